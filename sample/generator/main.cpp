@@ -12,7 +12,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        Sample::Game game(std::filesystem::path(argv[1]));
+        Sample::Game game{std::filesystem::path(argv[1])};
         game.Prepare();
         for (const Sample::Step& step : Sample::Steps()) {
             step.run(game);
