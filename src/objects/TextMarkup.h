@@ -1,0 +1,30 @@
+#pragma once
+
+// Inline markup of whole texts: "<br>" and other tags in angle brackets, and the name="value"
+// attributes inside a tag. Texts are UTF-8; one letter is one code point.
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Objects {
+
+// Cuts a text into tokens: a tag gives its inner text ("<br>" gives "br"), every other letter
+// gives one token of its own. Tokens are never empty.
+std::vector<std::string> TokenizeText(std::string_view text);
+
+// Whether a tag starts at `position`. On success `token` is the tag's inner text and `position`
+// has moved past the closing ">". A ">" inside double quotes does not close the tag.
+bool ReadTag(std::string_view text, std::size_t& position, std::string& token);
+
+// Adds the name="value" pairs of a tag's text to `attributes`; the first value of a name stays.
+// Text in front of the first name (the tag's own name) becomes part of that name.
+void ParseTagAttributes(std::map<std::string, std::string>& attributes, std::string_view text);
+
+// Byte length of the letter starting at `position`: the length of its UTF-8 sequence, or 1 for a
+// byte that does not start a complete, well-formed sequence.
+std::size_t LetterLength(std::string_view text, std::size_t position);
+
+}  // namespace Objects
