@@ -12,12 +12,16 @@ function(zandrel_add_subdirectories DIR)
   endforeach()
 endfunction()
 
-# zandrel_library(NAME [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
-# One static library from every .cpp of the calling folder. Headers are included as
+# zandrel_library(NAME [EXCLUDE file ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# One static library from every .cpp of the calling folder (but the EXCLUDE files, such as a
+# program's main.cpp). Headers are included as
 # "folder/File.h" relative to src/ (or src/platform/ for platform folders, as "platform/x/File.h").
 function(zandrel_library NAME)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(sources)
     add_library(${NAME} STATIC ${sources} ${headers})

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <typeinfo>
+
 namespace Utility {
+
+// Tests watch managers come and go through this hook: called after a manager has been published
+// (created true) and before it is cleared (created false). Window thread only.
+using SingletonObserver = void (*)(const std::type_info& type, bool created);
+inline SingletonObserver singletonObserver = nullptr;
 
 // One published instance per manager class. The owner creates and deletes managers explicitly,
 // in the engine's fixed start-up and shutdown order; nothing is created on first use, so the
@@ -14,9 +21,14 @@ public:
     Singleton& operator=(const Singleton&) = delete;
 
 protected:
-    Singleton() { instance_ = static_cast<T*>(this); }
+    Singleton()
+    {
+        instance_ = static_cast<T*>(this);
+        if (singletonObserver != nullptr) singletonObserver(typeid(T), true);
+    }
     virtual ~Singleton()
     {
+        if (singletonObserver != nullptr) singletonObserver(typeid(T), false);
         // A later instance of the same class may already have been published; leave that one.
         if (instance_ == static_cast<T*>(this)) instance_ = nullptr;
     }

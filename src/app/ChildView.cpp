@@ -1,0 +1,96 @@
+#include "app/ChildView.h"
+
+#include <string>
+
+#include "app/MainFrame.h"
+#include "debug/DebugManager.h"
+#include "platform/system/Clock.h"
+#include "scenes/SceneManager.h"
+
+CChildView::CChildView() = default;
+
+CChildView::~CChildView() { FinalizeEngine(); }
+
+bool CChildView::Create(CMainFrame* frame)
+{
+    frame_ = frame;
+    return InitializeEngine();
+}
+
+void CChildView::Destroy() { FinalizeEngine(); }
+
+CChildView::FrameSettings CChildView::ReadFrameSettings() const
+{
+    // The settings file is not read yet: the defaults of a game without one.
+    return FrameSettings{};
+}
+
+CChildView::FrameSettings CChildView::UsableFrameSettings(FrameSettings settings)
+{
+    if (settings.gameFps <= 0) {
+        Debug::DebugManager::Log("gameFps " + std::to_string(settings.gameFps) +
+                                 " cannot run; using 60 frames per second.\n");
+        settings.gameFps = FallbackFps;
+    }
+    if (settings.width <= 0 || settings.height <= 0) {
+        Debug::DebugManager::Log("window size " + std::to_string(settings.width) + " x " +
+                                 std::to_string(settings.height) + " cannot be used; using 1024 x 576.\n");
+        settings.width = FallbackWidth;
+        settings.height = FallbackHeight;
+    }
+    return settings;
+}
+
+// Strictly in this order; each manager may use the ones made before it.
+bool CChildView::InitializeEngine()
+{
+    // The clock is monotonic at millisecond precision already: no timer resolution to raise.
+
+    // file manager
+    // settings manager, then its file loaded (a failed load keeps the defaults)
+    settings_ = UsableFrameSettings(ReadFrameSettings());
+
+    if (frame_ != nullptr) frame_->SetWindowText(settings_.title);
+
+    // graphics device at the settings' window size; without one, show NoDeviceMessage and stop
+    // input manager
+
+    sceneManager_ = new Scenes::SceneManager();
+    sceneManager_->Initialize();
+
+    fpsManager_.Start(static_cast<float>(1000.0 / settings_.gameFps), Platform::timeGetTime());
+    return true;
+}
+
+void CChildView::Tick()
+{
+    try {
+        if (!fpsManager_.IsFrameDue()) return;
+        // input manager update
+        if (sceneManager_ != nullptr) {
+            sceneManager_->Update();
+            sceneManager_->Draw();
+        }
+    } catch (...) {
+        // A frame that throws is simply incomplete; the next one runs as usual.
+    }
+}
+
+// Strictly in this order, each step only for what exists (start-up may have stopped early).
+void CChildView::FinalizeEngine()
+{
+    if (sceneManager_ != nullptr) {
+        sceneManager_->Shutdown();
+        delete sceneManager_;
+        sceneManager_ = nullptr;
+    }
+    // input manager
+    // graphics device: released, then deleted
+    // settings manager
+    // file manager
+}
+
+std::uint32_t CChildView::MillisecondsUntilNextFrame() const
+{
+    return fpsManager_.MillisecondsUntilDue(Platform::timeGetTime());
+}

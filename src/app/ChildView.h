@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "times/FPSManager.h"
+
+class CMainFrame;
+
+namespace Scenes {
+class SceneManager;
+}
+
+// The view fills the frame's client area and owns the engine's life: creating it starts the
+// engine, every idle call runs one frame step, destroying it shuts the engine down.
+class CChildView {
+public:
+    // What the engine start-up reads from the settings for the window and the frame clock.
+    struct FrameSettings {
+        std::string title;
+        int gameFps = 60;
+        int width = 1024;
+        int height = 576;
+    };
+
+    static constexpr int FallbackFps = 60;
+    static constexpr int FallbackWidth = 1024;
+    static constexpr int FallbackHeight = 576;
+
+    CChildView();
+    virtual ~CChildView();
+    CChildView(const CChildView&) = delete;
+    CChildView& operator=(const CChildView&) = delete;
+
+    // Create and destroy handlers: start and stop the engine. Create is false when start-up stopped.
+    bool Create(CMainFrame* frame);
+    void Destroy();
+    void OnPaint() {}
+
+    bool InitializeEngine();
+    // One frame step when the frame clock says one is due. Never lets an exception out.
+    void Tick();
+    void FinalizeEngine();
+
+    // How long the idle loop may wait before the next frame is due (0 when it is due now).
+    std::uint32_t MillisecondsUntilNextFrame() const;
+
+    // A frame rate of 0 or less, or a window size of 0 or less, cannot run: such values fall
+    // back to 60 frames per second and 1024 x 576, with a log line.
+    static FrameSettings UsableFrameSettings(FrameSettings settings);
+
+    Scenes::SceneManager* SceneManager() const { return sceneManager_; }
+    const Times::FPSManager& FrameClock() const { return fpsManager_; }
+    const FrameSettings& Settings() const { return settings_; }
+
+    // The text of the message box shown when no graphics device can be created.
+    static constexpr const char* NoDeviceMessage =
+        "グラフィックスデバイスを作成できなかったため、ゲームを起動できません。";
+
+private:
+    FrameSettings ReadFrameSettings() const;
+
+    CMainFrame* frame_ = nullptr;
+    Scenes::SceneManager* sceneManager_ = nullptr;
+    Times::FPSManager fpsManager_;
+    FrameSettings settings_;
+};

@@ -1,0 +1,150 @@
+#include "app/MainFrame.h"
+
+#include <algorithm>
+
+#include "app/ChildView.h"
+#include "scenes/Scene.h"
+#include "scenes/SceneManager.h"
+
+namespace {
+CMainFrame* mainFrame = nullptr;
+}
+
+CMainFrame* GetMainFrame() { return mainFrame; }
+
+CMainFrame::CMainFrame() { mainFrame = this; }
+
+CMainFrame::~CMainFrame()
+{
+    DestroyWindow();
+    // The lists go with the frame; the listeners belong to their owners.
+    listeners_.clear();
+    if (mainFrame == this) mainFrame = nullptr;
+}
+
+bool CMainFrame::LoadFrame()
+{
+    if (created_) return true;
+    if (!Platform::MainWindow::Create("", ClientWidth, ClientHeight)) return false;
+    created_ = true;
+    if (OnCreate() == -1) {
+        DestroyWindow();
+        return false;
+    }
+    return true;
+}
+
+int CMainFrame::OnCreate()
+{
+    view_ = std::make_unique<CChildView>();
+    return view_->Create(this) ? 0 : -1;
+}
+
+void CMainFrame::DestroyWindow()
+{
+    if (!created_) return;
+    created_ = false;
+    if (view_) {
+        view_->Destroy();
+        view_.reset();
+    }
+    Platform::MainWindow::Destroy();
+    Platform::MainWindow::PostQuitMessage(0);
+}
+
+void CMainFrame::ShowWindow() { Platform::MainWindow::Show(); }
+
+void CMainFrame::SetWindowText(std::string_view title) { Platform::MainWindow::SetTitle(title); }
+
+void CMainFrame::AddMessageListener(std::uint32_t message, IMessageListener* listener)
+{
+    auto& list = listeners_[message];
+    if (!list) list = std::make_unique<std::vector<IMessageListener*>>();
+    if (std::find(list->begin(), list->end(), listener) != list->end()) return;
+    list->push_back(listener);
+}
+
+void CMainFrame::RemoveMessageListener(std::uint32_t message, IMessageListener* listener)
+{
+    const auto it = listeners_.find(message);
+    if (it == listeners_.end()) return;
+    auto& list = *it->second;
+    if (std::find(list.begin(), list.end(), listener) == list.end()) return;
+    list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+    if (list.empty()) listeners_.erase(it);
+}
+
+const std::vector<CMainFrame::IMessageListener*>* CMainFrame::MessageListeners(std::uint32_t message) const
+{
+    const auto it = listeners_.find(message);
+    return it == listeners_.end() ? nullptr : it->second.get();
+}
+
+bool CMainFrame::PreTranslateMessage(const Platform::WindowMessage& message)
+{
+    const auto it = listeners_.find(message.message);
+    if (it != listeners_.end()) {
+        // A listener may add or remove listeners while it is called: call the ones listed now.
+        const std::vector<IMessageListener*> list = *it->second;
+        for (IMessageListener* listener : list) listener->OnMessage(this, message.message, message.wParam, message.lParam);
+    }
+    return false;
+}
+
+void CMainFrame::WindowProc(const Platform::WindowMessage& message)
+{
+    switch (message.message) {
+    case Platform::WM_CLOSE: OnClose(); break;
+    case Platform::WM_ACTIVATEAPP: OnActivateApp(message.wParam != 0, static_cast<std::uint32_t>(message.lParam)); break;
+    case Platform::WM_SETFOCUS: OnSetFocus(); break;
+    case Platform::WM_PAINT:
+        if (view_) view_->OnPaint();
+        break;
+    default: break;
+    }
+}
+
+void CMainFrame::Dispatch(const Platform::WindowMessage& message)
+{
+    const Platform::WindowMessage* outer = currentMessage_;
+    currentMessage_ = &message;
+    if (!PreTranslateMessage(message)) WindowProc(message);
+    currentMessage_ = outer;
+}
+
+void CMainFrame::PostMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    Platform::MainWindow::PostMessage(message, wParam, lParam);
+}
+
+void CMainFrame::OnClose()
+{
+    if (closeAllowed) {
+        DestroyWindow();
+        return;
+    }
+    // The scene asks the player; a confirmed quit sets closeAllowed and posts WM_CLOSE again.
+    Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    if (scenes != nullptr && scenes->current != nullptr) scenes->current->AskQuit(nullptr);
+}
+
+void CMainFrame::OnActivateApp(bool active, std::uint32_t threadId)
+{
+    if (active) return;
+    LeaveFullScreen();
+}
+
+// Switching to another application while the game runs full screen returns it to a window on
+// the next frame and turns the full-screen preference off. The steps need the preferences and
+// the graphics device:
+//   1. stop unless both exist and the preference's full-screen option is on;
+//   2. give the device its windowed parameters (this marks it for a reset);
+//   3. stop when closeAllowed is set;
+//   4. turn the preference's full-screen option off; when the configuration screen is current,
+//      have it reload its controls from the preferences.
+void CMainFrame::LeaveFullScreen() {}
+
+void CMainFrame::OnSetFocus()
+{
+    // The view is the window itself here: keyboard focus is already where the engine reads it.
+}

@@ -1,0 +1,70 @@
+#include "app/ZandrelApp.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "app/ChildView.h"
+#include "app/MainFrame.h"
+#include "platform/window/Window.h"
+
+// The desktop services the engine needs (windowing, text rendering, images) start with the
+// components that use them; nothing process-wide has to be set up here.
+CZandrelApp::CZandrelApp() = default;
+
+CZandrelApp::~CZandrelApp()
+{
+    mainWindow_.reset();
+    instance_.Release();
+}
+
+bool CZandrelApp::InitInstance()
+{
+    // A second copy ends quietly, without opening a window.
+    if (!instance_.Acquire(InstanceName)) {
+        anotherInstance_ = true;
+        return false;
+    }
+    // Creating the frame creates the view, which starts the whole engine.
+    mainWindow_ = std::make_unique<CMainFrame>();
+    if (!mainWindow_->LoadFrame()) {
+        mainWindow_.reset();
+        return false;
+    }
+    mainWindow_->ShowWindow();
+    return true;
+}
+
+bool CZandrelApp::OnIdle(long idleCount)
+{
+    if (mainWindow_ && mainWindow_->IsWindow() && mainWindow_->View() != nullptr) mainWindow_->View()->Tick();
+    return true;
+}
+
+int CZandrelApp::ExitInstance()
+{
+    // The frame normally went with the close; after a termination request it goes here, so the
+    // engine still shuts down in order.
+    mainWindow_.reset();
+    instance_.Release();
+    return 0;
+}
+
+int CZandrelApp::Run()
+{
+    if (!InitInstance()) {
+        ExitInstance();
+        return anotherInstance_ ? 0 : 1;
+    }
+    Platform::MainWindow::RunMessageLoop(
+        [this](const Platform::WindowMessage& message) {
+            if (mainWindow_ && mainWindow_->IsWindow()) mainWindow_->Dispatch(message);
+        },
+        [this]() -> std::uint32_t {
+            OnIdle(0);
+            CMainFrame* frame = mainWindow_.get();
+            if (frame == nullptr || !frame->IsWindow() || frame->View() == nullptr)
+                return std::numeric_limits<std::uint32_t>::max();
+            return frame->View()->MillisecondsUntilNextFrame();
+        });
+    return ExitInstance();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/system/SingleInstance.h"
+
+class CMainFrame;
+
+// The application: one running copy, the frame window, and the idle time turned into frames.
+class CZandrelApp {
+public:
+    static constexpr const char* AppId = "Zandrel.AppID.NoVersion";
+    // Names the lock that keeps a second copy from running; the same in every build.
+    static constexpr const char* InstanceName = "{7C3E9A51-2B84-4F6D-A0E2-5D19C8B7F364}";
+
+    CZandrelApp();
+    virtual ~CZandrelApp();
+    CZandrelApp(const CZandrelApp&) = delete;
+    CZandrelApp& operator=(const CZandrelApp&) = delete;
+
+    // True to run the message loop; false ends the program at once.
+    virtual bool InitInstance();
+    // One frame step when one is due; always asks for more idle time.
+    virtual bool OnIdle(long idleCount);
+    virtual int ExitInstance();
+
+    // InitInstance, the message loop, ExitInstance: the program's whole run. Its exit status.
+    int Run();
+
+    CMainFrame* MainWindow() const { return mainWindow_.get(); }
+    // Why InitInstance returned false: another copy runs (a quiet, normal end) or start-up failed.
+    bool AnotherInstanceRunning() const { return anotherInstance_; }
+
+private:
+    Platform::SingleInstance instance_;
+    std::unique_ptr<CMainFrame> mainWindow_;
+    bool anotherInstance_ = false;
+};

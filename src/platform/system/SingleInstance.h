@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// Keeps a second copy of the program from running: the first copy holds an exclusive lock on a
+// file named after a fixed id; the lock goes with the process, however it ends.
+class SingleInstance {
+public:
+    SingleInstance() = default;
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // True when this process now holds the lock (or the lock file cannot be made at all: then
+    // nothing can tell, and the program runs); false when another process holds it.
+    bool Acquire(std::string_view name);
+    void Release();
+    bool Held() const { return fd_ >= 0; }
+
+    // The lock file for a name: in XDG_RUNTIME_DIR, else in the temporary folder (there with the
+    // user id added, as that folder is shared by every user).
+    static std::string LockFilePath(std::string_view name);
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace Platform

@@ -1,0 +1,21 @@
+#pragma once
+
+// For src/platform modules only (graphics, input, media): the SDL side of the main window.
+
+#include <SDL.h>
+
+#include <functional>
+
+namespace Platform::Internal {
+
+// The main window, null while it does not exist. Created with SDL_WINDOW_OPENGL, so a GL
+// context can be made on it.
+SDL_Window* MainSDLWindow();
+
+// Observers see every SDL event of the window thread before it becomes a window message
+// (mouse wheel, raw keys, ...). They are called on the window thread.
+using EventObserver = std::function<void(const SDL_Event&)>;
+int AddEventObserver(EventObserver observer);
+void RemoveEventObserver(int id);
+
+}  // namespace Platform::Internal
