@@ -1,0 +1,665 @@
+// OpenGL 3.3 core backend of the drawing device.
+//
+// The device model has pixel centres on integer coordinates, row 0 at the top of every target
+// and clip-space depth 0..1; GL has pixel centres on half-integers, row 0 at the bottom and
+// depth -1..1. The vertex shader moves every vertex by half a pixel and remaps depth; drawing
+// into a texture additionally flips y so that texture row 0 stays the top row (uploads, render
+// targets and read-back then all agree without copies being flipped).
+
+#include <SDL2/SDL.h>
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/graphics/Device.h"
+
+namespace Platform::Graphics {
+namespace {
+
+// ---- GL entry points, loaded through SDL for the current context ----
+#define ZANDREL_GL_FUNCTIONS(X)                                          \
+    X(PFNGLGETSTRINGPROC, GetString)                                     \
+    X(PFNGLGETERRORPROC, GetError)                                       \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                 \
+    X(PFNGLVIEWPORTPROC, Viewport)                                       \
+    X(PFNGLSCISSORPROC, Scissor)                                         \
+    X(PFNGLENABLEPROC, Enable)                                           \
+    X(PFNGLDISABLEPROC, Disable)                                         \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                                   \
+    X(PFNGLCLEARPROC, Clear)                                             \
+    X(PFNGLBLENDEQUATIONPROC, BlendEquation)                             \
+    X(PFNGLBLENDFUNCPROC, BlendFunc)                                     \
+    X(PFNGLFRONTFACEPROC, FrontFace)                                     \
+    X(PFNGLCULLFACEPROC, CullFace)                                       \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                                 \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                           \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                                 \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                   \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                             \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                             \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                 \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                             \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                         \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                   \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                         \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)               \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)           \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                                   \
+    X(PFNGLREADBUFFERPROC, ReadBuffer)                                   \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                                   \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                             \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                                   \
+    X(PFNGLBUFFERDATAPROC, BufferData)                                   \
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                             \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                         \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                   \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                         \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                 \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)         \
+    X(PFNGLCREATESHADERPROC, CreateShader)                               \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                               \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                             \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                 \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                       \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                               \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                             \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                               \
+    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                   \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                 \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                               \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                     \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                             \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                                   \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                   \
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                       \
+    X(PFNGLUNIFORM4FPROC, Uniform4f)                                     \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                                     \
+    X(PFNGLGENSAMPLERSPROC, GenSamplers)                                 \
+    X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                           \
+    X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)                     \
+    X(PFNGLBINDSAMPLERPROC, BindSampler)                                 \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                   \
+    X(PFNGLFINISHPROC, Finish)
+
+struct Gl {
+#define ZANDREL_GL_MEMBER(type, name) type name = nullptr;
+    ZANDREL_GL_FUNCTIONS(ZANDREL_GL_MEMBER)
+#undef ZANDREL_GL_MEMBER
+
+    bool Load(std::string* missing)
+    {
+#define ZANDREL_GL_LOAD(type, name)                                                      \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                    \
+    if (!name) {                                                                         \
+        *missing = "gl" #name;                                                           \
+        return false;                                                                    \
+    }
+        ZANDREL_GL_FUNCTIONS(ZANDREL_GL_LOAD)
+#undef ZANDREL_GL_LOAD
+        return true;
+    }
+};
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 diffuse;
+layout(location = 2) in vec2 texcoord;
+// world * view * projection in row-vector order; read column-major it is its own transpose,
+// so transform * v equals the row-vector product v * M.
+uniform mat4 transform;
+// x: half-pixel shift in x, y: half-pixel shift in y, z: y direction of the target
+uniform vec4 correction;
+out vec4 vertexColor;
+out vec2 vertexTexcoord;
+void main()
+{
+    vec4 p = transform * vec4(position, 1.0);
+    p.x = p.x + correction.x * p.w;
+    p.y = p.y * correction.z + correction.y * p.w;
+    p.z = 2.0 * p.z - p.w;
+    gl_Position = p;
+    vertexColor = diffuse;
+    vertexTexcoord = texcoord;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vertexColor;
+in vec2 vertexTexcoord;
+uniform sampler2D picture;
+uniform int modulate;
+out vec4 fragmentColor;
+void main()
+{
+    fragmentColor = modulate != 0 ? texture(picture, vertexTexcoord) * vertexColor : vertexColor;
+}
+)";
+
+// GL names of a texture. They are deleted on the window thread; a texture released elsewhere
+// queues its names for the device to delete.
+struct GlGarbage {
+    std::mutex mutex;
+    std::vector<GLuint> textures, framebuffers;
+    bool deviceAlive = true;
+};
+
+struct GlTextureData : Texture::BackendData {
+    std::shared_ptr<GlGarbage> garbage;
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    std::uint64_t uploadedVersion = 0;
+    ~GlTextureData() override
+    {
+        std::lock_guard<std::mutex> lock(garbage->mutex);
+        if (!garbage->deviceAlive) return;  // the context and its names are gone already
+        if (texture) garbage->textures.push_back(texture);
+        if (framebuffer) garbage->framebuffers.push_back(framebuffer);
+    }
+};
+
+GLenum ToGl(BlendFactor factor)
+{
+    switch (factor) {
+    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+    case BlendFactor::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::One: return GL_ONE;
+    }
+    return GL_ONE;
+}
+
+Format FromSdl(Uint32 format)
+{
+    switch (format) {
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888: return Format::X8R8G8B8;
+    default: return Format::Other;
+    }
+}
+
+class GlDevice : public Device {
+public:
+    GlDevice(SDL_Window* window, SDL_GLContext context, bool ownsWindow, const PresentParameters& parameters)
+        : window_(window), context_(context), ownsWindow_(ownsWindow), parameters_(parameters)
+    {
+    }
+
+    ~GlDevice() override
+    {
+        SDL_GL_MakeCurrent(window_, context_);
+        {
+            std::lock_guard<std::mutex> lock(garbage_->mutex);
+            garbage_->deviceAlive = false;
+        }
+        renderTarget_.reset();
+        texture_.reset();
+        if (program_) gl_.DeleteProgram(program_);
+        if (buffer_) gl_.DeleteBuffers(1, &buffer_);
+        if (vertexArray_) gl_.DeleteVertexArrays(1, &vertexArray_);
+        if (samplers_[0]) gl_.DeleteSamplers(2, samplers_);
+        SDL_GL_DeleteContext(context_);
+        if (ownsWindow_) SDL_DestroyWindow(window_);
+    }
+
+    bool Setup(std::string* error)
+    {
+        if (!gl_.Load(error)) {
+            *error = "missing GL function " + *error;
+            return false;
+        }
+        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+        if (!vs) return false;
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+        if (!fs) {
+            gl_.DeleteShader(vs);
+            return false;
+        }
+        program_ = gl_.CreateProgram();
+        gl_.AttachShader(program_, vs);
+        gl_.AttachShader(program_, fs);
+        gl_.LinkProgram(program_);
+        gl_.DeleteShader(vs);
+        gl_.DeleteShader(fs);
+        GLint linked = 0;
+        gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char log[1024] = {};
+            gl_.GetProgramInfoLog(program_, sizeof log, nullptr, log);
+            *error = std::string("shader link failed: ") + log;
+            return false;
+        }
+        gl_.UseProgram(program_);
+        transformLocation_ = gl_.GetUniformLocation(program_, "transform");
+        correctionLocation_ = gl_.GetUniformLocation(program_, "correction");
+        modulateLocation_ = gl_.GetUniformLocation(program_, "modulate");
+        gl_.Uniform1i(gl_.GetUniformLocation(program_, "picture"), 0);
+
+        gl_.GenVertexArrays(1, &vertexArray_);
+        gl_.BindVertexArray(vertexArray_);
+        gl_.GenBuffers(1, &buffer_);
+        gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+        gl_.BufferData(GL_ARRAY_BUFFER, sizeof(QuadVertex) * 4, nullptr, GL_STREAM_DRAW);
+        gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+        // The diffuse colour is stored as bytes B, G, R, A.
+        gl_.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
+        gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(16));
+        gl_.EnableVertexAttribArray(0);
+        gl_.EnableVertexAttribArray(1);
+        gl_.EnableVertexAttribArray(2);
+
+        gl_.GenSamplers(2, samplers_);
+        for (int i = 0; i < 2; ++i) {
+            const GLint filter = i == 0 ? GL_NEAREST : GL_LINEAR;
+            gl_.SamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+            gl_.SamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+            // Edges are clamped: a scaled picture must not pick up texels of its opposite edge.
+            gl_.SamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl_.SamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        gl_.ActiveTexture(GL_TEXTURE0);
+        gl_.BindSampler(0, samplers_[0]);
+        gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+
+        gl_.Disable(GL_DEPTH_TEST);
+        gl_.Disable(GL_CULL_FACE);
+        gl_.Disable(GL_BLEND);
+        gl_.BlendEquation(GL_FUNC_ADD);
+        gl_.BlendFunc(GL_ONE, GL_ZERO);
+        SDL_GL_SetSwapInterval(1);
+        BindTarget();
+        return gl_.GetError() == GL_NO_ERROR;
+    }
+
+    Result TestCooperativeLevel() override { return Result::Ok; }
+
+    Result Reset(const PresentParameters& parameters) override
+    {
+        parameters_ = parameters;
+        if (parameters.windowed) {
+            SDL_SetWindowFullscreen(window_, 0);
+            SDL_SetWindowSize(window_, parameters.backBufferWidth, parameters.backBufferHeight);
+        } else {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        renderTarget_.reset();
+        BindTarget();
+        return Result::Ok;
+    }
+
+    Result Present() override
+    {
+        SDL_GL_SwapWindow(window_);
+        CollectGarbage();
+        return gl_.GetError() == GL_OUT_OF_MEMORY ? Result::DriverInternalError : Result::Ok;
+    }
+
+    Result CreateTexture(int width, int height, Format format, Usage usage, TexturePtr* out) override
+    {
+        out->reset();
+        if (format == Format::Other || width <= 0 || height <= 0 || width > maxTextureSize_ || height > maxTextureSize_)
+            return Result::InvalidCall;
+        if (TextureBytes(width, height, width * 4) == 0) return Result::OutOfMemory;
+        TexturePtr texture;
+        try {
+            texture = std::make_shared<Texture>(width, height, format, usage, width * 4);
+        } catch (const std::bad_alloc&) {
+            return Result::OutOfMemory;
+        }
+        auto data = std::make_unique<GlTextureData>();
+        data->garbage = garbage_;
+        if (usage == Usage::RenderTarget) {
+            CollectGarbage();
+            gl_.GenTextures(1, &data->texture);
+            gl_.BindTexture(GL_TEXTURE_2D, data->texture);
+            gl_.TexImage2D(GL_TEXTURE_2D, 0, InternalFormat(format), width, height, 0, GL_BGRA,
+                           GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            gl_.GenFramebuffers(1, &data->framebuffer);
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, data->framebuffer);
+            gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, data->texture, 0);
+            const GLenum status = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER);
+            const GLenum error = gl_.GetError();
+            data->uploadedVersion = texture->Version();
+            texture->backend = std::move(data);
+            BindTarget();
+            if (status != GL_FRAMEBUFFER_COMPLETE || error != GL_NO_ERROR) {
+                texture.reset();
+                return error == GL_OUT_OF_MEMORY ? Result::OutOfVideoMemory : Result::InvalidCall;
+            }
+        } else {
+            texture->backend = std::move(data);  // the picture is uploaded when first drawn
+        }
+        *out = std::move(texture);
+        return Result::Ok;
+    }
+
+    Result CreateVertexBuffer(std::unique_ptr<VertexBuffer>* out) override
+    {
+        *out = std::make_unique<VertexBuffer>();
+        return Result::Ok;
+    }
+
+    TexturePtr GetRenderTarget() override { return renderTarget_; }
+
+    Result SetRenderTarget(const TexturePtr& target) override
+    {
+        if (target && (target->GetUsage() != Usage::RenderTarget || !Data(*target))) return Result::InvalidCall;
+        renderTarget_ = target;
+        BindTarget();
+        return Result::Ok;
+    }
+
+    Result Clear(std::uint32_t argb) override
+    {
+        gl_.Enable(GL_SCISSOR_TEST);
+        gl_.ClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                       ((argb >> 24) & 0xFF) / 255.0f);
+        gl_.Clear(GL_COLOR_BUFFER_BIT);
+        gl_.Disable(GL_SCISSOR_TEST);
+        return Result::Ok;
+    }
+
+    Result BeginScene() override { return Result::Ok; }
+    Result EndScene() override { return Result::Ok; }
+
+    Result GetRenderTargetData(const TexturePtr& target, Texture& destination) override
+    {
+        const int width = target ? target->Width() : parameters_.backBufferWidth;
+        const int height = target ? target->Height() : parameters_.backBufferHeight;
+        if (destination.Width() != width || destination.Height() != height || destination.GetUsage() == Usage::RenderTarget)
+            return Result::InvalidCall;
+        std::lock_guard<std::mutex> lock(destination.Mutex());
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, target ? Data(*target)->framebuffer : 0);
+        if (!target) gl_.ReadBuffer(GL_BACK);
+        gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl_.PixelStorei(GL_PACK_ROW_LENGTH, destination.Pitch() / 4);
+        gl_.ReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, destination.Bits());
+        gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        BindTarget();
+        if (!target) {
+            // The back buffer's row 0 is its bottom row in GL.
+            std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+            for (int y = 0; y < height / 2; ++y) {
+                std::uint8_t* a = destination.Bits() + static_cast<std::size_t>(y) * destination.Pitch();
+                std::uint8_t* b = destination.Bits() + static_cast<std::size_t>(height - 1 - y) * destination.Pitch();
+                std::memcpy(row.data(), a, row.size());
+                std::memcpy(a, b, row.size());
+                std::memcpy(b, row.data(), row.size());
+            }
+        }
+        destination.MarkChanged();
+        return gl_.GetError() == GL_NO_ERROR ? Result::Ok : Result::InvalidCall;
+    }
+
+    void SetTransform(TransformKind kind, const Matrix& matrix) override
+    {
+        switch (kind) {
+        case TransformKind::World: world_ = matrix; break;
+        case TransformKind::View: view_ = matrix; break;
+        case TransformKind::Projection: projection_ = matrix; break;
+        }
+    }
+
+    void SetViewport(const Viewport& viewport) override
+    {
+        viewport_ = viewport;
+        ApplyViewport();
+    }
+
+    Viewport GetViewport() const override { return viewport_; }
+
+    void SetFilter(Filter filter) override { gl_.BindSampler(0, samplers_[filter == Filter::Point ? 0 : 1]); }
+
+    void SetAlphaBlendEnable(bool enable) override
+    {
+        if (enable) gl_.Enable(GL_BLEND);
+        else gl_.Disable(GL_BLEND);
+    }
+
+    void SetBlend(BlendOp op, BlendFactor source, BlendFactor destination) override
+    {
+        gl_.BlendEquation(op == BlendOp::Add ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
+        gl_.BlendFunc(ToGl(source), ToGl(destination));
+    }
+
+    void SetTexture(const TexturePtr& texture) override { texture_ = texture; }
+    void SetColorSource(ColorSource source) override { colorSource_ = source; }
+
+    void SetCullMode(CullMode mode) override
+    {
+        cullMode_ = mode;
+        if (mode == CullMode::None) gl_.Disable(GL_CULL_FACE);
+        else gl_.Enable(GL_CULL_FACE);
+    }
+
+    void SetLighting(bool) override {}  // vertex colours are never lit
+    void SetDepthTest(bool) override {}  // there is no depth buffer
+
+    void DrawQuad(const VertexBuffer& buffer) override
+    {
+        bool textured = false;
+        if (texture_) {
+            if (!texture_->backend && texture_->GetUsage() != Usage::RenderTarget) {
+                // A texture made outside this device: it gets its GL side on first use.
+                auto data = std::make_unique<GlTextureData>();
+                data->garbage = garbage_;
+                texture_->backend = std::move(data);
+            }
+            if (GlTextureData* data = Data(*texture_)) {
+                if (texture_->GetUsage() != Usage::RenderTarget) Upload(*texture_, *data);
+                gl_.BindTexture(GL_TEXTURE_2D, data->texture);
+                textured = data->texture != 0;
+            }
+        }
+        gl_.Uniform1i(modulateLocation_, textured && colorSource_ == ColorSource::TextureTimesDiffuse ? 1 : 0);
+        const Matrix transform = MatrixMultiply(MatrixMultiply(world_, view_), projection_);
+        gl_.UniformMatrix4fv(transformLocation_, 1, GL_FALSE, &transform.m[0][0]);
+        gl_.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof(QuadVertex) * 4, buffer.Vertices());
+        gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+
+private:
+    static GLint InternalFormat(Format format) { return format == Format::X8R8G8B8 ? GL_RGB8 : GL_RGBA8; }
+
+    GlTextureData* Data(Texture& texture) { return dynamic_cast<GlTextureData*>(texture.backend.get()); }
+
+    void Upload(Texture& texture, GlTextureData& data)
+    {
+        if (data.texture && data.uploadedVersion == texture.Version()) return;
+        std::lock_guard<std::mutex> lock(texture.Mutex());
+        const bool fresh = data.texture == 0;
+        if (fresh) gl_.GenTextures(1, &data.texture);
+        gl_.BindTexture(GL_TEXTURE_2D, data.texture);
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, texture.Pitch() / 4);
+        if (fresh) {
+            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            gl_.TexImage2D(GL_TEXTURE_2D, 0, InternalFormat(texture.GetFormat()), texture.Width(), texture.Height(), 0,
+                           GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.Bits());
+        } else {
+            gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.Width(), texture.Height(), GL_BGRA,
+                              GL_UNSIGNED_INT_8_8_8_8_REV, texture.Bits());
+        }
+        gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        data.uploadedVersion = texture.Version();
+    }
+
+    // Binds the current target and resets the viewport to its full size.
+    void BindTarget()
+    {
+        if (renderTarget_) {
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, Data(*renderTarget_)->framebuffer);
+            targetWidth_ = renderTarget_->Width();
+            targetHeight_ = renderTarget_->Height();
+            // Drawing into a texture is flipped, which reverses the winding seen by GL.
+            gl_.FrontFace(GL_CCW);
+        } else {
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+            SDL_GL_GetDrawableSize(window_, &targetWidth_, &targetHeight_);
+            // Quads are clockwise as seen on screen, and only those count as front faces.
+            gl_.FrontFace(GL_CW);
+        }
+        gl_.CullFace(GL_BACK);
+        const int w = renderTarget_ ? targetWidth_ : parameters_.backBufferWidth;
+        const int h = renderTarget_ ? targetHeight_ : parameters_.backBufferHeight;
+        viewport_ = {0, 0, w, h, 0.0f, 1.0f};
+        ApplyViewport();
+    }
+
+    void ApplyViewport()
+    {
+        const Viewport& v = viewport_;
+        const int y = renderTarget_ ? v.y : targetHeight_ - (v.y + v.height);
+        gl_.Viewport(v.x, y, v.width, v.height);
+        gl_.Scissor(v.x, y, v.width, v.height);
+        const float w = v.width > 0 ? static_cast<float>(v.width) : 1.0f;
+        const float h = v.height > 0 ? static_cast<float>(v.height) : 1.0f;
+        if (renderTarget_) gl_.Uniform4f(correctionLocation_, 1.0f / w, 1.0f / h, -1.0f, 0.0f);
+        else gl_.Uniform4f(correctionLocation_, 1.0f / w, -1.0f / h, 1.0f, 0.0f);
+    }
+
+    void CollectGarbage()
+    {
+        std::lock_guard<std::mutex> lock(garbage_->mutex);
+        if (!garbage_->textures.empty()) {
+            gl_.DeleteTextures(static_cast<GLsizei>(garbage_->textures.size()), garbage_->textures.data());
+            garbage_->textures.clear();
+        }
+        if (!garbage_->framebuffers.empty()) {
+            gl_.DeleteFramebuffers(static_cast<GLsizei>(garbage_->framebuffers.size()), garbage_->framebuffers.data());
+            garbage_->framebuffers.clear();
+        }
+    }
+
+    GLuint Compile(GLenum kind, const char* source, std::string* error)
+    {
+        GLuint shader = gl_.CreateShader(kind);
+        gl_.ShaderSource(shader, 1, &source, nullptr);
+        gl_.CompileShader(shader);
+        GLint compiled = 0;
+        gl_.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        if (!compiled) {
+            char log[1024] = {};
+            gl_.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+            *error = std::string("shader compile failed: ") + log;
+            gl_.DeleteShader(shader);
+            return 0;
+        }
+        return shader;
+    }
+
+    Gl gl_;
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    bool ownsWindow_;
+    PresentParameters parameters_;
+    std::shared_ptr<GlGarbage> garbage_ = std::make_shared<GlGarbage>();
+    GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0;
+    GLuint samplers_[2] = {};
+    GLint transformLocation_ = -1, correctionLocation_ = -1, modulateLocation_ = -1;
+    GLint maxTextureSize_ = 0;
+    TexturePtr renderTarget_;
+    TexturePtr texture_;
+    ColorSource colorSource_ = ColorSource::Diffuse;
+    CullMode cullMode_ = CullMode::None;
+    Matrix world_ = MatrixIdentity(), view_ = MatrixIdentity(), projection_ = MatrixIdentity();
+    Viewport viewport_;
+    int targetWidth_ = 0, targetHeight_ = 0;
+};
+
+void RequestCoreContext()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+std::unique_ptr<Device> MakeDevice(SDL_Window* window, bool ownsWindow, const PresentParameters& parameters,
+                                   std::string* error)
+{
+    RequestCoreContext();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        *error = std::string("no GL 3.3 core context: ") + SDL_GetError();
+        if (ownsWindow) SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    auto device = std::make_unique<GlDevice>(window, context, ownsWindow, parameters);
+    if (!device->Setup(error)) return nullptr;
+    return device;
+}
+
+class GlAdapter : public Adapter {
+public:
+    explicit GlAdapter(SDL_Window* window) : window_(window) {}
+
+    DisplayMode GetDesktopMode() override
+    {
+        SDL_DisplayMode mode{};
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return {};
+        return {mode.w, mode.h, FromSdl(mode.format)};
+    }
+
+    std::vector<DisplayMode> GetDisplayModes(Format format) override
+    {
+        std::vector<DisplayMode> modes;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        const int count = SDL_GetNumDisplayModes(display);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDisplayMode(display, i, &mode) == 0 && FromSdl(mode.format) == format)
+                modes.push_back({mode.w, mode.h, format});
+        }
+        // Some drivers list no modes at all; the desktop's own mode is always there.
+        const DisplayMode desktop = GetDesktopMode();
+        if (modes.empty() && desktop.format == format) modes.push_back(desktop);
+        return modes;
+    }
+
+    std::unique_ptr<Device> CreateDevice(DeviceType type, bool, const PresentParameters& parameters) override
+    {
+        // The software form asks Mesa for its rasteriser in place of a hardware driver.
+        if (type == DeviceType::Software) SDL_setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        std::string error;
+        auto device = MakeDevice(window_, false, parameters, &error);
+        if (!device) std::fprintf(stderr, "graphics: %s\n", error.c_str());
+        return device;
+    }
+
+private:
+    SDL_Window* window_;
+};
+
+}  // namespace
+
+std::unique_ptr<Adapter> CreateGlAdapter(SDL_Window* window)
+{
+    if (!window || !(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) return nullptr;
+    return std::make_unique<GlAdapter>(window);
+}
+
+std::unique_ptr<Device> CreateStandaloneGlDevice(int width, int height, std::string* error)
+{
+    if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    RequestCoreContext();
+    SDL_Window* window = SDL_CreateWindow("zandrel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        *error = std::string("no window: ") + SDL_GetError();
+        return nullptr;
+    }
+    PresentParameters parameters{width, height, Format::X8R8G8B8, true};
+    return MakeDevice(window, true, parameters, error);
+}
+
+}  // namespace Platform::Graphics

@@ -1,0 +1,229 @@
+#include "platform/image/Png.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Platform::Image {
+namespace {
+
+constexpr int kMaxSide = 16384;
+constexpr std::size_t kMaxPixels = std::size_t{1} << 26;  // 64 M pixels, 256 MB decoded
+
+struct Reader {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t offset;
+};
+
+void ReadFromMemory(png_structp png, png_bytep target, png_size_t length)
+{
+    auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+    if (reader->size - reader->offset < length) png_error(png, "truncated data");
+    std::memcpy(target, reader->data + reader->offset, length);
+    reader->offset += length;
+}
+
+void OnError(png_structp png, png_const_charp message)
+{
+    auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+    if (error) *error = message ? message : "png error";
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+bool IsPng(const void* data, std::size_t size)
+{
+    return data && size >= 8 && png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) == 0;
+}
+
+// Decoding with libpng's setjmp error path: no C++ objects with destructors may live in here.
+bool DecodeInto(const void* data, std::size_t size, Picture* out, std::string* error, bool headerOnly)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, OnError, OnWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    Reader reader{static_cast<const std::uint8_t*>(data), size, 0};
+    png_bytep* rows = nullptr;
+    if (setjmp(png_jmpbuf(png))) {
+        delete[] rows;
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_read_info(png, info);
+    const int width = static_cast<int>(png_get_image_width(png, info));
+    const int height = static_cast<int>(png_get_image_height(png, info));
+    const int colorType = png_get_color_type(png, info);
+    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    out->width = width;
+    out->height = height;
+    out->hasAlpha = alpha;
+    if (headerOnly) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
+    if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > kMaxPixels) {
+        if (error) *error = "picture too large";
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    // Everything becomes 8-bit B, G, R, A.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    out->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    rows = new png_bytep[height];
+    for (int y = 0; y < height; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(out->pixels.data() + static_cast<std::size_t>(y) * width);
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    delete[] rows;
+    rows = nullptr;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+void WriteToString(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void Flush(png_structp) {}
+
+}  // namespace
+
+bool ReadPngInfo(const void* data, std::size_t size, ImageInfo* out)
+{
+    if (!IsPng(data, size)) return false;
+    Picture picture;
+    if (!DecodeInto(data, size, &picture, nullptr, true)) return false;
+    out->width = picture.width;
+    out->height = picture.height;
+    out->hasAlpha = picture.hasAlpha;
+    return out->width > 0 && out->height > 0;
+}
+
+bool DecodePng(const void* data, std::size_t size, Picture* out, std::string* error)
+{
+    std::string reason;
+    if (!IsPng(data, size)) {
+        if (error) *error = "not a PNG file";
+        return false;
+    }
+    Picture picture;
+    if (!DecodeInto(data, size, &picture, &reason, false)) {
+        if (error) *error = reason.empty() ? "corrupt PNG file" : reason;
+        return false;
+    }
+    *out = std::move(picture);
+    return true;
+}
+
+bool EncodePng(const std::uint32_t* pixels, int width, int height, int pitch, bool withAlpha, std::string* out)
+{
+    if (!pixels || width <= 0 || height <= 0 || pitch < width * 4) return false;
+    const int channels = withAlpha ? 4 : 3;
+    std::vector<std::uint8_t> rowBytes(static_cast<std::size_t>(width) * channels);
+    std::string result;
+    std::string error;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &result, WriteToString, Flush);
+    png_set_IHDR(png, info, width, height, 8, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const auto* base = reinterpret_cast<const std::uint8_t*>(pixels);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(base + static_cast<std::size_t>(y) * pitch);
+        std::uint8_t* o = rowBytes.data();
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = row[x];
+            *o++ = static_cast<std::uint8_t>(p >> 16);
+            *o++ = static_cast<std::uint8_t>(p >> 8);
+            *o++ = static_cast<std::uint8_t>(p);
+            if (withAlpha) *o++ = static_cast<std::uint8_t>(p >> 24);
+        }
+        png_write_row(png, rowBytes.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    *out = std::move(result);
+    return true;
+}
+
+Picture Resize(const Picture& source, int width, int height)
+{
+    Picture result;
+    result.width = std::max(0, width);
+    result.height = std::max(0, height);
+    result.hasAlpha = source.hasAlpha;
+    if (result.width == 0 || result.height == 0 || source.width <= 0 || source.height <= 0) {
+        result.width = result.height = 0;
+        return result;
+    }
+    result.pixels.resize(static_cast<std::size_t>(result.width) * result.height);
+    const double sx = static_cast<double>(source.width) / result.width;
+    const double sy = static_cast<double>(source.height) / result.height;
+    for (int y = 0; y < result.height; ++y) {
+        // Source rows covered by this target row, at least one row wide.
+        double y0 = y * sy, y1 = (y + 1) * sy;
+        if (y1 - y0 < 1.0) {
+            const double c = (y0 + y1) * 0.5;
+            y0 = std::max(0.0, c - 0.5);
+            y1 = std::min<double>(source.height, y0 + 1.0);
+        }
+        for (int x = 0; x < result.width; ++x) {
+            double x0 = x * sx, x1 = (x + 1) * sx;
+            if (x1 - x0 < 1.0) {
+                const double c = (x0 + x1) * 0.5;
+                x0 = std::max(0.0, c - 0.5);
+                x1 = std::min<double>(source.width, x0 + 1.0);
+            }
+            double sum[4] = {0, 0, 0, 0};
+            double total = 0;
+            for (int iy = static_cast<int>(y0); iy < static_cast<int>(std::ceil(y1)) && iy < source.height; ++iy) {
+                const double wy = std::min<double>(iy + 1, y1) - std::max<double>(iy, y0);
+                if (wy <= 0) continue;
+                for (int ix = static_cast<int>(x0); ix < static_cast<int>(std::ceil(x1)) && ix < source.width; ++ix) {
+                    const double wx = std::min<double>(ix + 1, x1) - std::max<double>(ix, x0);
+                    if (wx <= 0) continue;
+                    const double w = wx * wy;
+                    const std::uint32_t p = source.pixels[static_cast<std::size_t>(iy) * source.width + ix];
+                    for (int c = 0; c < 4; ++c) sum[c] += w * ((p >> (c * 8)) & 0xFF);
+                    total += w;
+                }
+            }
+            std::uint32_t value = 0;
+            for (int c = 0; c < 4; ++c) {
+                const double v = total > 0 ? sum[c] / total : 0.0;
+                value |= static_cast<std::uint32_t>(std::clamp(static_cast<int>(std::lround(v)), 0, 255)) << (c * 8);
+            }
+            result.pixels[static_cast<std::size_t>(y) * result.width + x] = value;
+        }
+    }
+    return result;
+}
+
+}  // namespace Platform::Image

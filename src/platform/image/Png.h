@@ -1,0 +1,39 @@
+#pragma once
+
+// PNG pictures as 32-bit 0xAARRGGBB pixels (bytes B, G, R, A), rows top first.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Platform::Image {
+
+struct ImageInfo {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;  // the file carries transparency (alpha channel or tRNS)
+};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+    std::vector<std::uint32_t> pixels;  // width * height, opaque where the file has no alpha
+};
+
+// Reads the header only. False for anything that is not a readable PNG.
+bool ReadPngInfo(const void* data, std::size_t size, ImageInfo* out);
+
+// Decodes every PNG colour type (palette, grey, 16-bit, tRNS) to 8-bit A8R8G8B8. False, with a
+// reason, for truncated or corrupt data and for pictures beyond a sane size.
+bool DecodePng(const void* data, std::size_t size, Picture* out, std::string* error = nullptr);
+
+// Encodes pixels (pitch in bytes between rows) as PNG: RGBA when withAlpha, else RGB.
+bool EncodePng(const std::uint32_t* pixels, int width, int height, int pitch, bool withAlpha, std::string* out);
+
+// Scales a picture to a new size by averaging the source area under each target pixel
+// (a box filter when shrinking, bilinear-like when growing).
+Picture Resize(const Picture& source, int width, int height);
+
+}  // namespace Platform::Image

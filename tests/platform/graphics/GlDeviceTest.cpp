@@ -1,0 +1,252 @@
+// Pictures drawn by the GL backend, read back and compared with values computed here.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/graphics/Device.h"
+
+using namespace Platform::Graphics;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+
+class GlDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        device = CreateStandaloneGlDevice(kWidth, kHeight, &error);
+        ASSERT_TRUE(device) << error;
+        ASSERT_EQ(device->CreateTexture(kWidth, kHeight, Format::X8R8G8B8, Usage::RenderTarget, &target), Result::Ok);
+        ASSERT_EQ(device->SetRenderTarget(target), Result::Ok);
+        UseScreenCamera(kWidth, kHeight);
+        ASSERT_EQ(device->CreateVertexBuffer(&quad), Result::Ok);
+    }
+
+    void UseScreenCamera(int w, int h)
+    {
+        device->SetViewport({0, 0, w, h, 0, 1});
+        device->SetTransform(TransformKind::Projection,
+                             MatrixOrthoOffCenterLH(0, static_cast<float>(w), static_cast<float>(h), 0, 0, 1000));
+        device->SetTransform(TransformKind::View, MatrixIdentity());
+        device->SetTransform(TransformKind::World, MatrixIdentity());
+    }
+
+    // A quad of w x h at (x, y) with the half-pixel corners the drawing code writes.
+    void Draw(float x, float y, int w, int h, std::uint32_t color, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1)
+    {
+        const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+        const QuadVertex v[4] = {{r, t, 0, color, u1, v0}, {r, b, 0, color, u1, v1}, {l, t, 0, color, u0, v0},
+                                 {l, b, 0, color, u0, v1}};
+        ASSERT_TRUE(quad->Write(v));
+        device->DrawQuad(*quad);
+    }
+
+    std::vector<std::uint32_t> ReadBack(const TexturePtr& rt)
+    {
+        const int w = rt ? rt->Width() : kWidth;
+        const int h = rt ? rt->Height() : kHeight;
+        Texture copy(w, h, Format::A8R8G8B8, Usage::None, w * 4);
+        EXPECT_EQ(device->GetRenderTargetData(rt, copy), Result::Ok);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+        std::memcpy(pixels.data(), copy.Bits(), pixels.size() * 4);
+        return pixels;
+    }
+
+    TexturePtr MakeTexture(int w, int h, Format format, const std::vector<std::uint32_t>& pixels)
+    {
+        TexturePtr texture;
+        EXPECT_EQ(device->CreateTexture(w, h, format, Usage::None, &texture), Result::Ok);
+        LockedRect rect;
+        EXPECT_TRUE(texture->Lock(&rect));
+        for (int y = 0; y < h; ++y) std::memcpy(rect.bits + y * rect.pitch, &pixels[static_cast<std::size_t>(y) * w], w * 4);
+        texture->Unlock();
+        return texture;
+    }
+
+    std::unique_ptr<Device> device;
+    TexturePtr target;
+    std::unique_ptr<VertexBuffer> quad;
+};
+
+struct BlendCase {
+    const char* name;
+    BlendOp op;
+    BlendFactor destination;
+    std::uint32_t background;
+    std::uint32_t color;  // diffuse with alpha
+};
+
+int Expected(const BlendCase& c, int shift)
+{
+    const double a = Channel(c.color, 24) / 255.0;
+    const double s = Channel(c.color, shift) / 255.0;
+    const double d = Channel(c.background, shift) / 255.0;
+    const double df = c.destination == BlendFactor::One ? 1.0 : 1.0 - a;
+    const double r = c.op == BlendOp::Add ? s * a + d * df : d * df - s * a;
+    return static_cast<int>(std::lround(std::clamp(r, 0.0, 1.0) * 255.0));
+}
+
+}  // namespace
+
+TEST_F(GlDeviceTest, BlendModesIncludingSaturationAndReverseSubtractClamp)
+{
+    const BlendCase cases[] = {
+        {"alpha", BlendOp::Add, BlendFactor::InvSrcAlpha, 0xFF204080, 0x80FF8000},
+        {"additive", BlendOp::Add, BlendFactor::One, 0xFF4080C0, 0x80FFFFFF},
+        {"additive saturates", BlendOp::Add, BlendFactor::One, 0xFFC0F0F0, 0xFFFF8080},
+        {"reverse subtract", BlendOp::RevSubtract, BlendFactor::InvSrcAlpha, 0xFFFFFFFF, 0x80402000},
+        {"reverse subtract clamps", BlendOp::RevSubtract, BlendFactor::InvSrcAlpha, 0xFF202020, 0xFFFFFFFF},
+    };
+    for (const BlendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->Clear(c.background);
+        device->SetAlphaBlendEnable(true);
+        device->SetBlend(c.op, BlendFactor::SrcAlpha, c.destination);
+        device->SetColorSource(ColorSource::Diffuse);
+        Draw(8, 8, 16, 16, c.color);
+        const auto pixels = ReadBack(target);
+        const std::uint32_t inside = pixels[12 * kWidth + 12];
+        for (int shift : {16, 8, 0}) EXPECT_NEAR(static_cast<int>(Channel(inside, shift)), Expected(c, shift), 1) << shift;
+        EXPECT_EQ(pixels[4 * kWidth + 4], c.background | 0xFF000000u);  // outside the quad
+    }
+}
+
+TEST_F(GlDeviceTest, PointSampledSpriteCellAtScaleOneShowsNoNeighbour)
+{
+    // A 4 x 1 sheet of 8 x 8 cells in four colours; cell 2 drawn at (5, 7).
+    const std::uint32_t colors[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    std::vector<std::uint32_t> sheet(32 * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 32; ++x) sheet[y * 32 + x] = colors[x / 8];
+    const TexturePtr texture = MakeTexture(32, 8, Format::A8R8G8B8, sheet);
+    device->Clear(0xFF000000);
+    device->SetAlphaBlendEnable(true);
+    device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+    device->SetFilter(Filter::Point);
+    device->SetTexture(texture);
+    device->SetColorSource(ColorSource::TextureTimesDiffuse);
+    Draw(5, 7, 8, 8, 0xFFFFFFFF, 16.0f / 32, 0, 24.0f / 32, 1);
+    const auto pixels = ReadBack(target);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inside = x >= 5 && x < 13 && y >= 7 && y < 15;
+            ASSERT_EQ(pixels[y * kWidth + x], inside ? colors[2] : 0xFF000000u) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GlDeviceTest, RenderTargetKeepsTopRowFirstThroughDrawAndReadBack)
+{
+    device->Clear(0xFF000000);
+    device->SetAlphaBlendEnable(false);
+    device->SetColorSource(ColorSource::Diffuse);
+    Draw(0, 0, kWidth, 4, 0xFFFF0000);  // the top four rows
+    auto pixels = ReadBack(target);
+    EXPECT_EQ(pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(pixels[3 * kWidth], 0xFFFF0000u);
+    EXPECT_EQ(pixels[4 * kWidth], 0xFF000000u);
+
+    // The render target drawn as a texture onto the back buffer keeps its orientation.
+    ASSERT_EQ(device->SetRenderTarget(nullptr), Result::Ok);
+    UseScreenCamera(kWidth, kHeight);
+    device->Clear(0xFF0000FF);
+    device->SetTexture(target);
+    device->SetColorSource(ColorSource::TextureTimesDiffuse);
+    Draw(0, 0, kWidth, kHeight, 0xFFFFFFFF);
+    pixels = ReadBack(nullptr);
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixels[3 * kWidth + 10] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixels[(kHeight - 1) * kWidth] & 0xFFFFFF, 0x000000u);
+}
+
+TEST_F(GlDeviceTest, X8TargetsReadAndSampleAsOpaque)
+{
+    device->Clear(0x00FFFFFF);  // white with alpha 0: an X8 target keeps no alpha
+    auto pixels = ReadBack(target);
+    EXPECT_EQ(pixels[0], 0xFFFFFFFFu);
+
+    // Drawn with alpha blending onto another target the X8 picture covers it completely.
+    TexturePtr other;
+    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, Format::A8R8G8B8, Usage::RenderTarget, &other), Result::Ok);
+    ASSERT_EQ(device->SetRenderTarget(other), Result::Ok);
+    UseScreenCamera(kWidth, kHeight);
+    device->Clear(0xFF000000);
+    device->SetAlphaBlendEnable(true);
+    device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+    device->SetTexture(target);
+    device->SetColorSource(ColorSource::TextureTimesDiffuse);
+    Draw(0, 0, kWidth, kHeight, 0xFFFFFFFF);
+    pixels = ReadBack(other);
+    EXPECT_EQ(pixels[kWidth * 10 + 10] & 0xFFFFFF, 0xFFFFFFu);
+
+    // X8 image textures ignore the alpha bytes of their pixels.
+    const TexturePtr x8 = MakeTexture(2, 2, Format::X8R8G8B8, {0x00336699, 0x00336699, 0x00336699, 0x00336699});
+    device->Clear(0xFF000000);
+    device->SetTexture(x8);
+    Draw(0, 0, 8, 8, 0xFFFFFFFF);
+    pixels = ReadBack(other);
+    EXPECT_EQ(pixels[kWidth * 4 + 4] & 0xFFFFFF, 0x336699u);
+}
+
+TEST_F(GlDeviceTest, TextureChangesAfterFirstDrawAreUploaded)
+{
+    const TexturePtr texture = MakeTexture(1, 1, Format::A8R8G8B8, {0xFF112233});
+    device->SetAlphaBlendEnable(false);
+    device->SetTexture(texture);
+    device->SetColorSource(ColorSource::TextureTimesDiffuse);
+    Draw(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(ReadBack(target)[0], 0xFF112233u);
+    LockedRect rect;
+    ASSERT_TRUE(texture->Lock(&rect));
+    *reinterpret_cast<std::uint32_t*>(rect.bits) = 0xFFAABBCC;
+    texture->Unlock();
+    Draw(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(ReadBack(target)[0], 0xFFAABBCCu);
+}
+
+TEST_F(GlDeviceTest, DiffuseModulatesTextureAndViewportLimitsClear)
+{
+    const TexturePtr texture = MakeTexture(1, 1, Format::A8R8G8B8, {0xFFFFFFFF});
+    device->Clear(0xFF000000);
+    device->SetAlphaBlendEnable(false);
+    device->SetTexture(texture);
+    device->SetColorSource(ColorSource::TextureTimesDiffuse);
+    Draw(0, 0, 4, 4, 0xFF804020);
+    device->SetViewport({32, 16, 8, 8, 0, 1});
+    device->Clear(0xFF00FF00);
+    const auto pixels = ReadBack(target);
+    EXPECT_EQ(pixels[0], 0xFF804020u);
+    EXPECT_EQ(pixels[16 * kWidth + 32], 0xFF00FF00u);
+    EXPECT_EQ(pixels[24 * kWidth + 40], 0xFF000000u);
+    EXPECT_EQ(pixels[15 * kWidth + 32], 0xFF000000u);
+}
+
+TEST_F(GlDeviceTest, CounterClockwiseCullingKeepsQuadsOnBothTargets)
+{
+    // The strip order of every quad is clockwise on screen: culling CCW must keep it, and must
+    // drop a mirrored one, on a texture target and on the back buffer alike.
+    for (bool backBuffer : {false, true}) {
+        SCOPED_TRACE(backBuffer ? "back buffer" : "texture");
+        ASSERT_EQ(device->SetRenderTarget(backBuffer ? nullptr : target), Result::Ok);
+        UseScreenCamera(kWidth, kHeight);
+        device->Clear(0xFF000000);
+        device->SetAlphaBlendEnable(false);
+        device->SetColorSource(ColorSource::Diffuse);
+        device->SetCullMode(CullMode::CounterClockwise);
+        Draw(0, 0, 8, 8, 0xFFFFFFFF);
+        device->SetTransform(TransformKind::World,
+                             MatrixMultiply(MatrixScaling(-1, 1, 1), MatrixTranslation(40, 0, 0)));
+        Draw(0, 0, 8, 8, 0xFFFFFFFF);
+        const auto pixels = ReadBack(backBuffer ? nullptr : target);
+        EXPECT_EQ(pixels[2 * kWidth + 2] & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(pixels[2 * kWidth + 36] & 0xFFFFFF, 0x000000u);
+        device->SetCullMode(CullMode::None);
+    }
+}

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/graphics/RecordingDevice.h"
+
+using namespace Platform::Graphics;
+
+TEST(RecordingDeviceTest, LogsDrawsWithTheirStateAndCopiesTargetsRowByRow)
+{
+    RecordingDevice device({32, 16, Format::X8R8G8B8, true});
+    device.extraPitchBytes = 12;
+    TexturePtr target;
+    ASSERT_EQ(device.CreateTexture(4, 2, Format::X8R8G8B8, Usage::RenderTarget, &target), Result::Ok);
+    ASSERT_EQ(device.SetRenderTarget(target), Result::Ok);
+    EXPECT_EQ(device.GetViewport(), (Viewport{0, 0, 4, 2, 0, 1}));
+    device.Clear(0x00FFFFFF);
+    device.SetBlend(BlendOp::RevSubtract, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+    std::unique_ptr<VertexBuffer> quad;
+    ASSERT_EQ(device.CreateVertexBuffer(&quad), Result::Ok);
+    device.DrawQuad(*quad);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].target, target);
+    EXPECT_EQ(device.draws[0].blendOp, BlendOp::RevSubtract);
+
+    Texture copy(4, 2, Format::A8R8G8B8, Usage::None, 4 * 4 + 20);
+    ASSERT_EQ(device.GetRenderTargetData(target, copy), Result::Ok);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(copy.Bits() + y * copy.Pitch())[x], 0xFFFFFFFFu);
+    Texture wrongSize(3, 2, Format::A8R8G8B8, Usage::None, 12);
+    EXPECT_EQ(device.GetRenderTargetData(target, wrongSize), Result::InvalidCall);
+}
+
+TEST(RecordingDeviceTest, TexturesLockFromAnotherThreadAndCountChanges)
+{
+    RecordingDevice device({8, 8, Format::X8R8G8B8, true});
+    TexturePtr texture;
+    ASSERT_EQ(device.CreateTexture(2, 2, Format::A8R8G8B8, Usage::None, &texture), Result::Ok);
+    const auto before = texture->Version();
+    std::thread writer([&] {
+        LockedRect rect;
+        ASSERT_TRUE(texture->Lock(&rect));
+        rect.bits[0] = 7;
+        texture->Unlock();
+    });
+    writer.join();
+    EXPECT_GT(texture->Version(), before);
+    EXPECT_EQ(texture->Bits()[0], 7);
+
+    TexturePtr target;
+    ASSERT_EQ(device.CreateTexture(2, 2, Format::X8R8G8B8, Usage::RenderTarget, &target), Result::Ok);
+    LockedRect rect;
+    EXPECT_FALSE(target->Lock(&rect));
+    EXPECT_EQ(device.CreateTexture(0, 2, Format::A8R8G8B8, Usage::None, &texture), Result::InvalidCall);
+    EXPECT_FALSE(texture);
+}

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include "platform/image/Png.h"
+
+using namespace Platform::Image;
+
+namespace {
+
+// Writes a 2 x 2 PNG of the given colour type and bit depth from raw row bytes with libpng.
+std::string WriteRaw(int colorType, int bitDepth, const std::vector<std::vector<std::uint8_t>>& rows,
+                     const std::vector<png_color>& palette = {}, const std::vector<std::uint8_t>& trns = {})
+{
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, 2, static_cast<png_uint_32>(rows.size()), bitDepth, colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (!trns.empty()) png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
+    png_write_info(png, info);
+    for (auto row : rows) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+}  // namespace
+
+TEST(PngTest, DecodesEveryColourTypeToA8R8G8B8)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::uint32_t> expected;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"rgba", WriteRaw(PNG_COLOR_TYPE_RGB_ALPHA, 8, {{255, 0, 0, 128, 0, 255, 0, 255}}), {0x80FF0000, 0xFF00FF00}, true},
+        {"rgb", WriteRaw(PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}}), {0xFF010203, 0xFF040506}, false},
+        {"grey", WriteRaw(PNG_COLOR_TYPE_GRAY, 8, {{0x40, 0xC0}}), {0xFF404040, 0xFFC0C0C0}, false},
+        {"grey alpha", WriteRaw(PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{0x40, 0x10, 0xC0, 0xFF}}), {0x10404040, 0xFFC0C0C0}, true},
+        {"16-bit", WriteRaw(PNG_COLOR_TYPE_RGB, 16, {{0xAB, 0xCD, 0x12, 0x34, 0x56, 0x78, 0, 0, 0xFF, 0xFF, 0, 0}}),
+         {0xFFAB1256, 0xFF00FF00}, false},
+        {"palette with tRNS",
+         WriteRaw(PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}}, {{10, 20, 30}, {40, 50, 60}}, {0}),
+         {0x000A141E, 0xFF28323C}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageInfo info;
+        ASSERT_TRUE(ReadPngInfo(c.file.data(), c.file.size(), &info));
+        EXPECT_EQ(info.width, 2);
+        EXPECT_EQ(info.height, 1);
+        EXPECT_EQ(info.hasAlpha, c.alpha);
+        Picture picture;
+        ASSERT_TRUE(DecodePng(c.file.data(), c.file.size(), &picture));
+        EXPECT_EQ(picture.pixels, c.expected);
+    }
+}
+
+TEST(PngTest, RejectsTruncatedAndForeignData)
+{
+    std::string file = WriteRaw(PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}});
+    Picture picture;
+    std::string error;
+    EXPECT_FALSE(DecodePng(file.data(), file.size() - 20, &picture, &error));
+    EXPECT_FALSE(error.empty());
+    ImageInfo info;
+    EXPECT_FALSE(ReadPngInfo("GIF89a....", 10, &info));
+    EXPECT_FALSE(DecodePng(file.data(), 12, &picture));
+    EXPECT_FALSE(DecodePng(nullptr, 0, &picture));
+}
+
+TEST(PngTest, EncodeRoundTripsWithAndWithoutAlphaHonouringPitch)
+{
+    // Two rows with four bytes of padding each.
+    const std::uint32_t rows[2][3] = {{0x80102030, 0xFF405060, 0xDEADBEEF}, {0x00708090, 0xFFA0B0C0, 0xDEADBEEF}};
+    std::string file;
+    ASSERT_TRUE(EncodePng(&rows[0][0], 2, 2, 12, true, &file));
+    Picture picture;
+    ASSERT_TRUE(DecodePng(file.data(), file.size(), &picture));
+    EXPECT_EQ(picture.pixels, (std::vector<std::uint32_t>{0x80102030, 0xFF405060, 0x00708090, 0xFFA0B0C0}));
+    ASSERT_TRUE(EncodePng(&rows[0][0], 2, 2, 12, false, &file));
+    ASSERT_TRUE(DecodePng(file.data(), file.size(), &picture));
+    EXPECT_FALSE(picture.hasAlpha);
+    EXPECT_EQ(picture.pixels, (std::vector<std::uint32_t>{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0}));
+}
+
+TEST(PngTest, ResizeAveragesTheCoveredArea)
+{
+    Picture source{4, 2, false, {0xFF000000, 0xFFFFFFFF, 0xFF202020, 0xFF202020, 0xFF000000, 0xFFFFFFFF, 0xFF404040,
+                                 0xFF404040}};
+    const Picture half = Resize(source, 2, 1);
+    ASSERT_EQ(half.pixels.size(), 2u);
+    EXPECT_EQ(half.pixels[0], 0xFF808080u);
+    EXPECT_EQ(half.pixels[1], 0xFF303030u);
+    const Picture same = Resize(source, 4, 2);
+    EXPECT_EQ(same.pixels, source.pixels);
+    EXPECT_TRUE(Resize(source, 0, 3).pixels.empty());
+}
