@@ -52,8 +52,13 @@ function(zandrel_test NAME)
     set_tests_properties(${NAME} PROPERTIES LABELS "${ARG_LABELS}"
                          ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
   else()
-    gtest_discover_tests(${NAME}
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+    # Test discovery splits list values into separate arguments: every property gets a single
+    # value (one variable each), and an empty label list is left out (it would swallow the next
+    # property's name).
+    set(properties ENVIRONMENT "SDL_VIDEODRIVER=offscreen" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+    if(ARG_LABELS)
+      list(APPEND properties LABELS ${ARG_LABELS})
+    endif()
+    gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endif()
 endfunction()

@@ -5,6 +5,7 @@
 
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
+#include "platform/system/Termination.h"
 #include "platform/window/Window.h"
 
 // The desktop services the engine needs (windowing, text rendering, images) start with the
@@ -19,6 +20,8 @@ CZandrelApp::~CZandrelApp()
 
 bool CZandrelApp::InitInstance()
 {
+    // From here on a termination request ends the program through its normal shutdown.
+    Platform::InstallTerminationHandler();
     // A second copy ends quietly, without opening a window.
     if (!instance_.Acquire(InstanceName)) {
         anotherInstance_ = true;

@@ -10,6 +10,7 @@
 #include <vector>
 #include <chrono>
 
+#include "platform/system/Termination.h"
 #include "platform/window/SDLWindow.h"
 
 namespace Platform {
@@ -281,6 +282,7 @@ bool EventsReady() { return SDL_WasInit(SDL_INIT_EVENTS) != 0; }
 void Pump(const MainWindow::Dispatch& dispatch)
 {
     WindowState& s = State();
+    if (TerminationRequested()) MainWindow::PostQuitMessage(0);
     while (!s.quit) {
         WindowMessage posted;
         if (NextPosted(posted)) {
@@ -360,6 +362,12 @@ void MainWindow::Destroy()
     SDL_StopTextInput();
     SDL_DestroyWindow(s.window);
     s.window = nullptr;
+    {
+        // Messages posted to the window go with it.
+        PostedQueue& q = Posted();
+        std::lock_guard lock(q.mutex);
+        q.messages.clear();
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -440,6 +448,7 @@ int MainWindow::RunMessageLoop(const Dispatch& dispatch, const Idle& idle)
 
 void MainWindow::PumpMessages(const Dispatch& dispatch)
 {
+    State().quit = false;
     Pump(dispatch);
 }
 

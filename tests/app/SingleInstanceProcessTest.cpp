@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ZandrelApp.h"
+#include "platform/system/SingleInstance.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Generous bounds: they only keep a broken program from hanging the test, they measure nothing.
+constexpr auto Patience = 60s;
+
+// Runs the real program headless with its own runtime, data and temporary folders.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(ZANDREL_PROGRAM)) << ZANDREL_PROGRAM;
+        home = fs::temp_directory_path() / ("zandrel-instance-" + std::to_string(::getpid()));
+        fs::remove_all(home);
+        fs::create_directories(home / "run");
+        fs::create_directories(home / "data");
+        fs::create_directories(home / "tmp");
+        fs::permissions(home / "run", fs::perms::owner_all);
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string v = *e;
+            if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("XDG_DATA_HOME=", 0) == 0 ||
+                v.rfind("TMPDIR=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
+                v.rfind("SDL_AUDIODRIVER=", 0) == 0)
+                continue;
+            env.push_back(v);
+        }
+        env.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
+        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+        env.push_back("TMPDIR=" + (home / "tmp").string());
+        env.push_back("SDL_VIDEODRIVER=offscreen");
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        lockPath = (home / "run" / (std::string(CZandrelApp::InstanceName) + ".lock")).string();
+    }
+    void TearDown() override
+    {
+        for (pid_t pid : running) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(home);
+    }
+
+    pid_t Start()
+    {
+        std::vector<char*> envp;
+        for (std::string& v : env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string program = ZANDREL_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, fs::path(ZANDREL_PROGRAM).parent_path().c_str());
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(rc, 0);
+        if (rc == 0) running.push_back(pid);
+        return pid;
+    }
+
+    // Exit status of a process that ends by itself; -1 when it did not end in time.
+    int WaitForExit(pid_t pid)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                std::erase(running, pid);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+
+    bool LockHeldByAnother() const
+    {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (!held) ::flock(fd, LOCK_UN);
+        ::close(fd);
+        return held;
+    }
+
+    // Waits until the process holds the lock (it has started up) while it keeps running.
+    bool WaitUntilRunning(pid_t pid)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (LockHeldByAnother()) return ::waitpid(pid, nullptr, WNOHANG) == 0;
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                std::erase(running, pid);
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    fs::path home;
+    std::vector<std::string> env;
+    std::string lockPath;
+    std::vector<pid_t> running;
+};
+
+TEST_F(ProgramTest, ASecondCopyEndsQuietlyAndACopyAfterTheFirstStartsNormally)
+{
+    const pid_t first = Start();
+    ASSERT_TRUE(WaitUntilRunning(first));
+
+    const pid_t second = Start();
+    EXPECT_EQ(WaitForExit(second), 0) << "the second copy ends by itself with status 0";
+    EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first copy is unaffected";
+    EXPECT_TRUE(LockHeldByAnother());
+
+    // A termination request shuts the first copy down in order; it ends normally.
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(WaitForExit(first), 0);
+    EXPECT_FALSE(LockHeldByAnother());
+
+    const pid_t third = Start();
+    EXPECT_TRUE(WaitUntilRunning(third)) << "a copy after the first exited starts normally";
+    ::kill(third, SIGTERM);
+    EXPECT_EQ(WaitForExit(third), 0);
+}
+
+TEST(SingleInstance, LockFileIsNamedByTheIdInTheRuntimeFolderOrTheTemporaryFolder)
+{
+    const std::string id = CZandrelApp::InstanceName;
+    EXPECT_EQ(id.size(), 38u);
+    EXPECT_EQ(id.front(), '{');
+    EXPECT_EQ(id.back(), '}');
+
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved ? saved : "";
+    const fs::path run = fs::temp_directory_path() / ("zandrel-run-" + std::to_string(::getpid()));
+    fs::create_directories(run);
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    EXPECT_EQ(Platform::SingleInstance::LockFilePath(id), (run / (id + ".lock")).string());
+
+    {
+        // Two holders in one process conflict just as two processes do.
+        Platform::SingleInstance a, b;
+        EXPECT_TRUE(a.Acquire(id));
+        EXPECT_FALSE(b.Acquire(id));
+        a.Release();
+        EXPECT_TRUE(b.Acquire(id));
+    }
+
+    ::setenv("XDG_RUNTIME_DIR", (run / "missing").c_str(), 1);
+    const fs::path fallback = Platform::SingleInstance::LockFilePath(id);
+    EXPECT_EQ(fallback.parent_path(), fs::temp_directory_path());
+    EXPECT_EQ(fallback.filename().string().rfind(id + ".", 0), 0u) << fallback;
+
+    if (saved) {
+        ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    fs::remove_all(run);
+}
+
+}  // namespace
