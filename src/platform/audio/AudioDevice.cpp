@@ -1,0 +1,75 @@
+#include "platform/audio/AudioDevice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform {
+
+AudioDevice::AudioDevice(int outputRate) : outputRate_(outputRate) {}
+
+AudioDevice::~AudioDevice() = default;
+
+std::shared_ptr<SoundBuffer> AudioDevice::CreateSoundBuffer(const PcmFormat& format, std::uint32_t bytes)
+{
+    if (format.channels < 1 || format.channels > 2 || format.samplesPerSec <= 0) return nullptr;
+    if (bytes < SoundBufferMinBytes || bytes > SoundBufferMaxBytes) return nullptr;
+    auto buffer = std::make_shared<SoundBuffer>(format, bytes, outputRate_);
+    if (buffer->SizeBytes() != bytes) return nullptr;
+    std::lock_guard lock(listMutex_);
+    buffers_.push_back(buffer);
+    return buffer;
+}
+
+std::shared_ptr<AudioStream> AudioDevice::CreateStream(const PcmFormat& format)
+{
+    if (format.channels < 1 || format.channels > 2 || format.samplesPerSec <= 0) return nullptr;
+    auto stream = std::make_shared<AudioStream>(format, outputRate_);
+    std::lock_guard lock(listMutex_);
+    streams_.push_back(stream);
+    return stream;
+}
+
+namespace {
+
+template <class T>
+void MixLive(std::vector<std::weak_ptr<T>>& list, float* out, int frames)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (std::shared_ptr<T> item = list[i].lock()) {
+            item->MixInto(out, frames);
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        }
+    }
+    list.resize(kept);
+}
+
+}  // namespace
+
+void AudioDevice::Mix(std::int16_t* out, int frames)
+{
+    if (frames <= 0) return;
+    const auto samples = static_cast<std::size_t>(frames) * 2;
+    std::lock_guard lock(listMutex_);
+    if (accumulator_.size() < samples) accumulator_.resize(samples);
+    std::fill_n(accumulator_.begin(), samples, 0.0f);
+    MixLive(buffers_, accumulator_.data(), frames);
+    MixLive(streams_, accumulator_.data(), frames);
+    for (std::size_t i = 0; i < samples; ++i) {
+        const float v = std::clamp(accumulator_[i], -32768.0f, 32767.0f);
+        out[i] = static_cast<std::int16_t>(std::lrint(v));
+    }
+}
+
+std::vector<std::int16_t> ManualAudioDevice::Advance(std::uint32_t milliseconds)
+{
+    carry_ += static_cast<std::uint64_t>(milliseconds) * static_cast<std::uint64_t>(OutputRate());
+    const auto frames = static_cast<int>(carry_ / 1000);
+    carry_ %= 1000;
+    std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
+    Mix(out.data(), frames);
+    return out;
+}
+
+}  // namespace Platform

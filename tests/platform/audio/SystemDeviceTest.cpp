@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/AudioDevice.h"
+
+namespace {
+
+// Through SDL's dummy driver (set by the test environment): the device's own thread pulls the mix.
+TEST(SystemAudioDevice, PlaysAOneShotToItsEnd)
+{
+    auto device = Platform::OpenSystemAudioDevice();
+    if (!device) GTEST_SKIP() << "no audio device";
+    EXPECT_GT(device->OutputRate(), 0);
+    auto buffer = device->CreateSoundBuffer(Platform::PcmFormat{2, 44100}, 4410 * 4);  // 100 ms
+    ASSERT_NE(buffer, nullptr);
+    std::vector<std::int16_t> tone(4410 * 2, 3000);
+    buffer->Write(0, tone.data(), 4410 * 4);
+    buffer->Play(false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (buffer->IsPlaying() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(buffer->IsPlaying());
+    EXPECT_EQ(buffer->GetCurrentPosition(), 4410u * 4);
+}
+
+}  // namespace
