@@ -1,0 +1,117 @@
+#include "io/FileManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/fs/FileSystem.h"
+#include "platform/system/SystemFolders.h"
+#include "setting/SettingManager.h"
+
+namespace IO {
+namespace {
+
+constexpr const char* SubFolders[12] = {
+    "", "Module", "Resource", "Resource\\Movie", "Resource\\Object", "Resource\\Scenario",
+    "Resource\\Sound", "Resource\\Texture", "", "", "", "Resource\\Layout",
+};
+
+std::string StripTrailingBackslashes(std::string text)
+{
+    while (!text.empty() && text.back() == '\\') text.pop_back();
+    return text;
+}
+
+// The drive and directory parts of a file path: everything up to and including the last backslash.
+std::string DirectoryOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Creates one folder level when it does not exist; the result is not checked here, the file
+// operation that follows reports a failure in its own words.
+void CreateWhenMissing(const std::string& folder)
+{
+    if (!Platform::Fs::DirectoryExists(folder)) Platform::Fs::CreateDirectory(folder);
+}
+
+}  // namespace
+
+std::string ToWindowsPath(const std::string& posixPath)
+{
+    std::string path = posixPath;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+std::string WithOneTrailingBackslash(std::string folder) { return StripTrailingBackslashes(std::move(folder)) + "\\"; }
+
+FileManager::FileManager()
+    : FileManager(Locations{Platform::GetProgramPath(), Platform::GetUserDataRootPath(), Platform::GetTempFolderPath()})
+{
+}
+
+FileManager::FileManager(const Locations& locations)
+{
+    std::string program = ToWindowsPath(locations.programPath);
+    std::string directory = StripTrailingBackslashes(DirectoryOf(program));
+    executableFolder_ = directory + "\\";
+    std::size_t last = directory.rfind('\\');
+    std::string parent = last == std::string::npos ? std::string() : directory.substr(0, last);
+    baseFolder_ = WithOneTrailingBackslash(parent);
+    tempFolder_ = WithOneTrailingBackslash(ToWindowsPath(locations.tempFolder));
+    userDataRoot_ = StripTrailingBackslashes(ToWindowsPath(locations.userDataRoot));
+}
+
+FileManager::~FileManager() = default;
+
+std::string FileManager::GetPath(int kind) const
+{
+    if (kind < Root || kind > Layout) throw std::invalid_argument("FileManager: invalid path kind");
+    switch (kind) {
+    case Executable: return GetExecutableFolder();
+    case UserData: return GetUserDataFolder();
+    case Temp: return GetTempFolder();
+    default: return WithOneTrailingBackslash(baseFolder_ + SubFolders[kind]);
+    }
+}
+
+std::string FormatVersionFolder(int version)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%1.1lf", version / 100.0);
+    return text;
+}
+
+std::string FileManager::GetUserDataFolder() const
+{
+    Setting::SystemSetting system;
+    if (const Setting::SettingManager* settings = Setting::SettingManager::GetInstance()) system = settings->system;
+
+    std::string folder = userDataRoot_ + "\\";
+    folder += system.companyName;
+    CreateWhenMissing(folder);
+    folder += "\\";
+    folder += system.productName;
+    CreateWhenMissing(folder);
+    folder += "\\";
+    folder += FormatVersionFolder(system.version);
+    CreateWhenMissing(folder);
+    folder += "\\";
+    if (!system.diskName.empty()) folder += system.diskName + "\\";
+    CreateWhenMissing(folder);
+    if (folder.back() != '\\') folder += "\\";
+    return folder;
+}
+
+bool ReadDiskFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    return Platform::Fs::ReadWholeFile(path, bytes);
+}
+
+bool ReadDiskFile(const std::string& path, std::string& bytes) { return Platform::Fs::ReadWholeFile(path, bytes); }
+
+std::string ResolveDiskPath(const std::string& path) { return Platform::Fs::ResolveForRead(path); }
+
+}  // namespace IO

@@ -1,0 +1,42 @@
+#pragma once
+
+// The byte-complement scrambler of archives, "pf.dat", "sd.dat" and "gd.dat": every byte is
+// replaced by its complement. There is no key, and the operation is its own inverse.
+
+#include <cstddef>
+#include <string>
+
+namespace IO {
+
+// Complements `length` bytes of `buffer` in place.
+void InvertBytes(void* buffer, std::size_t length);
+
+// Complements a whole file in place (Windows-style name). A file that cannot be read is left
+// alone; the new contents replace the old in one step, so a failed write keeps the old bytes.
+void InvertFile(const std::string& path);
+
+// A plain working copy of a scrambled file, made in the temporary folder under a unique name
+// with the prefix "QVe". The copy is removed when this object goes, on every path.
+class WorkingCopy {
+public:
+    WorkingCopy() = default;
+    ~WorkingCopy();
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+
+    // Copies the scrambled file over a new temporary file and complements the copy. False (and
+    // no copy left behind) when the source cannot be read or the copy cannot be written.
+    bool Create(const std::string& scrambledPath);
+    // Windows-style name of the copy; empty when there is none.
+    const std::string& Path() const { return path_; }
+    // Removes the copy now.
+    void Remove();
+
+private:
+    std::string path_;
+};
+
+// Creates a new empty temporary file with the prefix "QVe"; its Windows-style name, or empty.
+std::string CreateTempFile();
+
+}  // namespace IO

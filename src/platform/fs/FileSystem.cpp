@@ -1,0 +1,313 @@
+#include "platform/fs/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace Platform::Fs {
+namespace {
+
+std::string Fold(std::string_view text)
+{
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Folder path -> folded entry name -> real entry name.
+class DirectoryIndex {
+public:
+    // The real name in `folder` that matches `component` ignoring case; empty when none.
+    std::string Find(const std::string& folder, const std::string& component)
+    {
+        std::string key = Fold(component);
+        std::lock_guard lock(mutex_);
+        auto it = folders_.find(folder);
+        if (it != folders_.end()) {
+            auto hit = it->second.find(key);
+            if (hit != it->second.end() && Exists(Join(folder, hit->second))) return hit->second;
+        }
+        // Unknown folder, or the folder changed since it was listed: list it again.
+        auto& entries = folders_[folder];
+        entries = List(folder);
+        auto hit = entries.find(key);
+        return hit != entries.end() ? hit->second : std::string();
+    }
+
+    void Clear()
+    {
+        std::lock_guard lock(mutex_);
+        folders_.clear();
+    }
+
+    static std::string Join(const std::string& folder, const std::string& name)
+    {
+        if (folder.empty()) return name;
+        if (folder.back() == '/') return folder + name;
+        return folder + "/" + name;
+    }
+
+private:
+    static std::unordered_map<std::string, std::string> List(const std::string& folder)
+    {
+        std::unordered_map<std::string, std::string> entries;
+        DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+        if (dir == nullptr) return entries;
+        std::vector<std::string> names;
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(std::move(name));
+        }
+        closedir(dir);
+        // Names that differ only in case: the first in byte order wins, so the choice is stable.
+        std::sort(names.begin(), names.end());
+        for (std::string& name : names) entries.emplace(Fold(name), std::move(name));
+        return entries;
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> folders_;
+};
+
+DirectoryIndex& Index()
+{
+    static DirectoryIndex index;
+    return index;
+}
+
+}  // namespace
+
+std::string ToPosixPath(std::string_view name)
+{
+    std::string path(name);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string ResolveForRead(std::string_view name)
+{
+    if (name.empty()) return {};
+    std::string path = ToPosixPath(name);
+    if (Exists(path)) return path;
+
+    std::string current = path[0] == '/' ? "/" : "";
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string component = path.substr(start, slash - start);
+        start = slash + 1;
+        if (component.empty() || component == ".") continue;
+        std::string exact = DirectoryIndex::Join(current, component);
+        if (component == ".." || Exists(exact)) {
+            current = exact;
+            continue;
+        }
+        std::string real = Index().Find(current, component);
+        if (real.empty()) return {};
+        current = DirectoryIndex::Join(current, real);
+    }
+    return current.empty() ? std::string() : current;
+}
+
+std::string ResolveForWrite(std::string_view name) { return ToPosixPath(name); }
+
+bool FileExists(std::string_view name)
+{
+    std::string path = ResolveForRead(name);
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view name)
+{
+    std::string path = ResolveForRead(name);
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+template <class Container>
+static bool ReadWhole(std::string_view name, Container& bytes)
+{
+    bytes.clear();
+    ReadOnlyFile file;
+    if (!file.Open(name)) return false;
+    bytes.resize(static_cast<std::size_t>(file.Size()));
+    std::size_t got = file.ReadAt(0, bytes.data(), bytes.size());
+    if (got != bytes.size()) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& bytes) { return ReadWhole(name, bytes); }
+bool ReadWholeFile(std::string_view name, std::string& bytes) { return ReadWhole(name, bytes); }
+
+bool WriteWholeFile(std::string_view name, const void* data, std::size_t size)
+{
+    std::string path = ResolveForWrite(name);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* p = static_cast<const char*>(data);
+    std::size_t left = size;
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return close(fd) == 0;
+}
+
+bool ReplaceWholeFile(std::string_view name, const void* data, std::size_t size)
+{
+    std::string path = ResolveForWrite(name);
+    std::string temp = path + ".QVeXXXXXX";
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) return false;
+    struct stat old {};
+    if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+    else fchmod(fd, 0644);
+    const char* p = static_cast<const char*>(data);
+    std::size_t left = size;
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(pattern.data(), path.c_str()) == 0) return true;
+    unlink(pattern.data());
+    return false;
+}
+
+bool CreateDirectory(std::string_view name)
+{
+    std::string path = ResolveForWrite(name);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (mkdir(path.c_str(), 0755) == 0) return true;
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(std::string_view name)
+{
+    std::string path = ResolveForRead(name);
+    return !path.empty() && unlink(path.c_str()) == 0;
+}
+
+bool CopyFile(std::string_view from, std::string_view to)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(from, bytes)) return false;
+    return WriteWholeFile(to, bytes.data(), bytes.size());
+}
+
+std::vector<std::string> ListFiles(std::string_view folder)
+{
+    std::vector<std::string> names;
+    std::string path = ResolveForRead(folder);
+    if (path.empty()) return names;
+    DIR* dir = opendir(path.c_str());
+    if (dir == nullptr) return names;
+    while (dirent* entry = readdir(dir)) {
+        std::string full = DirectoryIndex::Join(path, entry->d_name);
+        struct stat st {};
+        if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ClearCache() { Index().Clear(); }
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(other.fd_), size_(other.size_)
+{
+    other.fd_ = -1;
+    other.size_ = 0;
+}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        size_ = other.size_;
+        other.fd_ = -1;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+bool ReadOnlyFile::Open(std::string_view name)
+{
+    Close();
+    std::string path = ResolveForRead(name);
+    if (path.empty()) return false;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+void ReadOnlyFile::Close()
+{
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    size_ = 0;
+}
+
+std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const
+{
+    if (fd_ < 0) return 0;
+    std::size_t done = 0;
+    char* p = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = pread(fd_, p + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+}  // namespace Platform::Fs

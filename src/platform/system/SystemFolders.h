@@ -1,0 +1,24 @@
+#pragma once
+
+// Where the program lives and where it may write, as POSIX paths (UTF-8, '/' separators).
+
+#include <string>
+
+namespace Platform {
+
+// Absolute path of the running program file ("/proc/self/exe"); empty when unknown.
+std::string GetProgramPath();
+
+// The system's temporary folder: $TMPDIR when set, else "/tmp". No trailing '/'.
+std::string GetTempFolderPath();
+
+// The per-user application-data folder: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share. Created (with its parents) when missing, since on a fresh account it may
+// not exist yet. No trailing '/'.
+std::string GetUserDataRootPath();
+
+// Creates a new, empty, uniquely named file in the temporary folder whose name begins with
+// `prefix` (readable and writable by the user only) and returns its path; empty on failure.
+std::string CreateTempFile(const std::string& prefix);
+
+}  // namespace Platform

@@ -1,0 +1,501 @@
+// The settings file: a Boost.Serialization XML archive of the twelve groups.
+//
+// Element names are the member names with the first letter upper-cased (the font's Name as it
+// stands). Texts are stored in the code page CP932 and become UTF-8 when read. Numbers and colours
+// are read as element text and parsed here, so that blanks around a number are accepted and
+// anything else next to it fails the read, as the stream extraction of the format's origin did.
+//
+// The archive header is checked here and the archive then runs without one: Boost reads the root
+// end tag in its destructor and cannot report a failure there, so content after the twelfth group
+// (or a missing end tag) would end the process instead of being ignored.
+
+#include <boost/archive/xml_iarchive.hpp>
+#include <boost/archive/xml_oarchive.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/tracking.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/system/CodePage.h"
+#include "setting/SettingManager.h"
+
+BOOST_CLASS_TRACKING(Setting::SettingFont, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::SettingPoint, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::SettingSize, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::SystemSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::SystemSetting::Window, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::SystemSetting::Save, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::PositionSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::SelectSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::TipsSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::DialogueSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::DialogueSetting::Messages, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::VoiceSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::BgmSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::BgmSetting::Bgm, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::TextBoxSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::TextBoxSetting::TextBox, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::PlaceSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::HistorySetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::SkinshipSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::SpecialSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(std::vector<std::string>, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(std::vector<Setting::BgmSetting::Bgm>, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(std::vector<Setting::TextBoxSetting::TextBox>, boost::serialization::track_never)
+
+namespace Setting {
+namespace {
+
+using boost::serialization::make_nvp;
+
+template <class Archive>
+constexpr bool Loading = Archive::is_loading::value;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+[[noreturn]] void BadValue(const char* name, const std::string& text)
+{
+    throw std::runtime_error(std::string("bad number in <") + name + ">: \"" + text + "\"");
+}
+
+// Decimal integer with optional sign and surrounding blanks; anything else fails.
+long long ParseInteger(const char* name, const std::string& text, long long min, long long max)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::size_t digits = 0;
+    unsigned long long value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        if (value > static_cast<unsigned long long>(max) + 1) BadValue(name, text);
+        ++i;
+        ++digits;
+    }
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (digits == 0 || i != text.size()) BadValue(name, text);
+    long long signedValue = negative ? -static_cast<long long>(value) : static_cast<long long>(value);
+    if (signedValue < min || signedValue > max) BadValue(name, text);
+    return signedValue;
+}
+
+template <class Archive>
+void Text(Archive& ar, const char* name, std::string& value)
+{
+    if constexpr (Loading<Archive>) {
+        std::string raw;
+        ar >> make_nvp(name, raw);
+        value = Platform::Cp932ToUtf8(raw);
+    } else {
+        std::string raw = Platform::Utf8ToCp932(value);
+        ar << make_nvp(name, raw);
+    }
+}
+
+template <class Archive>
+void Int(Archive& ar, const char* name, int& value)
+{
+    if constexpr (Loading<Archive>) {
+        std::string raw;
+        ar >> make_nvp(name, raw);
+        value = static_cast<int>(ParseInteger(name, raw, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    } else {
+        std::string raw = std::to_string(value);
+        ar << make_nvp(name, raw);
+    }
+}
+
+template <class Archive>
+void Unsigned(Archive& ar, const char* name, std::uint32_t& value)
+{
+    if constexpr (Loading<Archive>) {
+        std::string raw;
+        ar >> make_nvp(name, raw);
+        // A leading minus wraps around, as the unsigned stream extraction does.
+        long long v = ParseInteger(name, raw, -static_cast<long long>(std::numeric_limits<std::uint32_t>::max()),
+                                   std::numeric_limits<std::uint32_t>::max());
+        value = static_cast<std::uint32_t>(v);
+    } else {
+        std::string raw = std::to_string(value);
+        ar << make_nvp(name, raw);
+    }
+}
+
+// "%x": blanks, an optional 0x, hexadecimal digits in either case. No digit keeps the value.
+void ParseColor(const std::string& text, std::uint32_t& value)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+        i += 2;
+    }
+    std::uint32_t parsed = 0;
+    bool any = false;
+    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+        char c = text[i];
+        unsigned digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        parsed = (parsed << 4) | digit;
+        any = true;
+    }
+    if (any) value = parsed;
+}
+
+template <class Archive>
+void Color(Archive& ar, const char* name, std::uint32_t& value)
+{
+    if constexpr (Loading<Archive>) {
+        std::string raw;
+        ar >> make_nvp(name, raw);
+        ParseColor(raw, value);
+    } else {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%06X", static_cast<unsigned>(value));
+        std::string raw = text;
+        ar << make_nvp(name, raw);
+    }
+}
+
+template <class Archive, class Record>
+void Part(Archive& ar, const char* name, Record& record)
+{
+    ar& make_nvp(name, record);
+}
+
+template <class Archive>
+void TextList(Archive& ar, const char* name, std::vector<std::string>& list)
+{
+    if constexpr (Loading<Archive>) {
+        std::vector<std::string> raw;
+        ar >> make_nvp(name, raw);
+        list.clear();
+        for (const std::string& item : raw) list.push_back(Platform::Cp932ToUtf8(item));
+    } else {
+        std::vector<std::string> raw;
+        for (const std::string& item : list) raw.push_back(Platform::Utf8ToCp932(item));
+        ar << make_nvp(name, raw);
+    }
+}
+
+}  // namespace
+
+template <class Archive>
+void SettingFont::serialize(Archive& ar, unsigned int)
+{
+    Text(ar, "Name", Name);
+    Int(ar, "Size", size);
+    Color(ar, "ForeColor", foreColor);
+    Color(ar, "ShadowColor", shadowColor);
+    Color(ar, "LineColor", lineColor);
+    Int(ar, "WithShadow", withShadow);
+    Int(ar, "WithLine", withLine);
+}
+
+template <class Archive>
+void SettingPoint::serialize(Archive& ar, unsigned int)
+{
+    Int(ar, "X", x);
+    Int(ar, "Y", y);
+}
+
+template <class Archive>
+void SettingSize::serialize(Archive& ar, unsigned int)
+{
+    Int(ar, "Width", width);
+    Int(ar, "Height", height);
+}
+
+template <class Archive>
+void SystemSetting::Window::serialize(Archive& ar, unsigned int)
+{
+    Part(ar, "Size", size);
+    Text(ar, "Title", title);
+}
+
+template <class Archive>
+void SystemSetting::Save::serialize(Archive& ar, unsigned int)
+{
+    Part(ar, "ThumnailSize", thumnailSize);
+}
+
+template <class Archive>
+void SystemSetting::serialize(Archive& ar, unsigned int)
+{
+    Part(ar, "Window", window);
+    Text(ar, "CompanyName", companyName);
+    Text(ar, "ProductName", productName);
+    Int(ar, "Version", version);
+    Text(ar, "DiskName", diskName);
+    Text(ar, "AutoMode", autoMode);
+    Text(ar, "SkipMode", skipMode);
+    Text(ar, "JumpMode", jumpMode);
+    Part(ar, "Save", save);
+    Int(ar, "GameHeroineName", gameHeroineName);
+    Int(ar, "GameFps", gameFps);
+    Text(ar, "CursorArrow", cursorArrow);
+    Text(ar, "CursorHand", cursorHand);
+    Text(ar, "CursorIBeam", cursorIBeam);
+    Text(ar, "AlreadyReadTextDelimiter", alreadyReadTextDelimiter);
+    Text(ar, "StartSceneName", startSceneName);
+    Text(ar, "StartScriptFile", startScriptFile);
+    Int(ar, "Pack", pack);
+    Int(ar, "DebugWindow", debugWindow);
+    Int(ar, "SaveDataCrypt", saveDataCrypt);
+    Int(ar, "GameDataCrypt", gameDataCrypt);
+    Text(ar, "CgClick", cgClick);
+    Text(ar, "ScreenExchangeSe", screenExchangeSe);
+    Text(ar, "SaveLoadSe", saveLoadSe);
+    Part(ar, "DefaultFont", defaultFont);
+}
+
+template <class Archive>
+void PositionSetting::serialize(Archive& ar, unsigned int)
+{
+    Part(ar, "BackgroundLower", backgroundLower);
+    Part(ar, "BackgroundUpper", backgroundUpper);
+    Part(ar, "EffectLower", effectLower);
+    Part(ar, "CharacterLeftOut", characterLeftOut);
+    Part(ar, "CharacterRightOut", characterRightOut);
+    Part(ar, "CharacterLeft", characterLeft);
+    Part(ar, "CharacterRight", characterRight);
+    Part(ar, "CharacterCenterLeft", characterCenterLeft);
+    Part(ar, "CharacterCenterRight", characterCenterRight);
+    Part(ar, "CharacterCenter", characterCenter);
+    Part(ar, "Character01", character01);
+    Part(ar, "Character02", character02);
+    Part(ar, "Character03", character03);
+    Part(ar, "Character04", character04);
+    Part(ar, "EventLower", eventLower);
+    Part(ar, "EventUpper", eventUpper);
+    Part(ar, "EffectUpper", effectUpper);
+    Part(ar, "FaceLower", faceLower);
+    Part(ar, "FaceUpper", faceUpper);
+    Part(ar, "EffectFace", effectFace);
+    Part(ar, "Mostfront", mostfront);
+}
+
+template <class Archive>
+void SelectSetting::serialize(Archive& ar, unsigned int)
+{
+    Part(ar, "Font", font);
+}
+
+template <class Archive>
+void TipsSetting::serialize(Archive& ar, unsigned int)
+{
+    Text(ar, "Object", object);
+    Part(ar, "WordFont", wordFont);
+    Part(ar, "WordPoint", wordPoint);
+    Part(ar, "ExplainFont", explainFont);
+    Part(ar, "ExplainPoint", explainPoint);
+    Text(ar, "OpenSEFile", openSEFile);
+    Text(ar, "CloseSEFile", closeSEFile);
+    Color(ar, "TextBoxColor", textBoxColor);
+}
+
+template <class Archive>
+void DialogueSetting::Messages::serialize(Archive& ar, unsigned int)
+{
+    Text(ar, "End", end);
+    Text(ar, "Save", save);
+    Text(ar, "Title", title);
+    Text(ar, "Load", load);
+    Text(ar, "ConfigSave", configSave);
+    Text(ar, "ConfigReset", configReset);
+    Text(ar, "OverWrite", overWrite);
+}
+
+template <class Archive>
+void DialogueSetting::serialize(Archive& ar, unsigned int)
+{
+    Text(ar, "Object", object);
+    Part(ar, "Position", position);
+    Part(ar, "Font", font);
+    Part(ar, "Messages", messages);
+    Text(ar, "Se", se);
+}
+
+template <class Archive>
+void VoiceSetting::serialize(Archive& ar, unsigned int)
+{
+    Int(ar, "MouseThresholdLow", mouseThresholdLow);
+    Int(ar, "MouseThresholdHigh", mouseThresholdHigh);
+    TextList(ar, "CharacterVoiceName", characterVoiceName);
+}
+
+template <class Archive>
+void BgmSetting::Bgm::serialize(Archive& ar, unsigned int)
+{
+    Text(ar, "Name", name);
+    Unsigned(ar, "LoopStart", loopStart);
+    Unsigned(ar, "LoopEnd", loopEnd);
+}
+
+template <class Archive>
+void BgmSetting::serialize(Archive& ar, unsigned int)
+{
+    Part(ar, "Bgm", bgm);
+}
+
+template <class Archive>
+void TextBoxSetting::TextBox::serialize(Archive& ar, unsigned int)
+{
+    Text(ar, "Type", type);
+    Part(ar, "Font", font);
+    Part(ar, "TextPosition", textPosition);
+    Part(ar, "NameFont", nameFont);
+    Part(ar, "NamePosition", namePosition);
+    Text(ar, "Object", object);
+    Int(ar, "IsSlide", isSlide);
+    Text(ar, "IconFile", iconFile);
+    Part(ar, "IconPosition", iconPosition);
+}
+
+template <class Archive>
+void TextBoxSetting::serialize(Archive& ar, unsigned int)
+{
+    Part(ar, "TextBox", textBox);
+}
+
+template <class Archive>
+void PlaceSetting::serialize(Archive& ar, unsigned int)
+{
+    Part(ar, "Font", font);
+    Part(ar, "TextPosition", textPosition);
+    Text(ar, "Object05", object05);
+    Text(ar, "Object10", object10);
+    Text(ar, "Object15", object15);
+}
+
+template <class Archive>
+void HistorySetting::serialize(Archive& ar, unsigned int)
+{
+    Part(ar, "NameFont", nameFont);
+    Part(ar, "WordFont", wordFont);
+}
+
+template <class Archive>
+void SkinshipSetting::serialize(Archive& ar, unsigned int)
+{
+    Text(ar, "Object", object);
+    Text(ar, "StartSe", startSe);
+    Text(ar, "ClickSe", clickSe);
+}
+
+template <class Archive>
+void SpecialSetting::serialize(Archive& ar, unsigned int)
+{
+    Part(ar, "MemoryNameFont", memoryNameFont);
+    Part(ar, "MemoryExplainFont", memoryExplainFont);
+    Color(ar, "MemorySelectColor", memorySelectColor);
+    Part(ar, "VoiceInformationFont", voiceInformationFont);
+}
+
+#define ZANDREL_SETTING_ARCHIVES(Record)                                                   \
+    template void Record::serialize(boost::archive::xml_iarchive&, unsigned int);          \
+    template void Record::serialize(boost::archive::xml_oarchive&, unsigned int);
+ZANDREL_SETTING_ARCHIVES(SettingFont)
+ZANDREL_SETTING_ARCHIVES(SettingPoint)
+ZANDREL_SETTING_ARCHIVES(SettingSize)
+ZANDREL_SETTING_ARCHIVES(SystemSetting)
+ZANDREL_SETTING_ARCHIVES(SystemSetting::Window)
+ZANDREL_SETTING_ARCHIVES(SystemSetting::Save)
+ZANDREL_SETTING_ARCHIVES(PositionSetting)
+ZANDREL_SETTING_ARCHIVES(SelectSetting)
+ZANDREL_SETTING_ARCHIVES(TipsSetting)
+ZANDREL_SETTING_ARCHIVES(DialogueSetting)
+ZANDREL_SETTING_ARCHIVES(DialogueSetting::Messages)
+ZANDREL_SETTING_ARCHIVES(VoiceSetting)
+ZANDREL_SETTING_ARCHIVES(BgmSetting)
+ZANDREL_SETTING_ARCHIVES(BgmSetting::Bgm)
+ZANDREL_SETTING_ARCHIVES(TextBoxSetting)
+ZANDREL_SETTING_ARCHIVES(TextBoxSetting::TextBox)
+ZANDREL_SETTING_ARCHIVES(PlaceSetting)
+ZANDREL_SETTING_ARCHIVES(HistorySetting)
+ZANDREL_SETTING_ARCHIVES(SkinshipSetting)
+ZANDREL_SETTING_ARCHIVES(SpecialSetting)
+#undef ZANDREL_SETTING_ARCHIVES
+
+namespace {
+
+template <class Archive, class Groups>
+void AllGroups(Archive& ar, Groups& s)
+{
+    // The group elements are taken by position; their names are not compared on reading.
+    Part(ar, "System", s.system);
+    Part(ar, "Position", s.position);
+    Part(ar, "Select", s.select);
+    Part(ar, "Tips", s.tips);
+    Part(ar, "Dialog", s.dialog);
+    Part(ar, "Voice", s.voice);
+    Part(ar, "Bgm", s.bgm);
+    Part(ar, "TextBox", s.textBox);
+    Part(ar, "Place", s.place);
+    Part(ar, "History", s.history);
+    Part(ar, "Skinship", s.skinship);
+    Part(ar, "Special", s.special);
+}
+
+std::size_t SkipBlanks(const std::string& text, std::size_t pos)
+{
+    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    return pos;
+}
+
+// Checks the XML declaration, the document type and the root start tag with its signature;
+// returns the position just after the root start tag.
+std::size_t CheckHeader(const std::string& text)
+{
+    std::size_t pos = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+    pos = SkipBlanks(text, pos);
+    if (text.compare(pos, 5, "<?xml") == 0) {
+        pos = text.find("?>", pos);
+        if (pos == std::string::npos) throw std::runtime_error("invalid XML declaration");
+        pos = SkipBlanks(text, pos + 2);
+    }
+    if (text.compare(pos, 9, "<!DOCTYPE") == 0) {
+        pos = text.find('>', pos);
+        if (pos == std::string::npos) throw std::runtime_error("invalid document type");
+        pos = SkipBlanks(text, pos + 1);
+    }
+    const std::string root = "<boost_serialization";
+    if (text.compare(pos, root.size(), root) != 0) throw std::runtime_error("not a settings archive");
+    std::size_t end = text.find('>', pos);
+    if (end == std::string::npos) throw std::runtime_error("not a settings archive");
+    std::string tag = text.substr(pos, end - pos);
+    std::size_t sig = tag.find("signature=\"");
+    if (sig == std::string::npos) throw std::runtime_error("invalid signature");
+    sig += 11;
+    std::size_t close = tag.find('"', sig);
+    if (close == std::string::npos || tag.substr(sig, close - sig) != "serialization::archive") {
+        throw std::runtime_error("invalid signature");
+    }
+    return end + 1;
+}
+
+}  // namespace
+
+void ReadSettings(const std::string& text, Settings& settings)
+{
+    std::size_t body = CheckHeader(text);
+    std::istringstream in(text.substr(body));
+    boost::archive::xml_iarchive archive(in, boost::archive::no_header);
+    AllGroups(archive, settings);
+}
+
+void WriteSettings(const Settings& settings, std::ostream& out)
+{
+    Settings copy = settings;
+    boost::archive::xml_oarchive archive(out);
+    AllGroups(archive, copy);
+}
+
+}  // namespace Setting

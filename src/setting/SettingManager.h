@@ -1,0 +1,52 @@
+#pragma once
+
+// The game's fixed configuration, read once at start-up from "pf.dat" (scrambled) or
+// "Preference.xml" in the program's folder, and read-only afterwards.
+
+#include <iosfwd>
+#include <string>
+
+#include "setting/FeatureSettings.h"
+#include "setting/PositionSetting.h"
+#include "setting/SoundSettings.h"
+#include "setting/SystemSetting.h"
+#include "setting/TextBoxSetting.h"
+#include "setting/WindowSettings.h"
+#include "utility/Singleton.h"
+
+namespace Setting {
+
+// The twelve groups, in the order of the file.
+struct Settings {
+    SystemSetting system;
+    PositionSetting position;
+    SelectSetting select;
+    TipsSetting tips;
+    DialogueSetting dialog;
+    VoiceSetting voice;
+    BgmSetting bgm;
+    TextBoxSetting textBox;
+    PlaceSetting place;
+    HistorySetting history;
+    SkinshipSetting skinship;
+    SpecialSetting special;
+};
+
+class SettingManager : public Utility::Singleton<SettingManager>, public Settings {
+public:
+    SettingManager();
+    ~SettingManager() override;
+
+    // Finds and reads the settings file of the program's folder (needs the FileManager). A file
+    // that is missing or bad is logged; the members read before the failure keep their values,
+    // the rest their defaults. Returns whether all twelve groups were read.
+    bool Load();
+};
+
+// Reads a settings archive from text. Throws on the first failure, leaving what was read.
+void ReadSettings(const std::string& text, Settings& settings);
+
+// Writes a settings archive (the format the reader takes) for the game's makers and tests.
+void WriteSettings(const Settings& settings, std::ostream& out);
+
+}  // namespace Setting

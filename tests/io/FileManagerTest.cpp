@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "TempFolder.h"
+#include "io/FileManager.h"
+#include "io/Scrambler.h"
+#include "setting/SettingManager.h"
+
+namespace {
+
+using TestSupport::TempFolder;
+
+IO::FileManager::Locations At(const std::string& program, const std::string& userRoot = "/u/share")
+{
+    return {program, userRoot, "/var/tmp/"};
+}
+
+TEST(FileManager, FoldersOfEveryKind)
+{
+    IO::FileManager files(At("/games/Title/System/zandrel"));
+    EXPECT_EQ(IO::FileManager::GetInstance(), &files);
+    struct Case {
+        int kind;
+        std::string folder;
+    } cases[] = {
+        {IO::FileManager::Root, "\\games\\Title\\"},
+        {IO::FileManager::Module, "\\games\\Title\\Module\\"},
+        {IO::FileManager::Resource, "\\games\\Title\\Resource\\"},
+        {IO::FileManager::Movie, "\\games\\Title\\Resource\\Movie\\"},
+        {IO::FileManager::Object, "\\games\\Title\\Resource\\Object\\"},
+        {IO::FileManager::Scenario, "\\games\\Title\\Resource\\Scenario\\"},
+        {IO::FileManager::Sound, "\\games\\Title\\Resource\\Sound\\"},
+        {IO::FileManager::Texture, "\\games\\Title\\Resource\\Texture\\"},
+        {IO::FileManager::Executable, "\\games\\Title\\System\\"},
+        {IO::FileManager::Temp, "\\var\\tmp\\"},
+        {IO::FileManager::Layout, "\\games\\Title\\Resource\\Layout\\"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(files.GetPath(c.kind), c.folder) << c.kind;
+    EXPECT_THROW(files.GetPath(12), std::invalid_argument);
+    EXPECT_THROW(files.GetPath(-1), std::invalid_argument);
+}
+
+TEST(FileManager, ProgramInTheRootFolder)
+{
+    IO::FileManager files(At("/zandrel"));
+    EXPECT_EQ(files.GetPath(IO::FileManager::Root), "\\");
+    EXPECT_EQ(files.GetPath(IO::FileManager::Resource), "\\Resource\\");
+}
+
+TEST(FileManager, RunningProgramFoldersEndInOneBackslash)
+{
+    IO::FileManager files;
+    std::string base = files.GetPath(IO::FileManager::Root);
+    ASSERT_GE(base.size(), 2u);
+    EXPECT_EQ(base.front(), '\\');
+    EXPECT_EQ(base.back(), '\\');
+    EXPECT_NE(base[base.size() - 2], '\\');
+}
+
+TEST(FileManager, PerUserFolderIsBuiltLevelByLevel)
+{
+    TempFolder root;
+    IO::FileManager files(At("/g/System/zandrel", root.Path().string()));
+    Setting::SettingManager settings;
+    settings.system.companyName = "Maker";
+    settings.system.productName = "ゲーム";
+    settings.system.version = 110;
+    std::string expected = root.Windows() + "Maker\\ゲーム\\1.1\\";
+    EXPECT_EQ(files.GetPath(IO::FileManager::UserData), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "Maker" / std::filesystem::u8path("ゲーム") / "1.1"));
+
+    settings.system.diskName = "Disk2";
+    EXPECT_EQ(files.GetUserDataFolder(), expected + "Disk2\\");
+    EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "Maker" / std::filesystem::u8path("ゲーム") / "1.1" / "Disk2"));
+}
+
+TEST(FileManager, VersionLevelHasOneDecimal)
+{
+    // 125 / 100.0 is an exact tie; the C library rounds it to even.
+    std::pair<int, const char*> cases[] = {{100, "1.0"}, {110, "1.1"}, {120, "1.2"}, {125, "1.2"},
+                                           {0, "0.0"},   {5, "0.1"},   {1234, "12.3"}, {-150, "-1.5"}};
+    for (auto [version, text] : cases) EXPECT_EQ(IO::FormatVersionFolder(version), text) << version;
+}
+
+TEST(Scrambler, ComplementsExactlyTheGivenBytes)
+{
+    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u}) {
+        std::vector<std::uint8_t> buffer(length + 2, 0x5A);
+        for (std::size_t i = 0; i < length; ++i) buffer[i + 1] = static_cast<std::uint8_t>(i * 37);
+        std::vector<std::uint8_t> original = buffer;
+        IO::InvertBytes(buffer.data() + 1, length);
+        EXPECT_EQ(buffer.front(), 0x5A);
+        EXPECT_EQ(buffer.back(), 0x5A);
+        for (std::size_t i = 1; i <= length; ++i) EXPECT_EQ(buffer[i], static_cast<std::uint8_t>(~original[i]));
+        IO::InvertBytes(buffer.data() + 1, length);
+        EXPECT_EQ(buffer, original) << "complementing twice gives the bytes back";
+    }
+}
+
+TEST(Scrambler, InvertsFilesInPlace)
+{
+    TempFolder root;
+    root.Write("data.bin", std::string("\x00\x5A\xFF" "abc", 6));
+    IO::InvertFile(root.Windows() + "data.bin");
+    EXPECT_EQ(root.Read("data.bin"), std::string("\xFF\xA5\x00\x9E\x9D\x9C", 6));
+    IO::InvertFile(root.Windows() + "DATA.bin");
+    EXPECT_EQ(root.Read("data.bin"), std::string("\x00\x5A\xFF" "abc", 6));
+
+    root.Write("empty.bin", "");
+    IO::InvertFile(root.Windows() + "empty.bin");
+    EXPECT_EQ(root.Read("empty.bin"), "");
+
+    IO::InvertFile(root.Windows() + "missing.bin");
+    EXPECT_FALSE(std::filesystem::exists(root.Path() / "missing.bin"));
+}
+
+TEST(Scrambler, WorkingCopyIsPlainAndGoesAway)
+{
+    TempFolder root;
+    root.Write("pf.dat", std::string("\x9E\x9D", 2));
+    std::string copyPath;
+    {
+        IO::WorkingCopy copy;
+        ASSERT_TRUE(copy.Create(root.Windows() + "pf.dat"));
+        copyPath = copy.Path();
+        std::string bytes;
+        ASSERT_TRUE(IO::ReadDiskFile(copyPath, bytes));
+        EXPECT_EQ(bytes, "ab");
+        EXPECT_NE(copyPath.find("QVe"), std::string::npos);
+    }
+    EXPECT_TRUE(IO::ResolveDiskPath(copyPath).empty()) << "the copy is removed";
+    EXPECT_EQ(root.Read("pf.dat"), std::string("\x9E\x9D", 2)) << "the scrambled file stays as it was";
+
+    IO::WorkingCopy missing;
+    EXPECT_FALSE(missing.Create(root.Windows() + "nothing.dat"));
+    EXPECT_TRUE(missing.Path().empty());
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TempFolder.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/system/CodePage.h"
+#include "utility/TextUtility.h"
+
+namespace {
+
+using TestSupport::TempFolder;
+
+TEST(FileSystem, ResolvesWindowsNamesCaseInsensitivelyPerComponent)
+{
+    TempFolder root;
+    root.Write("Texture/UI/Btn.png", "button");
+    root.Write("Texture/Face/表情１.png", "face");
+    root.Write("Scenario/Start.qv", "script");
+    const std::string base = root.Windows();
+
+    struct Case {
+        std::string name;
+        std::string expected;  // contents, or empty when nothing may be found
+    } cases[] = {
+        {"Texture\\UI\\Btn.png", "button"},
+        {"texture\\ui\\btn.PNG", "button"},
+        {"TEXTURE\\Ui\\bTN.png", "button"},
+        {"Texture/UI/Btn.png", "button"},
+        {"Texture\\\\UI\\Btn.png", "button"},
+        {"Texture\\FACE\\表情１.png", "face"},
+        {"SCENARIO\\start.QV", "script"},
+        {"Texture\\UI\\Missing.png", ""},
+        {"Texture\\Nope\\Btn.png", ""},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        bool found = Platform::Fs::ReadWholeFile(base + c.name, bytes);
+        EXPECT_EQ(found, !c.expected.empty()) << c.name;
+        EXPECT_EQ(bytes, c.expected) << c.name;
+    }
+    EXPECT_TRUE(Platform::Fs::DirectoryExists(base + "texture\\ui"));
+    EXPECT_FALSE(Platform::Fs::FileExists(base + "texture\\ui"));
+}
+
+TEST(FileSystem, FindsFilesCreatedAfterTheFolderWasIndexed)
+{
+    TempFolder root;
+    root.Write("Sound/A.ogg", "a");
+    std::string bytes;
+    ASSERT_TRUE(Platform::Fs::ReadWholeFile(root.Windows() + "sound\\a.ogg", bytes));
+    root.Write("Sound/New.ogg", "new");
+    EXPECT_TRUE(Platform::Fs::ReadWholeFile(root.Windows() + "sound\\NEW.ogg", bytes));
+    EXPECT_EQ(bytes, "new");
+    std::filesystem::remove(root.Path() / "Sound/A.ogg");
+    EXPECT_FALSE(Platform::Fs::ReadWholeFile(root.Windows() + "sound\\a.ogg", bytes));
+}
+
+TEST(FileSystem, WritesGoToTheExactName)
+{
+    TempFolder root;
+    root.Write("Save/Keep.txt", "old");
+    ASSERT_TRUE(Platform::Fs::WriteWholeFile(root.Windows() + "Save\\keep.txt", "new", 3));
+    EXPECT_EQ(root.Read("Save/Keep.txt"), "old");
+    EXPECT_EQ(root.Read("Save/keep.txt"), "new");
+    ASSERT_TRUE(Platform::Fs::ReplaceWholeFile(root.Windows() + "Save\\Keep.txt", "replaced", 8));
+    EXPECT_EQ(root.Read("Save/Keep.txt"), "replaced");
+    int files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(root.Path() / "Save")) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2) << "no temporary file left beside the replaced one";
+}
+
+TEST(CodePage, RoundTripsTheCharactersWhoseMappingDiffers)
+{
+    struct Case {
+        const char* utf8;
+        std::string cp932;
+    } cases[] = {
+        {"\\", "\x5C"},
+        {"～", "\x81\x60"},
+        {"①", "\x87\x40"},
+        {"表", "\x95\x5C"},
+        {"ｱｲｳ", "\xB1\xB2\xB3"},
+        {"メイリオ22", "\x83\x81\x83\x43\x83\x8A\x83\x49" "22"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Platform::Utf8ToCp932(c.utf8), c.cp932) << c.utf8;
+        EXPECT_EQ(Platform::Cp932ToUtf8(c.cp932), c.utf8) << c.utf8;
+    }
+    EXPECT_EQ(Platform::Utf8ToCp932("a😀b"), "a?b");
+    EXPECT_EQ(Platform::Cp932ToUtf8("a\x81"), "a\xEF\xBF\xBD") << "a cut double-byte character";
+}
+
+TEST(CodePage, MeasuresTextInCp932Bytes)
+{
+    EXPECT_EQ(Utility::Cp932ByteLength("表ｱ\\a"), 5u);
+    EXPECT_EQ(Utility::Cp932ByteLength("あいうえお"), 10u);
+    EXPECT_EQ(Utility::Cp932ByteLength(""), 0u);
+    EXPECT_TRUE(Utility::IsCp932SingleByte(U'a'));
+    EXPECT_TRUE(Utility::IsCp932SingleByte(U'ｱ'));
+    EXPECT_FALSE(Utility::IsCp932SingleByte(U'表'));
+    EXPECT_FALSE(Utility::IsCp932SingleByte(U'～'));
+}
+
+TEST(CodePage, ConvertsUtf16)
+{
+    std::u16string wide = Utility::StringToWide("表😀a");
+    EXPECT_EQ(wide.size(), 4u);
+    EXPECT_EQ(Utility::WideToString(wide), "表😀a");
+    EXPECT_EQ(Utility::WideToString(u""), "");
+    EXPECT_EQ(Utility::WideToString(std::u16string(u"ab\0cd", 5)), "ab");
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "TempFolder.h"
+#include "io/FileManager.h"
+#include "io/Scrambler.h"
+#include "platform/system/CodePage.h"
+#include "setting/SettingManager.h"
+
+namespace {
+
+using TestSupport::TempFolder;
+
+Setting::SettingFont Font(const char* name, int size, std::uint32_t fore, int shadow = 1, int line = 1)
+{
+    Setting::SettingFont f;
+    f.Name = name;
+    f.size = size;
+    f.foreColor = fore;
+    f.shadowColor = fore ^ 0x111111;
+    f.lineColor = fore ^ 0x222222;
+    f.withShadow = shadow;
+    f.withLine = line;
+    return f;
+}
+
+// Every group with values that differ from the defaults and from each other.
+Setting::Settings Filled()
+{
+    Setting::Settings s;
+    s.system.window.size = {1024, 576};
+    s.system.window.title = "題名 <&> \"表\"";
+    s.system.companyName = "Maker";
+    s.system.productName = "ゲーム";
+    s.system.version = 120;
+    s.system.diskName = "Disk2";
+    s.system.autoMode = "Auto";
+    s.system.skipMode = "Skip";
+    s.system.jumpMode = "Jump";
+    s.system.save.thumnailSize = {160, 90};
+    s.system.gameHeroineName = 7;
+    s.system.gameFps = 60;
+    s.system.cursorArrow = "arrow.png";
+    s.system.cursorHand = "hand.png";
+    s.system.cursorIBeam = "ibeam.png";
+    s.system.alreadyReadTextDelimiter = "page wait";
+    s.system.startSceneName = "LogoScene";
+    s.system.startScriptFile = "プロローグ";
+    s.system.pack = 2;
+    s.system.debugWindow = 1;
+    s.system.saveDataCrypt = 1;
+    s.system.gameDataCrypt = 1;
+    s.system.cgClick = "CGClick";
+    s.system.screenExchangeSe = "SE01";
+    s.system.saveLoadSe = "SE02";
+    s.system.defaultFont = Font("メイリオ", 22, 0xFFFFFF, 0, 1);
+    Setting::SettingPoint* anchors[] = {
+        &s.position.backgroundLower, &s.position.backgroundUpper, &s.position.effectLower,
+        &s.position.characterLeftOut, &s.position.characterRightOut, &s.position.characterLeft,
+        &s.position.characterRight, &s.position.characterCenterLeft, &s.position.characterCenterRight,
+        &s.position.characterCenter, &s.position.character01, &s.position.character02,
+        &s.position.character03, &s.position.character04, &s.position.eventLower, &s.position.eventUpper,
+        &s.position.effectUpper, &s.position.faceLower, &s.position.faceUpper, &s.position.effectFace,
+        &s.position.mostfront};
+    int i = 0;
+    for (Setting::SettingPoint* p : anchors) {
+        *p = {i * 10 - 50, i * 3};
+        ++i;
+    }
+    s.select.font = Font("ＭＳ ゴシック", 20, 0x102030);
+    s.tips.object = "Tips";
+    s.tips.wordFont = Font("a", 1, 0x1);
+    s.tips.wordPoint = {1, 2};
+    s.tips.explainFont = Font("b", 2, 0x2, 0, 0);
+    s.tips.explainPoint = {3, 4};
+    s.tips.openSEFile = "open";
+    s.tips.closeSEFile = "close";
+    s.tips.textBoxColor = 0xFF00FF00;
+    s.dialog.object = "Dialog";
+    s.dialog.position = {5, 6};
+    s.dialog.font = Font("c", 3, 0x3);
+    s.dialog.messages = {"終了？", "保存？", "タイトル？", "ロード？", "設定保存？", "初期化？", "上書き？\\n本当に？"};
+    s.dialog.se = "se";
+    s.voice.mouseThresholdLow = 100;
+    s.voice.mouseThresholdHigh = 9000;
+    s.voice.characterVoiceName = {"紗希", "美月"};
+    s.bgm.bgm = {{"BGM06", 0, 0}, {"BGM16", 12, 4000000000u}};
+    Setting::TextBoxSetting::TextBox box;
+    box.type = "dialogue";
+    box.font = Font("d", 4, 0x4);
+    box.textPosition = {7, 8};
+    box.nameFont = Font("e", 5, 0x5);
+    box.namePosition = {9, 10};
+    box.object = "TextBox";
+    box.isSlide = 1;
+    box.iconFile = "Icon";
+    box.iconPosition = {11, 12};
+    s.textBox.textBox = {box, box};
+    s.textBox.textBox[1].type = "history";
+    s.place.font = Font("f", 6, 0x6);
+    s.place.textPosition = {13, 14};
+    s.place.object05 = "P05";
+    s.place.object10 = "P10";
+    s.place.object15 = "P15";
+    s.history.nameFont = Font("g", 7, 0x7);
+    s.history.wordFont = Font("h", 8, 0x8);
+    s.skinship.object = "Skin";
+    s.skinship.startSe = "start";
+    s.skinship.clickSe = "click";
+    s.special.memoryNameFont = Font("i", 9, 0x9);
+    s.special.memoryExplainFont = Font("j", 10, 0xA);
+    s.special.memorySelectColor = 0xC0FFEE;
+    s.special.voiceInformationFont = Font("k", 11, 0xB);
+    return s;
+}
+
+std::string Write(const Setting::Settings& s)
+{
+    std::ostringstream out;
+    Setting::WriteSettings(s, out);
+    return out.str();
+}
+
+// Replaces the first occurrence of `from` in `text`.
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(SettingsFile, AllTwelveGroupsRoundTrip)
+{
+    Setting::Settings original = Filled();
+    std::string text = Write(original);
+    Setting::Settings read;
+    ASSERT_NO_THROW(Setting::ReadSettings(text, read));
+    EXPECT_EQ(Write(read), text) << "every member came back";
+    EXPECT_EQ(read.system.window.title, "題名 <&> \"表\"");
+    EXPECT_EQ(read.system.gameFps, 60);
+    EXPECT_EQ(read.position.mostfront.x, 150);
+    EXPECT_EQ(read.position.backgroundLower.x, -50);
+    EXPECT_EQ(read.tips.textBoxColor, 0xFF00FF00u);
+    EXPECT_EQ(read.bgm.bgm.at(1).loopEnd, 4000000000u);
+    EXPECT_EQ(read.voice.characterVoiceName.at(1), "美月");
+    EXPECT_EQ(read.special.voiceInformationFont.size, 11);
+    EXPECT_EQ(read.system.defaultFont.withShadow, 0);
+    // Texts are stored in the code page of the content.
+    EXPECT_NE(text.find(Platform::Utf8ToCp932("<Title>題名 &lt;&amp;&gt; &quot;表&quot;</Title>")), std::string::npos);
+    EXPECT_NE(text.find("<ThumnailSize>"), std::string::npos);
+}
+
+TEST(SettingsFile, DefaultsWhenNothingIsRead)
+{
+    Setting::Settings s;
+    EXPECT_EQ(s.system.gameFps, 0);
+    EXPECT_TRUE(s.system.window.title.empty());
+    EXPECT_TRUE(s.bgm.bgm.empty());
+    for (const Setting::SettingFont* f : {&s.system.defaultFont, &s.select.font, &s.tips.wordFont, &s.history.wordFont,
+                                          &s.special.voiceInformationFont}) {
+        EXPECT_EQ(f->withShadow, 1);
+        EXPECT_EQ(f->withLine, 1);
+        EXPECT_EQ(f->foreColor, 0u);
+    }
+}
+
+TEST(SettingsFile, ValuesOfTheElementText)
+{
+    std::string text = Write(Filled());
+    struct Case {
+        const char* from;
+        const char* to;
+        bool ok;
+        std::uint32_t textBoxColor;
+        int gameFps;
+    } cases[] = {
+        {"<TextBoxColor>FF00FF00</TextBoxColor>", "<TextBoxColor>ff00ff00</TextBoxColor>", true, 0xFF00FF00, 60},
+        {"<TextBoxColor>FF00FF00</TextBoxColor>", "<TextBoxColor>0x1a2B</TextBoxColor>", true, 0x1A2B, 60},
+        {"<TextBoxColor>FF00FF00</TextBoxColor>", "<TextBoxColor></TextBoxColor>", true, 0, 60},
+        {"<TextBoxColor>FF00FF00</TextBoxColor>", "<TextBoxColor>zz</TextBoxColor>", true, 0, 60},
+        {"<GameFps>60</GameFps>", "<GameFps> 30 </GameFps>", true, 0xFF00FF00, 30},
+        {"<GameFps>60</GameFps>", "<GameFps>-5</GameFps>", true, 0xFF00FF00, -5},
+        {"<GameFps>60</GameFps>", "<GameFps>12abc</GameFps>", false, 0, 0},
+        {"<GameFps>60</GameFps>", "<GameFps></GameFps>", false, 0, 0},
+        {"<GameFps>60</GameFps>", "<GameFps>99999999999</GameFps>", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Setting::Settings s;
+        bool ok = true;
+        try {
+            Setting::ReadSettings(Replace(text, c.from, c.to), s);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        EXPECT_EQ(ok, c.ok) << c.to;
+        EXPECT_EQ(s.tips.textBoxColor, c.textBoxColor) << c.to;
+        EXPECT_EQ(s.system.gameFps, c.gameFps) << c.to;
+        if (!c.ok) EXPECT_EQ(s.system.startSceneName, "") << "members after the failure keep their defaults";
+        if (!c.ok) EXPECT_EQ(s.system.version, 120) << "members before the failure keep what was read";
+    }
+}
+
+TEST(SettingsFile, StructureRules)
+{
+    std::string text = Write(Filled());
+    struct Case {
+        std::string file;
+        bool ok;
+    } cases[] = {
+        {Replace(Replace(text, "<Tips class_id", "<Hints class_id"), "</Tips>", "</Hints>"), true},
+        {Replace(Replace(text, "<Title>", "<Titel>"), "</Title>", "</Titel>"), false},
+        {Replace(text, "</boost_serialization>", "<Extra>1</Extra></boost_serialization>"), true},
+        {Replace(text, "</boost_serialization>", ""), true},
+        {Replace(text, "serialization::archive", "serialization::other"), false},
+        {Replace(text, "\n", "\r\n"), true},
+        {"", false},
+        {"not xml at all", false},
+    };
+    for (const Case& c : cases) {
+        Setting::Settings s;
+        bool ok = true;
+        try {
+            Setting::ReadSettings(c.file, s);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        EXPECT_EQ(ok, c.ok) << c.file.substr(0, 300);
+    }
+}
+
+TEST(SettingsFile, ListWithNoItems)
+{
+    Setting::Settings s = Filled();
+    s.bgm.bgm.clear();
+    s.voice.characterVoiceName.clear();
+    Setting::Settings read;
+    read.bgm.bgm.resize(3);
+    Setting::ReadSettings(Write(s), read);
+    EXPECT_TRUE(read.bgm.bgm.empty());
+    EXPECT_TRUE(read.voice.characterVoiceName.empty());
+}
+
+TEST(SettingsFile, TruncatedAfterTipsKeepsTheFirstFourGroups)
+{
+    std::string text = Write(Filled());
+    std::size_t cut = text.find("</Tips>");
+    ASSERT_NE(cut, std::string::npos);
+    Setting::Settings s;
+    EXPECT_ANY_THROW(Setting::ReadSettings(text.substr(0, cut + 7), s));
+    EXPECT_EQ(s.system.gameFps, 60);
+    EXPECT_EQ(s.position.mostfront.x, 150);
+    EXPECT_EQ(s.select.font.Name, "ＭＳ ゴシック");
+    EXPECT_EQ(s.tips.textBoxColor, 0xFF00FF00u);
+    EXPECT_TRUE(s.dialog.object.empty());
+    EXPECT_EQ(s.special.memoryNameFont.withLine, 1);
+}
+
+// The manager in a program folder of its own, with the temporary folder pointed at a fresh one.
+class SettingManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("TMPDIR");
+        oldTmp_ = old ? old : "";
+        hadTmp_ = old != nullptr;
+        setenv("TMPDIR", temp_.Path().c_str(), 1);
+        files_ = std::make_unique<IO::FileManager>(
+            IO::FileManager::Locations{(game_.Path() / "System" / "zandrel").string(), game_.Path().string(),
+                                       temp_.Path().string()});
+        std::filesystem::create_directories(game_.Path() / "System");
+    }
+    void TearDown() override
+    {
+        files_.reset();
+        if (hadTmp_) setenv("TMPDIR", oldTmp_.c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+    bool TempIsEmpty() const { return std::filesystem::is_empty(temp_.Path()); }
+
+    TempFolder game_;
+    TempFolder temp_;
+    std::unique_ptr<IO::FileManager> files_;
+    std::string oldTmp_;
+    bool hadTmp_ = false;
+};
+
+TEST_F(SettingManagerTest, ReadsPreferenceXml)
+{
+    game_.Write("System/Preference.xml", Write(Filled()));
+    Setting::SettingManager settings;
+    EXPECT_TRUE(settings.Load());
+    EXPECT_EQ(Setting::SettingManager::GetInstance(), &settings);
+    EXPECT_EQ(settings.system.productName, "ゲーム");
+    EXPECT_EQ(settings.special.memorySelectColor, 0xC0FFEEu);
+}
+
+TEST_F(SettingManagerTest, ScrambledFileWinsAndLeavesNoWorkingCopy)
+{
+    Setting::Settings other = Filled();
+    other.system.window.title = "scrambled";
+    std::string scrambled = Write(other);
+    IO::InvertBytes(scrambled.data(), scrambled.size());
+    game_.Write("System/pf.dat", scrambled);
+    game_.Write("System/Preference.xml", Write(Filled()));
+    Setting::SettingManager settings;
+    EXPECT_TRUE(settings.Load());
+    EXPECT_EQ(settings.system.window.title, "scrambled");
+    EXPECT_TRUE(TempIsEmpty());
+}
+
+TEST_F(SettingManagerTest, BadScrambledFileFailsAndLeavesNoWorkingCopy)
+{
+    game_.Write("System/pf.dat", Write(Filled()));  // not scrambled
+    game_.Write("System/Preference.xml", Write(Filled()));
+    Setting::SettingManager settings;
+    EXPECT_FALSE(settings.Load());
+    EXPECT_EQ(settings.system.gameFps, 0);
+    EXPECT_TRUE(TempIsEmpty());
+}
+
+TEST_F(SettingManagerTest, MissingFileKeepsDefaults)
+{
+    Setting::SettingManager settings;
+    EXPECT_FALSE(settings.Load());
+    EXPECT_EQ(settings.system.gameFps, 0);
+    EXPECT_EQ(settings.history.wordFont.withShadow, 1);
+}
+
+TEST(SampleGame, SettingsGeneratedByTheBuildAreReadBack)
+{
+    std::string path = std::string(ZANDREL_BINARY_DIR) + "/game/System/Preference.xml";
+    std::string text;
+    ASSERT_TRUE(IO::ReadDiskFile(IO::ToWindowsPath(path), text)) << path;
+    Setting::Settings s;
+    ASSERT_NO_THROW(Setting::ReadSettings(text, s));
+    EXPECT_EQ(s.system.window.size.width, 1024);
+    EXPECT_EQ(s.system.window.size.height, 576);
+    EXPECT_EQ(s.system.gameFps, 60);
+    EXPECT_FALSE(s.system.window.title.empty());
+    EXPECT_EQ(s.system.defaultFont.Name, "メイリオ");
+    EXPECT_NE(s.textBox.FindFirst("dialogue"), nullptr);
+    EXPECT_NE(s.textBox.FindFirst("history"), nullptr);
+}
+
+}  // namespace
