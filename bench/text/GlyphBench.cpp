@@ -1,0 +1,76 @@
+// Glyph rendering per letter: what adding one letter of a message costs in measuring and painting.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text/Font.h"
+
+namespace {
+
+const std::vector<std::string>& JapaneseLetters()
+{
+    static const std::vector<std::string> letters = {"今", "日", "は", "い", "い", "天", "気", "で", "す", "ね",
+                                                     "。", "桜", "の", "花", "が", "咲", "い", "た", "よ", "！"};
+    return letters;
+}
+
+// One letter as a message window adds it: measure the cell, then paint bold fill, outline and shadow.
+void BM_JapaneseLetter24(benchmark::State& state)
+{
+    const bool outline = state.range(0) != 0;
+    const bool shadow = state.range(1) != 0;
+    Platform::GlyphStyle style;
+    style.size = 24;
+    style.foreColor = 0xFFFFFF;
+    style.outlineColor = 0x202040;
+    style.withOutline = outline;
+    style.withShadow = shadow;
+    Platform::ArgbImage image;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& letter = JapaneseLetters()[i++ % JapaneseLetters().size()];
+        const Platform::TextExtent extent = Platform::MeasureTextExtent("メイリオ", 24, letter);
+        const int width = extent.cx + extent.cx / 5;
+        const int height = extent.cy + extent.cy / 10;
+        if (image.width != width || image.height != height) image = Platform::ArgbImage(width, height);
+        Platform::RenderPathText("メイリオ", letter, style, image);
+        benchmark::DoNotOptimize(image.pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_JapaneseLetter24)->ArgNames({"outline", "shadow"})->Args({1, 1})->Args({0, 0});
+
+// Letters never seen before: every one is loaded, emboldened, stroked and rasterised afresh.
+void BM_JapaneseLetter24Uncached(benchmark::State& state)
+{
+    Platform::GlyphStyle style;
+    style.size = 24;
+    style.outlineColor = 0x202040;
+    Platform::ArgbImage image(38, 37);
+    char32_t next = 0x4E00;  // through the CJK ideographs, more than the glyph cache keeps
+    for (auto _ : state) {
+        const char32_t cp = next;
+        next = next >= 0x9F00 ? 0x4E00 : next + 1;
+        const char letter[4] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                                static_cast<char>(0x80 | (cp & 0x3F)), 0};
+        benchmark::DoNotOptimize(Platform::MeasureTextExtent("メイリオ", 24, letter));
+        Platform::RenderPathText("メイリオ", letter, style, image);
+        benchmark::DoNotOptimize(image.pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_JapaneseLetter24Uncached);
+
+void BM_MeasureOnly(benchmark::State& state)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& letter = JapaneseLetters()[i++ % JapaneseLetters().size()];
+        benchmark::DoNotOptimize(Platform::MeasureTextExtent("メイリオ", 24, letter));
+    }
+}
+BENCHMARK(BM_MeasureOnly);
+
+}  // namespace

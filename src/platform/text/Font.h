@@ -1,0 +1,72 @@
+#pragma once
+
+// Text measuring and glyph rendering with the installed fonts (FreeType outlines, fontconfig
+// lookup). Face names are the Windows names that content uses ("メイリオ", "ＭＳ ゴシック", ...);
+// they are mapped to installed fonts, and a face that is not installed falls back to the best
+// installed match (logged once per face), so text never comes out blank. Texts are UTF-8.
+// Safe from any thread; fonts and sizes are cached for the life of the process.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+// A CPU image in A8R8G8B8: one 0xAARRGGBB value per pixel, rows top first, straight alpha.
+struct ArgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    ArgbImage() = default;
+    ArgbImage(int w, int h)
+        : width(w > 0 ? w : 0), height(h > 0 ? h : 0),
+          pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u) {}
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The extent of a text as the desktop's text measuring gives it: the sum of the whole-pixel
+// advances of its letters and the font's cell height, for a regular-weight font of `pointSize`
+// points on a 96 dpi screen.
+struct TextExtent {
+    int cx = 0;
+    int cy = 0;
+};
+TextExtent MeasureTextExtent(std::string_view face, int pointSize, std::string_view text);
+
+// How path text is painted: bold outlines of `size` pixels em, laid out from the origin as the
+// default string format does (a sixth of the em of leading space, baseline at the cell ascent).
+// Layers, in order: the shadow (the text offset by size / 10 down and right, shadow RGB at alpha
+// 0x40), the fill (fore RGB at 0xFF), then a one-pixel stroke along the outline (outline RGB at
+// 0xC0 with the outline on, else fore RGB at 0xFF). The alpha bytes of the colours are ignored.
+struct GlyphStyle {
+    int size = 0;
+    std::uint32_t foreColor = 0xFFFFFF;
+    std::uint32_t shadowColor = 0;
+    std::uint32_t outlineColor = 0;
+    bool withShadow = true;
+    bool withOutline = true;
+};
+
+// Paints `text` into a width x height A8R8G8B8 area (`stride` pixels per row). Every pixel of the
+// area is written: transparent where nothing was painted. A size of 0 or less paints nothing.
+void RenderPathText(std::string_view face, std::string_view text, const GlyphStyle& style,
+                    std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
+void RenderPathText(std::string_view face, std::string_view text, const GlyphStyle& style, ArgbImage& image);
+
+// Whether an installed font family's name contains `face` (the Windows-name aliases count).
+bool IsFontInstalled(std::string_view face);
+
+// The installed font a face name resolves to.
+struct FontMatch {
+    std::string family;          // the matched font's first family name
+    std::string file;            // font file, empty when no font at all is installed
+    int index = 0;               // face index inside the file
+    bool installed = false;      // the face (or its alias) is installed; false: best-match fallback
+    bool emboldened = false;     // bold asked of a regular font: outlines are emboldened
+};
+FontMatch ResolveFont(std::string_view face, bool bold);
+
+}  // namespace Platform
