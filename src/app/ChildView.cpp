@@ -4,8 +4,10 @@
 
 #include "app/MainFrame.h"
 #include "debug/DebugManager.h"
+#include "io/FileManager.h"
 #include "platform/system/Clock.h"
 #include "scenes/SceneManager.h"
+#include "setting/SettingManager.h"
 
 CChildView::CChildView() = default;
 
@@ -21,8 +23,14 @@ void CChildView::Destroy() { FinalizeEngine(); }
 
 CChildView::FrameSettings CChildView::ReadFrameSettings() const
 {
-    // The settings file is not read yet: the defaults of a game without one.
-    return FrameSettings{};
+    FrameSettings frame;
+    if (const Setting::SettingManager* settings = Setting::SettingManager::GetInstance()) {
+        frame.title = settings->system.window.title;
+        frame.gameFps = settings->system.gameFps;
+        frame.width = settings->system.window.size.width;
+        frame.height = settings->system.window.size.height;
+    }
+    return frame;
 }
 
 CChildView::FrameSettings CChildView::UsableFrameSettings(FrameSettings settings)
@@ -46,8 +54,14 @@ bool CChildView::InitializeEngine()
 {
     // The clock is monotonic at millisecond precision already: no timer resolution to raise.
 
-    // file manager
-    // settings manager, then its file loaded (a failed load keeps the defaults)
+    new IO::FileManager();
+    // A settings file that cannot be read keeps the values read before the failure, the rest
+    // their defaults; start-up goes on.
+    auto* settings = new Setting::SettingManager();
+    try {
+        settings->Load();
+    } catch (...) {
+    }
     settings_ = UsableFrameSettings(ReadFrameSettings());
 
     if (frame_ != nullptr) frame_->SetWindowText(settings_.title);
@@ -86,8 +100,8 @@ void CChildView::FinalizeEngine()
     }
     // input manager
     // graphics device: released, then deleted
-    // settings manager
-    // file manager
+    delete Setting::SettingManager::GetInstance();
+    delete IO::FileManager::GetInstance();
 }
 
 std::uint32_t CChildView::MillisecondsUntilNextFrame() const

@@ -6,6 +6,7 @@
 
 #include "debug/DebugManager.h"
 #include "scenes/Scene.h"
+#include "utility/Random.h"
 
 namespace Scenes {
 
@@ -22,6 +23,8 @@ SceneManager::~SceneManager()
 void SceneManager::Initialize()
 {
     // Blink countdowns and other small random choices draw from this.
+    // (Utility::rand is the runtime's 15-bit generator that content expects.)
+    Utility::srand(static_cast<unsigned>(std::time(nullptr)));
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     deviceReady = 1;
 

@@ -277,10 +277,14 @@ TEST_F(FrameTest, StartUpAndShutdownCreateAndDeleteManagersInOrder)
     ASSERT_TRUE(opened);
 
     const std::vector<std::string> expected = {
+        "+IO::FileManager",
+        "+Setting::SettingManager",
         "+Scenes::SceneManager",
         "+Debug::DebugManager",
         "-Debug::DebugManager",
         "-Scenes::SceneManager",
+        "-Setting::SettingManager",
+        "-IO::FileManager",
     };
     EXPECT_EQ(log, expected);
 }
