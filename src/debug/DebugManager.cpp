@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 namespace Debug {
 namespace {
@@ -23,6 +22,20 @@ std::deque<std::string>& Pending()
     return pending;
 }
 
+// The manager that Log may hand lines to; set and cleared under the global mutex so that a line
+// logged from another thread never reaches a manager being destroyed.
+DebugManager*& Live()
+{
+    static DebugManager* live = nullptr;
+    return live;
+}
+
+void Keep(std::deque<std::string>& lines, std::string_view text)
+{
+    if (lines.size() >= MaxPendingLines) lines.pop_front();
+    lines.emplace_back(text);
+}
+
 bool StderrWanted()
 {
     static const bool wanted = [] {
@@ -37,11 +50,39 @@ bool StderrWanted()
 DebugManager::DebugManager()
 {
     std::lock_guard lock(GlobalMutex());
-    for (std::string& line : Pending()) Append(line);
-    Pending().clear();
+    early_.swap(Pending());
+    Live() = this;
 }
 
-DebugManager::~DebugManager() = default;
+DebugManager::~DebugManager()
+{
+    std::lock_guard lock(GlobalMutex());
+    if (Live() == this) Live() = nullptr;
+}
+
+void DebugManager::Open(int debugWindow, WatchSource systemVariables, WatchSource playVariables)
+{
+    std::lock_guard lock(mutex_);
+    opened_ = true;
+    if (debugWindow == 0) {
+        early_.clear();
+        return;
+    }
+    window_ = std::make_unique<DebugDlg>(std::move(systemVariables), std::move(playVariables));
+    for (const std::string& line : early_) {
+        window_->AppendLog(line);
+        lines_.push_back(line);
+    }
+    early_.clear();
+    window_->Refresh();
+}
+
+void DebugManager::CloseWindow()
+{
+    std::lock_guard lock(mutex_);
+    window_.reset();
+    lines_.clear();
+}
 
 void DebugManager::Log(std::string_view text)
 {
@@ -51,24 +92,28 @@ void DebugManager::Log(std::string_view text)
         std::fflush(stderr);
     }
     std::lock_guard lock(GlobalMutex());
-    if (DebugManager* manager = GetInstance()) {
+    if (DebugManager* manager = Live()) {
         manager->Append(text);
         return;
     }
-    auto& pending = Pending();
-    if (pending.size() >= MaxPendingLines) pending.pop_front();
-    pending.emplace_back(text);
+    Keep(Pending(), text);
 }
 
 void DebugManager::Append(std::string_view text)
 {
     std::lock_guard lock(mutex_);
-    lines_.emplace_back(text);
+    if (window_) {
+        window_->AppendLog(text);
+        lines_.emplace_back(text);
+    } else if (!opened_) {
+        Keep(early_, text);
+    }
 }
 
 std::vector<std::string> DebugManager::Lines() const
 {
     std::lock_guard lock(mutex_);
+    if (!opened_) return {early_.begin(), early_.end()};
     return lines_;
 }
 

@@ -1,33 +1,50 @@
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "debug/DebugDlg.h"
 #include "utility/Singleton.h"
 
 namespace Debug {
 
-// The engine's log. Every component reports its failures with DebugManager::Log; the lines reach
-// the debug window when the settings ask for it, and stderr when ZANDREL_LOG=1 is set.
-// Lines logged before the manager exists are kept (up to a bound) and handed to it when it starts.
+// The engine's log. Every component reports its failures with DebugManager::Log. The lines reach
+// the debug window when the settings switch it on, and stderr whenever ZANDREL_LOG=1 is set.
+// Lines logged before the window opens (the database opening at start-up among them) are kept,
+// up to a bound, and handed to it when it opens.
 class DebugManager : public Utility::Singleton<DebugManager> {
 public:
     DebugManager();
     ~DebugManager() override;
 
+    // Opens the debug window when `debugWindow` (the System setting) is non-zero, with the
+    // variables it watches; with the setting off the kept lines are dropped and nothing opens.
+    void Open(int debugWindow, WatchSource systemVariables = {}, WatchSource playVariables = {});
+
     // Safe from any thread and before the manager exists.
     static void Log(std::string_view text);
 
-    // Every line received so far, oldest first (the debug window's log).
+    // The open debug window, or null. Touch it on the window thread only.
+    DebugDlg* Window() const { return window_.get(); }
+    // Forgets the window (shutdown does this before the manager goes).
+    void CloseWindow();
+
+    // The lines held, oldest first: those waiting for the window before Open, then those the
+    // window shows (none when the setting keeps it closed).
     std::vector<std::string> Lines() const;
 
 private:
     void Append(std::string_view text);
 
     mutable std::mutex mutex_;
+    bool opened_ = false;
+    std::deque<std::string> early_;
     std::vector<std::string> lines_;
+    std::unique_ptr<DebugDlg> window_;
 };
 
 }  // namespace Debug

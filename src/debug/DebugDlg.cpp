@@ -1,0 +1,65 @@
+#include "debug/DebugDlg.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<std::string> SortedNames(const Debug::WatchSource& source)
+{
+    std::vector<std::string> names = source.names ? source.names() : std::vector<std::string>{};
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+DebugDlg::DebugDlg(Debug::WatchSource systemVariables, Debug::WatchSource playVariables)
+    : systemSource_(std::move(systemVariables)), playSource_(std::move(playVariables))
+{
+    systemNames_ = SortedNames(systemSource_);
+    playNames_ = SortedNames(playSource_);
+}
+
+void DebugDlg::AppendLog(std::string_view text)
+{
+    log_.append(text);
+    log_.append("\r\n");
+    ++lines_;
+}
+
+void DebugDlg::ClearLog()
+{
+    log_.clear();
+    lines_ = 0;
+}
+
+void DebugDlg::ShowExecutingLine(const std::string& scriptFile, int line)
+{
+    executingFile_ = scriptFile;
+    executingLine_ = std::to_string(line);
+}
+
+void DebugDlg::SelectSystemWatch(int row, const std::string& name)
+{
+    if (row >= 0 && row < WatchRows) systemRows_[static_cast<std::size_t>(row)].name = name;
+}
+
+void DebugDlg::SelectPlayWatch(int row, const std::string& name)
+{
+    if (row >= 0 && row < WatchRows) playRows_[static_cast<std::size_t>(row)].name = name;
+}
+
+void DebugDlg::RefreshRows(std::array<WatchRow, WatchRows>& rows, const Debug::WatchSource& source)
+{
+    for (WatchRow& row : rows) {
+        int value = 0;
+        if (!row.name.empty() && source.lookup && !source.lookup(row.name, value)) value = 0;
+        row.value = std::to_string(value);
+    }
+}
+
+void DebugDlg::Refresh()
+{
+    RefreshRows(systemRows_, systemSource_);
+    RefreshRows(playRows_, playSource_);
+}

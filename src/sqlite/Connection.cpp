@@ -1,0 +1,84 @@
+#include "sqlite/Connection.h"
+
+#include <sqlite3.h>
+
+#include "debug/DebugManager.h"
+#include "sqlite/PreparedStatement.h"
+
+namespace SQLite {
+
+Connection::~Connection() { Close(); }
+
+bool Connection::OpenWithFlags(const char* utf8Path, int flags)
+{
+    if (utf8Path == nullptr) return false;
+    Close();
+    const int rc = sqlite3_open_v2(utf8Path, &db_, flags, nullptr);
+    if (rc == SQLITE_OK) return true;
+    Debug::DebugManager::Log(db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    return false;
+}
+
+bool Connection::Open(const char* utf8Path)
+{
+    return OpenWithFlags(utf8Path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool Connection::OpenReadOnly(const std::string& utf8Path)
+{
+    return OpenWithFlags(utf8Path.c_str(), SQLITE_OPEN_READONLY);
+}
+
+void Connection::FinalizeAll()
+{
+    if (db_ == nullptr) return;
+    for (PreparedStatement* statement : statements_) {
+        statement->owner_ = nullptr;
+        statement->stmt_ = nullptr;
+    }
+    statements_.clear();
+    sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr);
+    while (stmt != nullptr) {
+        sqlite3_stmt* next = sqlite3_next_stmt(db_, stmt);
+        if (sqlite3_finalize(stmt) != SQLITE_OK) Debug::DebugManager::Log("sqlite3 statement finalize error");
+        stmt = next;
+    }
+}
+
+void Connection::Close()
+{
+    if (db_ == nullptr) return;
+    if (sqlite3_close(db_) == SQLITE_BUSY) {
+        FinalizeAll();
+        sqlite3_close(db_);
+    }
+    db_ = nullptr;
+}
+
+bool Connection::Execute(const char* sql)
+{
+    if (db_ == nullptr || sql == nullptr) return false;
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::unique_ptr<PreparedStatement> Connection::Prepare(const char* sql)
+{
+    if (db_ == nullptr || sql == nullptr) return nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK || stmt == nullptr) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return std::make_unique<PreparedStatement>(stmt, this);
+}
+
+long long Connection::LastInsertRowId() const
+{
+    return db_ != nullptr ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+int Connection::ErrorCode() const { return db_ != nullptr ? sqlite3_errcode(db_) : 0; }
+
+std::string Connection::ErrorMessage() const { return db_ != nullptr ? sqlite3_errmsg(db_) : ""; }
+
+}  // namespace SQLite

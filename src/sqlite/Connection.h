@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "sqlite/PreparedStatement.h"
+
+struct sqlite3;
+
+namespace SQLite {
+
+
+// One SQLite database handle. Text crosses the boundary as UTF-16 (see PreparedStatement);
+// integers, stepping and resetting are done on the statement.
+class Connection {
+public:
+    Connection() = default;
+    virtual ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens read-write, creating the file when missing. On failure SQLite's message goes to the
+    // debug log; the handle SQLite returned is kept until Close.
+    bool Open(const char* utf8Path);
+    bool Open(const std::string& utf8Path) { return Open(utf8Path.c_str()); }
+    // Opens an existing file read-only; never creates one.
+    bool OpenReadOnly(const std::string& utf8Path);
+
+    // Closes the handle; statements still prepared are finalized first when SQLite refuses.
+    void Close();
+    void FinalizeAll();
+
+    bool IsOpen() const { return db_ != nullptr; }
+    sqlite3* Handle() const { return db_; }
+
+    // Runs one statement without results ("BEGIN;" and the like); false when closed or failed.
+    bool Execute(const char* sql);
+    bool Begin() { return Execute("BEGIN;"); }
+    bool Commit() { return Execute("COMMIT;"); }
+    bool Rollback() { return Execute("ROLLBACK;"); }
+
+    // A compiled statement owned by the caller, or null when closed or the text does not compile.
+    std::unique_ptr<PreparedStatement> Prepare(const char* sql);
+    std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) { return Prepare(sql.c_str()); }
+
+    long long LastInsertRowId() const;
+    // SQLite's error code and message for the connection (0 and "" while closed).
+    int ErrorCode() const;
+    std::string ErrorMessage() const;
+
+private:
+    friend class PreparedStatement;
+
+    bool OpenWithFlags(const char* utf8Path, int flags);
+
+    sqlite3* db_ = nullptr;
+    // Statements handed out and still alive; closing finalizes and detaches them, so a statement
+    // object that outlives its connection never touches a freed handle.
+    std::set<PreparedStatement*> statements_;
+};
+
+}  // namespace SQLite

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sqlite/Connection.h"
+#include "utility/Singleton.h"
+
+namespace Variable {
+
+// Master volume of each preference volume level 0 to 6 (level 0 is below 0.1: silent).
+inline constexpr std::array<double, 7> VolumeLevels = {0.01, 0.21, 0.41, 0.61, 0.71, 0.81, 1.0};
+
+// The master volume of a level; levels outside 0..6 (bad save data) are clamped.
+double VolumeForLevel(int level);
+
+// The player's options, the last save ids and one voice switch per character; stored in the
+// save database's systemdata (one row, id 0) and charactervoicedata tables.
+class Preference : public Utility::Singleton<Preference> {
+public:
+    struct CharacterVoice {
+        std::string name;
+        // Read by the sound timer's thread while the window thread may flip it.
+        std::atomic<int> play{1};
+    };
+
+    Preference();
+    ~Preference() override = default;
+
+    int messagespeed = 2;
+    int automodespeed = 1;
+    int skipmode = 0;
+    int jumpmode = 1;
+    int selectstop = 1;
+    int fullscreen = 0;
+    int heroinefacevisible = 1;
+    int cursorautomode = 0;
+    int designcursor = 0;
+    int screenfade = 1;
+    int bgmvolume = 3;
+    int sevolume = 3;
+    int voicevolume = 3;
+    int voicebgmcontrol = 1;
+    int lastsaveid = 0;
+    int lastquicksaveid = 0;
+
+    // The options back to their defaults; save ids and voice switches stay.
+    void Reset();
+
+    // Master volumes of the three sound kinds (music, effects, voices) from the volume levels.
+    std::array<double, 3> MasterVolumes() const;
+    // Sets the sound manager's master volumes and marks the device for a reset (which applies
+    // the full-screen option).
+    void ApplyVolumes();
+
+    bool Serialize(SQLite::Connection& saveDb);
+    bool SerializeCharacterVoices(SQLite::Connection& saveDb);
+    bool Deserialize(SQLite::Connection& saveDb);
+    bool DeserializeCharacterVoices(SQLite::Connection& saveDb);
+
+    std::string GetCharacterVoiceName(int index) const;
+    CharacterVoice* GetCharacterVoice(int index) const;
+    int CharacterVoiceCount() const { return static_cast<int>(characterVoices_.size()); }
+    void ClearCharacterVoices() { characterVoices_.clear(); }
+
+private:
+    // Entries never move once built: the sound timer holds on to them.
+    std::vector<std::unique_ptr<CharacterVoice>> characterVoices_;
+};
+
+}  // namespace Variable

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "../support/SchemaDatabase.h"
+#include "sqlite/Connection.h"
+#include "sqlite/Transaction.h"
+#include "sqlite/Utf16.h"
+
+namespace {
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.Open(":memory:"));
+        ASSERT_TRUE(db.Execute("CREATE TABLE t (id INTEGER, name TEXT);"));
+    }
+
+    SQLite::Connection db;
+};
+
+TEST_F(ConnectionTest, TextRoundTripsThroughUtf16)
+{
+    const std::string texts[] = {"", "plain", "表情１", "ｶﾀｶﾅ～〜", "𠮷野家", "a\\b\"c'"};
+    auto insert = db.Prepare("INSERT INTO t (id, name) VALUES (?, ?)");
+    ASSERT_TRUE(insert);
+    int id = 0;
+    for (const auto& text : texts) {
+        insert->Reset();
+        ASSERT_TRUE(insert->BindInt(1, id++));
+        ASSERT_TRUE(insert->BindText(2, text));
+        ASSERT_TRUE(insert->StepDone());
+    }
+    // Stored as UTF-16 text: SQLite sees the same characters through its UTF-8 interface too.
+    auto check = db.Prepare("SELECT length(name) FROM t WHERE id = 3");
+    ASSERT_TRUE(check->StepRow());
+    EXPECT_EQ(check->ColumnInt(0), 6);
+
+    auto select = db.Prepare("SELECT name FROM t ORDER BY id");
+    for (const auto& text : texts) {
+        ASSERT_TRUE(select->StepRow());
+        std::string read = "junk";
+        EXPECT_TRUE(select->ColumnText(0, read));
+        EXPECT_EQ(read, text);
+    }
+}
+
+TEST_F(ConnectionTest, BoundTextIsCopiedAtBinding)
+{
+    auto insert = db.Prepare("INSERT INTO t (id, name) VALUES (1, ?)");
+    std::string text = "before";
+    ASSERT_TRUE(insert->BindText(1, text));
+    text.assign(100, 'x');
+    text.shrink_to_fit();
+    ASSERT_TRUE(insert->StepDone());
+    auto select = db.Prepare("SELECT name FROM t");
+    ASSERT_TRUE(select->StepRow());
+    EXPECT_EQ(select->ColumnText(0), "before");
+}
+
+TEST_F(ConnectionTest, NullTextReadsAsEmpty)
+{
+    ASSERT_TRUE(db.Execute("INSERT INTO t VALUES (1, NULL);"));
+    auto select = db.Prepare("SELECT name FROM t");
+    ASSERT_TRUE(select->StepRow());
+    std::string read = "junk";
+    EXPECT_TRUE(select->ColumnText(0, read));
+    EXPECT_EQ(read, "");
+}
+
+TEST_F(ConnectionTest, ClosingFinalizesStatementsStillPrepared)
+{
+    auto a = db.Prepare("SELECT * FROM t");
+    auto b = db.Prepare("INSERT INTO t VALUES (1, 'x')");
+    ASSERT_TRUE(a && b);
+    db.Close();
+    EXPECT_FALSE(db.IsOpen());
+    // The statements outlived their connection: they were detached, not left dangling.
+    EXPECT_EQ(a->Handle(), nullptr);
+    EXPECT_EQ(b->Step(), SQLITE_MISUSE);
+    EXPECT_FALSE(b->BindText(1, "x"));
+    std::string out;
+    EXPECT_FALSE(a->ColumnText(0, out));
+}
+
+TEST(ConnectionClosedTest, EverythingFailsWithoutTouchingSqlite)
+{
+    SQLite::Connection db;
+    EXPECT_FALSE(db.Commit());
+    EXPECT_FALSE(db.Rollback());
+    EXPECT_EQ(db.Prepare("SELECT 1"), nullptr);
+    EXPECT_FALSE(db.Open(nullptr));
+}
+
+TEST_F(ConnectionTest, BadSqlGivesNoStatement) { EXPECT_EQ(db.Prepare("SELEC nothing"), nullptr); }
+
+TEST(ConnectionOpenTest, ReadOnlyOpenNeverCreatesAFile)
+{
+    TestSupport::LogCapture log;
+    const auto path = std::filesystem::temp_directory_path() / "zandrel_missing_db_test.qved";
+    std::filesystem::remove(path);
+    SQLite::Connection db;
+    EXPECT_FALSE(db.OpenReadOnly(path.string()));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(log.Lines().empty());  // SQLite's own message
+    db.Close();
+}
+
+TEST_F(ConnectionTest, TransactionRollsBackUnlessCommitted)
+{
+    {
+        SQLite::Transaction transaction(db);
+        ASSERT_TRUE(db.Execute("INSERT INTO t VALUES (1, 'gone')"));
+    }
+    {
+        SQLite::Transaction transaction(db);
+        ASSERT_TRUE(db.Execute("INSERT INTO t VALUES (2, 'kept')"));
+        EXPECT_TRUE(transaction.Finish(true));
+    }
+    auto count = db.Prepare("SELECT group_concat(name) FROM t");
+    ASSERT_TRUE(count->StepRow());
+    EXPECT_EQ(count->ColumnText(0), "kept");
+}
+
+TEST(Utf16Test, MalformedUtf8BecomesReplacementCharacters)
+{
+    EXPECT_EQ(SQLite::Utf8ToUtf16("a\xff" "b"), std::u16string(u"a\uFFFDb"));
+    EXPECT_EQ(SQLite::Utf8ToUtf16("\xe3\x81"), std::u16string(u"\uFFFD\uFFFD"));
+    EXPECT_EQ(SQLite::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+}  // namespace

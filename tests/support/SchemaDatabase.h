@@ -1,0 +1,57 @@
+#pragma once
+
+// Test databases built from the shipped schemas of the sample game (sample/schema/).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "debug/DebugManager.h"
+#include "sqlite/Connection.h"
+
+namespace TestSupport {
+
+inline std::string ReadSource(const std::string& relative)
+{
+    std::ifstream in(std::filesystem::path(ZANDREL_SOURCE_DIR) / relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the schema (and optionally the sample rows) of "gamedata" or "savedata" on `db`.
+inline void ApplySchema(SQLite::Connection& db, const std::string& which, bool withRows)
+{
+    ASSERT_TRUE(db.Execute(ReadSource("sample/schema/" + which + ".sql").c_str())) << db.ErrorMessage();
+    if (withRows)
+        ASSERT_TRUE(db.Execute(ReadSource("sample/content/database/" + which + "_rows.sql").c_str())) << db.ErrorMessage();
+}
+
+// A debug manager with its window open, so that tests can read the lines a component logs.
+class LogCapture {
+public:
+    LogCapture() { manager_.Open(1); }
+    std::vector<std::string> Lines() const { return manager_.Lines(); }
+    bool Contains(const std::string& line) const
+    {
+        for (const auto& l : manager_.Lines())
+            if (l == line) return true;
+        return false;
+    }
+
+private:
+    Debug::DebugManager manager_;
+};
+
+// Makes every insert into `table` fail with a constraint error while `name` is inserted.
+inline void RefuseInsert(SQLite::Connection& db, const std::string& table, const std::string& condition)
+{
+    const std::string sql = "CREATE TRIGGER refuse_" + table + " BEFORE INSERT ON " + table + " WHEN " + condition +
+                            " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+    ASSERT_TRUE(db.Execute(sql.c_str())) << db.ErrorMessage();
+}
+
+}  // namespace TestSupport

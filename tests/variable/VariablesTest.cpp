@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "../support/SchemaDatabase.h"
+#include "variable/SystemVariableManager.h"
+#include "variable/VariableCollector.h"
+#include "variable/VariableManager.h"
+
+namespace {
+
+using TestSupport::ApplySchema;
+
+TEST(VariableCollectorTest, AddGetSetFollowTheRules)
+{
+    Variable::VariableCollector<int> c;
+    EXPECT_TRUE(c.Add("b", 2));
+    EXPECT_FALSE(c.Add("b", 9)) << "an existing variable keeps its value";
+    EXPECT_FALSE(c.Add("", 1));
+    EXPECT_TRUE(c.Add("B", 3)) << "names are case-sensitive";
+    EXPECT_TRUE(c.Add("あ", 4));
+    EXPECT_EQ(c.GetValue("b"), 2);
+    EXPECT_EQ(c.GetValue("B"), 3);
+    c.Set("missing", 5);
+    EXPECT_FALSE(c.Exists("missing")) << "Set never creates";
+    EXPECT_FALSE(c.Exists(""));
+    int out = 42;
+    c.Get("missing", out);
+    EXPECT_EQ(out, 42) << "Get leaves the preset value";
+    c.Set("b", -7);
+    c.Get("b", out);
+    EXPECT_EQ(out, -7);
+    EXPECT_EQ(c.GetValue("nothing"), 0);
+    EXPECT_EQ(c.Names(), (std::vector<std::string>{"B", "b", "あ"})) << "byte order";
+}
+
+class SystemVariablesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(game.Open(":memory:"));
+        ApplySchema(game, "gamedata", true);
+        ASSERT_TRUE(save.Open(":memory:"));
+        ApplySchema(save, "savedata", true);
+    }
+
+    SQLite::Connection game, save;
+    Variable::SystemVariableManager variables;
+};
+
+TEST_F(SystemVariablesTest, InitializeBuildsTheStartSet)
+{
+    variables.Initialize(game);
+    EXPECT_EQ(variables.GetValue("用語_月詠町"), 1) << "preset value stays though tips lists it too";
+    EXPECT_EQ(variables.GetValue("周回数"), 0) << "first row of a name wins";
+    for (const char* name : {"用語_天の川", "用語_神様", "ev01", "ev03", "memory01", "achieve_first_choice", "ED到達"}) {
+        EXPECT_TRUE(variables.Exists(name)) << name;
+        EXPECT_EQ(variables.GetValue(name), 0) << name;
+    }
+    // ED到達 comes from systemvariable and special_subscenario_item: one variable.
+    EXPECT_EQ(variables.Size(), 11u);
+    EXPECT_TRUE(variables.IsUndefined(""));
+    EXPECT_FALSE(variables.IsUndefined("ev02"));
+}
+
+TEST_F(SystemVariablesTest, SerializeThenDeserializeGivesTheSameVariables)
+{
+    variables.Initialize(game);
+    variables.Set("ev02", 2);
+    ASSERT_TRUE(variables.Serialize(save));
+    Variable::SystemVariableManager::Map before = variables.Items();
+    variables.Clear();
+    variables.Deserialize(save);
+    EXPECT_EQ(variables.Items(), before);
+}
+
+TEST_F(SystemVariablesTest, FailedInsertKeepsThePreviousRows)
+{
+    variables.Add("kept", 5);
+    ASSERT_TRUE(variables.Serialize(save));
+    TestSupport::RefuseInsert(save, "systemvariable", "NEW.name = 'boom'");
+    variables.Add("boom", 1);
+    variables.Set("kept", 6);
+    EXPECT_FALSE(variables.Serialize(save));
+    Variable::SystemVariableManager reread;
+    reread.Deserialize(save);
+    EXPECT_EQ(reread.Items(), (Variable::SystemVariableManager::Map{{"kept", 5}}));
+}
+
+TEST_F(SystemVariablesTest, MissingTablesAreLogged)
+{
+    TestSupport::LogCapture log;
+    SQLite::Connection empty;
+    ASSERT_TRUE(empty.Open(":memory:"));
+    variables.Add("x", 1);
+    variables.Deserialize(empty);
+    EXPECT_EQ(variables.Size(), 0u);
+    EXPECT_TRUE(log.Contains("system_variable deserialize error"));
+    variables.Initialize(empty);
+    EXPECT_TRUE(log.Contains("system_variable initialize error"));
+}
+
+class PlayVariablesTest : public SystemVariablesTest {
+protected:
+    Variable::VariableManager play;
+};
+
+TEST_F(PlayVariablesTest, InitializeTakesTheShippedStartValues)
+{
+    play.Initialize(game);
+    EXPECT_EQ(play.Size(), 4u);
+    EXPECT_EQ(play.GetValue("ルート"), 0) << "first row of a name wins";
+}
+
+TEST_F(PlayVariablesTest, SlotsAreWrittenAndReadBackIndependently)
+{
+    play.Initialize(game);
+    play.Set("選択1", 2);
+    ASSERT_TRUE(play.Serialize(save, 3));
+    play.Set("選択1", 9);
+    ASSERT_TRUE(play.Serialize(save, 100));
+    ASSERT_TRUE(play.Serialize(save, 100)) << "a second save of the slot replaces its rows";
+
+    play.Deserialize(save, 3);
+    EXPECT_EQ(play.Size(), 4u);
+    EXPECT_EQ(play.GetValue("選択1"), 2);
+    play.Deserialize(save, 100);
+    EXPECT_EQ(play.GetValue("選択1"), 9);
+
+    ASSERT_TRUE(play.Delete(save, 3));
+    play.Deserialize(save, 3);
+    EXPECT_EQ(play.Size(), 0u);
+
+    Variable::VariableManager empty;
+    ASSERT_TRUE(empty.Serialize(save, 100));
+    play.Deserialize(save, 100);
+    EXPECT_EQ(play.Size(), 0u) << "saving no variables empties the slot";
+}
+
+TEST_F(PlayVariablesTest, FailedInsertKeepsTheSlotsRows)
+{
+    play.Add("a", 1);
+    ASSERT_TRUE(play.Serialize(save, 7));
+    TestSupport::RefuseInsert(save, "playvariable", "NEW.value = 666");
+    play.Add("b", 666);
+    EXPECT_FALSE(play.Serialize(save, 7));
+    play.Deserialize(save, 7);
+    EXPECT_EQ(play.Items(), (Variable::VariableManager::Map{{"a", 1}}));
+}
+
+TEST_F(PlayVariablesTest, FailuresAreLogged)
+{
+    TestSupport::LogCapture log;
+    SQLite::Connection empty;
+    ASSERT_TRUE(empty.Open(":memory:"));
+    play.Initialize(empty);
+    EXPECT_TRUE(log.Contains("variable initialize error"));
+    play.Deserialize(empty, 12);
+    EXPECT_TRUE(log.Contains("variable deserialize error(12)"));
+}
+
+}  // namespace
