@@ -27,14 +27,15 @@ void BM_JapaneseLetter24(benchmark::State& state)
     style.outlineColor = 0x202040;
     style.withOutline = outline;
     style.withShadow = shadow;
-    Platform::ArgbImage image;
+    Platform::Image::Picture image;
     std::size_t i = 0;
     for (auto _ : state) {
         const std::string& letter = JapaneseLetters()[i++ % JapaneseLetters().size()];
         const Platform::TextExtent extent = Platform::MeasureTextExtent("メイリオ", 24, letter);
         const int width = extent.cx + extent.cx / 5;
         const int height = extent.cy + extent.cy / 10;
-        if (image.width != width || image.height != height) image = Platform::ArgbImage(width, height);
+        image.width = width;
+        image.height = height;
         Platform::RenderPathText("メイリオ", letter, style, image);
         benchmark::DoNotOptimize(image.pixels.data());
     }
@@ -48,7 +49,9 @@ void BM_JapaneseLetter24Uncached(benchmark::State& state)
     Platform::GlyphStyle style;
     style.size = 24;
     style.outlineColor = 0x202040;
-    Platform::ArgbImage image(38, 37);
+    Platform::Image::Picture image;
+    image.width = 38;
+    image.height = 37;
     char32_t next = 0x4E00;  // through the CJK ideographs, more than the glyph cache keeps
     for (auto _ : state) {
         const char32_t cp = next;

@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "utility/TextUtility.h"
+
 namespace Objects {
 namespace {
 
@@ -22,37 +24,7 @@ const boost::regex& AttributePattern()
     return pattern;
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 }  // namespace
-
-std::size_t LetterLength(std::string_view text, std::size_t position)
-{
-    if (position >= text.size()) return 0;
-    const auto lead = static_cast<unsigned char>(text[position]);
-    std::size_t length = 1;
-    unsigned int minimum = 0;
-    unsigned int value = 0;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, minimum = 0x80, value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, minimum = 0x800, value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, minimum = 0x10000, value = lead & 0x07;
-    } else {
-        return 1;
-    }
-    if (position + length > text.size()) return 1;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[position + i]);
-        if (!IsContinuation(byte)) return 1;
-        value = (value << 6) | (byte & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not letters of their own.
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 1;
-    return length;
-}
 
 bool ReadTag(std::string_view text, std::size_t& position, std::string& token)
 {
@@ -84,9 +56,9 @@ std::vector<std::string> TokenizeText(std::string_view text)
             tokens.push_back(token);
             continue;
         }
-        const std::size_t length = LetterLength(text, position);
-        tokens.emplace_back(text.substr(position, length));
-        position += length;
+        const std::size_t start = position;
+        Utility::NextCodePoint(text, position);  // one letter; a malformed byte is a letter of its own
+        tokens.emplace_back(text.substr(start, position - start));
     }
     return tokens;
 }

@@ -23,8 +23,4 @@ bool ReadTag(std::string_view text, std::size_t& position, std::string& token);
 // Text in front of the first name (the tag's own name) becomes part of that name.
 void ParseTagAttributes(std::map<std::string, std::string>& attributes, std::string_view text);
 
-// Byte length of the letter starting at `position`: the length of its UTF-8 sequence, or 1 for a
-// byte that does not start a complete, well-formed sequence.
-std::size_t LetterLength(std::string_view text, std::size_t position);
-
 }  // namespace Objects

@@ -19,46 +19,12 @@
 #include <utility>
 
 #include "debug/DebugManager.h"
+#include "utility/TextUtility.h"
 
 namespace Platform {
 namespace {
 
 // ---- UTF-8 -----------------------------------------------------------------------------------
-
-// Decodes the code point at `position` and moves past it; malformed bytes give U+FFFD, one byte each.
-char32_t NextCodePoint(std::string_view text, std::size_t& position)
-{
-    const auto lead = static_cast<unsigned char>(text[position]);
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        ++position;
-        return lead;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    }
-    if (length == 0 || position + length > text.size()) {
-        ++position;
-        return 0xFFFD;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[position + i]);
-        if ((byte & 0xC0) != 0x80) {
-            ++position;
-            return 0xFFFD;
-        }
-        value = (value << 6) | (byte & 0x3F);
-    }
-    position += length;
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;
-    return value;
-}
 
 void AppendUtf8(std::string& out, char32_t cp)
 {
@@ -86,7 +52,7 @@ std::string NormalizeFaceName(std::string_view face)
     std::string out;
     std::size_t position = 0;
     while (position < face.size()) {
-        char32_t cp = NextCodePoint(face, position);
+        char32_t cp = Utility::NextCodePoint(face, position);
         if (cp >= 0xFF01 && cp <= 0xFF5E) cp -= 0xFEE0;
         if (cp == U' ' || cp == 0x3000) continue;
         if (cp >= U'A' && cp <= U'Z') cp += U'a' - U'A';
@@ -639,7 +605,7 @@ TextExtent MeasureTextExtent(std::string_view face, int pointSize, std::string_v
                 ScaleRounded(primary.winDescent, em, primary.unitsPerEm);
     std::size_t position = 0;
     while (position < text.size()) {
-        const char32_t cp = NextCodePoint(text, position);
+        const char32_t cp = Utility::NextCodePoint(text, position);
         auto [record, glyph] = library.FaceFor(font, cp);
         if (!FontLibrary::ActivateSize(*record, em)) continue;
         FT_Fixed advance = 0;
@@ -679,7 +645,7 @@ void RenderPathText(std::string_view face, std::string_view text, const GlyphSty
 
     std::size_t position = 0;
     while (position < text.size()) {
-        const char32_t cp = NextCodePoint(text, position);
+        const char32_t cp = Utility::NextCodePoint(text, position);
         auto [record, glyph] = library.FaceFor(font, cp);
         const GlyphMasks* masks = library.Glyph(*record, glyph, size, pen & 63, baseline & 63);
         if (!masks) continue;
@@ -717,9 +683,11 @@ void RenderPathText(std::string_view face, std::string_view text, const GlyphSty
     }
 }
 
-void RenderPathText(std::string_view face, std::string_view text, const GlyphStyle& style, ArgbImage& image)
+void RenderPathText(std::string_view face, std::string_view text, const GlyphStyle& style, Image::Picture& picture)
 {
-    RenderPathText(face, text, style, image.pixels.data(), image.width, image.height, image.width);
+    picture.pixels.resize(static_cast<std::size_t>(std::max(picture.width, 0)) * std::max(picture.height, 0));
+    picture.hasAlpha = true;
+    RenderPathText(face, text, style, picture.pixels.data(), picture.width, picture.height, picture.width);
 }
 
 bool IsFontInstalled(std::string_view face)

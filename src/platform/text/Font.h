@@ -12,20 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/image/Png.h"
+
 namespace Platform {
-
-// A CPU image in A8R8G8B8: one 0xAARRGGBB value per pixel, rows top first, straight alpha.
-struct ArgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    ArgbImage() = default;
-    ArgbImage(int w, int h)
-        : width(w > 0 ? w : 0), height(h > 0 ? h : 0),
-          pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u) {}
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
 
 // The extent of a text as the desktop's text measuring gives it: the sum of the whole-pixel
 // advances of its letters and the font's cell height, for a regular-weight font of `pointSize`
@@ -50,11 +39,12 @@ struct GlyphStyle {
     bool withOutline = true;
 };
 
-// Paints `text` into a width x height A8R8G8B8 area (`stride` pixels per row). Every pixel of the
-// area is written: transparent where nothing was painted. A size of 0 or less paints nothing.
+// Paints `text` into a width x height A8R8G8B8 area (`stride` pixels per row), such as a locked
+// texture. Every pixel of the area is written: transparent where nothing was painted. A size of
+// 0 or less paints nothing.
 void RenderPathText(std::string_view face, std::string_view text, const GlyphStyle& style,
                     std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
-void RenderPathText(std::string_view face, std::string_view text, const GlyphStyle& style, ArgbImage& image);
+void RenderPathText(std::string_view face, std::string_view text, const GlyphStyle& style, Image::Picture& picture);
 
 // Whether an installed font family's name contains `face` (the Windows-name aliases count).
 bool IsFontInstalled(std::string_view face);

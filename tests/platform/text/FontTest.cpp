@@ -17,18 +17,32 @@ constexpr std::uint32_t Outline = 0x0000FF;
 std::uint32_t Alpha(std::uint32_t pixel) { return pixel >> 24; }
 std::uint32_t Rgb(std::uint32_t pixel) { return pixel & 0xFFFFFF; }
 
+Platform::Image::Picture Blank(int width, int height)
+{
+    Platform::Image::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<std::size_t>(width) * height, 0u);
+    return picture;
+}
+
+std::uint32_t At(const Platform::Image::Picture& picture, int x, int y)
+{
+    return picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+}
+
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
     bool Empty() const { return right < 0; }
 };
 
 // Bounds of the pixels that are fully painted in the fore colour.
-Box SolidFill(const Platform::ArgbImage& image)
+Box SolidFill(const Platform::Image::Picture& image)
 {
     Box box;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            if (image.At(x, y) == (0xFF000000u | Fore)) {
+            if (At(image, x, y) == (0xFF000000u | Fore)) {
                 box.left = std::min(box.left, x), box.right = std::max(box.right, x);
                 box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
             }
@@ -37,9 +51,9 @@ Box SolidFill(const Platform::ArgbImage& image)
     return box;
 }
 
-Platform::ArgbImage Render(std::string_view face, std::string_view text, int size, bool shadow, bool outline)
+Platform::Image::Picture Render(std::string_view face, std::string_view text, int size, bool shadow, bool outline)
 {
-    Platform::ArgbImage image(2 * size, 2 * size);
+    Platform::Image::Picture image = Blank(2 * size, 2 * size);
     Platform::GlyphStyle style;
     style.size = size;
     style.foreColor = 0xAB000000u | Fore;  // alpha bytes of the colours are ignored
@@ -69,20 +83,20 @@ TEST(GlyphRendering, SquareHasSolidFillStrokedEdgeAndOffsetShadow)
     const int midY = (fill.top + fill.bottom) / 2;
     const int midX = (fill.left + fill.right) / 2;
     // The edge just outside the solid fill carries the outline colour.
-    const std::uint32_t leftEdge = image.At(fill.left - 1, midY);
+    const std::uint32_t leftEdge = At(image, fill.left - 1, midY);
     EXPECT_GT(Alpha(leftEdge), 0u);
     EXPECT_GT(leftEdge & 0xFF, (leftEdge >> 16) & 0xFF) << std::hex << leftEdge;
     // Left of the glyph and above it nothing is painted (the shadow falls down and right).
-    EXPECT_EQ(image.At(fill.left - 3, midY), 0u);
-    EXPECT_EQ(image.At(midX, fill.top - 3), 0u);
+    EXPECT_EQ(At(image, fill.left - 3, midY), 0u);
+    EXPECT_EQ(At(image, midX, fill.top - 3), 0u);
     // Two and three pixels right of (and below) the glyph only the shadow lies: its colour at 0x40.
     for (const auto& [x, y] : {std::pair{fill.right + 3, midY}, std::pair{fill.right + 4, midY},
                               std::pair{midX, fill.bottom + 3}, std::pair{midX, fill.bottom + 4}}) {
-        EXPECT_EQ(image.At(x, y), 0x40000000u | Shadow) << x << "," << y;
+        EXPECT_EQ(At(image, x, y), 0x40000000u | Shadow) << x << "," << y;
     }
     // The shadow ends size / 10 beyond the glyph's edge.
-    EXPECT_EQ(image.At(fill.right + 7, midY), 0u);
-    EXPECT_EQ(image.At(midX, fill.bottom + 7), 0u);
+    EXPECT_EQ(At(image, fill.right + 7, midY), 0u);
+    EXPECT_EQ(At(image, midX, fill.bottom + 7), 0u);
 }
 
 TEST(GlyphRendering, WithoutOutlineTheEdgeIsForeColourAndWithoutShadowNothingFalls)
@@ -92,18 +106,18 @@ TEST(GlyphRendering, WithoutOutlineTheEdgeIsForeColourAndWithoutShadowNothingFal
     ASSERT_FALSE(fill.Empty());
     const int midY = (fill.top + fill.bottom) / 2;
     for (int x = 0; x < image.width; ++x) {
-        const std::uint32_t pixel = image.At(x, midY);
+        const std::uint32_t pixel = At(image, x, midY);
         if (Alpha(pixel) != 0) {
             EXPECT_EQ(Rgb(pixel), Fore) << x;  // fill and stroke, both fore colour
         }
     }
-    EXPECT_EQ(image.At(fill.right + 3, midY), 0u);
-    EXPECT_EQ(image.At((fill.left + fill.right) / 2, fill.bottom + 3), 0u);
+    EXPECT_EQ(At(image, fill.right + 3, midY), 0u);
+    EXPECT_EQ(At(image, (fill.left + fill.right) / 2, fill.bottom + 3), 0u);
 }
 
 TEST(GlyphRendering, EveryPixelIsWrittenAndSizeZeroPaintsNothing)
 {
-    Platform::ArgbImage image(30, 30);
+    Platform::Image::Picture image = Blank(30, 30);
     std::fill(image.pixels.begin(), image.pixels.end(), 0xDEADBEEFu);
     Platform::GlyphStyle style;
     style.size = 0;
