@@ -5,6 +5,7 @@
 
 #include "audio/SoundResources.h"
 #include "debug/DebugManager.h"
+#include "variable/Preference.h"
 
 namespace Audio {
 namespace {
@@ -307,22 +308,23 @@ void SoundManager::RemoveGainListener(IGainListener& listener)
 
 // ---- Character voices --------------------------------------------------------------------------
 
-void SoundManager::SetCharacterVoiceSwitches(std::vector<CharacterVoiceSwitch> switches)
-{
-    std::lock_guard lock(lock_);
-    voiceSwitches_ = std::move(switches);
-}
-
 int SoundManager::IsVoiceEnabled(const std::string& soundName) const
 {
-    std::lock_guard lock(lock_);
-    for (const CharacterVoiceSwitch& entry : voiceSwitches_) {
-        if (entry.name.empty()) break;
-        if (entry.name != "Other" && soundName.compare(0, entry.name.size(), entry.name) == 0) return entry.play;
+    // The entries never move once the preferences built them, and their play values are atomic:
+    // the tick reads them while the window thread may flip them.
+    const Variable::Preference* preference = Variable::Preference::GetInstance();
+    if (preference == nullptr) return 1;
+    for (int i = 0;; ++i) {
+        const Variable::Preference::CharacterVoice* entry = preference->GetCharacterVoice(i);
+        if (entry == nullptr || entry->name.empty()) break;
+        if (entry->name != "Other" && soundName.compare(0, entry->name.size(), entry->name) == 0) {
+            return entry->play.load();
+        }
     }
-    for (const CharacterVoiceSwitch& entry : voiceSwitches_) {
-        if (entry.name.empty()) break;
-        if (entry.name == "Other") return entry.play;
+    for (int i = 0;; ++i) {
+        const Variable::Preference::CharacterVoice* entry = preference->GetCharacterVoice(i);
+        if (entry == nullptr || entry->name.empty()) break;
+        if (entry->name == "Other") return entry->play.load();
     }
     return 1;
 }

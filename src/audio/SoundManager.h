@@ -43,13 +43,6 @@ public:
         virtual void OnGain(int level, int position) = 0;
     };
 
-    // The switch of one character's voices (the player's preference): voices whose name begins
-    // with `name` play when `play` is 1. The entry named "Other" covers voices of no listed name.
-    struct CharacterVoiceSwitch {
-        std::string name;
-        int play = 1;
-    };
-
     static constexpr std::uint32_t TickMilliseconds = 50;
 
     SoundManager();
@@ -83,10 +76,9 @@ public:
     void AddGainListener(const std::string& name, IGainListener& listener);
     void RemoveGainListener(IGainListener& listener);
 
-    // The character voice switches, in the preferences' order. The preferences hand them over
-    // when they are loaded or changed; until then every voice plays.
-    void SetCharacterVoiceSwitches(std::vector<CharacterVoiceSwitch> switches);
-    // The play value of the character whose voice this is; only 1 means enabled.
+    // The play value of the character whose voice this is, from the preferences' character voice
+    // switches (the first listed name that begins the sound's name, else the entry "Other",
+    // else 1); only 1 means enabled. Every voice plays while no preferences exist.
     int IsVoiceEnabled(const std::string& soundName) const;
 
     // Save data: the music and the looping sound effects of a slot (table sounddata).
@@ -143,7 +135,6 @@ private:
     std::array<std::atomic<double>, 3> masterVolumes_{};
     std::multimap<Sound*, IGainListener*> bindings_;
     std::vector<FadeEntry> fades_;
-    std::vector<CharacterVoiceSwitch> voiceSwitches_;
     bool ducked_ = false;
 };
 

@@ -1,7 +1,9 @@
 #include "audio/SoundResources.h"
 
-#include <algorithm>
 #include <mutex>
+
+#include "io/FileManager.h"
+#include "setting/SettingManager.h"
 
 namespace Audio::Resources {
 namespace {
@@ -35,7 +37,8 @@ void SetOverridesForTesting(Overrides overrides)
 bool Packed()
 {
     if (auto packed = Current().packed) return *packed;
-    return false;
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    return settings != nullptr && settings->system.pack != 0;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadPacked(const std::string& path)
@@ -44,24 +47,29 @@ std::optional<std::vector<std::uint8_t>> ReadPacked(const std::string& path)
     return std::nullopt;
 }
 
-std::string DiskPath(const std::string& path)
-{
-    std::string result = path;
-    std::replace(result.begin(), result.end(), '\\', '/');
-    return result;
-}
+std::string DiskPath(const std::string& path) { return IO::ResolveDiskPath(path); }
 
 std::string SoundFolder()
 {
     if (auto folder = Current().soundFolder) return *folder;
-    return std::string();
+    const IO::FileManager* files = IO::FileManager::GetInstance();
+    return files != nullptr ? files->GetPath(IO::FileManager::Sound) : std::string();
 }
 
 void MusicLoopPoints(const std::string& name, std::uint32_t& loopStart, std::uint32_t& loopEnd)
 {
     loopStart = 0;
     loopEnd = 0;
-    if (auto lookUp = Current().musicLoopPoints) lookUp(name, loopStart, loopEnd);
+    if (auto lookUp = Current().musicLoopPoints) {
+        lookUp(name, loopStart, loopEnd);
+        return;
+    }
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    if (settings == nullptr) return;
+    if (const Setting::BgmSetting::Bgm* entry = settings->bgm.Find(name)) {
+        loopStart = entry->loopStart;
+        loopEnd = entry->loopEnd;
+    }
 }
 
 }  // namespace Audio::Resources

@@ -9,6 +9,9 @@
 #include "debug/DebugManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/timer/PeriodicTimer.h"
+#include "sqlite/Connection.h"
+#include "sqlite/PreparedStatement.h"
+#include "variable/Preference.h"
 
 namespace {
 
@@ -55,6 +58,9 @@ protected:
             }
         };
         Audio::Resources::SetOverridesForTesting(overrides);
+        ASSERT_TRUE(db_.Open(":memory:"));
+        ASSERT_TRUE(db_.Execute("CREATE TABLE charactervoicedata (name TEXT, play INTEGER)"));
+        ASSERT_TRUE(db_.Execute("CREATE TABLE sounddata (playdata_id INTEGER, filename TEXT, type INTEGER, loop INTEGER)"));
         auto device = std::make_unique<Platform::ManualAudioDevice>(8000);
         auto timer = std::make_unique<Platform::ManualTimer>();
         device_ = device.get();
@@ -73,6 +79,18 @@ protected:
         }
     }
 
+    // The preferences' character voice switches, in list order.
+    void SetVoiceSwitches(const std::vector<std::pair<std::string, int>>& switches)
+    {
+        ASSERT_TRUE(db_.Execute("DELETE FROM charactervoicedata"));
+        auto insert = db_.Prepare("INSERT INTO charactervoicedata (name, play) VALUES (?, ?)");
+        for (const auto& [name, play] : switches) {
+            insert->Reset();
+            ASSERT_TRUE(insert->BindText(1, name) && insert->BindInt(2, play) && insert->StepDone());
+        }
+        ASSERT_TRUE(preference_.DeserializeCharacterVoices(db_));
+    }
+
     int Volume(const char* name) const { return manager_.GetBufferVolume(name); }
 
     // The volumes of `name` after each of `count` ticks.
@@ -88,6 +106,8 @@ protected:
 
     static inline std::filesystem::path folder;
     Debug::DebugManager debug_;
+    Variable::Preference preference_;
+    SQLite::Connection db_;
     SoundManager manager_;
     Platform::ManualAudioDevice* device_ = nullptr;
     Platform::ManualTimer* timer_ = nullptr;
@@ -316,7 +336,7 @@ TEST_F(SoundManagerTest, AVoiceStoppedSoonAfterItStartedNeverLeavesTheMusicLow)
 
 TEST_F(SoundManagerTest, VoicesOfSwitchedOffCharactersPlayMutedAndStillDuck)
 {
-    manager_.SetCharacterVoiceSwitches({{"chA", 1}, {"chB", 0}, {"Other", 0}});
+    SetVoiceSwitches({{"chA", 1}, {"chB", 0}, {"Other", 0}});
     EXPECT_EQ(manager_.IsVoiceEnabled("chA_001"), 1);
     EXPECT_EQ(manager_.IsVoiceEnabled("chB_001"), 0);
     EXPECT_EQ(manager_.IsVoiceEnabled("mob_001"), 0);  // "Other"
@@ -336,7 +356,7 @@ TEST_F(SoundManagerTest, VoicesOfSwitchedOffCharactersPlayMutedAndStillDuck)
     EXPECT_EQ(Volume("bgm_a"), -300);
 
     // The player switches the character back on: the next tick gives the voice its volume.
-    manager_.SetCharacterVoiceSwitches({{"chA", 1}, {"chB", 1}});
+    preference_.GetCharacterVoice(1)->play = 1;
     Tick();
     EXPECT_EQ(Volume("chB_001"), 0);
 }
@@ -344,7 +364,7 @@ TEST_F(SoundManagerTest, VoicesOfSwitchedOffCharactersPlayMutedAndStillDuck)
 TEST_F(SoundManagerTest, CharacterVoiceSwitchesMatchByPrefixInListOrder)
 {
     struct Case {
-        std::vector<SoundManager::CharacterVoiceSwitch> switches;
+        std::vector<std::pair<std::string, int>> switches;
         const char* voice;
         int enabled;
     };
@@ -357,7 +377,7 @@ TEST_F(SoundManagerTest, CharacterVoiceSwitchesMatchByPrefixInListOrder)
         {{{"CHA", 0}, {"Other", 1}}, "chA_001", 1},           // case-sensitive
     };
     for (const Case& c : cases) {
-        manager_.SetCharacterVoiceSwitches(c.switches);
+        SetVoiceSwitches(c.switches);
         EXPECT_EQ(manager_.IsVoiceEnabled(c.voice), c.enabled) << c.voice;
     }
 }
@@ -378,7 +398,7 @@ TEST_F(SoundManagerTest, AVoiceFadeOutFadesDespiteTheVoiceMute)
     EXPECT_FALSE(manager_.IsLoaded("chA_001"));
 
     // A muted voice at -9900 completes its fade on the first tick.
-    manager_.SetCharacterVoiceSwitches({{"chB", 0}});
+    SetVoiceSwitches({{"chB", 0}});
     ASSERT_TRUE(manager_.Load("chB_001", 2));
     manager_.Play("chB_001", 1);
     manager_.FadeOut("chB_001", 100);
@@ -448,6 +468,115 @@ TEST_F(SoundManagerTest, ListenersMayChangeBindingsFromInsideTheirCall)
     Tick();
     EXPECT_FALSE(manager_.IsLoaded("rain"));
     EXPECT_EQ(stopper.calls.size(), 1u);
+}
+
+// The rows of a slot as "name/type/loop", in table order.
+std::vector<std::string> SoundRows(SQLite::Connection& db, int slot)
+{
+    std::vector<std::string> rows;
+    auto select = db.Prepare("SELECT filename, type, loop FROM sounddata WHERE playdata_id = " + std::to_string(slot) +
+                             " ORDER BY rowid");
+    while (select->StepRow()) {
+        rows.push_back(select->ColumnText(0) + "/" + std::to_string(select->ColumnInt(1)) + "/" +
+                       std::to_string(select->ColumnInt(2)));
+    }
+    return rows;
+}
+
+TEST_F(SoundManagerTest, ASlotKeepsTheMusicAndTheLoopingEffectsOnly)
+{
+    ASSERT_TRUE(manager_.Load("bgm_a", 0));
+    manager_.Play("bgm_a", 1);
+    ASSERT_TRUE(manager_.Load("bgm_b", 0));  // replaces bgm_a, which waits for the tick to go
+    manager_.Play("bgm_b", 1);
+    for (const char* effect : {"rain", "click"}) ASSERT_TRUE(manager_.Load(effect, 1));
+    manager_.Play("rain", 1);
+    manager_.Play("click", 0);
+    ASSERT_TRUE(manager_.Load("chA_001", 2));
+    manager_.Play("chA_001", 1);
+    ASSERT_TRUE(db_.Execute("INSERT INTO sounddata VALUES (3, 'old', 0, 1), (4, 'other slot', 0, 1)"));
+
+    manager_.Serialize(db_, 3);
+    EXPECT_EQ(SoundRows(db_, 3), (std::vector<std::string>{"bgm_b/0/1", "rain/1/1"}));
+    EXPECT_EQ(SoundRows(db_, 4), (std::vector<std::string>{"other slot/0/1"}));
+
+    // A music fading out is not saved; a paused one is.
+    Tick();
+    manager_.FadeOut("bgm_b", 1000);
+    manager_.Serialize(db_, 5);
+    EXPECT_EQ(SoundRows(db_, 5), (std::vector<std::string>{"rain/1/1"}));
+    manager_.Play("bgm_b", 1);
+    manager_.PauseType(0);
+    manager_.Serialize(db_, 5);
+    EXPECT_EQ(SoundRows(db_, 5), (std::vector<std::string>{"bgm_b/0/1", "rain/1/1"}));
+}
+
+TEST_F(SoundManagerTest, AFailedSaveKeepsTheSlotsPreviousRows)
+{
+    ASSERT_TRUE(manager_.Load("bgm_a", 0));
+    ASSERT_TRUE(manager_.Load("rain", 1));
+    manager_.Play("rain", 1);
+    manager_.Serialize(db_, 1);
+    ASSERT_EQ(SoundRows(db_, 1), (std::vector<std::string>{"bgm_a/0/0", "rain/1/1"}));  // bgm_a never played
+    ASSERT_TRUE(db_.Execute("CREATE TRIGGER refuse BEFORE INSERT ON sounddata WHEN NEW.filename = 'rain' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    manager_.Remove("bgm_a");
+    ASSERT_TRUE(manager_.Load("bgm_b", 0));
+    manager_.Serialize(db_, 1);
+    EXPECT_EQ(SoundRows(db_, 1), (std::vector<std::string>{"bgm_a/0/0", "rain/1/1"}));
+    // No transaction is left open behind.
+    EXPECT_TRUE(db_.Execute("BEGIN;"));
+    EXPECT_TRUE(db_.Execute("ROLLBACK;"));
+}
+
+TEST_F(SoundManagerTest, LoadingASlotReplacesEverySoundAndStartsTheSaved)
+{
+    ASSERT_TRUE(db_.Execute("INSERT INTO sounddata VALUES (2, 'bgm_a', 0, 1), (2, 'rain', 1, 1), (2, 'click', 1, 0), "
+                            "(2, 'bgm_a', 0, 1), (2, 'missing', 1, 1), (2, 'bgm_b', 3, 1)"));
+    ASSERT_TRUE(manager_.Load("chA_001", 2));
+    manager_.Play("chA_001", 1);
+    Recorder listener;
+    manager_.AddGainListener("chA_001", listener);
+
+    manager_.Deserialize(db_, 2);
+    EXPECT_FALSE(manager_.IsLoaded("chA_001"));
+    EXPECT_TRUE(listener.calls.empty());
+    EXPECT_TRUE(Logged("SoundManager: unknown sound type(3).(bgm_b)\n"));
+    EXPECT_TRUE(manager_.IsBufferPlaying("bgm_a"));
+    EXPECT_EQ(manager_.GetPositionMs("bgm_a"), 0);
+    EXPECT_EQ(manager_.GetLoopFlag("rain"), 1);
+    EXPECT_EQ(manager_.GetState("click"), Audio::SoundStatePlaying);  // a one-shot row plays once
+    Tick(10);
+    EXPECT_TRUE(manager_.IsLoaded("rain"));
+    EXPECT_FALSE(manager_.IsLoaded("click"));
+
+    // Two musics in one slot (an older save): only the last one comes back.
+    ASSERT_TRUE(db_.Execute("INSERT INTO sounddata VALUES (6, 'bgm_a', 0, 1), (6, 'bgm_b', 0, 1)"));
+    manager_.Deserialize(db_, 6);
+    EXPECT_FALSE(manager_.IsLoaded("bgm_a"));
+    EXPECT_TRUE(manager_.IsBufferPlaying("bgm_b"));
+
+    // A slot without rows leaves silence.
+    manager_.Deserialize(db_, 9);
+    EXPECT_FALSE(manager_.IsLoaded("bgm_b"));
+
+    ASSERT_TRUE(db_.Execute("DROP TABLE sounddata"));
+    manager_.Deserialize(db_, 7);
+    EXPECT_TRUE(Logged("sound deserialize error(7)"));
+}
+
+TEST_F(SoundManagerTest, ASlotSavedRightAfterAMusicChangeRestoresOneMusic)
+{
+    ASSERT_TRUE(manager_.Load("bgm_a", 0));
+    manager_.Play("bgm_a", 1);
+    Tick(3);
+    ASSERT_TRUE(manager_.Load("bgm_b", 0));
+    manager_.Play("bgm_b", 1);
+    manager_.Serialize(db_, 8);  // within the tick: bgm_a is stopped but still in the table
+    manager_.Deserialize(db_, 8);
+    Tick();
+    EXPECT_FALSE(manager_.IsLoaded("bgm_a"));
+    EXPECT_TRUE(manager_.IsBufferPlaying("bgm_b"));
 }
 
 }  // namespace
