@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
 #include "scenes/Scene.h"
 #include "utility/Random.h"
@@ -31,7 +32,9 @@ void SceneManager::Initialize()
     // scene registry, command manager
     // databases (game, save, history), save manager, preferences, play data
     // archives (only when the setting "pack" is not 0)
-    // sound manager, texture-board manager
+    // Without an audio device the game runs silent.
+    (new Audio::SoundManager())->Initialize();
+    // texture-board manager
     // system variables, play variables
 
     new Debug::DebugManager();
@@ -69,7 +72,8 @@ void SceneManager::Shutdown()
     DeleteScenes();
 
     // achievements, cursor, event pictures, dictionary terms, effects, backlog, read marks,
-    // play variables, system variables, commands, play data, texture boards, sound
+    // play variables, system variables, commands, play data, texture boards
+    delete Audio::SoundManager::GetInstance();
 
     delete Debug::DebugManager::GetInstance();
 
