@@ -1,5 +1,6 @@
 #include "SoundFixtures.h"
 
+#include <random>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -33,8 +34,11 @@ std::filesystem::path WriteOgg(const std::filesystem::path& path, const std::vec
 
 std::filesystem::path TempFolder(const std::string& name)
 {
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("zandrel-" + name + "-" + std::to_string(std::hash<std::string>{}(ZANDREL_BINARY_DIR)));
+    // One folder per process: CTest runs the tests of one suite as parallel processes, each of
+    // which writes its own fixtures.
+    static const std::string unique = std::to_string(std::random_device{}()) + "-" +
+                                      std::to_string(std::hash<std::string>{}(ZANDREL_BINARY_DIR));
+    auto folder = std::filesystem::temp_directory_path() / ("zandrel-" + name + "-" + unique);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
