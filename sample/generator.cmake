@@ -4,3 +4,9 @@ target_link_libraries(zandrel_sample_generator PRIVATE zandrel_setting)
 target_link_libraries(zandrel_sample_generator PRIVATE sqlite3)
 # Sounds of the sample game are encoded to Ogg Vorbis.
 target_link_libraries(zandrel_sample_generator PRIVATE PkgConfig::VORBIS)
+# Movies: an FFmpeg writer shared by the generator, the tests and the benchmarks.
+pkg_check_modules(ZANDREL_SAMPLE_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+add_library(zandrel_sample_movie STATIC ${CMAKE_CURRENT_SOURCE_DIR}/movie/MovieEncoder.cpp)
+target_include_directories(zandrel_sample_movie PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zandrel_sample_movie PRIVATE PkgConfig::ZANDREL_SAMPLE_FFMPEG)
+target_link_libraries(zandrel_sample_generator PRIVATE zandrel_sample_movie)

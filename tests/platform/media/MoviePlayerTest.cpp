@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "debug/DebugManager.h"
+#include "movie/MovieEncoder.h"
+#include "platform/media/MoviePlayer.h"
+#include "platform/system/Clock.h"
+
+namespace {
+
+using Platform::Media::DibPitch;
+using Platform::Media::MoviePlayer;
+
+constexpr int Fps = 30;
+constexpr int FrameCount = 12;
+
+// Every fixture frame: the top half's red tells the frame index, the bottom half is blue.
+int TopRed(int frame) { return 10 + 20 * frame; }
+
+// One folder per test process: CTest runs the cases of this program side by side.
+std::filesystem::path FixtureFolder()
+{
+    static const std::filesystem::path folder = [] {
+        std::random_device random;
+        char name[32];
+        std::snprintf(name, sizeof name, "%08x%08x", random(), random());
+        return std::filesystem::path(ZANDREL_BINARY_DIR) / "test-movies" / name;
+    }();
+    return folder;
+}
+
+void MakeMovie(const std::filesystem::path& path, int width, int height, bool withSound)
+{
+    Sample::MovieDescription movie;
+    movie.width = width;
+    movie.height = height;
+    movie.framesPerSecond = Fps;
+    movie.frameCount = FrameCount;
+    movie.quality = 2;
+    movie.sampleRate = withSound ? 44100 : 0;
+    movie.channels = 2;
+    movie.drawFrame = [width, height](int frame, std::uint8_t* rgb, int pitch) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* p = rgb + y * pitch + x * 3;
+                const bool top = y < height / 2;
+                p[0] = std::uint8_t(top ? TopRed(frame) : 40);
+                p[1] = 40;
+                p[2] = std::uint8_t(top ? 40 : 220);
+            }
+        }
+    };
+    movie.synthesize = [](std::int64_t first, std::int16_t* samples, int count) {
+        for (int i = 0; i < count; ++i) {
+            const auto v = std::int16_t(8000 * std::sin(2 * 3.14159265 * 440 * double(first + i) / 44100));
+            samples[2 * i] = samples[2 * i + 1] = v;
+        }
+    };
+    std::string error;
+    ASSERT_TRUE(Sample::EncodeMovie(path, movie, &error)) << error;
+}
+
+// The fixtures are written once per test program.
+class Fixtures : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(FixtureFolder());
+        MakeMovie(FixtureFolder() / "colours.dat", 160, 120, true);
+        MakeMovie(FixtureFolder() / "silent.dat", 318, 120, false);
+        std::ofstream(FixtureFolder() / "notmovie.dat") << "This is a text file, not a movie.\n";
+        // A movie whose second half is replaced by noise.
+        std::ifstream in(FixtureFolder() / "colours.dat", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::uint32_t seed = 12345;
+        for (std::size_t i = bytes.size() / 2; i < bytes.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes[i] = char(seed >> 24);
+        }
+        std::ofstream(FixtureFolder() / "damaged.dat", std::ios::binary) << bytes;
+    }
+    void TearDown() override
+    {
+        if (std::getenv("KEEP_MOVIES")) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(FixtureFolder(), ignored);
+    }
+};
+const auto* const fixtures = ::testing::AddGlobalTestEnvironment(new Fixtures);
+
+std::string Fixture(const char* name) { return (FixtureFolder() / name).string(); }
+
+// Waits for a condition that the decode thread brings about; the limit only guards against a hang.
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+struct Delivery {
+    int index;         // read back from the picture
+    double time;       // as handed over
+    std::uint32_t clock;  // engine clock at delivery
+    int bottomBlue;    // blue of the first row in memory
+    int width, height, pitch;
+};
+
+class RecordingFrameSink : public Platform::Media::FrameSink {
+public:
+    void DeliverFrame(const std::uint8_t* dib, int width, int height, int pitch, double time) override
+    {
+        Delivery d{};
+        // Rows are bottom-up: the last row in memory is the top of the picture.
+        const std::uint8_t* top = dib + (height - 10) * pitch + (width / 2) * 3;
+        const std::uint8_t* bottom = dib + 10 * pitch + (width / 2) * 3;
+        d.index = int(std::lround((top[2] - 10) / 20.0));
+        d.time = time;
+        d.clock = Platform::timeGetTime();
+        d.bottomBlue = bottom[0];
+        d.width = width;
+        d.height = height;
+        d.pitch = pitch;
+        std::lock_guard lock(mutex);
+        deliveries.push_back(d);
+        if (closed) deliveredAfterStop = true;
+    }
+    std::size_t Count()
+    {
+        std::lock_guard lock(mutex);
+        return deliveries.size();
+    }
+    std::vector<Delivery> Deliveries()
+    {
+        std::lock_guard lock(mutex);
+        return deliveries;
+    }
+
+    std::mutex mutex;
+    std::vector<Delivery> deliveries;
+    bool closed = false;
+    bool deliveredAfterStop = false;
+};
+
+class RecordingAudioSink : public Platform::Media::AudioSink {
+public:
+    void BeginSound(int rate, int ch) override
+    {
+        std::lock_guard lock(mutex);
+        sampleRate = rate;
+        channels = ch;
+        ++begins;
+    }
+    void WriteSound(const std::int16_t* samples, int count) override
+    {
+        std::lock_guard lock(mutex);
+        frames += count;
+        for (int i = 0; i < count * channels; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+    }
+    void SetSoundVolume(int v) override
+    {
+        std::lock_guard lock(mutex);
+        volumes.push_back(v);
+    }
+    void FlushSound() override
+    {
+        std::lock_guard lock(mutex);
+        ++flushes;
+    }
+    long Frames()
+    {
+        std::lock_guard lock(mutex);
+        return frames;
+    }
+
+    std::mutex mutex;
+    int sampleRate = 0, channels = 0, begins = 0, flushes = 0, peak = 0;
+    long frames = 0;
+    std::vector<int> volumes;
+};
+
+std::atomic<std::uint32_t> now{0};
+
+class MoviePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        now = 5000;
+        Platform::SetClockForTesting([] { return now.load(); });
+        player.SetFrameSink(&frames);
+        player.SetAudioSink(&sound);
+    }
+    void TearDown() override
+    {
+        player.Close();
+        Platform::SetClockForTesting({});
+    }
+    // Moves the clock to the presentation time of frame `i` after Run at 5000.
+    void MarkStopped()
+    {
+        std::lock_guard lock(frames.mutex);
+        frames.closed = true;
+    }
+    static void ClockAtFrame(int i) { now = 5000 + std::uint32_t(std::ceil(i * 1000.0 / Fps)); }
+
+    Debug::DebugManager log;
+    RecordingFrameSink frames;
+    RecordingAudioSink sound;
+    MoviePlayer player;
+};
+
+TEST_F(MoviePlayerTest, OpensByContentAndReportsTheMovie)
+{
+    ASSERT_TRUE(player.Open(Fixture("colours.dat")));
+    EXPECT_TRUE(player.HasVideo());
+    EXPECT_EQ(player.VideoWidth(), 160);
+    EXPECT_EQ(player.VideoHeight(), 120);
+    EXPECT_TRUE(player.HasAudio());
+    EXPECT_EQ(sound.sampleRate, 44100);
+    EXPECT_EQ(sound.channels, 2);
+    EXPECT_NEAR(player.StopTime(), FrameCount / double(Fps), 0.05);
+    EXPECT_EQ(player.CurrentPosition(), 0.0);
+    EXPECT_FALSE(player.EndOfStream());
+    EXPECT_FALSE(player.IsRunning());
+    EXPECT_EQ(frames.Count(), 0u);  // opened stopped
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(MoviePlayerTest, FramesArriveInOrderAtTheirPresentationTimes)
+{
+    ASSERT_TRUE(player.Open(Fixture("colours.dat")));
+    player.Run();
+    for (int i = 0; i < FrameCount; ++i) {
+        ClockAtFrame(i);
+        ASSERT_TRUE(WaitUntil([&] { return frames.Count() >= std::size_t(i + 1); })) << "frame " << i;
+        // The clock stands still: the next frame is not due, so nothing more may come.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(frames.Count(), std::size_t(i + 1)) << "a frame came before its time";
+        EXPECT_NEAR(player.CurrentPosition(), std::min((now - 5000) / 1000.0, player.StopTime()), 1e-9);
+    }
+    const auto got = frames.Deliveries();
+    for (int i = 0; i < FrameCount; ++i) {
+        EXPECT_EQ(got[i].index, i);
+        EXPECT_NEAR(got[i].time, i / double(Fps), 0.002);
+        EXPECT_LE(got[i].time, (got[i].clock - 5000) / 1000.0 + 0.001);
+    }
+    // The last frame is out: the stream has ended and the position stands at the stop time.
+    ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
+    EXPECT_EQ(player.CurrentPosition(), player.StopTime());
+    now += 10000;
+    EXPECT_EQ(player.CurrentPosition(), player.StopTime());
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(MoviePlayerTest, FramesAreBottomUpRowsPaddedToFourBytes)
+{
+    ASSERT_TRUE(player.Open(Fixture("silent.dat")));
+    player.Run();
+    ASSERT_TRUE(WaitUntil([&] { return frames.Count() >= 1; }));
+    const Delivery first = frames.Deliveries()[0];
+    EXPECT_EQ(first.width, 318);
+    EXPECT_EQ(first.height, 120);
+    EXPECT_EQ(first.pitch, 956);
+    EXPECT_EQ(DibPitch(640), 1920);
+    EXPECT_EQ(first.index, 0);          // top of the picture: last rows in memory
+    EXPECT_NEAR(first.bottomBlue, 220, 8);  // bottom of the picture: first rows in memory
+}
+
+TEST_F(MoviePlayerTest, LateFramesAreSkippedButTheLastOneIsShown)
+{
+    ASSERT_TRUE(player.Open(Fixture("silent.dat")));
+    player.Run();
+    ClockAtFrame(FrameCount + 30);
+    ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
+    const auto got = frames.Deliveries();
+    ASSERT_FALSE(got.empty());
+    EXPECT_LT(got.size(), std::size_t(FrameCount));
+    EXPECT_EQ(got.back().index, FrameCount - 1);
+}
+
+TEST_F(MoviePlayerTest, RewindingToTheStartPlaysTheMovieAgain)
+{
+    ASSERT_TRUE(player.Open(Fixture("colours.dat")));
+    player.Run();
+    ClockAtFrame(FrameCount + 5);
+    ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
+    ASSERT_LE(player.StopTime(), player.CurrentPosition());  // what a looping owner checks
+
+    const std::size_t before = frames.Count();
+    const int flushes = sound.flushes;
+    player.SetCurrentPosition(0.0);
+    EXPECT_FALSE(player.EndOfStream());
+    EXPECT_EQ(player.CurrentPosition(), 0.0);
+    ASSERT_TRUE(WaitUntil([&] { return frames.Count() > before; }));
+    EXPECT_EQ(frames.Deliveries()[before].index, 0);
+    EXPECT_GT(sound.flushes, flushes);
+    // Second pass, frame by frame from the new start.
+    const std::uint32_t restart = now;
+    for (int i = 1; i < FrameCount; ++i) {
+        now = restart + std::uint32_t(std::ceil(i * 1000.0 / Fps));
+        ASSERT_TRUE(WaitUntil([&] { return frames.Count() >= before + i + 1; }));
+    }
+    const auto got = frames.Deliveries();
+    for (int i = 0; i < FrameCount; ++i) EXPECT_EQ(got[before + i].index, i);
+    ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
+}
+
+TEST_F(MoviePlayerTest, RewindingWhileStoppedStartsFromTheBeginningOnRun)
+{
+    ASSERT_TRUE(player.Open(Fixture("silent.dat")));
+    player.Run();
+    ClockAtFrame(6);
+    ASSERT_TRUE(WaitUntil([&] { return frames.Count() >= 1 && frames.Deliveries().back().index == 6; }));
+    player.Stop();
+    EXPECT_NEAR(player.CurrentPosition(), 0.2, 0.001);
+    player.SetCurrentPosition(0.0);
+    const std::size_t before = frames.Count();
+    now = 20000;
+    player.Run();
+    ASSERT_TRUE(WaitUntil([&] { return frames.Count() > before; }));
+    EXPECT_EQ(frames.Deliveries()[before].index, 0);
+}
+
+TEST_F(MoviePlayerTest, StopAndCloseWhileTheDecodeThreadRuns)
+{
+    // A clock that runs fast keeps the decode thread delivering when Stop or Close comes.
+    Platform::SetClockForTesting([] { return now.fetch_add(7); });
+    for (int round = 0; round < 20; ++round) {
+        {
+            std::lock_guard lock(frames.mutex);
+            frames.closed = false;
+        }
+        ASSERT_TRUE(player.Open(Fixture(round % 2 ? "colours.dat" : "silent.dat")));
+        player.SetCurrentPosition(0.0);
+        player.Run();
+        WaitUntil([&] { return frames.Count() > std::size_t(round); });
+        if (round % 3 == 0) {
+            player.Stop();
+            EXPECT_FALSE(player.IsRunning());
+            MarkStopped();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            player.Close();
+        } else {
+            player.Close();  // stops first
+            MarkStopped();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        player.Close();      // twice is harmless
+        EXPECT_FALSE(player.IsOpen());
+        std::lock_guard lock(frames.mutex);
+        EXPECT_FALSE(frames.deliveredAfterStop) << "round " << round;
+    }
+    // Destroying a running player stops it as well.
+    auto running = std::make_unique<MoviePlayer>();
+    running->SetFrameSink(&frames);
+    ASSERT_TRUE(running->Open(Fixture("colours.dat")));
+    running->Run();
+    running.reset();
+}
+
+TEST_F(MoviePlayerTest, SoundIsHandedOverAsSixteenBitPcmAtTheVolume)
+{
+    ASSERT_TRUE(player.Open(Fixture("colours.dat")));
+    ASSERT_TRUE(player.SetVolume(-1200));
+    EXPECT_FALSE(player.SetVolume(1));
+    EXPECT_FALSE(player.SetVolume(-10001));
+    EXPECT_EQ(player.Volume(), -1200);
+    EXPECT_EQ(sound.volumes.back(), -1200);
+    player.Run();
+    ClockAtFrame(FrameCount + 30);
+    ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
+    player.Stop();
+    // All of the track: 12 frames at 30 fps of 44.1 kHz, give or take one coded block.
+    EXPECT_NEAR(double(sound.Frames()), FrameCount * 44100.0 / Fps, 1152 * 2);
+    EXPECT_GT(sound.peak, 5000);
+    EXPECT_LT(sound.peak, 11000);
+}
+
+TEST_F(MoviePlayerTest, SilentVolumeWritesNoSound)
+{
+    ASSERT_TRUE(player.Open(Fixture("colours.dat")));
+    ASSERT_TRUE(player.SetVolume(-10000));
+    player.Run();
+    ClockAtFrame(FrameCount + 30);
+    ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
+    EXPECT_EQ(sound.Frames(), 0);
+}
+
+TEST_F(MoviePlayerTest, MovieWithoutSoundNeverTouchesTheAudioSink)
+{
+    ASSERT_TRUE(player.Open(Fixture("silent.dat")));
+    EXPECT_FALSE(player.HasAudio());
+    player.SetVolume(-1200);
+    player.Run();
+    ClockAtFrame(FrameCount + 30);
+    ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
+    EXPECT_EQ(sound.begins, 0);
+    EXPECT_EQ(sound.Frames(), 0);
+    EXPECT_TRUE(sound.volumes.empty());
+    EXPECT_EQ(frames.Deliveries().back().index, FrameCount - 1);
+}
+
+TEST_F(MoviePlayerTest, FileThatCannotBePlayedEndsAsIfFinished)
+{
+    for (const std::string& path : {Fixture("notmovie.dat"), Fixture("missing.dat")}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(player.Open(path));
+        EXPECT_FALSE(player.IsOpen());
+        EXPECT_TRUE(player.EndOfStream());
+        ASSERT_FALSE(log.Lines().empty());
+        EXPECT_EQ(log.Lines().back(), "ムービーファイルの読み込みに失敗しました。(" + path + ")");
+        player.Run();  // nothing to run
+        EXPECT_FALSE(player.IsRunning());
+        player.SetCurrentPosition(0.0);
+        EXPECT_TRUE(player.EndOfStream());
+        player.Stop();
+        player.Close();
+    }
+    EXPECT_EQ(frames.Count(), 0u);
+}
+
+TEST_F(MoviePlayerTest, DamagedMovieEndsAndNeverHangs)
+{
+    ASSERT_TRUE(player.Open(Fixture("damaged.dat")));
+    player.Run();
+    ClockAtFrame(FrameCount + 30);
+    ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
+    player.SetCurrentPosition(0.0);  // looping a damaged movie does not hang either
+    now += 2000;
+    ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
+    player.Close();
+}
+
+}  // namespace
