@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "objects/TextRules.h"
+
+namespace {
+
+using Objects::TextPiece;
+using Kind = Objects::TextPiece::Kind;
+
+TEST(FontKey, FaceAndTwoDigitSize)
+{
+    struct Case {
+        std::string key;
+        std::string face;
+        int size;
+    };
+    for (const Case& c : {Case{"メイリオ22", "メイリオ", 22}, Case{"ＭＳ ゴシック24", "ＭＳ ゴシック", 24},
+                          Case{"Face2200", "Face", 22},       // the last two read 0: the two before count
+                          Case{"Face2x", "Face", 2},          // a non-digit ends the number
+                          Case{"Face100", "Fac", 0},          // three digits: no readable size
+                          Case{"", "", 0}, Case{"7", "", 7}}) {
+        const Objects::FontKey key = Objects::ParseFontKey(c.key);
+        EXPECT_EQ(key.face, c.face) << c.key;
+        EXPECT_EQ(key.size, c.size) << c.key;
+    }
+    // A one-digit size is no size; the face is cut on whole letters, never inside one.
+    const Objects::FontKey oneDigit = Objects::ParseFontKey("メイリオ8");
+    EXPECT_EQ(oneDigit.size, 0);
+    EXPECT_EQ(oneDigit.face, "メ");
+}
+
+TEST(GlyphCell, AFifthWiderAndHalfAgainForSingleByteLetters)
+{
+    EXPECT_EQ(Objects::GlyphCellFromExtent(29, 34, false).width, 34);
+    EXPECT_EQ(Objects::GlyphCellFromExtent(29, 34, false).height, 37);
+    EXPECT_EQ(Objects::GlyphCellFromExtent(15, 34, true).width, 25);
+    EXPECT_EQ(Objects::GlyphCellFromExtent(0, 0, true).width, 0);
+}
+
+TEST(GlyphCell, SingleByteIsMeasuredInTheContentCodePage)
+{
+    // 22 points of the fixed-pitch gothic: full-width letters 29 pixels, half-width 15.
+    const std::string face = "ＭＳ ゴシック";
+    EXPECT_EQ(Objects::MeasureGlyphCell(face, 22, "あ").width, 34);
+    EXPECT_EQ(Objects::MeasureGlyphCell(face, 22, "A").width, 25);
+    EXPECT_EQ(Objects::MeasureGlyphCell(face, 22, "ｱ").width, 25);   // half-width katakana: one CP932 byte
+    EXPECT_EQ(Objects::MeasureGlyphCell(face, 22, "AB").width, 36);  // two bytes: no extra half
+    EXPECT_EQ(Objects::MeasureGlyphCell(face, 22, "あ").height, Objects::MeasureGlyphCell(face, 22, "A").height);
+}
+
+TEST(Reveal, OneLetterPerDelayAtMostOnePerFrame)
+{
+    // Ten letters added at once at speed 2 (100 ms), frames every 16 ms from t = 1000.
+    int revealed = 0;
+    std::uint32_t clock = 1000;
+    std::vector<std::uint32_t> revealTimes;
+    for (std::uint32_t now = 1000; now <= 2200; now += 16) {
+        const int before = revealed;
+        Objects::RevealStep(revealed, clock, 10, 2, now);
+        ASSERT_LE(revealed - before, 1);
+        if (revealed > before) revealTimes.push_back(now);
+    }
+    ASSERT_EQ(revealTimes.size(), 10u);
+    EXPECT_EQ(revealTimes.front(), 1112u);
+    EXPECT_LE(revealTimes.back(), 2200u);
+    for (std::size_t i = 1; i < revealTimes.size(); ++i) EXPECT_GE(revealTimes[i] - revealTimes[i - 1], 100u);
+}
+
+TEST(Reveal, SpeedsWithoutDelayRevealAllAndClearedClockRevealsTheFirstAtOnce)
+{
+    for (int speed : {0, 4, -1}) {
+        int revealed = 0;
+        std::uint32_t clock = 5000;
+        Objects::RevealStep(revealed, clock, 7, speed, 5001);
+        EXPECT_EQ(revealed, 7);
+        EXPECT_EQ(clock, 0u);
+    }
+    EXPECT_EQ(Objects::RevealDelay(1), 20u);
+    EXPECT_EQ(Objects::RevealDelay(3), 200u);
+
+    // After a clear (clock 0) the first letter comes on the next frame, the second one a delay later.
+    int revealed = 0;
+    std::uint32_t clock = 0;
+    Objects::RevealStep(revealed, clock, 3, 3, 90000);
+    EXPECT_EQ(revealed, 1);
+    Objects::RevealStep(revealed, clock, 3, 3, 90199);
+    EXPECT_EQ(revealed, 1);
+    Objects::RevealStep(revealed, clock, 3, 3, 90200);
+    EXPECT_EQ(revealed, 2);
+
+    // The millisecond clock wraps.
+    clock = 0xFFFFFFF0u;
+    Objects::RevealStep(revealed, clock, 3, 2, 0x60);
+    EXPECT_EQ(revealed, 3);
+}
+
+TEST(Reveal, FadeInTakesElevenFramesAtTheDefaultStep)
+{
+    std::vector<int> alphas;
+    std::uint8_t alpha = 0;
+    while (alpha < 255) alphas.push_back(alpha = Objects::FadeInStep(alpha, 24));
+    EXPECT_EQ(alphas, (std::vector<int>{24, 48, 72, 96, 120, 144, 168, 192, 216, 240, 255}));
+}
+
+TEST(LetterExtent, SpansFromTheOriginOrTheFarthestLetter)
+{
+    Objects::LetterExtent empty;
+    EXPECT_EQ(empty.Width(), 0);
+    EXPECT_EQ(empty.Height(), 0);
+
+    Objects::LetterExtent extent;
+    extent.Add(10, 0, 34, 37);
+    extent.Add(36, 30, 34, 37);
+    EXPECT_EQ(extent.Width(), 70);   // from 0, not from 10
+    EXPECT_EQ(extent.Height(), 67);
+    extent.Add(-8, -5, 4, 4);        // a letter left of and above the origin widens both ways
+    EXPECT_EQ(extent.Width(), 78);
+    EXPECT_EQ(extent.Height(), 72);
+}
+
+TEST(ReadText, PlainTextHasLineFeedsAndShowsOtherTagsAsLetters)
+{
+    const std::vector<TextPiece> expected = {{Kind::Letter, "A"}, {Kind::LineFeed, ""}, {Kind::Letter, "B"},
+                                             {Kind::Letter, "ruby value=\"x\""}, {Kind::Letter, "字"},
+                                             {Kind::Letter, "/ruby"}};
+    EXPECT_EQ(Objects::ReadPlainText("A<br>B<ruby value=\"x\">字</ruby>"), expected);
+}
+
+TEST(ReadText, DecoratedTextGroupsRuby)
+{
+    struct Case {
+        const char* text;
+        std::vector<TextPiece> pieces;
+    };
+    const std::vector<Case> cases = {
+        {"<ruby value=\"かんじ\">漢字</ruby>です",
+         {{Kind::RubyBegin, "かんじ"}, {Kind::Letter, "漢"}, {Kind::Letter, "字"}, {Kind::RubyEnd, ""},
+          {Kind::Letter, "で"}, {Kind::Letter, "す"}}},
+        // Left open: closed at the end so the base letters still show.
+        {"<ruby value=\"よ\">読", {{Kind::RubyBegin, "よ"}, {Kind::Letter, "読"}, {Kind::RubyEnd, ""}}},
+        // A new group closes the open one; a stray end tag is dropped.
+        {"<ruby value=\"a\">x<ruby value=\"b\">y</ruby></ruby>",
+         {{Kind::RubyBegin, "a"}, {Kind::Letter, "x"}, {Kind::RubyEnd, ""}, {Kind::RubyBegin, "b"},
+          {Kind::Letter, "y"}, {Kind::RubyEnd, ""}}},
+        // No reading; and a tag that only starts with the word is a letter.
+        {"<ruby>x</ruby><rubyx>", {{Kind::RubyBegin, ""}, {Kind::Letter, "x"}, {Kind::RubyEnd, ""}, {Kind::Letter, "rubyx"}}},
+        {"a<br>b", {{Kind::Letter, "a"}, {Kind::LineFeed, ""}, {Kind::Letter, "b"}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Objects::ReadDecoratedText(c.text), c.pieces) << c.text;
+}
+
+TEST(TextEdits, RemovingTheLastLetterCutsOneWholeCharacter)
+{
+    struct Case {
+        std::string before;
+        std::string after;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"a", ""}, Case{"ab", "a"}, Case{"名前", "名"}, Case{"aé", "a"},
+                          Case{"x\xF0\x9F\x8C\xB8", "x"}, Case{std::string("a\xE3\x81"), "a\xE3"}}) {
+        std::string text = c.before;
+        Objects::RemoveLastCharacter(text);
+        EXPECT_EQ(text, c.after) << c.before;
+    }
+    EXPECT_EQ(Objects::SplitLetters("かんじa"), (std::vector<std::string>{"か", "ん", "じ", "a"}));
+    EXPECT_TRUE(Objects::SplitLetters("").empty());
+}
+
+TEST(Ruby, ReadingCentredOverItsBaseAndRaised)
+{
+    EXPECT_EQ(Objects::RubyFontKey("メイリオ"), "メイリオ12");
+    // Body at (100.7, 50.2); base letters from pen (40, 30), 58 wide; reading 36 wide.
+    const Objects::RubyPosition over = Objects::PlaceRubyReading(100.7f, 50.2f, 40, 30, 58, 36);
+    EXPECT_EQ(over.x, 151);
+    EXPECT_EQ(over.y, 70);
+    // A reading wider than its base hangs over both sides (the half truncates toward zero).
+    const Objects::RubyPosition wide = Objects::PlaceRubyReading(0.0f, 0.0f, 40, 0, 21, 36);
+    EXPECT_EQ(wide.x, 33);
+    EXPECT_EQ(wide.y, -10);
+}
+
+TEST(SpeakerName, CutAtThePercentUnlessItStartsTheName)
+{
+    EXPECT_EQ(Objects::ShownSpeakerName("ユキ%yuki"), "ユキ");
+    EXPECT_EQ(Objects::ShownSpeakerName("%name%"), "%name%");
+    EXPECT_EQ(Objects::ShownSpeakerName("ユキ"), "ユキ");
+    EXPECT_EQ(Objects::ShownSpeakerName(""), "");
+}
+
+}  // namespace
