@@ -46,7 +46,7 @@ TEST(RealWindow, OpensCentredWithA1024x576ClientAreaAndIgnoresCloseWithoutAScene
     EXPECT_EQ(x, display.x + (display.w - 1024) / 2);
     EXPECT_EQ(y, display.y + (display.h - 576) / 2);
 
-    EXPECT_EQ(SDL_GetWindowTitle(window), std::string()) << "no settings read yet: empty caption";
+    EXPECT_EQ(SDL_GetWindowTitle(window), std::string()) << "no settings file beside the test: empty caption";
 
     // The close box: a window-close event from the window system.
     SDL_Event close{};

@@ -329,7 +329,6 @@ bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeigh
     if (s.window != nullptr) return true;
     // The program decides itself when to end: a window close goes to the game first.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "Window: video could not be started: %s\n", SDL_GetError());
         return false;
