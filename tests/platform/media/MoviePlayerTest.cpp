@@ -16,6 +16,7 @@
 
 #include "debug/DebugManager.h"
 #include "movie/MovieEncoder.h"
+#include "platform/media/DeviceAudioSink.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/system/Clock.h"
 
@@ -445,6 +446,33 @@ TEST_F(MoviePlayerTest, DamagedMovieEndsAndNeverHangs)
     now += 2000;
     ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
     player.Close();
+}
+
+// The sound track through the audio layer: a stream of the device, mixed at the movie's volume.
+TEST_F(MoviePlayerTest, SoundPlaysThroughTheAudioDeviceAtTheMovieVolume)
+{
+    struct Case {
+        int volume;
+        double gain;
+    };
+    for (const Case c : {Case{0, 1.0}, Case{-1200, 0.2512}, Case{-10000, 0.0}}) {
+        SCOPED_TRACE(c.volume);
+        Platform::ManualAudioDevice device(44100);
+        Platform::Media::DeviceAudioSink sink(&device);
+        MoviePlayer movie;
+        movie.SetAudioSink(&sink);
+        ASSERT_TRUE(movie.Open(Fixture("colours.dat")));
+        ASSERT_TRUE(movie.SetVolume(c.volume));
+        now = 5000;
+        movie.Run();
+        ClockAtFrame(FrameCount + 30);
+        ASSERT_TRUE(WaitUntil([&] { return movie.EndOfStream(); }));
+        const std::vector<std::int16_t> out = device.Advance(400);
+        int peak = 0;
+        for (std::int16_t v : out) peak = std::max(peak, std::abs(int(v)));
+        EXPECT_NEAR(peak, 8000 * c.gain, 8000 * c.gain * 0.15 + 1);
+        movie.Close();
+    }
 }
 
 }  // namespace
