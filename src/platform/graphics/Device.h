@@ -183,10 +183,16 @@ public:
 
 // OpenGL 3.3 core on an SDL window created with SDL_WINDOW_OPENGL; null when SDL video is not up.
 std::unique_ptr<Adapter> CreateGlAdapter(SDL_Window* window);
+// The same on the program's main window; null while it does not exist.
+std::unique_ptr<Adapter> CreateMainWindowAdapter();
 
 // A hidden window of the given size with its own GL device, for tests and benchmarks. The
 // returned device owns the window. Null (with a reason) when no GL 3.3 context can be made.
 std::unique_ptr<Device> CreateStandaloneGlDevice(int width, int height, std::string* error);
+
+// A hidden window of the given size with its graphics system, for tests and benchmarks of the
+// drawing code; the adapter owns the window. Null when SDL video cannot start.
+std::unique_ptr<Adapter> CreateStandaloneGlAdapter(int width, int height);
 
 // Size in bytes of the CPU copy of a texture, or 0 when it cannot exist.
 std::size_t TextureBytes(int width, int height, int pitch);

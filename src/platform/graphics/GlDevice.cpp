@@ -15,6 +15,7 @@
 #include <new>
 
 #include "platform/graphics/Device.h"
+#include "platform/window/SDLWindow.h"
 
 namespace Platform::Graphics {
 namespace {
@@ -597,7 +598,11 @@ std::unique_ptr<Device> MakeDevice(SDL_Window* window, bool ownsWindow, const Pr
 
 class GlAdapter : public Adapter {
 public:
-    explicit GlAdapter(SDL_Window* window) : window_(window) {}
+    explicit GlAdapter(SDL_Window* window, bool ownsWindow = false) : window_(window), ownsWindow_(ownsWindow) {}
+    ~GlAdapter() override
+    {
+        if (ownsWindow_) SDL_DestroyWindow(window_);
+    }
 
     DisplayMode GetDesktopMode() override
     {
@@ -635,7 +640,24 @@ public:
 
 private:
     SDL_Window* window_;
+    bool ownsWindow_;
 };
+
+bool StartVideo(std::string* error)
+{
+    if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    *error = std::string("SDL video: ") + SDL_GetError();
+    return false;
+}
+
+SDL_Window* CreateHiddenWindow(int width, int height, std::string* error)
+{
+    RequestCoreContext();
+    SDL_Window* window = SDL_CreateWindow("zandrel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) *error = std::string("no window: ") + SDL_GetError();
+    return window;
+}
 
 }  // namespace
 
@@ -645,19 +667,22 @@ std::unique_ptr<Adapter> CreateGlAdapter(SDL_Window* window)
     return std::make_unique<GlAdapter>(window);
 }
 
+std::unique_ptr<Adapter> CreateStandaloneGlAdapter(int width, int height)
+{
+    std::string error;
+    if (!StartVideo(&error)) return nullptr;
+    SDL_Window* window = CreateHiddenWindow(width, height, &error);
+    if (!window) return nullptr;
+    return std::make_unique<GlAdapter>(window, true);
+}
+
+std::unique_ptr<Adapter> CreateMainWindowAdapter() { return CreateGlAdapter(Internal::MainSDLWindow()); }
+
 std::unique_ptr<Device> CreateStandaloneGlDevice(int width, int height, std::string* error)
 {
-    if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = std::string("SDL video: ") + SDL_GetError();
-        return nullptr;
-    }
-    RequestCoreContext();
-    SDL_Window* window = SDL_CreateWindow("zandrel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) {
-        *error = std::string("no window: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (!StartVideo(error)) return nullptr;
+    SDL_Window* window = CreateHiddenWindow(width, height, error);
+    if (!window) return nullptr;
     PresentParameters parameters{width, height, Format::X8R8G8B8, true};
     return MakeDevice(window, true, parameters, error);
 }

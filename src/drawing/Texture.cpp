@@ -1,0 +1,120 @@
+#include "drawing/Texture.h"
+
+#include <cstring>
+
+#include "debug/DebugManager.h"
+#include "drawing/DirectXGraphics.h"
+#include "drawing/ResourceAccess.h"
+#include "platform/image/Png.h"
+
+namespace Drawing {
+
+using namespace Platform::Graphics;
+
+std::string CreateFailureLine(const char* prefix, Result result)
+{
+    const char* reason = "not D3D_OK";
+    switch (result) {
+    case Result::InvalidCall: reason = "D3DERR_INVALIDCALL"; break;
+    case Result::OutOfVideoMemory: reason = "D3DERR_OUTOFVIDEOMEMORY"; break;
+    case Result::OutOfMemory: reason = "E_OUTOFMEMORY"; break;
+    default: break;
+    }
+    return std::string(prefix) + ": create texture failed.(" + reason + ")\n";
+}
+
+namespace {
+std::string NotFoundLine(const std::string& path) { return "ファイルが見つかりません。(" + path + ")"; }
+
+bool LogResult(Result result)
+{
+    if (result == Result::Ok) return true;
+    Debug::DebugManager::Log(CreateFailureLine("Texture", result));
+    return false;
+}
+}  // namespace
+
+bool Texture::CreateFromBytes(const std::string& path, const std::string& bytes)
+{
+    imageInfo = {};
+    Platform::Image::ImageInfo header;
+    if (!Platform::Image::ReadPngInfo(bytes.data(), bytes.size(), &header)) {
+        Debug::DebugManager::Log(NotFoundLine(path));
+        return false;
+    }
+    imageInfo = {header.width, header.height, header.hasAlpha};
+    width = header.width;
+    height = header.height;
+    name = path;
+    Platform::Image::Picture picture;
+    std::string reason;
+    if (!Platform::Image::DecodePng(bytes.data(), bytes.size(), &picture, &reason)) {
+        // A header that reads but pixels that do not: the file is damaged.
+        return LogResult(Result::Other);
+    }
+    Platform::Graphics::Device* device = DirectXGraphics::Device();
+    TexturePtr created;
+    const Result result = device->CreateTexture(width, height, Format::A8R8G8B8, Usage::None, &created);
+    if (result != Result::Ok || !created) return LogResult(result == Result::Ok ? Result::Other : result);
+    LockedRect rect;
+    if (!created->Lock(&rect)) return LogResult(Result::Other);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(rect.bits + static_cast<std::size_t>(y) * rect.pitch,
+                    picture.pixels.data() + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width) * 4);
+    }
+    created->Unlock();
+    texture = std::move(created);
+    return true;
+}
+
+bool Texture::LoadFile(const std::string& path)
+{
+    if (!DirectXGraphics::Device()) return false;
+    std::string bytes;
+    Resources::ReadDiskFile(path, &bytes);  // a missing file reads as no header below
+    return CreateFromBytes(path, bytes);
+}
+
+bool Texture::Load(const std::string& path)
+{
+    if (!DirectXGraphics::Device()) return false;
+    if (!Resources::Packed()) return LoadFile(path);
+    std::string bytes;
+    Resources::ReadArchiveEntry(path, &bytes);
+    return CreateFromBytes(path, bytes);
+}
+
+bool Texture::CreateBlank(int w, int h)
+{
+    Platform::Graphics::Device* device = DirectXGraphics::Device();
+    if (!device) return false;
+    width = w;
+    height = h;
+    TexturePtr created;
+    const Result result = device->CreateTexture(w, h, Format::A8R8G8B8, Usage::None, &created);
+    if (result != Result::Ok || !created) return LogResult(result == Result::Ok ? Result::Other : result);
+    texture = std::move(created);
+    return true;
+}
+
+bool Texture::CreateFromScreen(int withAlpha)
+{
+    DirectXGraphics* graphics = DirectXGraphics::GetInstance();
+    if (!graphics || !graphics->device) return false;
+    width = graphics->gameWidth;
+    height = graphics->gameHeight;
+    name.clear();
+    texture = graphics->CaptureScreen(withAlpha);
+    return texture != nullptr;
+}
+
+void Texture::Release()
+{
+    if (!texture) return;
+    texture.reset();
+    width = height = 0;
+    name.clear();
+    imageInfo = {};
+}
+
+}  // namespace Drawing
