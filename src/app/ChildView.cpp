@@ -4,8 +4,10 @@
 
 #include "app/MainFrame.h"
 #include "debug/DebugManager.h"
+#include "drawing/DirectXGraphics.h"
 #include "io/FileManager.h"
 #include "platform/system/Clock.h"
+#include "platform/window/MessageBox.h"
 #include "scenes/SceneManager.h"
 #include "setting/SettingManager.h"
 
@@ -66,7 +68,12 @@ bool CChildView::InitializeEngine()
 
     if (frame_ != nullptr) frame_->SetWindowText(settings_.title);
 
-    // graphics device at the settings' window size; without one, show NoDeviceMessage and stop
+    // Without a graphics device the game cannot run: say so and stop.
+    auto* graphics = new Drawing::DirectXGraphics();
+    if (!graphics->Initialize(settings_.width, settings_.height)) {
+        Platform::ShowMessageBox(settings_.title, NoDeviceMessage);
+        return false;
+    }
     // input manager
 
     sceneManager_ = new Scenes::SceneManager();
@@ -99,7 +106,10 @@ void CChildView::FinalizeEngine()
         sceneManager_ = nullptr;
     }
     // input manager
-    // graphics device: released, then deleted
+    if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance()) {
+        graphics->Release();
+        delete graphics;
+    }
     delete Setting::SettingManager::GetInstance();
     delete IO::FileManager::GetInstance();
 }

@@ -1,7 +1,7 @@
 #include "drawing/ResourceAccess.h"
 
-#include <fstream>
-#include <sstream>
+#include "io/FileManager.h"
+#include "setting/SettingManager.h"
 
 namespace Drawing::Resources {
 namespace {
@@ -18,7 +18,8 @@ bool Packed()
 {
     const Overrides& o = CurrentOverrides();
     if (o.pack >= 0) return o.pack != 0;
-    return false;
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    return settings != nullptr && settings->system.pack != 0;
 }
 
 bool ReadArchiveEntry(const std::string& path, std::string* bytes)
@@ -30,15 +31,7 @@ bool ReadArchiveEntry(const std::string& path, std::string* bytes)
 
 bool ReadDiskFile(const std::string& path, std::string* bytes)
 {
-    std::string posix = path;
-    for (char& c : posix)
-        if (c == '\\') c = '/';
-    std::ifstream in(posix, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    *bytes = text.str();
-    return true;
+    return IO::ReadDiskFile(path, *bytes);
 }
 
 }  // namespace Drawing::Resources

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "drawing/Camera.h"
+
 namespace Controls {
 class Control;
 }
@@ -30,6 +32,12 @@ public:
     // The player asked to end the game (the window's close box, a quit button): the scene asks
     // for confirmation with the "GameEnd" dialog, which comes with the scene manager's dialog.
     virtual void AskQuit(Controls::Control* sender) {}
+
+    // The camera at the game size (the screen set-up).
+    void SetupCamera();
+
+    // The view the scene is drawn through.
+    Drawing::Camera camera;
 
     // The scene this one was opened from; null for a scene that replaced another.
     Scene* caller = nullptr;

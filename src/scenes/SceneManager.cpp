@@ -6,6 +6,10 @@
 
 #include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
+#include "drawing/Camera.h"
+#include "drawing/DirectXGraphics.h"
+#include "drawing/Screen.h"
+#include "drawing/TextureBoard.h"
 #include "scenes/Scene.h"
 #include "utility/Random.h"
 
@@ -34,7 +38,7 @@ void SceneManager::Initialize()
     // archives (only when the setting "pack" is not 0)
     // Without an audio device the game runs silent.
     (new Audio::SoundManager())->Initialize();
-    // texture-board manager
+    new Drawing::TextureBoardManager();
     // system variables, play variables
 
     new Debug::DebugManager();
@@ -43,6 +47,9 @@ void SceneManager::Initialize()
     // cursor, achievements, effects, dictionary terms, event pictures
     // start scene; input listeners; volumes
 
+    // The parameter setters of the device mark it for a reset on the next draw pass.
+    if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance())
+        graphics->onDeviceNotReady = [this] { deviceReady = 0; };
     // The first draw pass resets the device (and so applies the full-screen preference).
     deviceReady = 0;
 }
@@ -56,9 +63,51 @@ void SceneManager::Update()
 
 int SceneManager::Draw()
 {
-    if (current == nullptr) return 0;
     RunPendingInitialize();
-    current->Render();
+    Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance();
+    Platform::Graphics::Device* device = graphics != nullptr ? graphics->GetDevice() : nullptr;
+    if (device == nullptr) {
+        // Nothing to draw on (tools and tests without graphics): the scene still renders.
+        if (current == nullptr) return 0;
+        current->Render();
+        return 1;
+    }
+    // While the device is not ready, each pass tries to reset it instead of drawing.
+    if (deviceReady != 1) {
+        if (graphics->Reset() == 1) deviceReady = 1;
+        return 0;
+    }
+    using Platform::Graphics::Result;
+    if (device->Clear(0xFF000000) != Result::Ok || device->TestCooperativeLevel() != Result::Ok ||
+        device->BeginScene() != Result::Ok) {
+        deviceReady = 0;
+        return 0;
+    }
+    Drawing::Screen* screen = graphics->screen.get();
+    if (screen != nullptr) screen->BeginRender(device);
+    Drawing::Camera camera;
+    if (current != nullptr) camera = current->camera;
+    else camera.SetupScreen(graphics->gameWidth, graphics->gameHeight);
+    camera.Apply(*device);
+    device->SetLighting(false);
+    device->SetDepthTest(false);
+    device->SetCullMode(Platform::Graphics::CullMode::CounterClockwise);
+    if (current != nullptr) current->Render();
+    // overlay objects, dialog
+    if (screen != nullptr) {
+        screen->EndRender(device);
+        // Full screen: the picture goes onto the whole back buffer, in display pixels.
+        if (!graphics->IsWindowed()) {
+            camera.SetupScreen(graphics->displayWidth, graphics->displayHeight);
+            camera.Apply(*device);
+        }
+        screen->Draw(device);
+    }
+    // cursor image, last
+    device->EndScene();
+    const Result presented = device->Present();
+    if (presented == Result::DeviceLost || presented == Result::DriverInternalError || presented == Result::InvalidCall)
+        deviceReady = 0;
     return 1;
 }
 
@@ -72,8 +121,11 @@ void SceneManager::Shutdown()
     DeleteScenes();
 
     // achievements, cursor, event pictures, dictionary terms, effects, backlog, read marks,
-    // play variables, system variables, commands, play data, texture boards
+    // play variables, system variables, commands, play data
+    delete Drawing::TextureBoardManager::GetInstance();
     delete Audio::SoundManager::GetInstance();
+    if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance())
+        graphics->onDeviceNotReady = nullptr;
 
     delete Debug::DebugManager::GetInstance();
 

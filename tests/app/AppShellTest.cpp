@@ -201,14 +201,15 @@ TEST_F(FrameTest, TickRunsOnlyDueFramesAndSwallowsWhatAFrameThrows)
     view->Tick();
     EXPECT_EQ(scene->updates, 0);
 
-    const std::vector<std::uint32_t> times = {1017, 1033, 1049};
+    // The first frame that gets to draw resets the device instead, the next one renders.
+    const std::vector<std::uint32_t> times = {1017, 1033, 1049, 1065};
     for (std::uint32_t t : times) {
         now = t;
         EXPECT_EQ(view->MillisecondsUntilNextFrame(), 0u);
         EXPECT_NO_THROW(view->Tick());
     }
     EXPECT_EQ(scene->initialized, 1);
-    EXPECT_EQ(scene->updates, 3) << "every due frame ran, also after the ones that threw";
+    EXPECT_EQ(scene->updates, 4) << "every due frame ran, also after the ones that threw";
     EXPECT_EQ(scene->renders, 1) << "the frames that threw were left incomplete";
     EXPECT_EQ(view->MillisecondsUntilNextFrame(), 16u);
 }
@@ -279,12 +280,16 @@ TEST_F(FrameTest, StartUpAndShutdownCreateAndDeleteManagersInOrder)
     const std::vector<std::string> expected = {
         "+IO::FileManager",
         "+Setting::SettingManager",
+        "+Drawing::DirectXGraphics",
         "+Scenes::SceneManager",
         "+Audio::SoundManager",
+        "+Drawing::TextureBoardManager",
         "+Debug::DebugManager",
+        "-Drawing::TextureBoardManager",
         "-Audio::SoundManager",
         "-Debug::DebugManager",
         "-Scenes::SceneManager",
+        "-Drawing::DirectXGraphics",
         "-Setting::SettingManager",
         "-IO::FileManager",
     };
