@@ -66,6 +66,38 @@ void BM_JapaneseLetter24Uncached(benchmark::State& state)
 }
 BENCHMARK(BM_JapaneseLetter24Uncached);
 
+// Every letter of a message page (three lines of Japanese with punctuation and some Latin) made at
+// once, each into a picture of its own cell, as a page shown whole (backlog, skip mode) makes them.
+void BM_PageOfLetters(benchmark::State& state)
+{
+    const std::string page =
+        "桜の花が咲いた頃、僕たちは初めて出会った。あの日の空はとても青くて、"
+        "風の匂いまで覚えている。「また明日ね」と彼女は笑った。Day 1, 7:30 a.m."
+        "それが、すべての始まりだった。";
+    Platform::GlyphStyle style;
+    style.size = 22;
+    style.outlineColor = 0x202040;
+    std::vector<Platform::Image::Picture> cells;
+    for (auto _ : state) {
+        cells.clear();
+        std::size_t position = 0;
+        while (position < page.size()) {
+            const auto lead = static_cast<unsigned char>(page[position]);
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            const std::string_view letter(page.data() + position, length);
+            position += length;
+            const Platform::TextExtent extent = Platform::MeasureTextExtent("メイリオ", 22, letter);
+            Platform::Image::Picture& cell = cells.emplace_back();
+            cell.width = extent.cx + extent.cx / 5 + (length == 1 ? extent.cx / 2 : 0);
+            cell.height = extent.cy + extent.cy / 10;
+            Platform::RenderPathText("メイリオ", letter, style, cell);
+        }
+        benchmark::DoNotOptimize(cells.data());
+    }
+    state.counters["letters"] = static_cast<double>(cells.size());
+}
+BENCHMARK(BM_PageOfLetters);
+
 void BM_MeasureOnly(benchmark::State& state)
 {
     std::size_t i = 0;

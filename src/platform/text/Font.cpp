@@ -578,8 +578,9 @@ struct Accumulator {
     std::uint32_t Pack() const
     {
         if (alpha == 0) return 0;
-        const auto channel = [this](std::uint32_t premultiplied) {
-            return std::min<std::uint32_t>(255, (premultiplied * 255 + alpha / 2) / alpha);
+        const float scale = 255.0f / static_cast<float>(alpha);
+        const auto channel = [scale](std::uint32_t premultiplied) {
+            return std::min<std::uint32_t>(255, static_cast<std::uint32_t>(static_cast<float>(premultiplied) * scale + 0.5f));
         };
         return ((alpha + 127) / 255) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
     }
