@@ -46,7 +46,9 @@ function(zandrel_test NAME)
     # Real window tests: one X server for the whole program, 24-bit screen.
     add_test(NAME ${NAME}
              COMMAND xvfb-run -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${NAME}>)
-    set_tests_properties(${NAME} PROPERTIES LABELS "window;${ARG_LABELS}" ENVIRONMENT "SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy")
+    # xvfb-run -a picks a free display number racily: never start two X servers at once.
+    set_tests_properties(${NAME} PROPERTIES LABELS "window;${ARG_LABELS}" ENVIRONMENT "SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy"
+                         RESOURCE_LOCK xvfb)
   elseif(ARG_WHOLE)
     add_test(NAME ${NAME} COMMAND ${NAME})
     set_tests_properties(${NAME} PROPERTIES LABELS "${ARG_LABELS}"
