@@ -10,3 +10,8 @@ add_library(zandrel_sample_movie STATIC ${CMAKE_CURRENT_SOURCE_DIR}/movie/MovieE
 target_include_directories(zandrel_sample_movie PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zandrel_sample_movie PRIVATE PkgConfig::ZANDREL_SAMPLE_FFMPEG)
 target_link_libraries(zandrel_sample_generator PRIVATE zandrel_sample_movie)
+# The archive packer: the generator packs the sample's resources with it, tests build archives.
+add_library(zandrel_sample_packer STATIC ${CMAKE_CURRENT_SOURCE_DIR}/packer/ArchivePacker.cpp)
+target_include_directories(zandrel_sample_packer PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/packer)
+target_link_libraries(zandrel_sample_packer PUBLIC zandrel_platform_system)
+target_link_libraries(zandrel_sample_generator PRIVATE zandrel_sample_packer)

@@ -10,7 +10,10 @@
 #include "drawing/DirectXGraphics.h"
 #include "drawing/Screen.h"
 #include "drawing/TextureBoard.h"
+#include "io/FileManager.h"
+#include "io/PackedFileManager.h"
 #include "scenes/Scene.h"
+#include "setting/SettingManager.h"
 #include "utility/Random.h"
 
 namespace Scenes {
@@ -36,6 +39,12 @@ void SceneManager::Initialize()
     // scene registry, command manager
     // databases (game, save, history), save manager, preferences, play data
     // archives (only when the setting "pack" is not 0)
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    const IO::FileManager* files = IO::FileManager::GetInstance();
+    if (settings != nullptr && settings->system.pack != 0 && files != nullptr) {
+        auto* archives = new IO::PackedFileManager();
+        archives->Load(files->GetPath(IO::FileManager::Resource));
+    }
     // Without an audio device the game runs silent.
     (new Audio::SoundManager())->Initialize();
     new Drawing::TextureBoardManager();
@@ -129,7 +138,9 @@ void SceneManager::Shutdown()
 
     delete Debug::DebugManager::GetInstance();
 
-    // archives (when created), preferences, save manager, databases (closed, then deleted)
+    // archives (when created)
+    delete IO::PackedFileManager::GetInstance();
+    // preferences, save manager, databases (closed, then deleted)
 }
 
 void SceneManager::AddScene(Scene* scene)

@@ -9,6 +9,7 @@
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
 #include "io/FileManager.h"
+#include "io/PackedFileManager.h"
 #include "platform/system/Clock.h"
 #include "platform/system/SystemFolders.h"
 #include "setting/SettingManager.h"
@@ -24,6 +25,7 @@ TEST(StartUp, TitleFrameRateAndSizeComeFromTheSettingsFile)
     settings.system.window.title = "設定のタイトル";
     settings.system.window.size = {800, 450};
     settings.system.gameFps = 30;
+    settings.system.pack = 1;
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         Setting::WriteSettings(settings, out);
@@ -40,7 +42,10 @@ TEST(StartUp, TitleFrameRateAndSizeComeFromTheSettingsFile)
     EXPECT_EQ(Setting::SettingManager::GetInstance()->system.gameFps, 30);
     ASSERT_NE(IO::FileManager::GetInstance(), nullptr);
     EXPECT_EQ(IO::FileManager::GetInstance()->GetPath(IO::FileManager::Executable), IO::ToWindowsPath(folder) + "\\");
+    ASSERT_NE(IO::PackedFileManager::GetInstance(), nullptr) << "pack 1 opens the archives";
+    EXPECT_EQ(IO::PackedFileManager::GetInstance()->Folder(), IO::FileManager::GetInstance()->GetPath(IO::FileManager::Resource));
     frame->DestroyWindow();
+    EXPECT_EQ(IO::PackedFileManager::GetInstance(), nullptr);
     EXPECT_EQ(Setting::SettingManager::GetInstance(), nullptr);
     EXPECT_EQ(IO::FileManager::GetInstance(), nullptr);
 
@@ -50,6 +55,7 @@ TEST(StartUp, TitleFrameRateAndSizeComeFromTheSettingsFile)
     EXPECT_EQ(frame->View()->Settings().title, "");
     EXPECT_EQ(frame->View()->Settings().gameFps, 60);
     EXPECT_EQ(frame->View()->Settings().width, 1024);
+    EXPECT_EQ(IO::PackedFileManager::GetInstance(), nullptr) << "pack 0 opens no archives";
     frame->DestroyWindow();
     Platform::SetClockForTesting({});
 }

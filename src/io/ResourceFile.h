@@ -1,0 +1,26 @@
+#pragma once
+
+// The one way to read a resource file by its Windows-style name (a FileManager folder + name):
+// from the archives or from disk, as the System setting "pack" says for the kind of file.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace IO {
+
+enum class ResourceKind {
+    Asset,   // images, sounds, object, layout and animation files: archives when pack != 0
+    Script,  // script files: archives when pack == 2
+    Movie,   // movies: always disk
+};
+
+// Whether files of this kind come from the archives under the current settings.
+bool ReadsFromArchives(ResourceKind kind);
+
+// Reads the whole file. From the archives there is no fall-back to disk: a file the archives do
+// not hold is missing, as for the game's shipped archives.
+bool ReadResourceFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                      ResourceKind kind = ResourceKind::Asset);
+
+}  // namespace IO
