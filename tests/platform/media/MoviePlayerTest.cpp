@@ -15,105 +15,44 @@
 #include <vector>
 
 #include "debug/DebugManager.h"
-#include "movie/MovieEncoder.h"
 #include "platform/media/DeviceAudioSink.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/system/Clock.h"
+#include "../../support/TestMovies.h"
 
 namespace {
 
 using Platform::Media::DibPitch;
 using Platform::Media::MoviePlayer;
 
-constexpr int Fps = 30;
-constexpr int FrameCount = 12;
-
-// Every fixture frame: the top half's red tells the frame index, the bottom half is blue.
-int TopRed(int frame) { return 10 + 20 * frame; }
-
-// One folder per test process: CTest runs the cases of this program side by side.
-std::filesystem::path FixtureFolder()
-{
-    static const std::filesystem::path folder = [] {
-        std::random_device random;
-        char name[32];
-        std::snprintf(name, sizeof name, "%08x%08x", random(), random());
-        return std::filesystem::path(ZANDREL_BINARY_DIR) / "test-movies" / name;
-    }();
-    return folder;
-}
-
-void MakeMovie(const std::filesystem::path& path, int width, int height, bool withSound)
-{
-    Sample::MovieDescription movie;
-    movie.width = width;
-    movie.height = height;
-    movie.framesPerSecond = Fps;
-    movie.frameCount = FrameCount;
-    movie.quality = 2;
-    movie.sampleRate = withSound ? 44100 : 0;
-    movie.channels = 2;
-    movie.drawFrame = [width, height](int frame, std::uint8_t* rgb, int pitch) {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t* p = rgb + y * pitch + x * 3;
-                const bool top = y < height / 2;
-                p[0] = std::uint8_t(top ? TopRed(frame) : 40);
-                p[1] = 40;
-                p[2] = std::uint8_t(top ? 40 : 220);
-            }
-        }
-    };
-    movie.synthesize = [](std::int64_t first, std::int16_t* samples, int count) {
-        for (int i = 0; i < count; ++i) {
-            const auto v = std::int16_t(8000 * std::sin(2 * 3.14159265 * 440 * double(first + i) / 44100));
-            samples[2 * i] = samples[2 * i + 1] = v;
-        }
-    };
-    std::string error;
-    ASSERT_TRUE(Sample::EncodeMovie(path, movie, &error)) << error;
-}
+using TestSupport::WaitUntil;
+constexpr int Fps = TestSupport::MovieFps;
+constexpr int FrameCount = TestSupport::MovieFrames;
 
 // The fixtures are written once per test program.
 class Fixtures : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::filesystem::create_directories(FixtureFolder());
-        MakeMovie(FixtureFolder() / "colours.dat", 160, 120, true);
-        MakeMovie(FixtureFolder() / "silent.dat", 318, 120, false);
-        std::ofstream(FixtureFolder() / "notmovie.dat") << "This is a text file, not a movie.\n";
+        std::filesystem::create_directories(TestSupport::MovieFolder());
+        TestSupport::MakeMovie("colours.dat", 160, 120, true);
+        TestSupport::MakeMovie("silent.dat", 318, 120, false);
+        std::ofstream(TestSupport::MovieFolder() / "notmovie.dat") << "This is a text file, not a movie.\n";
         // A movie whose second half is replaced by noise.
-        std::ifstream in(FixtureFolder() / "colours.dat", std::ios::binary);
+        std::ifstream in(TestSupport::MovieFolder() / "colours.dat", std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::uint32_t seed = 12345;
         for (std::size_t i = bytes.size() / 2; i < bytes.size(); ++i) {
             seed = seed * 1103515245u + 12345u;
             bytes[i] = char(seed >> 24);
         }
-        std::ofstream(FixtureFolder() / "damaged.dat", std::ios::binary) << bytes;
+        std::ofstream(TestSupport::MovieFolder() / "damaged.dat", std::ios::binary) << bytes;
     }
-    void TearDown() override
-    {
-        if (std::getenv("KEEP_MOVIES")) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(FixtureFolder(), ignored);
-    }
+    void TearDown() override { TestSupport::RemoveMovies(); }
 };
 const auto* const fixtures = ::testing::AddGlobalTestEnvironment(new Fixtures);
 
-std::string Fixture(const char* name) { return (FixtureFolder() / name).string(); }
-
-// Waits for a condition that the decode thread brings about; the limit only guards against a hang.
-bool WaitUntil(const std::function<bool()>& condition)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+std::string Fixture(const char* name) { return TestSupport::MoviePath(name); }
 
 struct Delivery {
     int index;         // read back from the picture
@@ -131,7 +70,7 @@ public:
         // Rows are bottom-up: the last row in memory is the top of the picture.
         const std::uint8_t* top = dib + (height - 10) * pitch + (width / 2) * 3;
         const std::uint8_t* bottom = dib + 10 * pitch + (width / 2) * 3;
-        d.index = int(std::lround((top[2] - 10) / 20.0));
+        d.index = TestSupport::FrameFromRed(top[2]);
         d.time = time;
         d.clock = Platform::timeGetTime();
         d.bottomBlue = bottom[0];
