@@ -15,6 +15,7 @@
 #include "scenes/Scene.h"
 #include "setting/SettingManager.h"
 #include "utility/Random.h"
+#include "variable/Preference.h"
 
 namespace Scenes {
 
@@ -54,7 +55,13 @@ void SceneManager::Initialize()
 
     // read-text marks, backlog; preferences and read marks loaded
     // cursor, achievements, effects, dictionary terms, event pictures
-    // start scene; input listeners; volumes
+    // start scene; input listeners
+    if (const Variable::Preference* preference = Variable::Preference::GetInstance()) {
+        const auto volumes = preference->MasterVolumes();
+        for (int kind = 0; kind < 3; ++kind) {
+            Audio::SoundManager::GetInstance()->SetTypeVolume(volumes[static_cast<std::size_t>(kind)], kind);
+        }
+    }
 
     // The parameter setters of the device mark it for a reset on the next draw pass.
     if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance())
