@@ -165,7 +165,7 @@ struct GlyphKeyHash {
     }
 };
 
-constexpr std::size_t MaxCachedGlyphs = 4096;
+constexpr std::size_t MaxGlyphCacheBytes = 16u << 20;  // rendered coverage kept for reuse
 constexpr int MaxEmPixels = 1024;  // bounds the memory one glyph may take
 
 struct CoverageTarget {
@@ -331,7 +331,12 @@ public:
         if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
         GlyphMasks masks;
         if (!BuildGlyph(record, glyph, size, penFraction, baselineFraction, masks)) return nullptr;
-        if (glyphs_.size() >= MaxCachedGlyphs) glyphs_.clear();
+        const std::size_t bytes = masks.fill.data.size() + masks.stroke.data.size() + sizeof(GlyphMasks);
+        if (glyphCacheBytes_ + bytes > MaxGlyphCacheBytes) {
+            glyphs_.clear();
+            glyphCacheBytes_ = 0;
+        }
+        glyphCacheBytes_ += bytes;
         return &glyphs_.emplace(key, std::move(masks)).first->second;
     }
 
@@ -360,15 +365,19 @@ private:
         if (stroker_ && FT_Stroker_ParseOutline(stroker_, &outline, 0) == 0) {
             FT_UInt points = 0;
             FT_UInt contours = 0;
-            FT_Outline border{};
-            if (FT_Stroker_GetCounts(stroker_, &points, &contours) == 0 && points > 0 &&
-                FT_Outline_New(library_, points, static_cast<FT_Int>(contours), &border) == 0) {
-                border.n_points = 0;
-                border.n_contours = 0;
+            if (FT_Stroker_GetCounts(stroker_, &points, &contours) == 0 && points > 0 && points <= 0x7FFF &&
+                contours <= 0x7FFF) {
+                // The border outline is assembled in buffers kept from glyph to glyph.
+                borderPoints_.resize(std::max<std::size_t>(borderPoints_.size(), points));
+                borderTags_.resize(std::max<std::size_t>(borderTags_.size(), points));
+                borderContours_.resize(std::max<std::size_t>(borderContours_.size(), contours));
+                FT_Outline border{};
+                border.points = borderPoints_.data();
+                border.tags = borderTags_.data();
+                border.contours = borderContours_.data();
                 FT_Stroker_Export(stroker_, &border);
                 border.flags = FT_OUTLINE_NONE;  // the ring's two borders wind oppositely: non-zero fill
                 Rasterize(border, masks.stroke);
-                FT_Outline_Done(library_, &border);
             }
         }
         return true;
@@ -520,6 +529,10 @@ private:
     bool familiesLoaded_ = false;
     std::vector<std::string> families_;
     std::unordered_map<GlyphKey, GlyphMasks, GlyphKeyHash> glyphs_;
+    std::size_t glyphCacheBytes_ = 0;
+    std::vector<FT_Vector> borderPoints_;
+    std::vector<char> borderTags_;
+    std::vector<short> borderContours_;  // FT_Outline's own index types
     std::vector<std::uint8_t> fillMask_;
     std::vector<std::uint8_t> strokeMask_;
 };
