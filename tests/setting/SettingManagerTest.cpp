@@ -348,3 +348,58 @@ TEST(SampleGame, SettingsGeneratedByTheBuildAreReadBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SettingGroups, LayerAnchors)
+{
+    Setting::Settings s = Filled();
+    for (int layer = 0; layer < 20; ++layer) {
+        EXPECT_EQ(s.position.AnchorOfLayer(layer).x, layer * 10 - 50) << layer;
+        EXPECT_EQ(s.position.AnchorOfLayer(layer).y, layer * 3) << layer;
+    }
+    EXPECT_EQ(s.position.AnchorOfLayer(21).x, 150) << "the 21st anchor";
+    for (int layer : {20, 22, -1}) {
+        EXPECT_EQ(s.position.AnchorOfLayer(layer).x, 0) << layer;
+        EXPECT_EQ(s.position.AnchorOfLayer(layer).y, 0) << layer;
+    }
+}
+
+TEST(SettingGroups, MusicAndMessageWindowEntries)
+{
+    Setting::Settings s;
+    s.bgm.bgm = {{"BGM06", 0, 0}, {"BGM06", 1, 1}, {"bgm16", 0, 5}};
+    ASSERT_NE(s.bgm.Find("BGM06"), nullptr);
+    EXPECT_EQ(s.bgm.Find("BGM06")->loopEnd, 0u) << "the first entry of a name counts";
+    EXPECT_EQ(s.bgm.Find("BGM16"), nullptr) << "names are compared with their case";
+
+    Setting::TextBoxSetting::TextBox a, b, c;
+    a.type = "dialogue";
+    a.object = "first";
+    b.type = "monologue";
+    c.type = "dialogue";
+    c.object = "last";
+    s.textBox.textBox = {a, b, c};
+    EXPECT_EQ(s.textBox.FindFirst("dialogue")->object, "first");
+    EXPECT_EQ(s.textBox.FindLast("dialogue")->object, "last");
+    EXPECT_EQ(s.textBox.FindFirst("Dialogue"), nullptr);
+}
+
+TEST(SettingGroups, PlaceCaptionLayoutByCodePageBytes)
+{
+    Setting::PlaceSetting place;
+    place.object05 = "P05";
+    place.object10 = "P10";
+    place.object15 = "P15";
+    std::pair<const char*, const char*> cases[] = {
+        {"あいうえお", "P05"},                      // 10 bytes
+        {"あいうえおa", "P10"},                     // 11
+        {"ｱｲｳｴｵｶｷｸｹｺ", "P05"},                      // half-width katakana: 10 bytes
+        {"あいうえおかきくけこ", "P10"},            // 20
+        {"あいうえおかきくけこa", "P15"},           // 21
+        {"", ""},
+    };
+    for (auto [name, layout] : cases) EXPECT_EQ(place.LayoutFor(name), layout) << name;
+}
+
+}  // namespace
