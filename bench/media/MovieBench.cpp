@@ -1,5 +1,6 @@
 // Cost per picture of playing a 1024 x 576, 30 frames-per-second movie like the sample game's:
-// decoding, and conversion to the bottom-up 24-bit rows the movie writer copies.
+// decoding, conversion to the bottom-up 24-bit rows the movie writer copies, the writer's copy
+// into the frame texture and its upload to GL.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "drawing/MovieRenderer.h"
 #include "movie/MovieEncoder.h"
+#include "platform/graphics/Device.h"
 #include "platform/media/MovieDecoder.h"
 
 namespace {
@@ -93,5 +96,57 @@ void BM_DecodeAndConvert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DecodeAndConvert)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The writer's copy of one decoded picture into the CPU side of the frame texture.
+void BM_WriterCopyIntoTexture(benchmark::State& state)
+{
+    std::string error;
+    auto device = Platform::Graphics::CreateStandaloneGlDevice(1024, 576, &error);
+    if (!device) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MovieWriter writer;
+    writer.device = device.get();
+    writer.SetMediaType(1024, 576);
+    std::vector<std::uint8_t> dib(static_cast<std::size_t>(MovieWriter::SourcePitch(1024)) * 576, 0x5A);
+    for (auto _ : state) writer.DoRenderSample(dib.data());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriterCopyIntoTexture)->Unit(benchmark::kMillisecond);
+
+// The copy plus what drawing the changed texture costs on the window thread: its upload to GL.
+void BM_WriterCopyAndUpload(benchmark::State& state)
+{
+    std::string error;
+    auto device = Platform::Graphics::CreateStandaloneGlDevice(1024, 576, &error);
+    if (!device) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MovieWriter writer;
+    writer.device = device.get();
+    writer.SetMediaType(1024, 576);
+    std::unique_ptr<Platform::Graphics::VertexBuffer> quad;
+    device->CreateVertexBuffer(&quad);
+    const Platform::Graphics::QuadVertex corners[4] = {
+        {-1, 1, 0, 0xFFFFFFFF, 0, 0}, {-1, -1, 0, 0xFFFFFFFF, 0, 1}, {1, 1, 0, 0xFFFFFFFF, 1, 0}, {1, -1, 0, 0xFFFFFFFF, 1, 1}};
+    quad->Write(corners);
+    device->SetColorSource(Platform::Graphics::ColorSource::TextureTimesDiffuse);
+    std::vector<std::uint8_t> dib(static_cast<std::size_t>(MovieWriter::SourcePitch(1024)) * 576, 0x5A);
+    for (auto _ : state) {
+        writer.DoRenderSample(dib.data());
+        device->BeginScene();
+        device->SetTexture(writer.texture);
+        device->DrawQuad(*quad);
+        device->EndScene();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriterCopyAndUpload)->Unit(benchmark::kMillisecond);
 
 }  // namespace
