@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "io/FileManager.h"
+#include "io/PackedFileManager.h"
 #include "setting/SettingManager.h"
 
 namespace Audio::Resources {
@@ -44,7 +45,10 @@ bool Packed()
 std::optional<std::vector<std::uint8_t>> ReadPacked(const std::string& path)
 {
     if (auto read = Current().readPacked) return read(path);
-    return std::nullopt;
+    const IO::PackedFileManager* archives = IO::PackedFileManager::GetInstance();
+    std::vector<std::uint8_t> data;
+    if (archives == nullptr || !archives->GetFile(path, data)) return std::nullopt;
+    return data;
 }
 
 std::string DiskPath(const std::string& path) { return IO::ResolveDiskPath(path); }

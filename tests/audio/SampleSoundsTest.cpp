@@ -8,7 +8,9 @@
 
 #include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
+#include "audio/SoundResources.h"
 #include "io/FileManager.h"
+#include "io/PackedFileManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/timer/PeriodicTimer.h"
 #include "setting/SettingManager.h"
@@ -97,6 +99,25 @@ TEST_F(SampleSounds, DecodeWithTheirFormatsAndLoopSettings)
     EXPECT_GE(quiet, 3);
     EXPECT_GE(loud, 5);
     manager.RemoveGainListener(mouth);
+}
+
+// With the archives on, the sounds come out of the sound archive.
+TEST_F(SampleSounds, LoadFromTheArchives)
+{
+    if (!std::filesystem::exists(GameFolder / "Resource" / "sound.kzp")) GTEST_SKIP() << "no archives";
+    IO::PackedFileManager archives;
+    archives.Load(files_->GetPath(IO::FileManager::Resource));
+    Audio::Resources::Overrides overrides;
+    overrides.packed = true;
+    Audio::Resources::SetOverridesForTesting(overrides);
+    SoundManager manager;
+    manager.Initialize(std::make_unique<Platform::ManualAudioDevice>(44100), std::make_unique<Platform::ManualTimer>());
+    EXPECT_TRUE(manager.Load("BGM06", 0));
+    EXPECT_TRUE(manager.Load("SE_rain", 1));
+    EXPECT_TRUE(manager.Load("aka_0001", 2));
+    EXPECT_FALSE(manager.Load("not_there", 1));
+    archives.CloseAll();
+    Audio::Resources::SetOverridesForTesting({});
 }
 
 // The real start-up path: SDL's audio device (the dummy driver in tests) and the 50 ms tick on
