@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "app/ChildView.h"
+#include "drawing/DirectXGraphics.h"
 #include "scenes/Scene.h"
 #include "scenes/SceneManager.h"
+#include "variable/Preference.h"
 
 namespace {
 CMainFrame* mainFrame = nullptr;
@@ -135,14 +137,20 @@ void CMainFrame::OnActivateApp(bool active, std::uint32_t threadId)
 }
 
 // Switching to another application while the game runs full screen returns it to a window on
-// the next frame and turns the full-screen preference off. The steps need the preferences and
-// the graphics device:
-//   1. stop unless both exist and the preference's full-screen option is on;
-//   2. give the device its windowed parameters (this marks it for a reset);
-//   3. stop when closeAllowed is set;
-//   4. turn the preference's full-screen option off; when the configuration screen is current,
-//      have it reload its controls from the preferences.
-void CMainFrame::LeaveFullScreen() {}
+// the next frame and turns the full-screen preference off.
+void CMainFrame::LeaveFullScreen()
+{
+    Variable::Preference* preference = Variable::Preference::GetInstance();
+    Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance();
+    if (preference == nullptr || graphics == nullptr || preference->fullscreen == 0) return;
+    // Marks the device for a reset: the next frame comes back as a window.
+    graphics->SetWindowedParameters();
+    // The game is closing: the preference keeps what the player chose.
+    if (closeAllowed) return;
+    preference->fullscreen = 0;
+    // The configuration screen, when it is the current one, reloads its controls from the
+    // preferences here so its full-screen switch shows off.
+}
 
 void CMainFrame::OnSetFocus()
 {

@@ -11,11 +11,13 @@
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
 #include "debug/DebugManager.h"
+#include "drawing/DirectXGraphics.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Window.h"
 #include "scenes/Scene.h"
 #include "scenes/SceneManager.h"
 #include "utility/Singleton.h"
+#include "variable/Preference.h"
 
 namespace {
 
@@ -212,6 +214,44 @@ TEST_F(FrameTest, TickRunsOnlyDueFramesAndSwallowsWhatAFrameThrows)
     EXPECT_EQ(scene->updates, 4) << "every due frame ran, also after the ones that threw";
     EXPECT_EQ(scene->renders, 1) << "the frames that threw were left incomplete";
     EXPECT_EQ(view->MillisecondsUntilNextFrame(), 16u);
+}
+
+TEST_F(FrameTest, SwitchingAwayFromFullScreenReturnsToAWindowAndTurnsThePreferenceOff)
+{
+    ASSERT_TRUE(Open());
+    Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance();
+    ASSERT_NE(graphics, nullptr);
+    Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    std::unique_ptr<Variable::Preference> own;
+    if (Variable::Preference::GetInstance() == nullptr) own = std::make_unique<Variable::Preference>();
+    Variable::Preference* preference = Variable::Preference::GetInstance();
+
+    struct Case {
+        const char* what;
+        int fullscreen;
+        bool active;
+        int closeAllowed;
+        bool windowedAfter;
+        int fullscreenAfter;
+    };
+    const Case cases[] = {
+        {"deactivated in full screen", 1, false, 0, true, 0},
+        {"activated", 1, true, 0, false, 1},
+        {"deactivated while windowed", 0, false, 0, false, 0},
+        {"deactivated while closing", 1, false, 1, true, 1},
+    };
+    for (const Case& c : cases) {
+        preference->fullscreen = c.fullscreen;
+        graphics->presentParameters.windowed = false;  // as after the switch to full screen
+        scenes->deviceReady = 1;
+        frame->closeAllowed = c.closeAllowed;
+        frame->Dispatch(Msg(Platform::WM_ACTIVATEAPP, c.active ? 1 : 0));
+        EXPECT_EQ(graphics->IsWindowed(), c.windowedAfter) << c.what;
+        EXPECT_EQ(scenes->deviceReady, c.windowedAfter ? 0 : 1) << c.what << ": a reset is due";
+        EXPECT_EQ(preference->fullscreen, c.fullscreenAfter) << c.what;
+    }
+    frame->closeAllowed = 0;
+    EXPECT_TRUE(frame->IsWindow());
 }
 
 TEST(FrameSettings, UnusableValuesFallBackTo60FpsAnd1024x576)
