@@ -324,13 +324,16 @@ public:
         return FamilyListed([&](std::string_view name) { return name.find(face) != std::string_view::npos; });
     }
 
-    // The glyph's fill and stroke coverage, rendered once and kept. Null when it cannot be loaded.
-    const GlyphMasks* Glyph(FaceRecord& record, FT_UInt glyph, int size, FT_Pos penFraction, FT_Pos baselineFraction)
+    // The glyph's coverage, rendered once and kept: path text (bold, with its stroke) or plain
+    // text (the face's own weight, fill only). Null when it cannot be loaded.
+    const GlyphMasks* Glyph(FaceRecord& record, FT_UInt glyph, int size, FT_Pos penFraction, FT_Pos baselineFraction,
+                            bool pathText = true)
     {
-        const GlyphKey key{&record, glyph, size, static_cast<int>(penFraction | baselineFraction << 6)};
+        const GlyphKey key{&record, glyph, size,
+                           static_cast<int>(penFraction | baselineFraction << 6 | (pathText ? 0 : 1 << 12))};
         if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
         GlyphMasks masks;
-        if (!BuildGlyph(record, glyph, size, penFraction, baselineFraction, masks)) return nullptr;
+        if (!BuildGlyph(record, glyph, size, penFraction, baselineFraction, pathText, masks)) return nullptr;
         const std::size_t bytes = masks.fill.data.size() + masks.stroke.data.size() + sizeof(GlyphMasks);
         if (glyphCacheBytes_ + bytes > MaxGlyphCacheBytes) {
             glyphs_.clear();
@@ -346,7 +349,7 @@ public:
 
 private:
     bool BuildGlyph(FaceRecord& record, FT_UInt glyph, int size, FT_Pos penFraction, FT_Pos baselineFraction,
-                    GlyphMasks& masks)
+                    bool pathText, GlyphMasks& masks)
     {
         if (!library_ || !ActivateSize(record, size)) return false;
         if (FT_Load_Glyph(record.face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
@@ -354,7 +357,7 @@ private:
         masks.advance = slot->linearHoriAdvance >> 10;  // 16.16 to 26.6, unhinted as path text is
         if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
         FT_Outline& outline = slot->outline;
-        if (!record.bold) {
+        if (pathText && !record.bold) {
             // Bold asked of a regular face: thicken the outline as a synthetic bold does.
             const FT_Pos strength = size * 64 / 24;
             FT_Outline_EmboldenXY(&outline, strength, strength);
@@ -362,7 +365,7 @@ private:
         }
         FT_Outline_Translate(&outline, penFraction, -baselineFraction);
         Rasterize(outline, masks.fill);
-        if (stroker_ && FT_Stroker_ParseOutline(stroker_, &outline, 0) == 0) {
+        if (pathText && stroker_ && FT_Stroker_ParseOutline(stroker_, &outline, 0) == 0) {
             FT_UInt points = 0;
             FT_UInt contours = 0;
             if (FT_Stroker_GetCounts(stroker_, &points, &contours) == 0 && points > 0 && points <= 0x7FFF &&
@@ -558,6 +561,16 @@ int PointsToPixels(int pointSize)
     return static_cast<int>((tenths * 96 + 360) / 720);
 }
 
+// A letter's advance in whole pixels at a pixel em, as the desktop's text extent counts it.
+int WholePixelAdvance(FaceRecord& record, FT_UInt glyph, int em)
+{
+    FT_Fixed advance = 0;
+    if (!FontLibrary::ActivateSize(record, em) || FT_Get_Advance(record.face, glyph, FT_LOAD_NO_HINTING, &advance) != 0) {
+        return 0;
+    }
+    return static_cast<int>((advance + 0x8000) >> 16);
+}
+
 // Unions a glyph's mask into a text-wide mask at (x, y), clipped to the text's area.
 void Blit(const CoverageMask& glyph, std::vector<std::uint8_t>& mask, int maskWidth, int maskHeight, int x, int y)
 {
@@ -621,10 +634,7 @@ TextExtent MeasureTextExtent(std::string_view face, int pointSize, std::string_v
     while (position < text.size()) {
         const char32_t cp = Utility::NextCodePoint(text, position);
         auto [record, glyph] = library.FaceFor(font, cp);
-        if (!FontLibrary::ActivateSize(*record, em)) continue;
-        FT_Fixed advance = 0;
-        if (FT_Get_Advance(record->face, glyph, FT_LOAD_NO_HINTING, &advance) != 0) continue;
-        extent.cx += static_cast<int>((advance + 0x8000) >> 16);  // each letter advances whole pixels
+        extent.cx += WholePixelAdvance(*record, glyph, em);
     }
     return extent;
 }
@@ -702,6 +712,46 @@ void RenderPathText(std::string_view face, std::string_view text, const GlyphSty
     picture.pixels.resize(static_cast<std::size_t>(std::max(picture.width, 0)) * std::max(picture.height, 0));
     picture.hasAlpha = true;
     RenderPathText(face, text, style, picture.pixels.data(), picture.width, picture.height, picture.width);
+}
+
+void DrawPlainText(std::string_view face, int pointSize, std::string_view text, std::uint32_t color,
+                   std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, int x, int y)
+{
+    if (!pixels || width <= 0 || height <= 0 || text.empty()) return;
+    FontLibrary& library = Library();
+    std::lock_guard lock(library.Mutex());
+    ResolvedFont& font = library.Resolve(face, false);
+    if (!font.primary) return;
+    const int em = PointsToPixels(pointSize);
+    const FaceRecord& primary = *font.primary;
+    const int baseline = y + ScaleRounded(primary.winAscent, em, primary.unitsPerEm);
+    int pen = x;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const char32_t cp = Utility::NextCodePoint(text, position);
+        auto [record, glyph] = library.FaceFor(font, cp);
+        const GlyphMasks* masks = library.Glyph(*record, glyph, em, 0, 0, false);
+        if (!masks) continue;
+        const CoverageMask& mask = masks->fill;
+        for (int row = 0; row < mask.height; ++row) {
+            const int py = baseline + mask.top + row;
+            if (py < 0 || py >= height) continue;
+            for (int column = 0; column < mask.width; ++column) {
+                const int px = pen + mask.left + column;
+                const std::uint32_t coverage = mask.data[static_cast<std::size_t>(row) * mask.width + column];
+                if (px < 0 || px >= width || coverage == 0) continue;
+                std::uint32_t& out = pixels[py * stride + px];
+                Accumulator pixel;
+                pixel.alpha = (out >> 24) * 255;
+                pixel.r = ((out >> 16) & 0xFF) * (out >> 24);
+                pixel.g = ((out >> 8) & 0xFF) * (out >> 24);
+                pixel.b = (out & 0xFF) * (out >> 24);
+                pixel.Over(color, coverage);
+                out = pixel.Pack();
+            }
+        }
+        pen += WholePixelAdvance(*record, glyph, em);
+    }
 }
 
 bool IsFontInstalled(std::string_view face)

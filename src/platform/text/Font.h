@@ -46,6 +46,12 @@ void RenderPathText(std::string_view face, std::string_view text, const GlyphSty
                     std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
 void RenderPathText(std::string_view face, std::string_view text, const GlyphStyle& style, Image::Picture& picture);
 
+// Draws text as the desktop's plain text output does: the face's regular weight at `pointSize`
+// points (96 dpi), the text's cell top at `y`, its first letter at `x`, each letter advancing as
+// MeasureTextExtent counts it; composited over the area's pixels and clipped to it.
+void DrawPlainText(std::string_view face, int pointSize, std::string_view text, std::uint32_t color,
+                   std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride, int x, int y);
+
 // Whether an installed font family's name contains `face` (the Windows-name aliases count).
 bool IsFontInstalled(std::string_view face);
 

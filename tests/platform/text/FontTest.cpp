@@ -202,3 +202,33 @@ TEST(FontLookup, LettersMissingFromTheFaceComeFromAFontThatHasThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlainText, DrawsRegularLettersFromTheCellTopAdvancingAsMeasured)
+{
+    // Two full-width squares of the gothic face at 12 points (16 pixels) from (3, 5).
+    Platform::Image::Picture picture = Blank(64, 32);
+    Platform::DrawPlainText(Gothic, 12, "■■", 0xFFFFFF, picture.pixels.data(), picture.width, picture.height,
+                            picture.width, 3, 5);
+    const Platform::TextExtent one = Platform::MeasureTextExtent(Gothic, 12, "■");
+    ASSERT_EQ(one.cx, 16);
+    const Box solid = SolidFill(picture);
+    ASSERT_FALSE(solid.Empty());
+    EXPECT_GE(solid.left, 3);
+    EXPECT_GE(solid.top, 5);
+    EXPECT_LT(solid.bottom, 5 + one.cy);
+    // The second square is the first moved by one measured advance.
+    for (int y = solid.top; y <= solid.bottom; ++y) {
+        for (int x = 3; x < 3 + one.cx; ++x) EXPECT_EQ(At(picture, x, y), At(picture, x + one.cx, y)) << x << "," << y;
+    }
+    // Regular weight, no stroke and no shadow: only the fore colour, and nothing above the cell.
+    for (int x = 0; x < picture.width; ++x) EXPECT_EQ(At(picture, x, 4), 0u);
+    for (std::uint32_t pixel : picture.pixels) {
+        if (Alpha(pixel) != 0) {
+            EXPECT_EQ(Rgb(pixel), 0xFFFFFFu);
+        }
+    }
+}
+
+}  // namespace
