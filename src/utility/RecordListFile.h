@@ -1,0 +1,86 @@
+#pragma once
+
+// The start-up registry file: script commands, scenes and effects register (name, factory)
+// during static initialisation by appending a record to a file of their kind in the temporary
+// folder; their manager reads the file once at start-up, builds its table and deletes the file.
+//
+// File: a 32-bit little-endian record count, then per record a 32-bit name length, the name's
+// bytes (CP932, no terminator) and a 32-bit value. The value is an index into the registering
+// process's own factory table (FactoryRegistry below), never an address.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "debug/DebugManager.h"
+
+namespace Utility {
+
+class RecordListFile {
+public:
+    using Record = std::pair<std::string, std::uint32_t>;
+
+    // Appends one record and increments the count (a new, empty file gets a count first).
+    static bool Append(const std::string& path, const std::string& name, std::uint32_t value);
+
+    // Appends every record to `records` in file order. A count, length or record that runs past
+    // the end of the file stops the read with false; the records before it stay. A name is cut
+    // at its first zero byte.
+    static bool ReadAll(const std::string& path, std::vector<Record>& records);
+};
+
+// One kind's registry: the factories in an in-process table, their names and table indices in
+// the registry file.
+template <class Factory>
+class FactoryRegistry {
+public:
+    // During static initialisation. The first registration creates the kind's file.
+    void Register(const std::string& name, Factory factory);
+
+    // Reads and deletes the file; the (name, factory) pairs in registration order. A damaged
+    // file and records whose index names no factory of this process are logged and skipped.
+    std::vector<std::pair<std::string, Factory>> Load();
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::vector<Factory> factories_;
+};
+
+// Creates the registry file of a kind: a new empty file with the prefix "QVe" in the temporary
+// folder. Empty when none can be created.
+std::string CreateRegistryFile();
+// Removes a registry file.
+void RemoveRegistryFile(const std::string& path);
+
+template <class Factory>
+void FactoryRegistry<Factory>::Register(const std::string& name, Factory factory)
+{
+    if (path_.empty()) path_ = CreateRegistryFile();
+    factories_.push_back(std::move(factory));
+    RecordListFile::Append(path_, name, static_cast<std::uint32_t>(factories_.size() - 1));
+}
+
+template <class Factory>
+std::vector<std::pair<std::string, Factory>> FactoryRegistry<Factory>::Load()
+{
+    std::vector<std::pair<std::string, Factory>> table;
+    if (path_.empty()) return table;
+    std::vector<RecordListFile::Record> records;
+    if (!RecordListFile::ReadAll(path_, records)) {
+        Debug::DebugManager::Log("RecordListFile: invalid record.(" + path_ + ")\n");
+    }
+    RemoveRegistryFile(path_);
+    for (auto& [name, index] : records) {
+        if (index >= factories_.size()) {
+            Debug::DebugManager::Log("RecordListFile: unknown factory.(" + path_ + ": " + name + ")\n");
+            continue;
+        }
+        table.emplace_back(name, factories_[index]);
+    }
+    return table;
+}
+
+}  // namespace Utility
