@@ -10,12 +10,20 @@
 #include "drawing/DirectXGraphics.h"
 #include "drawing/Screen.h"
 #include "drawing/TextureBoard.h"
+#include "gamedata/AchievementManager.h"
+#include "gamedata/EventGraphicManager.h"
+#include "gamedata/TipsManager.h"
+#include "io/DataBaseManager.h"
 #include "io/FileManager.h"
 #include "io/PackedFileManager.h"
 #include "scenes/Scene.h"
 #include "setting/SettingManager.h"
 #include "utility/Random.h"
+#include "variable/DebugWatches.h"
+#include "variable/PlayData.h"
 #include "variable/Preference.h"
+#include "variable/SystemVariableManager.h"
+#include "variable/VariableManager.h"
 
 namespace Scenes {
 
@@ -38,7 +46,20 @@ void SceneManager::Initialize()
     deviceReady = 1;
 
     // scene registry, command manager
-    // databases (game, save, history), save manager, preferences, play data
+
+    // The first run is the one on which the per-user save database does not exist yet.
+    auto* databases = new IO::DataBaseManager();
+    const bool firstRun = !databases->SaveDbExists();
+    databases->OpenGameDb();
+    databases->OpenSaveDb();
+    databases->OpenHistoryDb();
+    SQLite::Connection& gameDb = databases->GetGameDb();
+    SQLite::Connection& saveDb = databases->GetSaveDb();
+
+    // save manager
+    auto* preference = new Variable::Preference();
+    (new Variable::PlayData())->Clear();
+
     // archives (only when the setting "pack" is not 0)
     const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
     const IO::FileManager* files = IO::FileManager::GetInstance();
@@ -49,19 +70,32 @@ void SceneManager::Initialize()
     // Without an audio device the game runs silent.
     (new Audio::SoundManager())->Initialize();
     new Drawing::TextureBoardManager();
-    // system variables, play variables
 
-    new Debug::DebugManager();
-
-    // read-text marks, backlog; preferences and read marks loaded
-    // cursor, achievements, effects, dictionary terms, event pictures
-    // start scene; input listeners
-    if (const Variable::Preference* preference = Variable::Preference::GetInstance()) {
-        const auto volumes = preference->MasterVolumes();
-        for (int kind = 0; kind < 3; ++kind) {
-            Audio::SoundManager::GetInstance()->SetTypeVolume(volumes[static_cast<std::size_t>(kind)], kind);
-        }
+    auto* systemVariables = new Variable::SystemVariableManager();
+    if (firstRun) {
+        systemVariables->Initialize(gameDb);
+        systemVariables->Serialize(saveDb);
+        databases->CommitSaveDb();
     }
+    systemVariables->Deserialize(saveDb);
+    (new Variable::VariableManager())->Initialize(gameDb);
+
+    (new Debug::DebugManager())
+        ->Open(settings != nullptr ? settings->system.debugWindow : 0, Variable::SystemVariableWatch(),
+               Variable::PlayVariableWatch());
+
+    // read-text marks, backlog
+    preference->Deserialize(saveDb);
+    preference->DeserializeCharacterVoices(saveDb);
+    // read marks loaded; cursor
+
+    new GameData::AchievementManager(&gameDb);
+    // effects
+    (new GameData::TipsManager())->Load(gameDb);
+    new GameData::EventGraphicManager();
+
+    // start scene; input listeners
+    preference->ApplyVolumes();
 
     // The parameter setters of the device mark it for a reset on the next draw pass.
     if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance())
@@ -131,23 +165,50 @@ int SceneManager::Draw()
 // (see the comments for where each manager goes).
 void SceneManager::Shutdown()
 {
-    // quick saves deleted; preferences, read marks and system variables written; backlog deleted
-    // input listeners removed; dialog closed
+    IO::DataBaseManager* databases = IO::DataBaseManager::GetInstance();
+    Variable::Preference* preference = Variable::Preference::GetInstance();
+    // quick saves deleted
+    if (databases != nullptr) {
+        SQLite::Connection& saveDb = databases->GetSaveDb();
+        if (preference != nullptr) {
+            preference->lastquicksaveid = 0;
+            preference->Serialize(saveDb);
+            preference->SerializeCharacterVoices(saveDb);
+        }
+        // read marks written
+        if (auto* systemVariables = Variable::SystemVariableManager::GetInstance()) systemVariables->Serialize(saveDb);
+    }
+    // backlog deleted; input listeners removed; dialog closed
 
     DeleteScenes();
 
-    // achievements, cursor, event pictures, dictionary terms, effects, backlog, read marks,
-    // play variables, system variables, commands, play data
+    delete GameData::AchievementManager::GetInstance();
+    // cursor
+    delete GameData::EventGraphicManager::GetInstance();
+    delete GameData::TipsManager::GetInstance();
+    // effects, backlog, read marks
+    delete Variable::VariableManager::GetInstance();
+    delete Variable::SystemVariableManager::GetInstance();
+    // commands
+    delete Variable::PlayData::GetInstance();
     delete Drawing::TextureBoardManager::GetInstance();
     delete Audio::SoundManager::GetInstance();
     if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance())
         graphics->onDeviceNotReady = nullptr;
 
-    delete Debug::DebugManager::GetInstance();
+    if (auto* debug = Debug::DebugManager::GetInstance()) {
+        debug->CloseWindow();
+        delete debug;
+    }
 
     // archives (when created)
     delete IO::PackedFileManager::GetInstance();
-    // preferences, save manager, databases (closed, then deleted)
+    delete preference;
+    // save manager
+    if (databases != nullptr) {
+        databases->Close();
+        delete databases;
+    }
 }
 
 void SceneManager::AddScene(Scene* scene)

@@ -72,6 +72,16 @@ std::unique_ptr<PreparedStatement> Connection::Prepare(const char* sql)
     return std::make_unique<PreparedStatement>(stmt, this);
 }
 
+bool Connection::BackupFrom(Connection& source)
+{
+    if (db_ == nullptr || source.db_ == nullptr) return false;
+    if (sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source.db_, "main")) {
+        sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+    }
+    return sqlite3_errcode(db_) == SQLITE_OK;
+}
+
 long long Connection::LastInsertRowId() const
 {
     return db_ != nullptr ? sqlite3_last_insert_rowid(db_) : 0;

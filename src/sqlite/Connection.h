@@ -44,6 +44,10 @@ public:
     std::unique_ptr<PreparedStatement> Prepare(const char* sql);
     std::unique_ptr<PreparedStatement> Prepare(const std::string& sql) { return Prepare(sql.c_str()); }
 
+    // Copies every page of `source`'s "main" database into this connection's "main" in one step
+    // (SQLite's online backup). True when this connection then reports no error.
+    bool BackupFrom(Connection& source);
+
     long long LastInsertRowId() const;
     // SQLite's error code and message for the connection (0 and "" while closed).
     int ErrorCode() const;

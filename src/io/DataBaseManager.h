@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+#include "io/Scrambler.h"
+#include "sqlite/Connection.h"
+#include "utility/Singleton.h"
+
+namespace IO {
+
+// The engine's three databases: the game's read-only content ("gamedata.qved", or the scrambled
+// "gd.dat", in the program's folder), the player's save database ("savedata.qved" or "sd.dat" in
+// the per-user folder, copied from the program's folder on the first run) and the in-memory
+// history database, a copy of the save database made at start-up. Scrambled files are worked on
+// through plain working copies in the temporary folder.
+class DataBaseManager : public Utility::Singleton<DataBaseManager> {
+public:
+    DataBaseManager() = default;
+    ~DataBaseManager() override;
+
+    static constexpr const char* SaveDbFileName = "savedata.qved";
+    static constexpr const char* ScrambledSaveDbFileName = "sd.dat";
+    static constexpr const char* GameDbFileName = "gamedata.qved";
+    static constexpr const char* ScrambledGameDbFileName = "gd.dat";
+
+    // The per-user save file; the run on which it does not exist yet is the first run.
+    std::string GetSaveDbPath() const;
+    bool SaveDbExists() const;
+    static std::string GetGameDbFileName() { return GameDbFileName; }
+
+    // Copies the shipped save database of the program's folder to `destination`; never replaces
+    // an existing file, and leaves nothing behind when the copy fails.
+    bool CopyShippedSaveDb(const std::string& destination);
+
+    // Start-up, once each, in this order.
+    bool OpenGameDb();
+    bool OpenSaveDb();
+    bool OpenHistoryDb();
+
+    // Brings the per-user scrambled save file up to date (only with saveDataCrypt on).
+    bool CommitSaveDb();
+    // Closes the three databases and writes the save database back; a second call does nothing.
+    void Close();
+
+    SQLite::Connection& GetSaveDb() { return saveDb_; }
+    SQLite::Connection& GetGameDb() { return gameDb_; }
+    SQLite::Connection& GetHistoryDb() { return historyDb_; }
+
+    // Paths of the plain working copies; empty unless the file is stored scrambled.
+    const std::string& GetSaveWorkingCopyPath() const { return saveWorkingCopy_.Path(); }
+    const std::string& GetGameWorkingCopyPath() const { return gameWorkingCopy_.Path(); }
+
+private:
+    bool WriteBackSaveDb();
+
+    SQLite::Connection saveDb_;
+    SQLite::Connection gameDb_;
+    SQLite::Connection historyDb_;
+    WorkingCopy saveWorkingCopy_;
+    WorkingCopy gameWorkingCopy_;
+    // The per-user file that the save working copy is written back to.
+    std::string saveDbPath_;
+};
+
+}  // namespace IO

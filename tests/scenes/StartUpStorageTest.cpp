@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "../support/GameFolder.h"
+#include "debug/DebugManager.h"
+#include "gamedata/TipsManager.h"
+#include "io/DataBaseManager.h"
+#include "scenes/SceneManager.h"
+#include "variable/PlayData.h"
+#include "variable/Preference.h"
+#include "variable/SystemVariableManager.h"
+#include "variable/VariableManager.h"
+
+namespace {
+
+// Two runs of the engine's start-up and shutdown on one game folder: the first run copies the
+// shipped save database and the system variables into it; what the player changed survives.
+class StartUpStorageTest : public ::testing::TestWithParam<int> {
+protected:
+    void Run(const std::function<void()>& during)
+    {
+        game.StartManagers(GetParam(), GetParam());
+        game.Settings().system.debugWindow = 1;
+        Scenes::SceneManager scenes;
+        scenes.Initialize();
+        during();
+        scenes.Shutdown();
+    }
+
+    TestSupport::GameFolder game;
+};
+
+TEST_P(StartUpStorageTest, VariablesAndPreferencesSurviveARestart)
+{
+    Run([] {
+        auto* system = Variable::SystemVariableManager::GetInstance();
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->GetValue("用語_月詠町"), 1) << "copied from the game database on the first run";
+        EXPECT_TRUE(system->Exists("memory02"));
+        GameData::TipsManager::GetInstance()->Unlock("用語_神様");
+        ASSERT_NE(Variable::VariableManager::GetInstance(), nullptr);
+        EXPECT_EQ(Variable::VariableManager::GetInstance()->Size(), 4u);
+        auto* preference = Variable::Preference::GetInstance();
+        EXPECT_EQ(preference->CharacterVoiceCount(), 4);
+        preference->messagespeed = 0;
+        preference->lastquicksaveid = 150;
+        preference->GetCharacterVoice(0)->play = 0;
+        EXPECT_EQ(Scenes::SceneManager::GetInstance()->deviceReady, 0);
+        DebugDlg* window = Debug::DebugManager::GetInstance()->Window();
+        ASSERT_NE(window, nullptr);
+        window->SelectSystemWatch(0, "用語_月詠町");
+        window->Refresh();
+        EXPECT_EQ(window->SystemWatches()[0].value, "1");
+    });
+    EXPECT_EQ(IO::DataBaseManager::GetInstance(), nullptr);
+    EXPECT_EQ(Variable::SystemVariableManager::GetInstance(), nullptr);
+    EXPECT_EQ(Debug::DebugManager::GetInstance(), nullptr);
+
+    Run([] {
+        auto* system = Variable::SystemVariableManager::GetInstance();
+        EXPECT_EQ(system->GetValue("用語_神様"), 1);
+        auto* preference = Variable::Preference::GetInstance();
+        EXPECT_EQ(preference->messagespeed, 0);
+        EXPECT_EQ(preference->lastquicksaveid, 0) << "reset when the quick saves go at shutdown";
+        EXPECT_EQ(preference->GetCharacterVoice(0)->play.load(), 0);
+        EXPECT_TRUE(Debug::DebugManager::GetInstance()->Lines().empty()) << "no database error at start-up";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, StartUpStorageTest, ::testing::Values(0, 1));
+
+}  // namespace
