@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/SchemaDatabase.h"
+#include "audio/SoundManager.h"
 #include "variable/Preference.h"
 
 namespace {
@@ -31,6 +32,20 @@ TEST_F(PreferenceTest, VolumeStepsMapToTheMasterVolumes)
     }
     EXPECT_DOUBLE_EQ(Variable::VolumeForLevel(-3), 0.01) << "bad save data is clamped";
     EXPECT_DOUBLE_EQ(Variable::VolumeForLevel(12), 1.0);
+}
+
+TEST_F(PreferenceTest, ApplyVolumesSetsTheThreeMasterVolumes)
+{
+    Audio::SoundManager sound;
+    preference.bgmvolume = 0;
+    preference.sevolume = 6;
+    preference.voicevolume = 2;
+    preference.ApplyVolumes();
+    EXPECT_DOUBLE_EQ(sound.GetTypeVolume(0), 0.01);
+    EXPECT_DOUBLE_EQ(sound.GetTypeVolume(1), 1.0);
+    EXPECT_DOUBLE_EQ(sound.GetTypeVolume(2), 0.41);
+    EXPECT_EQ(Audio::SoundManager::ToBufferVolume(sound.GetTypeVolume(0)), -10000) << "level 0 is silent";
+    EXPECT_EQ(Audio::SoundManager::ToBufferVolume(sound.GetTypeVolume(1)), 0) << "level 6 is full volume";
 }
 
 TEST_F(PreferenceTest, ResetKeepsSaveIdsAndVoiceSwitches)
