@@ -161,7 +161,7 @@ TEST_F(SoundDecoding, WithArchivesOnSoundsComeOnlyFromTheArchives)
     Sound looseFile(Audio::SoundTypeSe);
     EXPECT_FALSE(looseFile.Open(device, Path("short.ogg"), 0, 0));
 
-    // An archived entry that is not Vorbis fails (and its copy is freed, see the leak check build).
+    // An archived entry that is not Vorbis fails (its memory copy is freed; ASan reports no leak).
     overrides.readPacked = [](const std::string&) {
         return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(5000, 0x4F));
     };
