@@ -15,7 +15,7 @@ inline SingletonObserver singletonObserver = nullptr;
 template <class T>
 class Singleton {
 public:
-    static T* GetInstance() { return instance_; }
+    static T* GetInstance() { return static_cast<T*>(instance_); }
 
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
@@ -23,18 +23,19 @@ public:
 protected:
     Singleton()
     {
-        instance_ = static_cast<T*>(this);
+        // The base pointer is kept: T is not constructed yet, so no downcast may happen here.
+        instance_ = this;
         if (singletonObserver != nullptr) singletonObserver(typeid(T), true);
     }
     virtual ~Singleton()
     {
         if (singletonObserver != nullptr) singletonObserver(typeid(T), false);
         // A later instance of the same class may already have been published; leave that one.
-        if (instance_ == static_cast<T*>(this)) instance_ = nullptr;
+        if (instance_ == this) instance_ = nullptr;
     }
 
 private:
-    static inline T* instance_ = nullptr;
+    static inline Singleton* instance_ = nullptr;
 };
 
 }  // namespace Utility
