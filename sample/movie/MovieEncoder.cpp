@@ -56,7 +56,7 @@ public:
         const std::int64_t audioFramesPerVideoFrame =
             movie_.sampleRate > 0 ? movie_.sampleRate / movie_.framesPerSecond : 0;
         for (int i = 0; i < movie_.frameCount; ++i) {
-            if (!WriteVideo(i)) return Fail(error);
+            if (video_ && !WriteVideo(i)) return Fail(error);
             // Keep the sound a little ahead of the pictures so both streams interleave closely.
             while (audio_ && audioWritten_ < (i + 2) * audioFramesPerVideoFrame &&
                    audioWritten_ < TotalAudioFrames()) {
@@ -66,7 +66,8 @@ public:
         while (audio_ && audioWritten_ < TotalAudioFrames()) {
             if (!WriteAudio()) return Fail(error);
         }
-        if (!Drain(video_.get(), videoStream_) || (audio_ && !Drain(audio_.get(), audioStream_))) return Fail(error);
+        if ((video_ && !Drain(video_.get(), videoStream_)) || (audio_ && !Drain(audio_.get(), audioStream_)))
+            return Fail(error);
         const int rc = av_write_trailer(output_);
         if (rc < 0) return Fail(error, "write trailer: " + ErrorText(rc));
         return true;
@@ -87,8 +88,9 @@ private:
 
     bool Setup()
     {
-        if (movie_.width <= 0 || movie_.height <= 0 || movie_.width % 2 || movie_.height % 2 ||
-            movie_.framesPerSecond <= 0 || movie_.frameCount <= 0 || !movie_.drawFrame) {
+        const bool withVideo = static_cast<bool>(movie_.drawFrame);
+        if ((withVideo && (movie_.width <= 0 || movie_.height <= 0 || movie_.width % 2 || movie_.height % 2)) ||
+            movie_.framesPerSecond <= 0 || movie_.frameCount <= 0 || (!withVideo && movie_.sampleRate <= 0)) {
             reason_ = "bad movie description";
             return false;
         }
@@ -96,27 +98,29 @@ private:
         int rc = avformat_alloc_output_context2(&output_, nullptr, "mpeg", name.c_str());
         if (rc < 0 || !output_) return Reason("no MPEG system stream muxer: " + ErrorText(rc));
 
-        const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
-        if (!videoCodec) return Reason("no MPEG-1 video encoder");
-        video_.reset(avcodec_alloc_context3(videoCodec));
-        video_->width = movie_.width;
-        video_->height = movie_.height;
-        video_->time_base = AVRational{1, movie_.framesPerSecond};
-        video_->framerate = AVRational{movie_.framesPerSecond, 1};
-        video_->pix_fmt = AV_PIX_FMT_YUV420P;
-        video_->gop_size = 15;
-        video_->max_b_frames = movie_.maxBFrames;
-        av_opt_set(video_->priv_data, "motion_est", "epzs", 0);
-        video_->me_range = 16;
-        video_->flags |= AV_CODEC_FLAG_QSCALE;
-        video_->global_quality = FF_QP2LAMBDA * movie_.quality;
-        // Not a target for the quantiser-driven encoder: it sizes the system stream's mux rate.
-        video_->bit_rate = static_cast<std::int64_t>(movie_.width) * movie_.height * movie_.framesPerSecond / 4;
-        rc = avcodec_open2(video_.get(), videoCodec, nullptr);
-        if (rc < 0) return Reason("open MPEG-1 video encoder: " + ErrorText(rc));
-        videoStream_ = avformat_new_stream(output_, nullptr);
-        avcodec_parameters_from_context(videoStream_->codecpar, video_.get());
-        videoStream_->time_base = video_->time_base;
+        if (movie_.drawFrame) {
+            const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
+            if (!videoCodec) return Reason("no MPEG-1 video encoder");
+            video_.reset(avcodec_alloc_context3(videoCodec));
+            video_->width = movie_.width;
+            video_->height = movie_.height;
+            video_->time_base = AVRational{1, movie_.framesPerSecond};
+            video_->framerate = AVRational{movie_.framesPerSecond, 1};
+            video_->pix_fmt = AV_PIX_FMT_YUV420P;
+            video_->gop_size = 15;
+            video_->max_b_frames = movie_.maxBFrames;
+            av_opt_set(video_->priv_data, "motion_est", "epzs", 0);
+            video_->me_range = 16;
+            video_->flags |= AV_CODEC_FLAG_QSCALE;
+            video_->global_quality = FF_QP2LAMBDA * movie_.quality;
+            // Not a target for the quantiser-driven encoder: it sizes the system stream's mux rate.
+            video_->bit_rate = static_cast<std::int64_t>(movie_.width) * movie_.height * movie_.framesPerSecond / 4;
+            rc = avcodec_open2(video_.get(), videoCodec, nullptr);
+            if (rc < 0) return Reason("open MPEG-1 video encoder: " + ErrorText(rc));
+            videoStream_ = avformat_new_stream(output_, nullptr);
+            avcodec_parameters_from_context(videoStream_->codecpar, video_.get());
+            videoStream_->time_base = video_->time_base;
+        }
 
         if (movie_.sampleRate > 0) {
             const AVCodec* audioCodec = avcodec_find_encoder(AV_CODEC_ID_MP2);
@@ -141,17 +145,18 @@ private:
         rc = avformat_write_header(output_, nullptr);
         if (rc < 0) return Reason("write header: " + ErrorText(rc));
 
-        picture_.reset(av_frame_alloc());
-        picture_->format = AV_PIX_FMT_YUV420P;
-        picture_->width = movie_.width;
-        picture_->height = movie_.height;
-        if (av_frame_get_buffer(picture_.get(), 0) < 0) return Reason("picture buffer");
-        rgbPitch_ = movie_.width * 3;
-        rgb_.assign(static_cast<std::size_t>(rgbPitch_) * movie_.height, 0);
-        scale_.reset(sws_getContext(movie_.width, movie_.height, AV_PIX_FMT_RGB24, movie_.width, movie_.height,
-                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                    nullptr, nullptr, nullptr));
-        if (!scale_) return Reason("colour conversion");
+        if (movie_.drawFrame) {
+            picture_.reset(av_frame_alloc());
+            picture_->format = AV_PIX_FMT_YUV420P;
+            picture_->width = movie_.width;
+            picture_->height = movie_.height;
+            if (av_frame_get_buffer(picture_.get(), 0) < 0) return Reason("picture buffer");
+            rgbPitch_ = movie_.width * 3;
+            rgb_.assign(static_cast<std::size_t>(rgbPitch_) * movie_.height, 0);
+            scale_.reset(sws_getContext(movie_.width, movie_.height, AV_PIX_FMT_RGB24, movie_.width, movie_.height,
+                                        AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+            if (!scale_) return Reason("colour conversion");
+        }
         packet_.reset(av_packet_alloc());
         return true;
     }

@@ -22,7 +22,8 @@ struct MovieDescription {
     // 0: no sound track.
     int sampleRate = 44100;
     int channels = 2;
-    // Fills one picture: `rgb` holds height rows of width pixels R, G, B, top row first.
+    // Fills one picture: `rgb` holds height rows of width pixels R, G, B, top row first. Without
+    // it the movie has sound only, frameCount / framesPerSecond seconds of it.
     std::function<void(int frame, std::uint8_t* rgb, int pitch)> drawFrame;
     // Fills `count` interleaved 16-bit frames of sound starting at sample frame `first`.
     std::function<void(std::int64_t first, std::int16_t* samples, int count)> synthesize;

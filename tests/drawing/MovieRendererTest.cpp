@@ -23,6 +23,7 @@ public:
     {
         std::filesystem::create_directories(TestSupport::MovieFolder());
         TestSupport::MakeMovie("colours.dat", 160, 120, true);
+        TestSupport::MakeSoundOnlyMovie("soundonly.dat");
     }
     void TearDown() override { TestSupport::RemoveMovies(); }
 };
@@ -180,6 +181,19 @@ TEST_F(MovieRendererTest, PlaysKnownPicturesIntoItsTextureAndRewinds)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(texture->Version(), version) << "written after Close";
     renderer.Close();  // the second does nothing
+}
+
+// Pictures that never reach the writer: the movie still opens, without a texture to show.
+TEST_F(MovieRendererTest, MovieWithoutPicturesOpensWithoutTexture)
+{
+    ASSERT_TRUE(renderer.Open(&device, TestSupport::MoviePath("soundonly.dat")));
+    ASSERT_NE(renderer.writerFilter, nullptr);
+    EXPECT_FALSE(renderer.writerFilter->texture);
+    EXPECT_EQ(renderer.videoWidth, 0);
+    ASSERT_NE(renderer.mediaControl, nullptr);
+    renderer.mediaControl->Run();
+    now += 1000;
+    ASSERT_TRUE(WaitUntil([&] { return renderer.writerFilter->EndOfStreamDelivered(); }));
 }
 
 TEST_F(MovieRendererTest, MissingMovieIsLoggedAndCountsAsFinished)

@@ -71,6 +71,21 @@ inline void MakeMovie(const std::string& name, int width, int height, bool withS
     ASSERT_TRUE(Sample::EncodeMovie(MovieFolder() / name, movie, &error)) << error;
 }
 
+// The same length of the same tone with no pictures at all.
+inline void MakeSoundOnlyMovie(const std::string& name)
+{
+    Sample::MovieDescription movie;
+    movie.framesPerSecond = MovieFps;
+    movie.frameCount = MovieFrames;
+    movie.sampleRate = 44100;
+    movie.channels = 2;
+    movie.synthesize = [](std::int64_t first, std::int16_t* samples, int count) {
+        for (int i = 0; i < count; ++i) samples[2 * i] = samples[2 * i + 1] = std::int16_t(8000 * std::sin(0.0627 * double(first + i)));
+    };
+    std::string error;
+    ASSERT_TRUE(Sample::EncodeMovie(MovieFolder() / name, movie, &error)) << error;
+}
+
 inline void RemoveMovies()
 {
     if (std::getenv("KEEP_MOVIES")) return;

@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace Platform::Media {
 namespace {
@@ -118,7 +119,8 @@ bool OpenCodec(AVFormatContext* format, AVMediaType type, Decoder& decoder)
     }
     context->pkt_timebase = stream->time_base;
     if (type == AVMEDIA_TYPE_VIDEO) {
-        context->thread_count = 0;  // as many as the machine has
+        // A few threads are plenty for pictures of a game's size, and several movies may run at once.
+        context->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
         context->thread_type = FF_THREAD_SLICE | FF_THREAD_FRAME;
     }
     if (avcodec_open2(context, codec, nullptr) < 0) {

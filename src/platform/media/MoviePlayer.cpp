@@ -308,11 +308,13 @@ void MoviePlayer::ThreadMain()
                 continue;
             }
             if (sounds_.empty()) {
-                if (position >= soundEnd_) {
+                // The position stops at the stop time, which may fall short of the last block.
+                const double end = stopTimeKnown_ ? std::min(soundEnd_, stopTime_) : soundEnd_;
+                if (position >= end) {
                     FinishLocked();
                     continue;
                 }
-                due = std::min(due, soundEnd_);
+                due = std::min(due, end);
             }
         }
         std::uint32_t waitMs = MaxWaitMs;

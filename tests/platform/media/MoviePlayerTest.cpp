@@ -37,6 +37,7 @@ public:
         std::filesystem::create_directories(TestSupport::MovieFolder());
         TestSupport::MakeMovie("colours.dat", 160, 120, true);
         TestSupport::MakeMovie("silent.dat", 318, 120, false);
+        TestSupport::MakeSoundOnlyMovie("soundonly.dat");
         std::ofstream(TestSupport::MovieFolder() / "notmovie.dat") << "This is a text file, not a movie.\n";
         // A movie whose second half is replaced by noise.
         std::ifstream in(TestSupport::MovieFolder() / "colours.dat", std::ios::binary);
@@ -354,6 +355,22 @@ TEST_F(MoviePlayerTest, MovieWithoutSoundNeverTouchesTheAudioSink)
     EXPECT_EQ(sound.Frames(), 0);
     EXPECT_TRUE(sound.volumes.empty());
     EXPECT_EQ(frames.Deliveries().back().index, FrameCount - 1);
+}
+
+TEST_F(MoviePlayerTest, MovieWithoutPicturesEndsWhenItsSoundHasPlayed)
+{
+    ASSERT_TRUE(player.Open(Fixture("soundonly.dat")));
+    EXPECT_FALSE(player.HasVideo());
+    EXPECT_TRUE(player.HasAudio());
+    player.Run();
+    now = 5000 + 200;
+    ASSERT_TRUE(WaitUntil([&] { return sound.Frames() > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(player.EndOfStream()) << "ended while its sound still plays";
+    now = 5000 + 600;
+    ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
+    EXPECT_NEAR(double(sound.Frames()), FrameCount * 44100.0 / Fps, 1152 * 2);
+    EXPECT_EQ(frames.Count(), 0u);
 }
 
 TEST_F(MoviePlayerTest, FileThatCannotBePlayedEndsAsIfFinished)
