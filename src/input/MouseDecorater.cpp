@@ -1,0 +1,130 @@
+#include "input/MouseDecorater.h"
+
+#include "drawing/DirectXGraphics.h"
+#include "drawing/TextureBoard.h"
+#include "input/InputManager.h"
+#include "io/FileManager.h"
+#include "setting/SettingManager.h"
+#include "variable/Preference.h"
+
+namespace Input {
+
+using Platform::Input::SystemCursor;
+
+namespace {
+
+Platform::Input::InputSystem* System()
+{
+    InputManager* input = InputManager::GetInstance();
+    return input != nullptr ? input->System() : nullptr;
+}
+
+SystemCursor SystemCursorOf(int kind)
+{
+    switch (kind) {
+    case Hand: return SystemCursor::Hand;
+    case IBeam: return SystemCursor::IBeam;
+    default: return SystemCursor::Arrow;
+    }
+}
+
+}  // namespace
+
+MouseDecorater::MouseDecorater() = default;
+
+MouseDecorater::~MouseDecorater() { Release(); }
+
+bool MouseDecorater::Load()
+{
+    const IO::FileManager* files = IO::FileManager::GetInstance();
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    Drawing::TextureBoardManager* boards = Drawing::TextureBoardManager::GetInstance();
+    const std::string folder = (files != nullptr ? files->GetPath(IO::FileManager::Texture) : std::string()) + "UI\\";
+    const std::string names[3] = {settings != nullptr ? settings->system.cursorArrow : std::string(),
+                                  settings != nullptr ? settings->system.cursorHand : std::string(),
+                                  settings != nullptr ? settings->system.cursorIBeam : std::string()};
+    for (const std::string& name : names) {
+        // A missing image leaves its kind without a picture; the board factory logs why.
+        Drawing::TextureBoard* board = boards != nullptr ? boards->CreateBoardFromImage(folder + name) : nullptr;
+        if (board != nullptr) {
+            board->x = 0;
+            board->y = 0;
+            board->vertex->alpha = 255;
+        }
+        images.push_back(board);
+    }
+    return true;
+}
+
+bool MouseDecorater::DesignCursor() const
+{
+    const Variable::Preference* preference = Variable::Preference::GetInstance();
+    return preference != nullptr && preference->designcursor == 1;
+}
+
+void MouseDecorater::HideSystemCursor()
+{
+    if (Platform::Input::InputSystem* system = System()) system->ShowSystemCursor(false);
+}
+
+void MouseDecorater::ShowSystemCursor(int k)
+{
+    if (Platform::Input::InputSystem* system = System()) {
+        system->SetSystemCursor(SystemCursorOf(k));
+        system->ShowSystemCursor(true);
+    }
+}
+
+void MouseDecorater::SetKind(int k)
+{
+    if ((kind != Arrow && k == Arrow) || k < Arrow || k > IBeam) return;
+    kind = k;
+    if (DesignCursor()) {
+        currentImage = k < static_cast<int>(images.size()) ? images[k] : nullptr;
+        HideSystemCursor();
+    } else {
+        currentImage = nullptr;
+        ShowSystemCursor(k);
+    }
+}
+
+void MouseDecorater::Update()
+{
+    kind = Arrow;
+    Platform::Input::InputSystem* system = System();
+    if (system == nullptr) return;
+    // The device's real mode decides, not the full-screen preference: when full screen could
+    // not be had the game runs in a window and the pointer must be taken relative to it.
+    const Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance();
+    const bool windowed = graphics == nullptr || graphics->IsWindowed();
+    Platform::Input::ScreenPoint p = system->GetCursorPos();
+    if (windowed) p = system->ScreenToClient(p);
+    else p.y -= graphics->letterboxOffset;  // the board's draw adds it back
+    for (Drawing::TextureBoard* image : images) {
+        if (image == nullptr) continue;
+        image->x = p.x;
+        image->y = p.y;
+    }
+    const bool design = DesignCursor();
+    if (windowed && design) {
+        // In a window the game's image replaces the system cursor only over the client area.
+        if (system->ClientRectOnScreen().Contains(system->GetCursorPos())) HideSystemCursor();
+        else ShowSystemCursor(kind);
+    }
+    if (design && currentImage == nullptr) {
+        currentImage = kind < static_cast<int>(images.size()) ? images[kind] : nullptr;
+        HideSystemCursor();
+    }
+}
+
+void MouseDecorater::Release()
+{
+    currentImage = nullptr;
+    Drawing::TextureBoardManager* boards = Drawing::TextureBoardManager::GetInstance();
+    for (Drawing::TextureBoard* image : images) {
+        if (boards != nullptr) boards->ReleaseBoard(image);
+    }
+    images.clear();
+}
+
+}  // namespace Input

@@ -1,0 +1,255 @@
+#include <SDL.h>
+
+#include <atomic>
+#include <map>
+
+#include "platform/input/InputSystem.h"
+#include "platform/window/SDLWindow.h"
+
+namespace Platform::Input {
+
+std::uint8_t DikFromSdlScancode(int sdlScancode)
+{
+    switch (sdlScancode) {
+    case SDL_SCANCODE_ESCAPE: return 0x01;
+    case SDL_SCANCODE_1: return 0x02;
+    case SDL_SCANCODE_2: return 0x03;
+    case SDL_SCANCODE_3: return 0x04;
+    case SDL_SCANCODE_4: return 0x05;
+    case SDL_SCANCODE_5: return 0x06;
+    case SDL_SCANCODE_6: return 0x07;
+    case SDL_SCANCODE_7: return 0x08;
+    case SDL_SCANCODE_8: return 0x09;
+    case SDL_SCANCODE_9: return 0x0A;
+    case SDL_SCANCODE_0: return 0x0B;
+    case SDL_SCANCODE_MINUS: return 0x0C;
+    case SDL_SCANCODE_EQUALS: return 0x0D;
+    case SDL_SCANCODE_BACKSPACE: return 0x0E;
+    case SDL_SCANCODE_TAB: return 0x0F;
+    case SDL_SCANCODE_Q: return 0x10;
+    case SDL_SCANCODE_W: return 0x11;
+    case SDL_SCANCODE_E: return 0x12;
+    case SDL_SCANCODE_R: return 0x13;
+    case SDL_SCANCODE_T: return 0x14;
+    case SDL_SCANCODE_Y: return 0x15;
+    case SDL_SCANCODE_U: return 0x16;
+    case SDL_SCANCODE_I: return 0x17;
+    case SDL_SCANCODE_O: return 0x18;
+    case SDL_SCANCODE_P: return 0x19;
+    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
+    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
+    case SDL_SCANCODE_RETURN: return 0x1C;
+    case SDL_SCANCODE_LCTRL: return 0x1D;
+    case SDL_SCANCODE_A: return 0x1E;
+    case SDL_SCANCODE_S: return 0x1F;
+    case SDL_SCANCODE_D: return 0x20;
+    case SDL_SCANCODE_F: return 0x21;
+    case SDL_SCANCODE_G: return 0x22;
+    case SDL_SCANCODE_H: return 0x23;
+    case SDL_SCANCODE_J: return 0x24;
+    case SDL_SCANCODE_K: return 0x25;
+    case SDL_SCANCODE_L: return 0x26;
+    case SDL_SCANCODE_SEMICOLON: return 0x27;
+    case SDL_SCANCODE_APOSTROPHE: return 0x28;
+    case SDL_SCANCODE_GRAVE: return 0x29;
+    case SDL_SCANCODE_LSHIFT: return 0x2A;
+    case SDL_SCANCODE_BACKSLASH: return 0x2B;
+    case SDL_SCANCODE_NONUSHASH: return 0x2B;
+    case SDL_SCANCODE_Z: return 0x2C;
+    case SDL_SCANCODE_X: return 0x2D;
+    case SDL_SCANCODE_C: return 0x2E;
+    case SDL_SCANCODE_V: return 0x2F;
+    case SDL_SCANCODE_B: return 0x30;
+    case SDL_SCANCODE_N: return 0x31;
+    case SDL_SCANCODE_M: return 0x32;
+    case SDL_SCANCODE_COMMA: return 0x33;
+    case SDL_SCANCODE_PERIOD: return 0x34;
+    case SDL_SCANCODE_SLASH: return 0x35;
+    case SDL_SCANCODE_RSHIFT: return 0x36;
+    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
+    case SDL_SCANCODE_LALT: return 0x38;
+    case SDL_SCANCODE_SPACE: return 0x39;
+    case SDL_SCANCODE_CAPSLOCK: return 0x3A;
+    case SDL_SCANCODE_F1: return 0x3B;
+    case SDL_SCANCODE_F2: return 0x3C;
+    case SDL_SCANCODE_F3: return 0x3D;
+    case SDL_SCANCODE_F4: return 0x3E;
+    case SDL_SCANCODE_F5: return 0x3F;
+    case SDL_SCANCODE_F6: return 0x40;
+    case SDL_SCANCODE_F7: return 0x41;
+    case SDL_SCANCODE_F8: return 0x42;
+    case SDL_SCANCODE_F9: return 0x43;
+    case SDL_SCANCODE_F10: return 0x44;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return 0x45;
+    case SDL_SCANCODE_SCROLLLOCK: return 0x46;
+    case SDL_SCANCODE_KP_7: return 0x47;
+    case SDL_SCANCODE_KP_8: return 0x48;
+    case SDL_SCANCODE_KP_9: return 0x49;
+    case SDL_SCANCODE_KP_MINUS: return 0x4A;
+    case SDL_SCANCODE_KP_4: return 0x4B;
+    case SDL_SCANCODE_KP_5: return 0x4C;
+    case SDL_SCANCODE_KP_6: return 0x4D;
+    case SDL_SCANCODE_KP_PLUS: return 0x4E;
+    case SDL_SCANCODE_KP_1: return 0x4F;
+    case SDL_SCANCODE_KP_2: return 0x50;
+    case SDL_SCANCODE_KP_3: return 0x51;
+    case SDL_SCANCODE_KP_0: return 0x52;
+    case SDL_SCANCODE_KP_PERIOD: return 0x53;
+    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
+    case SDL_SCANCODE_F11: return 0x57;
+    case SDL_SCANCODE_F12: return 0x58;
+    case SDL_SCANCODE_F13: return 0x64;
+    case SDL_SCANCODE_F14: return 0x65;
+    case SDL_SCANCODE_F15: return 0x66;
+    case SDL_SCANCODE_INTERNATIONAL2: return 0x70;  // kana
+    case SDL_SCANCODE_INTERNATIONAL1: return 0x73;  // ro
+    case SDL_SCANCODE_INTERNATIONAL4: return 0x79;  // henkan (convert)
+    case SDL_SCANCODE_INTERNATIONAL5: return 0x7B;  // muhenkan (no convert)
+    case SDL_SCANCODE_INTERNATIONAL3: return 0x7D;  // yen
+    case SDL_SCANCODE_KP_EQUALS: return 0x8D;
+    case SDL_SCANCODE_KP_ENTER: return 0x9C;
+    case SDL_SCANCODE_RCTRL: return 0x9D;
+    case SDL_SCANCODE_MUTE: return 0xA0;
+    case SDL_SCANCODE_VOLUMEDOWN: return 0xAE;
+    case SDL_SCANCODE_VOLUMEUP: return 0xB0;
+    case SDL_SCANCODE_KP_COMMA: return 0xB3;
+    case SDL_SCANCODE_KP_DIVIDE: return 0xB5;
+    case SDL_SCANCODE_PRINTSCREEN: return 0xB7;
+    case SDL_SCANCODE_RALT: return 0xB8;
+    case SDL_SCANCODE_PAUSE: return 0xC5;
+    case SDL_SCANCODE_HOME: return 0xC7;
+    case SDL_SCANCODE_UP: return 0xC8;
+    case SDL_SCANCODE_PAGEUP: return 0xC9;
+    case SDL_SCANCODE_LEFT: return 0xCB;
+    case SDL_SCANCODE_RIGHT: return 0xCD;
+    case SDL_SCANCODE_END: return 0xCF;
+    case SDL_SCANCODE_DOWN: return 0xD0;
+    case SDL_SCANCODE_PAGEDOWN: return 0xD1;
+    case SDL_SCANCODE_INSERT: return 0xD2;
+    case SDL_SCANCODE_DELETE: return 0xD3;
+    case SDL_SCANCODE_LGUI: return 0xDB;
+    case SDL_SCANCODE_RGUI: return 0xDC;
+    case SDL_SCANCODE_APPLICATION: return 0xDD;
+    default: return 0;
+    }
+}
+
+namespace {
+
+class SdlInputSystem : public InputSystem {
+public:
+    SdlInputSystem()
+    {
+        // Wheel notches arrive as events; they are summed until the next mouse read.
+        observer_ = Internal::AddEventObserver([this](const SDL_Event& event) {
+            if (event.type != SDL_MOUSEWHEEL) return;
+            const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            wheel_ += notches * 120;
+        });
+    }
+
+    ~SdlInputSystem() override
+    {
+        Internal::RemoveEventObserver(observer_);
+        for (auto& [id, cursor] : cursors_) SDL_FreeCursor(cursor);
+    }
+
+    bool CreateDevice(DeviceKind) override { return true; }
+    bool SetDataFormat(DeviceKind) override { return true; }
+    bool SetCooperativeLevel(DeviceKind) override { return Internal::MainSDLWindow() != nullptr; }
+
+    bool Acquire(DeviceKind) override
+    {
+        SDL_Window* window = Internal::MainSDLWindow();
+        return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+
+    void GetKeyboardState(std::uint8_t (&keys)[256]) override
+    {
+        int count = 0;
+        const Uint8* state = SDL_GetKeyboardState(&count);
+        for (int sc = 0; sc < count; ++sc) {
+            if (!state[sc]) continue;
+            if (const std::uint8_t dik = DikFromSdlScancode(sc)) keys[dik] = 0x80;
+        }
+    }
+
+    void GetMouseState(MouseState* out) override
+    {
+        *out = MouseState{};
+        int x = 0, y = 0;
+        const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+        if (buttons & SDL_BUTTON_LMASK) out->buttons[0] = 0x80;
+        if (buttons & SDL_BUTTON_RMASK) out->buttons[1] = 0x80;
+        if (buttons & SDL_BUTTON_MMASK) out->buttons[2] = 0x80;
+        out->lZ = wheel_.exchange(0);
+    }
+
+    ScreenPoint GetCursorPos() override
+    {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return {x, y};
+    }
+
+    void SetCursorPos(ScreenPoint point) override { SDL_WarpMouseGlobal(point.x, point.y); }
+
+    ScreenPoint ScreenToClient(ScreenPoint point) override
+    {
+        const ScreenPoint origin = Origin();
+        return {point.x - origin.x, point.y - origin.y};
+    }
+
+    ScreenPoint ClientToScreen(ScreenPoint point) override
+    {
+        const ScreenPoint origin = Origin();
+        return {point.x + origin.x, point.y + origin.y};
+    }
+
+    ScreenRect ClientRectOnScreen() override
+    {
+        SDL_Window* window = Internal::MainSDLWindow();
+        if (!window) return {};
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        const ScreenPoint origin = Origin();
+        return {origin.x, origin.y, origin.x + w, origin.y + h};
+    }
+
+    void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+    void SetSystemCursor(SystemCursor kind) override
+    {
+        SDL_Cursor*& cursor = cursors_[kind];
+        if (!cursor) {
+            const SDL_SystemCursor id = kind == SystemCursor::Hand    ? SDL_SYSTEM_CURSOR_HAND
+                                        : kind == SystemCursor::IBeam ? SDL_SYSTEM_CURSOR_IBEAM
+                                                                      : SDL_SYSTEM_CURSOR_ARROW;
+            cursor = SDL_CreateSystemCursor(id);
+        }
+        if (cursor) SDL_SetCursor(cursor);
+    }
+
+private:
+    static ScreenPoint Origin()
+    {
+        SDL_Window* window = Internal::MainSDLWindow();
+        int x = 0, y = 0;
+        if (window) SDL_GetWindowPosition(window, &x, &y);
+        return {x, y};
+    }
+
+    int observer_ = 0;
+    std::atomic<int> wheel_{0};
+    std::map<SystemCursor, SDL_Cursor*> cursors_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputSystem> CreateSdlInputSystem()
+{
+    if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) return nullptr;
+    return std::make_unique<SdlInputSystem>();
+}
+
+}  // namespace Platform::Input
