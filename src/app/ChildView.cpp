@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
+#include "input/InputManager.h"
 #include "io/FileManager.h"
 #include "platform/system/Clock.h"
 #include "platform/window/MessageBox.h"
@@ -74,7 +75,8 @@ bool CChildView::InitializeEngine()
         Platform::ShowMessageBox(settings_.title, NoDeviceMessage);
         return false;
     }
-    // input manager
+    // The game runs without input devices when they cannot be had; the manager logs why.
+    (new Input::InputManager())->Initialize();
 
     sceneManager_ = new Scenes::SceneManager();
     sceneManager_->Initialize();
@@ -87,7 +89,7 @@ void CChildView::Tick()
 {
     try {
         if (!fpsManager_.IsFrameDue()) return;
-        // input manager update
+        if (Input::InputManager* input = Input::InputManager::GetInstance()) input->Update();
         if (sceneManager_ != nullptr) {
             sceneManager_->Update();
             sceneManager_->Draw();
@@ -105,7 +107,7 @@ void CChildView::FinalizeEngine()
         delete sceneManager_;
         sceneManager_ = nullptr;
     }
-    // input manager
+    delete Input::InputManager::GetInstance();
     if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance()) {
         graphics->Release();
         delete graphics;

@@ -4,6 +4,7 @@
 
 #include "debug/DebugManager.h"
 #include "drawing/Screen.h"
+#include "variable/Preference.h"
 
 namespace Drawing {
 
@@ -59,6 +60,13 @@ bool DirectXGraphics::Initialize(int width, int height)
     screen = std::make_unique<Screen>();
     screen->Create(device.get());
     return true;
+}
+
+bool DirectXGraphics::FullScreenPreference() const
+{
+    if (fullScreenPreference) return fullScreenPreference();
+    const Variable::Preference* preference = Variable::Preference::GetInstance();
+    return preference != nullptr && preference->fullscreen != 0;
 }
 
 void DirectXGraphics::FillWindowedParameters()
@@ -124,7 +132,7 @@ int DirectXGraphics::Reset()
     }
     Debug::DebugManager::Log(level == Result::DeviceNotReset ? "reset:D3DERR_DEVICENOTRESET\n" : "reset:OK\n");
     if (screen) screen->ReleaseRenderTarget();
-    if (FullScreenWanted()) SetFullScreenParameters();
+    if (FullScreenPreference()) SetFullScreenParameters();
     else SetWindowedParameters();
     // A failed reset shows in the render target that cannot be made next. In a window the
     // device's reset also gives the window a client area of the back buffer's size.

@@ -48,8 +48,11 @@ public:
     using AdapterFactory = std::function<std::unique_ptr<Platform::Graphics::Adapter>()>;
     static void SetAdapterFactoryForTesting(AdapterFactory factory);
 
-    // Owners of the frame loop connect these: the "device not ready" flag that the parameter
-    // setters clear, and the player's full-screen preference.
+    // The player's full-screen preference (the preferences' "fullscreen" unless a test says).
+    bool FullScreenPreference() const;
+
+    // The frame loop's "device not ready" flag, cleared by the parameter setters; and a test's
+    // own full-screen preference.
     std::function<void()> onDeviceNotReady;
     std::function<bool()> fullScreenPreference;
 
@@ -65,7 +68,6 @@ public:
 
 private:
     void FillWindowedParameters();
-    bool FullScreenWanted() const { return fullScreenPreference && fullScreenPreference(); }
     void MarkNotReady()
     {
         if (onDeviceNotReady) onDeviceNotReady();

@@ -88,7 +88,7 @@ void Screen::Draw(Platform::Graphics::Device* device)
     if (!device || !quad || !texture) return;
     DirectXGraphics* graphics = DirectXGraphics::GetInstance();
     if (!graphics) return;
-    const bool fullScreen = graphics->fullScreenPreference && graphics->fullScreenPreference();
+    const bool fullScreen = graphics->FullScreenPreference();
     const Placement p =
         ComputePlacement(fullScreen, graphics->gameWidth, graphics->gameHeight, graphics->displayWidth, graphics->displayHeight);
     quad->width = p.width;

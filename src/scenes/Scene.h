@@ -3,6 +3,7 @@
 #include <string>
 
 #include "drawing/Camera.h"
+#include "input/Listeners.h"
 
 namespace Controls {
 class Control;
@@ -12,10 +13,11 @@ namespace Scenes {
 
 // Base of every screen of the game. Constructing a scene hands it to the scene manager, which
 // owns it from then on, runs its Initialize before its first update and deletes it.
-class Scene {
+// Scenes receive the frame's mouse and keyboard changes from the scene manager.
+class Scene : public Input::IMouseListener, public Input::IKeyboardListener {
 public:
     Scene();
-    virtual ~Scene();
+    ~Scene() override;
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 

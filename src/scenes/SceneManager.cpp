@@ -14,6 +14,8 @@
 #include "gamedata/EventGraphicManager.h"
 #include "gamedata/TipsManager.h"
 #include "io/DataBaseManager.h"
+#include "input/InputManager.h"
+#include "input/MouseDecorater.h"
 #include "io/FileManager.h"
 #include "io/PackedFileManager.h"
 #include "scenes/Scene.h"
@@ -87,14 +89,19 @@ void SceneManager::Initialize()
     // read-text marks, backlog
     preference->Deserialize(saveDb);
     preference->DeserializeCharacterVoices(saveDb);
-    // read marks loaded; cursor
+    // read marks loaded
+    (new Input::MouseDecorater())->Load();
 
     new GameData::AchievementManager(&gameDb);
     // effects
     (new GameData::TipsManager())->Load(gameDb);
     new GameData::EventGraphicManager();
 
-    // start scene; input listeners
+    // start scene
+    if (Input::InputManager* input = Input::InputManager::GetInstance()) {
+        input->AddMouseListener(this);
+        input->AddKeyboardListener(this);
+    }
     preference->ApplyVolumes();
 
     // The parameter setters of the device mark it for a reset on the next draw pass.
@@ -106,9 +113,10 @@ void SceneManager::Initialize()
 
 void SceneManager::Update()
 {
+    if (Input::InputManager* input = Input::InputManager::GetInstance()) input->inputAvailable = 1;
     RunPendingInitialize();
-    if (current == nullptr) return;
-    current->Update();
+    if (current != nullptr) current->Update();
+    if (Input::MouseDecorater* cursor = Input::MouseDecorater::GetInstance()) cursor->Update();
 }
 
 int SceneManager::Draw()
@@ -153,7 +161,10 @@ int SceneManager::Draw()
         }
         screen->Draw(device);
     }
-    // cursor image, last
+    // The cursor last, in back-buffer pixels and outside every screen capture.
+    if (Input::MouseDecorater* cursor = Input::MouseDecorater::GetInstance()) {
+        if (cursor->currentImage != nullptr) cursor->currentImage->Draw();
+    }
     device->EndScene();
     const Result presented = device->Present();
     if (presented == Result::DeviceLost || presented == Result::DriverInternalError || presented == Result::InvalidCall)
@@ -178,12 +189,17 @@ void SceneManager::Shutdown()
         // read marks written
         if (auto* systemVariables = Variable::SystemVariableManager::GetInstance()) systemVariables->Serialize(saveDb);
     }
-    // backlog deleted; input listeners removed; dialog closed
+    // backlog deleted
+    if (Input::InputManager* input = Input::InputManager::GetInstance()) {
+        input->RemoveMouseListener(this);
+        input->RemoveKeyboardListener(this);
+    }
+    // dialog closed
 
     DeleteScenes();
 
     delete GameData::AchievementManager::GetInstance();
-    // cursor
+    delete Input::MouseDecorater::GetInstance();
     delete GameData::EventGraphicManager::GetInstance();
     delete GameData::TipsManager::GetInstance();
     // effects, backlog, read marks
@@ -209,6 +225,46 @@ void SceneManager::Shutdown()
         databases->Close();
         delete databases;
     }
+}
+
+void SceneManager::OnLeftButtonDown(Input::Point& point)
+{
+    if (current != nullptr) current->OnLeftButtonDown(point);
+}
+
+void SceneManager::OnLeftButtonUp(Input::Point& point)
+{
+    if (current != nullptr) current->OnLeftButtonUp(point);
+}
+
+void SceneManager::OnRightButtonDown(Input::Point& point)
+{
+    if (current != nullptr) current->OnRightButtonDown(point);
+}
+
+void SceneManager::OnRightButtonUp(Input::Point& point)
+{
+    if (current != nullptr) current->OnRightButtonUp(point);
+}
+
+void SceneManager::OnWheel(std::int32_t delta)
+{
+    if (current != nullptr) current->OnWheel(delta);
+}
+
+void SceneManager::OnMouseMove(Input::Point& point)
+{
+    if (current != nullptr) current->OnMouseMove(point);
+}
+
+void SceneManager::OnKeyDown(int keyCode)
+{
+    if (current != nullptr) current->OnKeyDown(keyCode);
+}
+
+void SceneManager::OnKeyUp(int keyCode)
+{
+    if (current != nullptr) current->OnKeyUp(keyCode);
 }
 
 void SceneManager::AddScene(Scene* scene)
