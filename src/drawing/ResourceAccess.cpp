@@ -1,6 +1,7 @@
 #include "drawing/ResourceAccess.h"
 
 #include "io/FileManager.h"
+#include "io/PackedFileManager.h"
 #include "setting/SettingManager.h"
 
 namespace Drawing::Resources {
@@ -26,7 +27,11 @@ bool ReadArchiveEntry(const std::string& path, std::string* bytes)
 {
     const Overrides& o = CurrentOverrides();
     if (o.archive) return o.archive(path, bytes);
-    return false;
+    const IO::PackedFileManager* archives = IO::PackedFileManager::GetInstance();
+    std::vector<std::uint8_t> data;
+    if (archives == nullptr || !archives->GetFile(path, data)) return false;
+    bytes->assign(data.begin(), data.end());
+    return true;
 }
 
 bool ReadDiskFile(const std::string& path, std::string* bytes)
