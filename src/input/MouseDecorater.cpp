@@ -43,9 +43,11 @@ bool MouseDecorater::Load()
     const std::string names[3] = {settings != nullptr ? settings->system.cursorArrow : std::string(),
                                   settings != nullptr ? settings->system.cursorHand : std::string(),
                                   settings != nullptr ? settings->system.cursorIBeam : std::string()};
+    // Without a device (tools, tests) there is nothing to draw the images with.
+    const bool drawable = boards != nullptr && Drawing::DirectXGraphics::Device() != nullptr;
     for (const std::string& name : names) {
         // A missing image leaves its kind without a picture; the board factory logs why.
-        Drawing::TextureBoard* board = boards != nullptr ? boards->CreateBoardFromImage(folder + name) : nullptr;
+        Drawing::TextureBoard* board = drawable ? boards->CreateBoardFromImage(folder + name) : nullptr;
         if (board != nullptr) {
             board->x = 0;
             board->y = 0;
