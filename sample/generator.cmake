@@ -15,3 +15,5 @@ add_library(zandrel_sample_packer STATIC ${CMAKE_CURRENT_SOURCE_DIR}/packer/Arch
 target_include_directories(zandrel_sample_packer PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/packer)
 target_link_libraries(zandrel_sample_packer PUBLIC zandrel_platform_system)
 target_link_libraries(zandrel_sample_generator PRIVATE zandrel_sample_packer)
+# Pictures of the sample game are encoded with the engine's own PNG writer.
+target_link_libraries(zandrel_sample_generator PRIVATE zandrel_platform_image)

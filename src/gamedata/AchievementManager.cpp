@@ -1,20 +1,16 @@
 #include "gamedata/AchievementManager.h"
 
+#include "drawing/TextureBoard.h"
+#include "io/FileManager.h"
 #include "sqlite/PreparedStatement.h"
 #include "variable/SystemVariableManager.h"
 
 namespace GameData {
 namespace {
 
-AchievementManager::PictureLoader& Loader()
-{
-    static AchievementManager::PictureLoader loader;
-    return loader;
-}
-
 // The popup enters from just right of the 1024-pixel-wide screen and slides 296 pixels left.
-constexpr float StartX = 1024.0f;
-constexpr float PopupY = 64.0f;
+constexpr int StartX = 1024;
+constexpr int PopupY = 64;
 constexpr float SlideDistance = 296.0f;
 constexpr int SlideSteps = 30;
 constexpr int HoldFrames = 60;
@@ -22,26 +18,33 @@ constexpr int FadeStep = 20;
 
 }  // namespace
 
-void AchievementManager::SetPictureLoader(PictureLoader loader) { Loader() = std::move(loader); }
-
-AchievementManager::Achievement::Achievement(const std::string& name) : picturePath("Adv\\" + name + ".png")
+AchievementManager::Achievement::Achievement(const std::string& name)
 {
-    hasPicture = Loader() ? Loader()(picturePath) : true;
-    if (hasPicture) {
-        x = StartX;
-        y = PopupY;
-        alpha = 255;
+    auto* boards = Drawing::TextureBoardManager::GetInstance();
+    const auto* files = IO::FileManager::GetInstance();
+    if (boards != nullptr && files != nullptr)
+        board = boards->CreateBoardFromImage(files->GetPath(IO::FileManager::Texture) + "Adv\\" + name + ".png");
+    if (board != nullptr) {
+        board->x = StartX;
+        board->y = PopupY;
+        board->vertex->alpha = 255;  // the whole picture, from its top-left corner
     }
     slide_.Init(Utility::IncrementCalculator::EaseOut, SlideDistance, SlideSteps);
 }
 
+AchievementManager::Achievement::~Achievement()
+{
+    if (board == nullptr) return;
+    if (auto* boards = Drawing::TextureBoardManager::GetInstance()) boards->ReleaseBoard(board);
+}
+
 int AchievementManager::Achievement::Update()
 {
-    if (!hasPicture) return 0;
+    if (board == nullptr) return 0;
     switch (phase) {
     case 0:
-        x = StartX - static_cast<float>(static_cast<int>(slide_.Value(counter)));
-        y = PopupY;
+        board->x = StartX - static_cast<int>(slide_.Value(counter));
+        board->y = PopupY;
         if (counter > SlideSteps) {
             phase = 1;
             counter = 0;
@@ -53,13 +56,15 @@ int AchievementManager::Achievement::Update()
             phase = 2;
         }
         break;
-    default:
-        alpha = alpha - FadeStep > 0 ? alpha - FadeStep : 0;
-        if (alpha <= 0) {
+    default: {
+        const int alpha = board->vertex->alpha - FadeStep;
+        board->vertex->alpha = static_cast<std::uint8_t>(alpha > 0 ? alpha : 0);
+        if (board->vertex->alpha <= 0) {
             ++counter;
             return 0;
         }
         break;
+    }
     }
     ++counter;
     return 1;
@@ -90,10 +95,9 @@ void AchievementManager::Update()
     if (queue_.front()->Update() == 0) queue_.pop_front();
 }
 
-const AchievementManager::Achievement* AchievementManager::GetFront() const
+Drawing::TextureBoard* AchievementManager::GetFrontBoard() const
 {
-    if (queue_.empty() || !queue_.front()->hasPicture) return nullptr;
-    return queue_.front().get();
+    return queue_.empty() ? nullptr : queue_.front()->board;
 }
 
 void AchievementManager::Clear() { queue_.clear(); }

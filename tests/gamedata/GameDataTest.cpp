@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "../drawing/DrawingFixture.h"
 #include "../support/SchemaDatabase.h"
+#include "io/FileManager.h"
 #include "gamedata/AchievementManager.h"
 #include "gamedata/EventGraphicManager.h"
 #include "gamedata/TipsManager.h"
@@ -16,13 +18,38 @@ protected:
         TestSupport::ApplySchema(game, "gamedata", true);
         variables.Initialize(game);
     }
-    void TearDown() override { GameData::AchievementManager::SetPictureLoader(nullptr); }
 
     SQLite::Connection game;
     Variable::SystemVariableManager variables;
 };
 
-TEST_F(GameDataTest, AchievementIsQueuedOncePerFlag)
+// Popups on the recording device, with their pictures in the texture folder's "Adv\".
+class AchievementTest : public DrawingTesting::DrawingFixture {
+protected:
+    void SetUp() override
+    {
+        DrawingFixture::SetUp();
+        ASSERT_TRUE(game.Open(":memory:"));
+        TestSupport::ApplySchema(game, "gamedata", true);
+        variables.Initialize(game);
+        files = std::make_unique<IO::FileManager>(
+            IO::FileManager::Locations{(folder / "System" / "zandrel").string(), folder.string(), folder.string()});
+        std::filesystem::create_directories(folder / "Resource" / "Texture" / "Adv");
+        for (const char* name : {"achievement01", "achievement02"})
+            WritePng(std::string("Resource/Texture/Adv/") + name + ".png", 296, 64, 0xFFE0C060);
+    }
+    void TearDown() override
+    {
+        files.reset();
+        DrawingFixture::TearDown();
+    }
+
+    SQLite::Connection game;
+    Variable::SystemVariableManager variables;
+    std::unique_ptr<IO::FileManager> files;
+};
+
+TEST_F(AchievementTest, AchievementIsQueuedOncePerFlag)
 {
     GameData::AchievementManager achievements(&game);
     achievements.Notify("achieve_first_choice", 1);
@@ -35,46 +62,53 @@ TEST_F(GameDataTest, AchievementIsQueuedOncePerFlag)
     achievements.Notify("no such flag", 1);
     EXPECT_EQ(achievements.QueueLength(), 1u);
     EXPECT_EQ(variables.GetValue("achieve_first_choice"), 1) << "notifying changes no variable";
-    variables.Set("ED到達", 0);
     achievements.Notify("ED到達", 0);
     EXPECT_EQ(achievements.QueueLength(), 1u) << "a change to 0 earns nothing";
     achievements.Notify("ED到達", 3);
     ASSERT_EQ(achievements.QueueLength(), 2u);
-    EXPECT_EQ(achievements.GetFront()->picturePath, "Adv\\achievement01.png");
+    ASSERT_NE(achievements.GetFrontBoard(), nullptr);
+    EXPECT_NE(achievements.GetFrontBoard()->texture->name.find("achievement01.png"), std::string::npos);
+    EXPECT_EQ(achievements.GetFrontBoard()->vertex->width, 296);
 }
 
-TEST_F(GameDataTest, PopupsPlayOneAfterTheOtherFor106FramesEach)
+TEST_F(AchievementTest, PopupsPlayOneAfterTheOtherFor106FramesEach)
 {
     GameData::AchievementManager achievements(&game);
     achievements.Notify("achieve_first_choice", 1);
     achievements.Notify("ED到達", 1);
-    std::vector<float> xs;
+    EXPECT_EQ(boards->boards.size(), 2u);
+    std::vector<int> xs;
+    std::vector<int> alphas;
     int frames = 0;
     while (achievements.QueueLength() == 2) {
-        const auto* front = achievements.GetFront();
+        const Drawing::TextureBoard* front = achievements.GetFrontBoard();
         ASSERT_NE(front, nullptr);
+        xs.push_back(front->x);
+        EXPECT_EQ(front->y, 64);
         achievements.Update();
-        if (achievements.QueueLength() == 2) xs.push_back(front->x);
+        if (achievements.QueueLength() == 2) alphas.push_back(front->vertex->alpha);
         ++frames;
         ASSERT_LT(frames, 1000);
     }
     EXPECT_EQ(frames, 106);
-    EXPECT_EQ(xs.front(), 1024.0f);
-    EXPECT_EQ(xs[30], 728.0f);
-    EXPECT_EQ(xs.back(), 729.0f);
-    EXPECT_EQ(achievements.GetFront()->picturePath, "Adv\\achievement02.png");
-    EXPECT_EQ(achievements.GetFront()->y, 64.0f);
+    EXPECT_EQ(xs[0], 1024) << "placed just right of the screen";
+    EXPECT_EQ(xs[31], 728);
+    EXPECT_EQ(xs.back(), 729) << "resting one step back";
+    EXPECT_EQ(alphas.back(), 15);
+    EXPECT_EQ(boards->boards.size(), 1u) << "the finished popup released its board";
+    EXPECT_NE(achievements.GetFrontBoard()->texture->name.find("achievement02.png"), std::string::npos);
     achievements.Clear();
     EXPECT_EQ(achievements.QueueLength(), 0u);
+    EXPECT_TRUE(boards->boards.empty());
 }
 
-TEST_F(GameDataTest, PopupWithoutPictureIsDroppedOnItsFirstUpdate)
+TEST_F(AchievementTest, PopupWithoutPictureIsDroppedOnItsFirstUpdate)
 {
-    GameData::AchievementManager::SetPictureLoader([](const std::string&) { return false; });
+    ASSERT_TRUE(game.Execute("UPDATE special_subscenario_item SET achivement = 'missing' WHERE flag_name = 'ED到達'"));
     GameData::AchievementManager achievements(&game);
-    achievements.Notify("achieve_first_choice", 1);
+    achievements.Notify("ED到達", 1);
     ASSERT_EQ(achievements.QueueLength(), 1u);
-    EXPECT_EQ(achievements.GetFront(), nullptr);
+    EXPECT_EQ(achievements.GetFrontBoard(), nullptr);
     achievements.Update();
     EXPECT_EQ(achievements.QueueLength(), 0u);
 }
