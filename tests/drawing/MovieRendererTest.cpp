@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "../support/TestMovies.h"
+#include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
 #include "drawing/MovieRenderer.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/graphics/RecordingDevice.h"
+#include "platform/timer/PeriodicTimer.h"
 #include "platform/system/Clock.h"
 
 namespace {
@@ -181,6 +184,24 @@ TEST_F(MovieRendererTest, PlaysKnownPicturesIntoItsTextureAndRewinds)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(texture->Version(), version) << "written after Close";
     renderer.Close();  // the second does nothing
+}
+
+// The sound track plays through the sound manager's device at the volume the owner sets.
+TEST_F(MovieRendererTest, SoundReachesTheSoundManagersDeviceAtTheMovieVolume)
+{
+    Audio::SoundManager sounds;
+    auto manual = std::make_unique<Platform::ManualAudioDevice>(44100);
+    Platform::ManualAudioDevice& speaker = *manual;
+    sounds.Initialize(std::move(manual), std::make_unique<Platform::ManualTimer>());
+    ASSERT_TRUE(renderer.Open(&device, TestSupport::MoviePath("colours.dat")));
+    ASSERT_TRUE(renderer.basicAudio->SetVolume(-1200));
+    renderer.mediaControl->Run();
+    ClockAtFrame(TestSupport::MovieFrames + 10);
+    ASSERT_TRUE(WaitUntil([&] { return renderer.writerFilter->EndOfStreamDelivered(); }));
+    int peak = 0;
+    for (std::int16_t v : speaker.Advance(300)) peak = std::max(peak, std::abs(int(v)));
+    EXPECT_NEAR(peak, 8000 * 0.2512, 8000 * 0.2512 * 0.15);  // -12 dB of the track's 8000
+    renderer.Close();
 }
 
 // Pictures that never reach the writer: the movie still opens, without a texture to show.
