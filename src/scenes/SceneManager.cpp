@@ -74,12 +74,13 @@ void SceneManager::Initialize()
     new Drawing::TextureBoardManager();
 
     auto* systemVariables = new Variable::SystemVariableManager();
+    // Without a save database the run still gets the start set, though nothing of it is kept.
+    if (firstRun || !saveDb.IsOpen()) systemVariables->Initialize(gameDb);
     if (firstRun) {
-        systemVariables->Initialize(gameDb);
         systemVariables->Serialize(saveDb);
         databases->CommitSaveDb();
     }
-    systemVariables->Deserialize(saveDb);
+    if (saveDb.IsOpen()) systemVariables->Deserialize(saveDb);
     (new Variable::VariableManager())->Initialize(gameDb);
 
     (new Debug::DebugManager())

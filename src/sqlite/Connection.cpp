@@ -61,6 +61,8 @@ bool Connection::Execute(const char* sql)
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool Connection::InTransaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
+
 std::unique_ptr<PreparedStatement> Connection::Prepare(const char* sql)
 {
     if (db_ == nullptr || sql == nullptr) return nullptr;

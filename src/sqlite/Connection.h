@@ -37,6 +37,8 @@ public:
     // Runs one statement without results ("BEGIN;" and the like); false when closed or failed.
     bool Execute(const char* sql);
     bool Begin() { return Execute("BEGIN;"); }
+    // Whether a transaction is open on the connection.
+    bool InTransaction() const;
     bool Commit() { return Execute("COMMIT;"); }
     bool Rollback() { return Execute("ROLLBACK;"); }
 

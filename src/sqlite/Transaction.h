@@ -5,14 +5,17 @@
 namespace SQLite {
 
 // "BEGIN;" on construction; "COMMIT;" when the writer says every step completed, otherwise
-// "ROLLBACK;" (also when the writer returns early or throws).
+// "ROLLBACK;" (also when the writer returns early or throws). Inside a transaction that a caller
+// already opened (a whole save written as one unit), the same writer runs as a savepoint instead,
+// so its failure undoes only its own rows and the caller decides about the rest.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection) : connection_(connection), open_(connection.Begin()) {}
-    ~Transaction()
+    explicit Transaction(Connection& connection)
+        : connection_(connection), nested_(connection.InTransaction()),
+          open_(nested_ ? connection.Execute("SAVEPOINT zandrel_writer;") : connection.Begin())
     {
-        if (open_) connection_.Rollback();
     }
+    ~Transaction() { Rollback(); }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
@@ -22,8 +25,8 @@ public:
     {
         if (!open_) return false;
         open_ = false;
-        if (connection_.Commit()) return true;
-        connection_.Rollback();
+        if (connection_.Execute(nested_ ? "RELEASE zandrel_writer;" : "COMMIT;")) return true;
+        Undo();
         return false;
     }
 
@@ -31,14 +34,25 @@ public:
     {
         if (!open_) return;
         open_ = false;
-        connection_.Rollback();
+        Undo();
     }
 
     // Commits when `ok`, rolls back otherwise; returns whether the rows are now stored.
     bool Finish(bool ok) { return ok ? Commit() : (Rollback(), false); }
 
 private:
+    void Undo()
+    {
+        if (nested_) {
+            connection_.Execute("ROLLBACK TO zandrel_writer;");
+            connection_.Execute("RELEASE zandrel_writer;");
+        } else {
+            connection_.Rollback();
+        }
+    }
+
     Connection& connection_;
+    bool nested_;
     bool open_;
 };
 

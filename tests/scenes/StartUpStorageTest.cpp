@@ -66,6 +66,22 @@ TEST_P(StartUpStorageTest, VariablesAndPreferencesSurviveARestart)
     });
 }
 
+TEST_P(StartUpStorageTest, WithoutASaveDatabaseTheRunStartsFromTheGameData)
+{
+    std::filesystem::remove(game.Program() / "savedata.qved");
+    std::filesystem::remove(game.Program() / "sd.dat");
+    for (int run = 0; run < 2; ++run) {
+        Run([] {
+            auto* system = Variable::SystemVariableManager::GetInstance();
+            EXPECT_EQ(system->GetValue("用語_月詠町"), 1);
+            EXPECT_TRUE(system->Exists("ev01"));
+            EXPECT_EQ(Variable::Preference::GetInstance()->messagespeed, 2) << "defaults";
+            EXPECT_FALSE(IO::DataBaseManager::GetInstance()->SaveDbExists());
+        });
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(game.UserFolder()));
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, StartUpStorageTest, ::testing::Values(0, 1));
 
 }  // namespace

@@ -125,6 +125,28 @@ TEST_F(ConnectionTest, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(count->ColumnText(0), "kept");
 }
 
+TEST_F(ConnectionTest, WriterInsideAnOpenTransactionUndoesOnlyItsOwnRows)
+{
+    ASSERT_TRUE(db.Begin());
+    ASSERT_TRUE(db.Execute("INSERT INTO t VALUES (1, 'outer')"));
+    {
+        SQLite::Transaction inner(db);
+        ASSERT_TRUE(inner.IsOpen());
+        ASSERT_TRUE(db.Execute("INSERT INTO t VALUES (2, 'failed writer')"));
+        EXPECT_FALSE(inner.Finish(false));
+    }
+    {
+        SQLite::Transaction inner(db);
+        ASSERT_TRUE(db.Execute("INSERT INTO t VALUES (3, 'writer')"));
+        EXPECT_TRUE(inner.Finish(true));
+    }
+    EXPECT_TRUE(db.InTransaction()) << "the caller's transaction stays open";
+    ASSERT_TRUE(db.Commit());
+    auto names = db.Prepare("SELECT group_concat(name) FROM t");
+    ASSERT_TRUE(names->StepRow());
+    EXPECT_EQ(names->ColumnText(0), "outer,writer");
+}
+
 TEST(Utf16Test, MalformedUtf8BecomesReplacementCharacters)
 {
     EXPECT_EQ(SQLite::Utf8ToUtf16("a\xff" "b"), std::u16string(u"a\uFFFDb"));
