@@ -112,3 +112,21 @@ TEST(CodePage, ConvertsUtf16)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileSystem, FindsFilesAddedToAFolderListedLongBefore)
+{
+    TempFolder root;
+    root.Write("Voice/a.ogg", "a");
+    // Make the folder's last change old, so its listing is trusted for misses.
+    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(root.Path() / "Voice", old);
+    std::string bytes;
+    EXPECT_FALSE(Platform::Fs::ReadWholeFile(root.Windows() + "VOICE\\b.ogg", bytes));
+    root.Write("Voice/B.ogg", "b");  // changes the folder's time
+    EXPECT_TRUE(Platform::Fs::ReadWholeFile(root.Windows() + "VOICE\\b.ogg", bytes));
+    EXPECT_EQ(bytes, "b");
+}
+
+}  // namespace

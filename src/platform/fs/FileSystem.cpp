@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -37,17 +38,31 @@ public:
     std::string Find(const std::string& folder, const std::string& component)
     {
         std::string key = Fold(component);
+        struct stat st {};
+        if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return {};
         std::lock_guard lock(mutex_);
         auto it = folders_.find(folder);
         if (it != folders_.end()) {
-            auto hit = it->second.find(key);
-            if (hit != it->second.end() && Exists(Join(folder, hit->second))) return hit->second;
+            Listing& listing = it->second;
+            auto hit = listing.entries.find(key);
+            if (hit != listing.entries.end() && Exists(Join(folder, hit->second))) return hit->second;
+            // A miss in a folder that has not changed since it was listed stays a miss.
+            if (hit == listing.entries.end() && listing.settled && SameTime(listing.modified, st.st_mtim)) return {};
         }
         // Unknown folder, or the folder changed since it was listed: list it again.
-        auto& entries = folders_[folder];
-        entries = List(folder);
-        auto hit = entries.find(key);
-        return hit != entries.end() ? hit->second : std::string();
+        Listing& listing = folders_[folder];
+        listing.entries = List(folder);
+        listing.modified = st.st_mtim;
+        // Folder times are coarse: a change within the same tick as the listing would leave the
+        // time as it was. Only a listing made well after the folder's last change is trusted
+        // for misses; a recent one is listed again on the next miss.
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+                     static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+        listing.settled = age > 0.1;
+        auto hit = listing.entries.find(key);
+        return hit != listing.entries.end() ? hit->second : std::string();
     }
 
     void Clear()
@@ -81,8 +96,16 @@ private:
         return entries;
     }
 
+    struct Listing {
+        std::unordered_map<std::string, std::string> entries;
+        timespec modified{};
+        bool settled = false;
+    };
+
+    static bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
     std::mutex mutex_;
-    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> folders_;
+    std::unordered_map<std::string, Listing> folders_;
 };
 
 DirectoryIndex& Index()
