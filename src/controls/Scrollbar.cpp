@@ -1,0 +1,88 @@
+#include "controls/Scrollbar.h"
+
+#include "drawing/TextureBoard.h"
+#include "io/FileManager.h"
+#include "objects/BoardObject.h"
+
+namespace Controls {
+
+void Scrollbar::Initialize()
+{
+    auto* boards = Drawing::TextureBoardManager::GetInstance();
+    auto* files = IO::FileManager::GetInstance();
+    const std::string path =
+        (files != nullptr ? files->GetPath(IO::FileManager::Texture) : std::string()) + "UI\\" + imageFile;
+    if (boards != nullptr) {
+        if (trackBoard == nullptr) {
+            trackBoard = boards->CreateBoardFromFile(trackRect.width, trackRect.height, path);
+        }
+        if (trackBoard != nullptr) {
+            trackBoard->SetSourcePosition(static_cast<float>(trackRect.x), static_cast<float>(trackRect.y));
+        }
+        if (thumbBoard == nullptr) thumbBoard = boards->CreateBoardFromFile(thumbRect.width, thumbRect.height, path);
+    }
+    dragging = 0;
+}
+
+void Scrollbar::Finalize()
+{
+    Objects::ReleaseBoard(trackBoard);
+    Objects::ReleaseBoard(thumbBoard);
+}
+
+bool Scrollbar::InThumb(const Input::Point& point, int w, int h) const
+{
+    const int left = static_cast<int>(x) + thumbOffsetX;
+    const int top = static_cast<int>(y) + thumbOffsetY;
+    return left <= point.x && point.x < left + w && top <= point.y && point.y < top + h;
+}
+
+void Scrollbar::OnLeftButtonDown(const Input::Point& point)
+{
+    if (dragging == 1) return;
+    if (!InThumb(point, thumbRect.width, thumbRect.height)) return;
+    dragging = 1;
+    grabOffset = Vertical() ? point.y - (static_cast<int>(y) + thumbOffsetY)
+                            : point.x - (static_cast<int>(x) + thumbOffsetX);
+}
+
+void Scrollbar::OnLeftButtonUp(const Input::Point&) { dragging = 0; }
+
+void Scrollbar::OnMouseMove(const Input::Point& point)
+{
+    if (dragging == 1) {
+        int v = Vertical() ? point.y - static_cast<int>(y) - grabOffset : point.x - static_cast<int>(x) - grabOffset;
+        if (v < minimum) v = minimum;
+        if (v > maximum) v = maximum;
+        int& offset = Vertical() ? thumbOffsetY : thumbOffsetX;
+        const int previous = offset;
+        offset = v;
+        if (v != previous) FireEvent(EventValueChanged);
+    }
+    if (thumbBoard != nullptr && thumbBoard->vertex &&
+        InThumb(point, thumbBoard->vertex->width, thumbBoard->vertex->height)) {
+        SetCursorKind(CursorHand);
+    }
+}
+
+void Scrollbar::Update()
+{
+    if (dragging == 1) SetCursorKind(CursorHand);
+}
+
+void Scrollbar::DrawWithParent(const Objects::Transform* parent)
+{
+    if (trackBoard == nullptr) return;
+    const Objects::Transform world = Objects::WorldTransform(*this, parent);
+    trackBoard->Draw(&world);
+    if (thumbVisible == 0 || thumbBoard == nullptr) return;
+    const Objects::Board& rect = dragging == 1 ? thumbDraggedRect : thumbRect;
+    thumbBoard->SetSourcePosition(static_cast<float>(rect.x), static_cast<float>(rect.y));
+    // The track's transform followed by the thumb's offset.
+    const Objects::Transform thumb = Platform::Graphics::MatrixMultiply(
+        Platform::Graphics::MatrixTranslation(static_cast<float>(thumbOffsetX), static_cast<float>(thumbOffsetY), 0.0f),
+        world);
+    thumbBoard->Draw(&thumb);
+}
+
+}  // namespace Controls

@@ -1,0 +1,230 @@
+#include "objects/LayoutObject.h"
+
+#include "controls/Accessory.h"
+#include "controls/Button.h"
+#include "debug/DebugManager.h"
+#include "io/FileManager.h"
+#include "objects/BoardObject.h"
+#include "objects/FieldReader.h"
+#include "objects/ObjectLoader.h"
+
+namespace Objects {
+
+namespace {
+
+std::string Folder(int kind)
+{
+    auto* files = IO::FileManager::GetInstance();
+    return files != nullptr ? files->GetPath(kind) : std::string();
+}
+
+Object* LoadObjectFile(const std::string& path)
+{
+    ObjectLoader loader;
+    return loader.Load(path);
+}
+
+Object* LoadButtonItem(const std::string& text)
+{
+    const std::size_t hash = text.find('#');
+    const std::string file = hash == std::string::npos ? text : text.substr(0, hash);
+    std::string buttonName;
+    if (hash != std::string::npos) {
+        const std::size_t start = text.find_first_not_of('#', hash);
+        if (start != std::string::npos) buttonName = text.substr(start);
+    }
+    // An empty file name never names an object file.
+    if (file.empty()) return nullptr;
+    Object* object = LoadObjectFile(Folder(IO::FileManager::Object) + "UI\\" + file);
+    if (auto* button = dynamic_cast<Controls::Button*>(object); button != nullptr && !buttonName.empty()) {
+        button->name = buttonName;
+    }
+    return object;
+}
+
+}  // namespace
+
+bool LayoutLoader::Load(const std::string& path, ChildList& children)
+{
+    std::string bytes;
+    if (!ReadEngineFile(path, bytes)) return false;
+    return LoadFromBytes(std::move(bytes), children);
+}
+
+bool LayoutLoader::LoadFromBytes(std::string bytes, ChildList& children)
+{
+    FieldReader reader(std::move(bytes));
+    int count = 0;
+    if (!reader.ReadInt(count)) return false;
+    // One type string serves every item: a type of length 0 keeps the previous item's type.
+    std::string type;
+    for (int i = 0; i < count; ++i) {
+        int reserved = 0;
+        int ix = 0;
+        int iy = 0;
+        if (!reader.ReadInt(reserved) || !reader.ReadInt(ix) || !reader.ReadInt(iy) || !reader.ReadString(type)) {
+            return false;
+        }
+        std::unique_ptr<Object> object;
+        if (type == "board") {
+            auto board = std::make_unique<BoardObject>();
+            std::string image;
+            if (!reader.ReadString(board->name) || !reader.ReadString(image) || !reader.ReadBoard(board->source)) {
+                return false;
+            }
+            board->imageFile = "UI\\" + image;
+            object = std::move(board);
+        } else if (type == "accessory" || type == "button" || type == "scrollbar") {
+            std::string text;
+            if (!reader.ReadString(text)) return false;
+            if (type == "accessory") {
+                object.reset(LoadObjectFile(Folder(IO::FileManager::Object) + "Accessory\\" + text));
+            } else if (type == "button") {
+                object.reset(LoadButtonItem(text));
+            } else {
+                object.reset(LoadObjectFile(Folder(IO::FileManager::Object) + "UI\\" + text));
+            }
+        }
+        if (!object) return false;
+        object->x = static_cast<float>(ix);
+        object->y = static_cast<float>(iy);
+        children.push_back(std::move(object));
+    }
+    return true;
+}
+
+void LayoutObject::Load(const std::string& layoutName)
+{
+    if (layoutName.empty()) return;
+    LoadPath(Folder(IO::FileManager::Layout) + layoutName + ".qvlay");
+}
+
+void LayoutObject::LoadPath(const std::string& path)
+{
+    LayoutLoader loader;
+    if (!loader.Load(path, children)) {
+        Debug::DebugManager::Log("layout object initialize error(" + path + ")");
+        return;
+    }
+    for (auto& child : children) child->Initialize();
+}
+
+Object* LayoutObject::FindChild(std::string_view childName) const
+{
+    for (const auto& child : children) {
+        if (child->name == childName) return child.get();
+    }
+    return nullptr;
+}
+
+Object* LayoutObject::FindChildContaining(std::string_view text) const
+{
+    for (const auto& child : children) {
+        if (child->name.find(text) != std::string::npos) return child.get();
+    }
+    return nullptr;
+}
+
+void LayoutObject::AddChild(const std::string& childName, Object* object, std::string_view afterName)
+{
+    if (object == nullptr) return;
+    object->name = childName;
+    std::unique_ptr<Object> owned(object);
+    if (!afterName.empty()) {
+        for (auto it = children.begin(); it != children.end(); ++it) {
+            if ((*it)->name == afterName) {
+                children.insert(it + 1, std::move(owned));
+                return;
+            }
+        }
+    }
+    children.push_back(std::move(owned));
+}
+
+void LayoutObject::ResetAccessoryAnimations()
+{
+    for (auto& child : children) {
+        auto* accessory = dynamic_cast<Controls::Accessory*>(child.get());
+        if (accessory == nullptr) continue;
+        for (auto& animation : accessory->animations) {
+            animation->currentPart = 0;
+            animation->frameCounter = 0;
+            animation->visible = 1;
+            animation->playMode = Animation::Looping;
+        }
+    }
+}
+
+void LayoutObject::Finalize()
+{
+    ChildList list;
+    list.swap(children);
+    for (auto& child : list) {
+        child->Finalize();
+        child.reset();
+    }
+}
+
+void LayoutObject::Update()
+{
+    for (std::size_t i = 0; i < children.size(); ++i) children[i]->Update();
+}
+
+void LayoutObject::DrawWithParent(const Transform* parent)
+{
+    const Transform world = WorldTransform(*this, parent);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        Object& child = *children[i];
+        child.alpha = child.visible != 0 ? alpha : 0;
+        child.DrawWithParent(&world);
+    }
+}
+
+namespace {
+
+template <class Listener, class Call>
+void Forward(ChildList& children, bool reverse, Call call)
+{
+    const std::size_t n = children.size();
+    for (std::size_t k = 0; k < n && k < children.size(); ++k) {
+        const std::size_t i = reverse ? children.size() - 1 - k : k;
+        if (auto* listener = dynamic_cast<Listener*>(children[i].get())) call(*listener);
+    }
+}
+
+}  // namespace
+
+void LayoutObject::OnLeftButtonDown(const Input::Point& point)
+{
+    Forward<Input::IMouseListener>(children, false, [&](auto& l) { l.OnLeftButtonDown(point); });
+}
+void LayoutObject::OnLeftButtonUp(const Input::Point& point)
+{
+    Forward<Input::IMouseListener>(children, true, [&](auto& l) { l.OnLeftButtonUp(point); });
+}
+void LayoutObject::OnRightButtonDown(const Input::Point& point)
+{
+    Forward<Input::IMouseListener>(children, true, [&](auto& l) { l.OnRightButtonDown(point); });
+}
+void LayoutObject::OnRightButtonUp(const Input::Point& point)
+{
+    Forward<Input::IMouseListener>(children, true, [&](auto& l) { l.OnRightButtonUp(point); });
+}
+void LayoutObject::OnWheel(int delta)
+{
+    Forward<Input::IMouseListener>(children, true, [&](auto& l) { l.OnWheel(delta); });
+}
+void LayoutObject::OnMouseMove(const Input::Point& point)
+{
+    Forward<Input::IMouseListener>(children, true, [&](auto& l) { l.OnMouseMove(point); });
+}
+void LayoutObject::OnKeyDown(int key)
+{
+    Forward<Input::IKeyboardListener>(children, true, [&](auto& l) { l.OnKeyDown(key); });
+}
+void LayoutObject::OnKeyUp(int key)
+{
+    Forward<Input::IKeyboardListener>(children, true, [&](auto& l) { l.OnKeyUp(key); });
+}
+
+}  // namespace Objects

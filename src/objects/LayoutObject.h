@@ -1,0 +1,60 @@
+#pragma once
+
+// Layouts: the static picture and the controls of a screen or window, read from a ".qvlay" file
+// into an ordered list of children that the layout draws with its own position and
+// transparency and to which it forwards every input event.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/InputManager.h"
+#include "objects/Object.h"
+
+namespace Objects {
+
+using ChildList = std::vector<std::unique_ptr<Object>>;
+
+class LayoutLoader {
+public:
+    virtual ~LayoutLoader() = default;
+    // Appends the items of the layout file at `path` to `children`; false on the first failure
+    // (the children read before it stay).
+    bool Load(const std::string& path, ChildList& children);
+    bool LoadFromBytes(std::string bytes, ChildList& children);
+};
+
+class LayoutObject : public Object, public Input::IMouseListener, public Input::IKeyboardListener {
+public:
+    LayoutObject() = default;
+    ~LayoutObject() override { Finalize(); }
+
+    // Appends the children of Layout\<name>.qvlay and initialises every child on success.
+    void Load(const std::string& layoutName);
+    // The same from a full path.
+    void LoadPath(const std::string& path);
+
+    Object* FindChild(std::string_view childName) const;
+    Object* FindChildContaining(std::string_view text) const;
+    void AddChild(const std::string& childName, Object* object, std::string_view afterName);
+    void ResetAccessoryAnimations();
+
+    void Finalize() override;
+    void Update() override;
+    void DrawWithParent(const Transform* parent) override;
+    void Draw() override { DrawWithParent(nullptr); }
+
+    void OnLeftButtonDown(const Input::Point& point) override;
+    void OnLeftButtonUp(const Input::Point& point) override;
+    void OnRightButtonDown(const Input::Point& point) override;
+    void OnRightButtonUp(const Input::Point& point) override;
+    void OnWheel(int delta) override;
+    void OnMouseMove(const Input::Point& point) override;
+    void OnKeyDown(int key) override;
+    void OnKeyUp(int key) override;
+
+    ChildList children;
+};
+
+}  // namespace Objects

@@ -1,0 +1,69 @@
+#pragma once
+
+// The display objects of one scene on the 22 drawing layers: per-frame update and draw in layer
+// order, deferred deletion, lookups by name, layer anchors and the routing of a left-button
+// press to the topmost control under the pointer.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/InputManager.h"
+#include "objects/Object.h"
+#include "utility/SharedConstants.h"
+
+namespace Objects {
+
+struct LayerPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const LayerPoint&) const = default;
+};
+
+class ObjectManager : public Input::IMouseListener, public Input::IKeyboardListener {
+public:
+    ObjectManager();
+    ~ObjectManager() override;
+    ObjectManager(const ObjectManager&) = delete;
+    ObjectManager& operator=(const ObjectManager&) = delete;
+
+    void AddObject(Object* object, int layer);
+    void RemoveObject(Object* object, int layer);
+    void MarkForDelete(Object* object);
+    Object* FindObject(int layer, std::string_view name) const;
+    Object* FindObjectInAllLayers(std::string_view name) const;
+    void GetLayerObjects(int layer, std::vector<Object*>& out) const;
+
+    void Update();
+    void Draw();
+    void DrawLayersBelowUI();
+    void DeleteAllObjects();
+    void Release();
+
+    static int GetLayerIndex(std::string_view layerName) { return FindLayerIndex(layerName); }
+    static LayerPoint GetLayerPosition(int layer);
+
+    void AttachLayerToVoice(std::string_view layerName, const std::string& soundName);
+    void HideCharacters(int layer, int immediately);
+    void FadeOutEventImages(int layer);
+
+    void OnLeftButtonDown(const Input::Point& point) override;
+
+    // Whether the object stands in one of this manager's layer lists.
+    bool Holds(const Object* object) const;
+    const std::vector<Object*>& PendingDeletions() const { return pending_; }
+
+    // Objects that end their own life (fade-outs) ask here: the object is queued on the live
+    // manager whose layers hold it, and left alone when none does.
+    static void MarkForDeleteWhereHeld(Object* object);
+
+private:
+    void RunPendingDeletions();
+    void DrawLayers(int count);
+
+    std::vector<std::vector<Object*>> layers_;
+    std::vector<Object*> pending_;
+    bool listening_ = false;
+};
+
+}  // namespace Objects

@@ -1,0 +1,139 @@
+#include "objects/StopMotionAnimation.h"
+
+#include "debug/DebugManager.h"
+#include "drawing/TextureBoard.h"
+#include "io/FileManager.h"
+#include "objects/FieldReader.h"
+#include "platform/system/Clock.h"
+#include "platform/system/CodePage.h"
+
+namespace Objects {
+
+namespace {
+
+std::string AnimationFolder()
+{
+    auto* files = IO::FileManager::GetInstance();
+    return (files != nullptr ? files->GetPath(IO::FileManager::Texture) : std::string()) + "Animation\\";
+}
+
+}  // namespace
+
+bool ParseFrameFile(const std::string& bytes, FrameFileData& out)
+{
+    FieldReader reader(bytes);
+    int length = 0;
+    if (!reader.ReadInt(length) || length < 0) return false;
+    std::string name;
+    if (!reader.ReadBytes(static_cast<std::size_t>(length), name)) return false;
+    if (const auto end = name.find('\0'); end != std::string::npos) name.resize(end);
+    // The sheet's name is stored in the content's code page, unlike the other engine files.
+    out.imageFile = Platform::Cp932ToUtf8(name);
+    int count = 0;
+    if (!reader.ReadInt(out.sheetWidth) || !reader.ReadInt(out.sheetHeight) || !reader.ReadInt(out.cellWidth) ||
+        !reader.ReadInt(out.cellHeight) || !reader.ReadInt(count)) {
+        return false;
+    }
+    out.displayTimes.clear();
+    out.secondValues.clear();
+    if (count <= 0) return true;
+    if (static_cast<std::size_t>(count) > reader.Remaining() / 8) return false;
+    for (int i = 0; i < count; ++i) {
+        int time = 0;
+        int second = 0;
+        if (!reader.ReadInt(time) || !reader.ReadInt(second)) return false;
+        out.displayTimes.push_back(static_cast<std::uint32_t>(time));
+        out.secondValues.push_back(second);
+    }
+    return true;
+}
+
+StopMotionAnimation::~StopMotionAnimation()
+{
+    if (board != nullptr) {
+        if (auto* boards = Drawing::TextureBoardManager::GetInstance()) boards->ReleaseBoard(board);
+        board = nullptr;
+    }
+    displayTimes.clear();
+    secondValues.clear();
+}
+
+bool StopMotionAnimation::Load(const std::string& animationName)
+{
+    if (animationName.empty()) return false;
+    const std::string folder = AnimationFolder();
+    const std::string path = folder + animationName + ".frm";
+    std::string bytes;
+    if (!ReadEngineFile(path, bytes)) {
+        Debug::DebugManager::Log("animation file cannot be read(" + path + ")");
+        return false;
+    }
+    FrameFileData data;
+    if (!ParseFrameFile(bytes, data)) return false;
+    sheetWidth = data.sheetWidth;
+    sheetHeight = data.sheetHeight;
+    cellWidth = data.cellWidth;
+    cellHeight = data.cellHeight;
+    displayTimes = std::move(data.displayTimes);
+    secondValues = std::move(data.secondValues);
+    frameCount = static_cast<int>(displayTimes.size());
+    if (cellWidth == 0 || cellHeight == 0) return false;
+    if (board == nullptr) {
+        if (auto* boards = Drawing::TextureBoardManager::GetInstance()) {
+            board = boards->CreateBoardFromFile(cellWidth, cellHeight, folder + data.imageFile);
+        }
+    }
+    return true;
+}
+
+void StopMotionAnimation::Play(int mode)
+{
+    playMode = mode;
+    currentFrame = 0;
+    lastSwitchTime = Platform::timeGetTime();
+}
+
+void StopMotionAnimation::Update()
+{
+    if (board == nullptr || playMode == Stopped || frameCount <= 0) return;
+    if (currentFrame >= frameCount || currentFrame < 0) currentFrame = 0;
+    const std::uint32_t now = Platform::timeGetTime();
+    if (now - lastSwitchTime < displayTimes[currentFrame]) return;
+    lastSwitchTime = now;
+    ++currentFrame;
+    if (currentFrame >= frameCount) {
+        currentFrame = 0;
+        if (playMode == Once) playMode = Stopped;
+    }
+}
+
+bool StopMotionAnimation::CellPosition(int frame, int& x, int& y) const
+{
+    if (frame < 0 || frame >= frameCount || cellWidth == 0 || cellHeight == 0) return false;
+    const int columns = sheetWidth / cellWidth;
+    if (columns == 0) return false;
+    x = cellWidth * (frame % columns);
+    y = cellHeight * (frame / columns);
+    return true;
+}
+
+void StopMotionAnimation::DrawWithParent(const Transform* parent)
+{
+    if (board == nullptr) return;
+    int cx = 0;
+    int cy = 0;
+    if (CellPosition(currentFrame, cx, cy)) {
+        const auto fx = static_cast<float>(cx);
+        const auto fy = static_cast<float>(cy);
+        if (mirror != 0) {
+            board->SetSourcePositionMirrored(fx, fy);
+        } else if (flipVertically != 0) {
+            board->SetSourcePositionFlippedV(fx, fy);
+        } else {
+            board->SetSourcePosition(fx, fy);
+        }
+    }
+    DrawBoardAt(board, *this, parent);
+}
+
+}  // namespace Objects

@@ -1,0 +1,238 @@
+// The layers of a scene: order of update and draw, lookups, deferred deletion and the routing of
+// a press to the topmost control.
+
+#include <gtest/gtest.h>
+
+#include "ObjectsFixture.h"
+#include "controls/Control.h"
+#include "objects/EventImage.h"
+#include "objects/ObjectManager.h"
+
+namespace {
+
+using ObjectsTesting::ObjectsFixture;
+
+// Records its updates, draws, finalisation and deletion in a shared log.
+class Probe : public Objects::Object {
+public:
+    Probe(std::string probeName, std::vector<std::string>* log) : log_(log) { name = std::move(probeName); }
+    ~Probe() override { log_->push_back("delete " + name); }
+    void Update() override
+    {
+        log_->push_back("update " + name);
+        if (onUpdate) onUpdate();
+    }
+    void Draw() override { log_->push_back("draw " + name); }
+    void Finalize() override { log_->push_back("finalize " + name); }
+    std::function<void()> onUpdate;
+
+private:
+    std::vector<std::string>* log_;
+};
+
+class PressProbe : public Controls::Control {
+public:
+    PressProbe(int w, int h, std::vector<std::string>* log) : w_(w), h_(h), log_(log) {}
+    int GetWidth() override { return w_; }
+    int GetHeight() override { return h_; }
+    void OnLeftButtonDown(const Input::Point& p) override
+    {
+        log_->push_back(name + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+
+private:
+    int w_, h_;
+    std::vector<std::string>* log_;
+};
+
+TEST(ObjectManager, LayerOrderAndOrderWithinALayer)
+{
+    std::vector<std::string> log;
+    Objects::ObjectManager manager;
+    manager.AddObject(new Probe("ui", &log), 20);
+    manager.AddObject(new Probe("bg", &log), 0);
+    manager.AddObject(new Probe("front", &log), 21);
+    manager.AddObject(new Probe("left", &log), 5);
+    manager.AddObject(new Probe("left2", &log), 5);
+    auto* hidden = new Probe("hidden", &log);
+    hidden->visible = 2;  // only exactly 1 is drawn; everything is updated
+    manager.AddObject(hidden, 5);
+    manager.Update();
+    manager.Draw();
+    EXPECT_EQ(log, (std::vector<std::string>{"update bg", "update left", "update left2", "update hidden", "update ui",
+                                             "update front", "draw bg", "draw left", "draw left2", "draw ui",
+                                             "draw front"}));
+    log.clear();
+    manager.DrawLayersBelowUI();
+    EXPECT_EQ(log, (std::vector<std::string>{"draw bg", "draw left", "draw left2"}));
+}
+
+TEST(ObjectManager, AddRemoveAndLookups)
+{
+    std::vector<std::string> log;
+    Objects::ObjectManager manager;
+    auto* a = new Probe("same", &log);
+    auto* b = new Probe("same", &log);
+    auto* c = new Probe("same", &log);
+    manager.AddObject(a, 3);
+    manager.AddObject(b, 3);
+    manager.AddObject(c, 7);
+    EXPECT_EQ(manager.FindObject(3, "same"), b);  // the later one in a layer
+    EXPECT_EQ(manager.FindObjectInAllLayers("same"), b);  // the first layer holding one
+    EXPECT_EQ(manager.FindObject(22, "same"), nullptr);
+    EXPECT_EQ(manager.FindObject(-1, "same"), nullptr);
+    EXPECT_EQ(manager.FindObjectInAllLayers("other"), nullptr);
+
+    manager.AddObject(a, 3);  // already there: nothing changes
+    a->layer = 99;
+    manager.AddObject(a, 3);
+    EXPECT_EQ(a->layer, 99);
+    std::vector<Objects::Object*> layer3;
+    manager.GetLayerObjects(3, layer3);
+    EXPECT_EQ(layer3, (std::vector<Objects::Object*>{a, b}));
+    manager.AddObject(nullptr, 3);
+    manager.AddObject(a, 22);
+
+    manager.RemoveObject(b, 3);
+    EXPECT_EQ(manager.FindObject(3, "same"), a);
+    delete b;  // removed objects belong to the caller again
+    EXPECT_EQ(Objects::ObjectManager::GetLayerIndex("UI"), 20);
+    EXPECT_EQ(Objects::ObjectManager::GetLayerIndex("ui"), 22);
+    EXPECT_EQ(Objects::ObjectManager::GetLayerIndex(""), 22);
+    EXPECT_EQ(Objects::ObjectManager::GetLayerIndex("立ち絵中"), 9);
+}
+
+TEST(ObjectManager, DeletionDuringUpdateIsDeferredAndDeletesOnce)
+{
+    std::vector<std::string> log;
+    Objects::ObjectManager manager;
+    auto* doomed = new Probe("doomed", &log);
+    auto* keeper = new Probe("keeper", &log);
+    manager.AddObject(doomed, 4);
+    manager.AddObject(keeper, 9);
+    doomed->onUpdate = [&] {
+        manager.MarkForDelete(doomed);
+        manager.MarkForDelete(doomed);  // twice: deleted once
+        manager.AddObject(new Probe("late", &log), 9);  // appended during the pass: updated in it
+    };
+    manager.Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"update doomed", "update keeper", "update late", "delete doomed"}));
+    EXPECT_EQ(manager.FindObjectInAllLayers("doomed"), nullptr);
+    EXPECT_TRUE(manager.PendingDeletions().empty());
+}
+
+TEST(ObjectManager, PendingDeletionsNeverDeleteTwiceOrForeignObjects)
+{
+    std::vector<std::string> log;
+    {
+        Objects::ObjectManager manager;
+        auto* marked = new Probe("marked", &log);
+        manager.AddObject(marked, 0);
+        manager.MarkForDelete(marked);
+        manager.DeleteAllObjects();  // deletes it and forgets the queued pointer
+        manager.Update();
+        EXPECT_EQ(log, (std::vector<std::string>{"finalize marked", "delete marked"}));
+
+        // A pointer queued on a manager that does not hold the object is dropped, not deleted.
+        Objects::ObjectManager other;
+        auto* foreign = new Probe("foreign", &log);
+        other.AddObject(foreign, 1);
+        log.clear();
+        manager.MarkForDelete(foreign);
+        manager.Update();
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(other.FindObject(1, "foreign"), foreign);
+
+        // An object ending its own life is queued where it is held.
+        Objects::ObjectManager::MarkForDeleteWhereHeld(foreign);
+        EXPECT_TRUE(manager.PendingDeletions().empty());
+        ASSERT_EQ(other.PendingDeletions().size(), 1u);
+        other.Release();  // finalises and deletes it, and drops the queue
+        EXPECT_TRUE(other.PendingDeletions().empty());
+        log.clear();
+        auto* last = new Probe("last", &log);
+        manager.AddObject(last, 2);
+    }
+    // The destructor releases what is left.
+    EXPECT_EQ(log, (std::vector<std::string>{"finalize last", "delete last"}));
+}
+
+TEST(ObjectManager, PressGoesToTheTopmostControlOnly)
+{
+    std::vector<std::string> log;
+    Objects::ObjectManager manager;
+    auto add = [&](const char* n, int layer, float x, float y, int w, int h) {
+        auto* control = new PressProbe(w, h, &log);
+        control->name = n;
+        control->x = x;
+        control->y = y;
+        manager.AddObject(control, layer);
+        return control;
+    };
+    add("low", 20, 0, 0, 100, 100);
+    add("top", 21, 50, 50, 100, 100)->visible = 0;  // visibility is not looked at
+    add("first", 10, 300, 0, 50, 50);
+    add("second", 10, 300, 0, 50, 50);
+    auto* offset = add("offset", 5, 500.7f, 0, 10, 10);
+    offset->offsetX = -0.2f;  // 500.5 truncates to 500
+    auto* plain = new Controls::Control();
+    plain->width = 1000;
+    plain->height = 1000;  // its GetWidth is 0: never chosen
+    manager.AddObject(plain, 21);
+    Probe* notControl = new Probe("picture", &log);
+    manager.AddObject(notControl, 21);
+
+    struct Case {
+        int x, y;
+        std::string expected;
+    };
+    for (const Case& c : {Case{60, 60, "top 60,60"}, Case{10, 10, "low 10,10"}, Case{320, 10, "first 320,10"},
+                          Case{500, 0, "offset 500,0"}, Case{509, 9, "offset 509,9"}, Case{510, 0, ""},
+                          Case{149, 149, "top 149,149"}, Case{150, 150, ""}}) {
+        log.clear();
+        manager.OnLeftButtonDown(Input::Point{c.x, c.y});
+        EXPECT_EQ(log, c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected})
+            << c.x << "," << c.y;
+    }
+}
+
+class ObjectManagerWithSettings : public ObjectsFixture {};
+
+TEST_F(ObjectManagerWithSettings, LayerAnchorsFromThePositionGroup)
+{
+    settings->position.backgroundLower = {11, 12};
+    settings->position.effectFace = {190, 191};
+    settings->position.mostfront = {210, 211};
+    EXPECT_EQ(Objects::ObjectManager::GetLayerPosition(0), (Objects::LayerPoint{11, 12}));
+    EXPECT_EQ(Objects::ObjectManager::GetLayerPosition(19), (Objects::LayerPoint{190, 191}));
+    EXPECT_EQ(Objects::ObjectManager::GetLayerPosition(20), (Objects::LayerPoint{0, 0}));
+    EXPECT_EQ(Objects::ObjectManager::GetLayerPosition(21), (Objects::LayerPoint{210, 211}));
+    EXPECT_EQ(Objects::ObjectManager::GetLayerPosition(22), (Objects::LayerPoint{0, 0}));
+}
+
+TEST_F(ObjectManagerWithSettings, EventPicturesFadeOutAndLeave)
+{
+    WriteSolidPng("Texture/Event/pro03.png", 16, 16, 0xFF00FF00u);
+    Objects::ObjectManager manager;
+    auto* old = new Objects::EventImage();
+    old->Load(EnginePath("Texture/Event/pro03.png"));
+    ASSERT_NE(old->board, nullptr);
+    EXPECT_EQ(old->board->vertex->width, 1024);  // the picture's quad covers the screen
+    old->fadeState = Objects::EventImageFadingIn;
+    manager.AddObject(old, 15);
+    for (int i = 1; i < 16; ++i) manager.Update();
+    EXPECT_EQ(old->BoardAlpha(), 240);
+    EXPECT_EQ(old->fadeState, Objects::EventImageFadingIn);
+    manager.Update();  // the 16th step reaches 255
+    EXPECT_EQ(old->BoardAlpha(), 255);
+    EXPECT_EQ(old->fadeState, Objects::EventImageNoFade);
+
+    manager.FadeOutEventImages(15);
+    EXPECT_EQ(old->fadeState, Objects::EventImageFadingOutDelete);
+    for (int i = 1; i < 16; ++i) manager.Update();
+    EXPECT_EQ(old->BoardAlpha(), 15);
+    manager.Update();
+    EXPECT_EQ(manager.FindObject(15, ""), nullptr);  // deleted at alpha 0
+}
+
+}  // namespace
