@@ -1,0 +1,290 @@
+// The sample game's pictures, object files and layouts for the display objects: two characters
+// (body, three faces, blinking eyes, cheeks, mouths, animations), backgrounds, event pictures, a
+// flying petal, UI buttons and a scrollbar, and the layouts of the title, configuration, word
+// list and message-window screens.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Canvas.h"
+#include "Generator.h"
+#include "ObjectFileWriter.h"
+
+namespace {
+
+namespace SF = SampleFormats;
+using Sample::Canvas;
+
+constexpr int BodyW = 300, BodyH = 500;
+constexpr int FaceW = 120, FaceH = 70, FaceX = 90, FaceY = 60;
+constexpr int EyeW = 100, EyeH = 30, EyeX = 100, EyeY = 95;
+constexpr int MouthW = 40, MouthH = 20, MouthX = 130, MouthY = 150;
+constexpr int CheekW = 110, CheekH = 20, CheekX = 95, CheekY = 125;
+
+struct Palette {
+    std::uint32_t hair, dress, skin, eye, ribbon;
+};
+
+// Sheet layout (720 x 500): the body at the left; faces, eye frames, mouth frames, cheeks and
+// the animation strips to its right. Exposed to the tests through the object file.
+SF::Character CharacterSheet(const std::string& name, const std::string& image)
+{
+    SF::Character c;
+    c.name = name;
+    c.imageFile = image;
+    c.anchorX = BodyW / 2 - 200;  // drawn 200 px right of its layer's anchor, centred
+    c.anchorY = 76;
+    c.body = {0, 0, BodyW, BodyH};
+    for (int f = 0; f < 3; ++f) {
+        c.faces.push_back({"表情" + std::string(f == 0 ? "１" : f == 1 ? "２" : "３"), FaceX, FaceY,
+                           {{300 + f * FaceW, 0, FaceW, FaceH}}});
+        SF::BodyPart eyes{"目", EyeX, EyeY, {}};
+        SF::BodyPart mouth{"口", MouthX, MouthY, {}};
+        for (int j = 0; j < 3; ++j) {
+            eyes.frames.push_back({300 + j * EyeW, 70 + f * EyeH, EyeW, EyeH});
+            mouth.frames.push_back({300 + j * MouthW, 160 + f * MouthH, MouthW, MouthH});
+        }
+        c.eyes.push_back(eyes);
+        c.mouths.push_back(mouth);
+    }
+    c.cheeks = {{"照れ", CheekX, CheekY, {{300, 220, CheekW, CheekH}}},
+                {"赤面", CheekX, CheekY, {{300 + CheekW, 220, CheekW, CheekH}}}};
+    c.backAnimations = {{"halo", 120, 0, {{8, {300, 240, 60, 60}}, {8, {360, 240, 60, 60}}, {8, {420, 240, 60, 60}}}}};
+    c.frontAnimations = {{"sparkle", 240, 60, {{10, {480, 240, 30, 30}}, {10, {510, 240, 30, 30}}}}};
+    return c;
+}
+
+Canvas PaintCharacter(const Palette& p)
+{
+    Canvas s(720, 500);
+    // Body: hair behind, dress, neck, head, hair fringe, ribbon.
+    s.Ellipse(150, 130, 105, 120, p.hair);
+    s.Rect(60, 130, 180, 200, p.hair);
+    s.Ellipse(150, 420, 120, 160, p.dress);
+    s.Rect(130, 200, 40, 60, p.skin);
+    s.Ellipse(150, 120, 80, 90, p.skin);
+    s.Ellipse(150, 55, 85, 40, p.hair);
+    s.Ellipse(115, 22, 25, 15, p.ribbon);
+    s.Ellipse(185, 22, 25, 15, p.ribbon);
+    s.Line(150, 270, 150, 480, 6, 0x40000000u);
+    // Faces: eyebrows only (the face is drawn over the eyes), neutral, happy, cross.
+    for (int f = 0; f < 3; ++f) {
+        const double ox = 300 + f * FaceW;
+        const double tilt = f == 0 ? 0 : f == 1 ? -5 : 6;
+        s.Line(ox + 20, 30 + tilt, ox + 48, 30 - tilt, 4, p.hair);
+        s.Line(ox + 72, 30 - tilt, ox + 100, 30 + tilt, 4, p.hair);
+    }
+    // Eyes per face: open, half, closed.
+    for (int f = 0; f < 3; ++f) {
+        for (int j = 0; j < 3; ++j) {
+            const double ox = 300 + j * EyeW, oy = 70 + f * EyeH;
+            for (double cx : {ox + 25, ox + 75}) {
+                if (j == 2) {
+                    s.Line(cx - 12, oy + 16, cx + 12, oy + 16, 3, 0xFF302020u);
+                } else {
+                    const double ry = j == 0 ? 12 : 6;
+                    s.Ellipse(cx, oy + 15, 11, ry, 0xFFFFFFFFu);
+                    s.Ellipse(cx, oy + 15, 7, ry - 1, p.eye);
+                    s.Ellipse(cx - 2, oy + 12, 2, 2, 0xFFFFFFFFu);
+                }
+            }
+        }
+    }
+    // Mouths per face: closed, half open, open.
+    for (int f = 0; f < 3; ++f) {
+        for (int j = 0; j < 3; ++j) {
+            const double cx = 300 + j * MouthW + 20, cy = 160 + f * MouthH + 10;
+            if (j == 0) s.Line(cx - 8, cy, cx + 8, cy, 2, 0xFF803030u);
+            else s.Ellipse(cx, cy, 7, j == 1 ? 3 : 7, 0xFF802020u);
+        }
+    }
+    // Cheeks: a light and a strong blush, half transparent.
+    for (int k = 0; k < 2; ++k) {
+        const std::uint32_t blush = k == 0 ? 0x60FF6080u : 0xA0FF3050u;
+        s.Ellipse(300 + k * CheekW + 15, 230, 14, 6, blush);
+        s.Ellipse(300 + k * CheekW + 95, 230, 14, 6, blush);
+    }
+    // Halo behind the head (three sizes) and a two-frame sparkle in front.
+    for (int k = 0; k < 3; ++k) s.Ellipse(330 + k * 60, 270, 18 + 5 * k, 18 + 5 * k, 0x80FFF0A0u);
+    for (int k = 0; k < 2; ++k) {
+        const double cx = 495 + k * 30, r = 6 + 6 * k;
+        s.Line(cx - r, 255, cx + r, 255, 2, 0xFFFFFFFFu);
+        s.Line(cx, 255 - r, cx, 255 + r, 2, 0xFFFFFFFFu);
+    }
+    return s;
+}
+
+Canvas Scenery(std::uint32_t top, std::uint32_t bottom, int variant)
+{
+    Canvas c(1024, 576, 0xFF000000u);
+    c.Gradient(0, 0, 1024, 576, top, bottom);
+    if (variant == 0) {  // a room: floor, window, shelf
+        c.Rect(0, 400, 1024, 176, 0xFF8A6A4Au);
+        c.Rect(620, 80, 300, 220, 0xFFBFE0FFu);
+        c.Rect(765, 80, 10, 220, 0xFF705030u);
+        c.Rect(80, 200, 220, 14, 0xFF705030u);
+    } else {  // the sky over a hill
+        c.Ellipse(512, 700, 700, 260, 0xFF4C8C40u);
+        c.Ellipse(200, 120, 90, 30, 0xE0FFFFFFu);
+        c.Ellipse(760, 90, 120, 36, 0xE0FFFFFFu);
+    }
+    return c;
+}
+
+// One sheet of buttons: each button a column of four looks (normal, hover, pressed, disabled).
+Canvas ButtonSheet(int count, int w, int h, const std::vector<std::uint32_t>& colors)
+{
+    Canvas c(count * w, 4 * h);
+    const std::uint32_t frames[4] = {0xFF404060u, 0xFFFFFFFFu, 0xFFFFD040u, 0xFF606060u};
+    for (int i = 0; i < count; ++i) {
+        for (int look = 0; look < 4; ++look) {
+            const int x = i * w, y = look * h;
+            c.Rect(x, y, w, h, frames[look]);
+            c.Rect(x + 3, y + 3, w - 6, h - 6, look == 3 ? 0xFF909090u : colors[i % colors.size()]);
+            // A mark per button so each can be told apart without text.
+            for (int k = 0; k <= i % 6; ++k) c.Ellipse(x + 12 + k * 10, y + h / 2.0, 3, 3, 0xFF202020u);
+        }
+    }
+    return c;
+}
+
+SF::Button ButtonAt(const std::string& name, const std::string& image, int column, int w, int h,
+                    const std::string& sound = "", const std::string& effect = "")
+{
+    SF::Button b{name, image, sound, {column * w, 0, w, h}, {column * w, h, w, h}, {column * w, 2 * h, w, h},
+                 {column * w, 3 * h, w, h}};
+    if (!effect.empty()) {
+        b.withEffect = true;
+        b.clickEffect = effect;
+    }
+    return b;
+}
+
+SAMPLE_STEP(40, "display objects")
+{
+    const auto res = game.ResourceFolder();
+    auto write = [&](const std::string& relative, const std::string& bytes) { game.WriteFile(res / relative, bytes); };
+
+    // Characters: two girls with their own palettes.
+    write("Texture/Character/sakura.png",
+          PaintCharacter({0xFFE08AA8u, 0xFF4060A0u, 0xFFFFE2CCu, 0xFF6A3A8Au, 0xFFFF4060u}).Png());
+    write("Texture/Character/kaede.png",
+          PaintCharacter({0xFF6A4030u, 0xFFB04030u, 0xFFF8D8C0u, 0xFF2A6A3Au, 0xFFFFD040u}).Png());
+    write("Object/Character/sakura.qvobj", SF::ObjectFile(CharacterSheet("sakura", "sakura.png")));
+    write("Object/Character/kaede.qvobj", SF::ObjectFile(CharacterSheet("kaede", "kaede.png")));
+
+    // Backgrounds and event pictures (the gallery names them).
+    write("Texture/Background/room.png", Scenery(0xFFF0E0C8u, 0xFFD0B090u, 0).Png());
+    write("Texture/Background/sky.png", Scenery(0xFF4A80D0u, 0xFFB0D8FFu, 1).Png());
+    Canvas event1 = Scenery(0xFF302050u, 0xFFE07050u, 1);
+    event1.Ellipse(512, 300, 140, 140, 0xFFFFE080u);
+    write("Texture/Event/pro02_1.png", event1.Png());
+    Canvas event2 = Scenery(0xFF102030u, 0xFF304060u, 0);
+    for (int k = 0; k < 40; ++k) event2.Ellipse(25 * k + 10, 40 + (k * 37) % 200, 2, 2, 0xFFFFFFFFu);
+    write("Texture/Event/pro03.png", event2.Png());
+
+    // The petal accessory: its picture and a four-frame flutter.
+    Canvas petal(160, 32);
+    for (int k = 0; k < 5; ++k) petal.Ellipse(16 + 32 * k, 16, 12 - (k % 4) * 2, 8, 0xFFFFA0C0u);
+    write("Texture/Accessory/petal.png", petal.Png());
+    SF::Accessory accessory{"petal", "petal.png", 16, -16, {0, 0, 32, 32},
+                            {{"flutter", 0, 0, {{6, {32, 0, 32, 32}}, {6, {64, 0, 32, 32}}, {6, {96, 0, 32, 32}},
+                                                {6, {128, 0, 32, 32}}}}}};
+    write("Object/Accessory/petal.qvobj", SF::ObjectFile(accessory));
+
+    // UI: title buttons, message-window buttons, configuration steps and radios, a scrollbar.
+    const std::vector<std::string> titleNames = {"title_Start", "title_Load", "title_Config", "title_Special",
+                                                 "title_GameEnd"};
+    write("Texture/UI/title_buttons.png",
+          ButtonSheet(5, 220, 44, {0xFFE05070u, 0xFF50A0E0u, 0xFF60C070u, 0xFFE0B040u, 0xFF9070D0u}).Png());
+    for (int i = 0; i < 5; ++i) {
+        write("Object/UI/" + titleNames[i] + ".qvobj",
+              SF::ObjectFile(ButtonAt(titleNames[i], "title_buttons.png", i, 220, 44, "", i == 0 ? "拡大" : "")));
+    }
+    const std::vector<std::string> windowButtons = {"tbD_SAVE", "tbD_LOAD", "tbD_WORDS", "tbD_HISTORY",
+                                                    "tbD_STATUS", "tbD_CONFIG", "tbU_x", "tbU_JUMP",
+                                                    "tbU_AUTO", "tbU_SKIP", "tbU_QSAVE", "tbU_QLOAD"};
+    write("Texture/UI/window_buttons.png", ButtonSheet(12, 60, 22, {0xFF7080A0u, 0xFF80A070u}).Png());
+    for (int i = 0; i < 12; ++i) {
+        write("Object/UI/" + windowButtons[i] + ".qvobj",
+              SF::ObjectFile(ButtonAt(windowButtons[i], "window_buttons.png", i, 60, 22)));
+    }
+    write("Texture/UI/config_parts.png", ButtonSheet(3, 28, 28, {0xFF60B0E0u, 0xFFE0A060u, 0xFF80D080u}).Png());
+    write("Object/UI/config_step.qvobj", SF::ObjectFile(ButtonAt("config_step", "config_parts.png", 0, 28, 28)));
+    write("Object/UI/config_radio.qvobj", SF::ObjectFile(ButtonAt("config_radio", "config_parts.png", 1, 28, 28)));
+    write("Object/UI/config_back.qvobj", SF::ObjectFile(ButtonAt("config_back", "config_parts.png", 2, 28, 28)));
+    Canvas scroll(48, 320);
+    scroll.Rect(0, 0, 16, 320, 0xFF303040u);
+    scroll.Rect(5, 4, 6, 312, 0xFF6060A0u);
+    scroll.Rect(16, 0, 16, 40, 0xFFD0D0F0u);
+    scroll.Rect(32, 0, 16, 40, 0xFFFFE060u);
+    write("Texture/UI/scrollbar.png", scroll.Png());
+    write("Object/UI/word_scroll.qvobj",
+          SF::ObjectFile(SF::Scrollbar{"word_scroll", "scrollbar.png", 1, 0, 280, {0, 0, 16, 320}, {16, 0, 16, 40},
+                                       {32, 0, 16, 40}}));
+
+    // Window frames and screen backdrops shown as layout boards.
+    Canvas frames(1024, 336);
+    frames.Rect(0, 0, 1024, 160, 0xC0102040u);
+    frames.Rect(0, 0, 1024, 4, 0xFFA0C0FFu);
+    frames.Rect(0, 176, 1024, 160, 0xC0301020u);
+    frames.Rect(0, 176, 1024, 4, 0xFFFFC0A0u);
+    write("Texture/UI/window_frames.png", frames.Png());
+    Canvas title = Scenery(0xFF203060u, 0xFF8090D0u, 1);
+    title.Rect(312, 60, 400, 80, 0xA0FFFFFFu);
+    write("Texture/UI/title_bg.png", title.Png());
+    write("Texture/UI/config_bg.png", Scenery(0xFF203040u, 0xFF405060u, 0).Png());
+
+    using SF::BoardItem;
+    using SF::FileItem;
+    std::vector<SF::LayoutItem> titleLayout = {BoardItem(0, 0, "title_bg", "title_bg.png", {0, 0, 1024, 576})};
+    for (int i = 0; i < 5; ++i) {
+        titleLayout.push_back(FileItem(402, 250 + 56 * i, "button", titleNames[i] + ".qvobj"));
+    }
+    titleLayout.push_back(FileItem(100, 100, "accessory", "petal.qvobj"));
+    write("Layout/Title.qvlay", SF::LayoutFile(titleLayout));
+
+    for (const char* window : {"TextBoxDialogue", "TextBoxMonologue"}) {
+        const bool dialogue = std::string(window) == "TextBoxDialogue";
+        std::vector<SF::LayoutItem> items = {
+            BoardItem(0, 416, "textbox", "window_frames.png", {0, dialogue ? 0 : 176, 1024, 160})};
+        for (int i = 0; i < 12; ++i) {
+            const bool lower = i < 6;
+            items.push_back(FileItem(lower ? 620 + 66 * (i % 6) - 240 : 620 + 66 * (i % 6) - 240,
+                                     lower ? 548 : 420, "button", windowButtons[i] + ".qvobj"));
+        }
+        write(std::string("Layout/") + window + ".qvlay", SF::LayoutFile(items));
+    }
+
+    std::vector<SF::LayoutItem> config = {BoardItem(0, 0, "config_bg", "config_bg.png", {0, 0, 1024, 576})};
+    const char* volumes[3] = {"bgm", "se", "voice"};
+    for (int row = 0; row < 3; ++row) {
+        for (int step = 0; step < 7; ++step) {
+            config.push_back(FileItem(400 + 36 * step, 120 + 60 * row, "button",
+                                      "config_step.qvobj#config_" + std::string(volumes[row]) + "_" +
+                                          std::to_string(step)));
+        }
+    }
+    config.push_back(FileItem(400, 320, "button", "config_radio.qvobj#config_window"));
+    config.push_back(FileItem(460, 320, "button", "config_radio.qvobj#config_fullscreen"));
+    config.push_back(FileItem(940, 520, "button", "config_back.qvobj#sys_back"));
+    write("Layout/Config.qvlay", SF::LayoutFile(config));
+
+    write("Layout/Word.qvlay",
+          SF::LayoutFile({BoardItem(0, 0, "word_bg", "config_bg.png", {0, 0, 1024, 576}),
+                          FileItem(960, 120, "scrollbar", "word_scroll.qvobj"),
+                          FileItem(940, 520, "button", "config_back.qvobj#sys_back")}));
+
+    // A stop-motion sheet: eight cells of a turning star, 80 ms each.
+    Canvas spin(256, 128);
+    for (int k = 0; k < 8; ++k) {
+        const double cx = 32 + 64 * (k % 4), cy = 32 + 64 * (k / 4), angle = k * 3.14159 / 8;
+        spin.Line(cx - 24 * std::cos(angle), cy - 24 * std::sin(angle), cx + 24 * std::cos(angle),
+                  cy + 24 * std::sin(angle), 6, 0xFFFFE060u);
+    }
+    write("Texture/Animation/spin.png", spin.Png());
+    write("Texture/Animation/spin.frm", SF::FrameFileBytes({"spin.png", 256, 128, 64, 64, {80, 80, 80, 80, 80, 80, 80, 80}}));
+}
+
+}  // namespace
