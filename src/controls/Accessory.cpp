@@ -144,14 +144,14 @@ bool Accessory::Clickable(const Input::Point& point) const
     return left <= point.x && point.x < right && top <= point.y && point.y < bottom;
 }
 
-void Accessory::OnLeftButtonDown(const Input::Point& point)
+void Accessory::OnLeftButtonDown(Input::Point& point)
 {
     if (!Clickable(point)) return;
     SetCursorKind(CursorHand);
     FireEvent(EventClick);
 }
 
-void Accessory::OnMouseMove(const Input::Point& point)
+void Accessory::OnMouseMove(Input::Point& point)
 {
     if (Clickable(point)) SetCursorKind(CursorHand);
 }

@@ -27,8 +27,8 @@ public:
     void DrawWithParent(const Objects::Transform* parent) override;
     void Draw() override { DrawWithParent(nullptr); }
 
-    void OnLeftButtonDown(const Input::Point& point) override;
-    void OnMouseMove(const Input::Point& point) override;
+    void OnLeftButtonDown(Input::Point& point) override;
+    void OnMouseMove(Input::Point& point) override;
 
     // Entry and exit of the endless flight from the start position and the movement, on the
     // game screen widened by the accessory's size.

@@ -47,7 +47,7 @@ bool Button::Deaf() const
     return state == ButtonInactive || state == ButtonEffect || visible == 0 || enabled == 0 || alpha != 255;
 }
 
-void Button::OnMouseMove(const Input::Point& point)
+void Button::OnMouseMove(Input::Point& point)
 {
     if (Deaf()) return;
     if (HitTest(point)) {
@@ -61,7 +61,7 @@ void Button::OnMouseMove(const Input::Point& point)
     }
 }
 
-void Button::OnLeftButtonDown(const Input::Point& point)
+void Button::OnLeftButtonDown(Input::Point& point)
 {
     if (Deaf() || hoverOnly == 1) return;
     if (HitTest(point)) {
@@ -73,7 +73,7 @@ void Button::OnLeftButtonDown(const Input::Point& point)
     }
 }
 
-void Button::OnLeftButtonUp(const Input::Point& point)
+void Button::OnLeftButtonUp(Input::Point& point)
 {
     if (Deaf() || hoverOnly == 1) return;
     if (HitTest(point) && state == ButtonHover) {

@@ -32,9 +32,9 @@ public:
     void Draw() override { DrawWithParent(nullptr); }
     bool HitTest(const Input::Point& point) override;
 
-    void OnLeftButtonDown(const Input::Point& point) override;
-    void OnLeftButtonUp(const Input::Point& point) override;
-    void OnMouseMove(const Input::Point& point) override;
+    void OnLeftButtonDown(Input::Point& point) override;
+    void OnLeftButtonUp(Input::Point& point) override;
+    void OnMouseMove(Input::Point& point) override;
 
     void Click();
     void ClickWithEffect();

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "input/InputManager.h"
+#include "input/Listeners.h"
 #include "objects/Object.h"
 #include "utility/Delegate.h"
 
@@ -36,7 +36,7 @@ public:
     // Calls every handler of the id in binding order, this control as sender.
     void FireEvent(int eventId);
 
-    void OnMouseMove(const Input::Point& point) override { hover = HitTest(point) ? 1 : 0; }
+    void OnMouseMove(Input::Point& point) override { hover = HitTest(point) ? 1 : 0; }
 
     int width = 0;
     int height = 0;

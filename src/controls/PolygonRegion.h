@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "input/InputManager.h"
+#include "input/Listeners.h"
 
 namespace Controls {
 

@@ -37,7 +37,7 @@ bool Scrollbar::InThumb(const Input::Point& point, int w, int h) const
     return left <= point.x && point.x < left + w && top <= point.y && point.y < top + h;
 }
 
-void Scrollbar::OnLeftButtonDown(const Input::Point& point)
+void Scrollbar::OnLeftButtonDown(Input::Point& point)
 {
     if (dragging == 1) return;
     if (!InThumb(point, thumbRect.width, thumbRect.height)) return;
@@ -46,9 +46,9 @@ void Scrollbar::OnLeftButtonDown(const Input::Point& point)
                             : point.x - (static_cast<int>(x) + thumbOffsetX);
 }
 
-void Scrollbar::OnLeftButtonUp(const Input::Point&) { dragging = 0; }
+void Scrollbar::OnLeftButtonUp(Input::Point&) { dragging = 0; }
 
-void Scrollbar::OnMouseMove(const Input::Point& point)
+void Scrollbar::OnMouseMove(Input::Point& point)
 {
     if (dragging == 1) {
         int v = Vertical() ? point.y - static_cast<int>(y) - grabOffset : point.x - static_cast<int>(x) - grabOffset;

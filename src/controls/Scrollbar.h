@@ -22,9 +22,9 @@ public:
     void DrawWithParent(const Objects::Transform* parent) override;
     void Draw() override { DrawWithParent(nullptr); }
 
-    void OnLeftButtonDown(const Input::Point& point) override;
-    void OnLeftButtonUp(const Input::Point& point) override;
-    void OnMouseMove(const Input::Point& point) override;
+    void OnLeftButtonDown(Input::Point& point) override;
+    void OnLeftButtonUp(Input::Point& point) override;
+    void OnMouseMove(Input::Point& point) override;
 
     bool Vertical() const { return orientation == 1; }
 

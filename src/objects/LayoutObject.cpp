@@ -194,27 +194,27 @@ void Forward(ChildList& children, bool reverse, Call call)
 
 }  // namespace
 
-void LayoutObject::OnLeftButtonDown(const Input::Point& point)
+void LayoutObject::OnLeftButtonDown(Input::Point& point)
 {
     Forward<Input::IMouseListener>(children, false, [&](auto& l) { l.OnLeftButtonDown(point); });
 }
-void LayoutObject::OnLeftButtonUp(const Input::Point& point)
+void LayoutObject::OnLeftButtonUp(Input::Point& point)
 {
     Forward<Input::IMouseListener>(children, true, [&](auto& l) { l.OnLeftButtonUp(point); });
 }
-void LayoutObject::OnRightButtonDown(const Input::Point& point)
+void LayoutObject::OnRightButtonDown(Input::Point& point)
 {
     Forward<Input::IMouseListener>(children, true, [&](auto& l) { l.OnRightButtonDown(point); });
 }
-void LayoutObject::OnRightButtonUp(const Input::Point& point)
+void LayoutObject::OnRightButtonUp(Input::Point& point)
 {
     Forward<Input::IMouseListener>(children, true, [&](auto& l) { l.OnRightButtonUp(point); });
 }
-void LayoutObject::OnWheel(int delta)
+void LayoutObject::OnWheel(std::int32_t delta)
 {
     Forward<Input::IMouseListener>(children, true, [&](auto& l) { l.OnWheel(delta); });
 }
-void LayoutObject::OnMouseMove(const Input::Point& point)
+void LayoutObject::OnMouseMove(Input::Point& point)
 {
     Forward<Input::IMouseListener>(children, true, [&](auto& l) { l.OnMouseMove(point); });
 }

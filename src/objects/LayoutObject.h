@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/InputManager.h"
+#include "input/Listeners.h"
 #include "objects/Object.h"
 
 namespace Objects {
@@ -45,12 +45,12 @@ public:
     void DrawWithParent(const Transform* parent) override;
     void Draw() override { DrawWithParent(nullptr); }
 
-    void OnLeftButtonDown(const Input::Point& point) override;
-    void OnLeftButtonUp(const Input::Point& point) override;
-    void OnRightButtonDown(const Input::Point& point) override;
-    void OnRightButtonUp(const Input::Point& point) override;
-    void OnWheel(int delta) override;
-    void OnMouseMove(const Input::Point& point) override;
+    void OnLeftButtonDown(Input::Point& point) override;
+    void OnLeftButtonUp(Input::Point& point) override;
+    void OnRightButtonDown(Input::Point& point) override;
+    void OnRightButtonUp(Input::Point& point) override;
+    void OnWheel(std::int32_t delta) override;
+    void OnMouseMove(Input::Point& point) override;
     void OnKeyDown(int key) override;
     void OnKeyUp(int key) override;
 

@@ -204,7 +204,7 @@ void ObjectManager::FadeOutEventImages(int layer)
     }
 }
 
-void ObjectManager::OnLeftButtonDown(const Input::Point& point)
+void ObjectManager::OnLeftButtonDown(Input::Point& point)
 {
     for (int layer = static_cast<int>(layers_.size()) - 1; layer >= 0; --layer) {
         for (Object* object : layers_[layer]) {

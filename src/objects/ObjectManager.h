@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/InputManager.h"
+#include "input/Listeners.h"
 #include "objects/Object.h"
 #include "utility/SharedConstants.h"
 
@@ -47,7 +48,7 @@ public:
     void HideCharacters(int layer, int immediately);
     void FadeOutEventImages(int layer);
 
-    void OnLeftButtonDown(const Input::Point& point) override;
+    void OnLeftButtonDown(Input::Point& point) override;
 
     // Whether the object stands in one of this manager's layer lists.
     bool Holds(const Object* object) const;

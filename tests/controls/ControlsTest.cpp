@@ -16,6 +16,14 @@
 
 namespace {
 
+// Listeners take the point by reference; tests hand them one that lives long enough.
+Input::Point& Pt(int x, int y)
+{
+    static Input::Point point;
+    point = Input::Point{x, y};
+    return point;
+}
+
 using ObjectsTesting::ObjectsFixture;
 using Input::Point;
 
@@ -72,7 +80,7 @@ TEST(Control, RectangleHitTest)
     control.y = 0.0f;
     EXPECT_FALSE(control.HitTest(Point{-1, 0}));
     EXPECT_TRUE(control.HitTest(Point{0, 0}));
-    control.OnMouseMove(Point{0, 0});
+    control.OnMouseMove(Pt(0, 0));
     EXPECT_EQ(control.hover, 1);
 }
 
@@ -117,8 +125,8 @@ protected:
 
 TEST_F(ButtonTest, PlainClickSequences)
 {
-    const Point on{20, 20};
-    const Point off{500, 500};
+    Point on{20, 20};
+    Point off{500, 500};
     button.OnMouseMove(on);
     button.OnLeftButtonDown(on);
     button.OnLeftButtonUp(on);
@@ -156,7 +164,7 @@ TEST_F(ButtonTest, PlainClickSequences)
 
 TEST_F(ButtonTest, GateIgnoresTheButton)
 {
-    const Point on{20, 20};
+    Point on{20, 20};
     struct Case {
         const char* what;
         std::function<void(Controls::Button&)> set;
@@ -198,11 +206,11 @@ TEST_F(ButtonTest, RegionReplacesTheRectangle)
 TEST_F(ButtonTest, OtherClickEffectStaysPressedUntilTheOwnerResets)
 {
     button.clickEffect = "ゆれ";
-    button.OnMouseMove(Point{20, 20});
-    button.OnLeftButtonUp(Point{20, 20});
+    button.OnMouseMove(Pt(20, 20));
+    button.OnLeftButtonUp(Pt(20, 20));
     EXPECT_EQ(Events(), (std::vector<std::string>{"enter b", "effect b"}));
     EXPECT_EQ(button.state, Controls::ButtonEffect);
-    button.OnMouseMove(Point{500, 500});
+    button.OnMouseMove(Pt(500, 500));
     EXPECT_EQ(button.state, Controls::ButtonEffect);
 }
 
@@ -270,15 +278,15 @@ TEST_F(ButtonDrawing, EnlargeEffectRunsFifteenUpdatesThenClicks)
     b->clickEffect = "拡大";
     Listener l;
     l.BindAll(*b);
-    b->OnMouseMove(Point{105, 55});
-    b->OnLeftButtonUp(Point{105, 55});
+    b->OnMouseMove(Pt(105, 55));
+    b->OnLeftButtonUp(Pt(105, 55));
     EXPECT_EQ(l.events, (std::vector<std::string>{"enter b", "effect b"}));
     ASSERT_NE(b->effectBoard, nullptr);
     EXPECT_EQ(b->effectBoard->x, 100);  // centred on the button: 20/2 + 100 - 20/2
     EXPECT_EQ(b->effectBoard->y, 50);
     for (int i = 1; i < 15; ++i) {
         b->Update();
-        b->OnMouseMove(Point{500, 500});  // deaf during the effect
+        b->OnMouseMove(Pt(500, 500));  // deaf during the effect
     }
     EXPECT_EQ(l.events.size(), 2u);
     const std::size_t draws = Recording().draws.size();
@@ -297,8 +305,8 @@ TEST_F(ButtonDrawing, HandlerThatDeactivatesSuppressesTheClickSound)
     b->clickSound = "click";
     Listener l;
     Controls::Bind(*b, Controls::EventClick, &l, &Listener::Deactivate);
-    b->OnMouseMove(Point{1, 1});
-    b->OnLeftButtonUp(Point{1, 1});
+    b->OnMouseMove(Pt(1, 1));
+    b->OnLeftButtonUp(Pt(1, 1));
     EXPECT_EQ(b->state, Controls::ButtonInactive);
 }
 
@@ -313,20 +321,20 @@ TEST(Scrollbar, DragAlongEitherAxis)
     bar.thumbRect = {0, 0, 16, 20};
     Listener l;
     l.BindAll(bar);
-    bar.OnLeftButtonDown(Point{200, 105});  // beside the thumb: the track is not clickable
+    bar.OnLeftButtonDown(Pt(200, 105));  // beside the thumb: the track is not clickable
     EXPECT_EQ(bar.dragging, 0);
-    bar.OnLeftButtonDown(Point{5, 105});  // 5 below the thumb's top
+    bar.OnLeftButtonDown(Pt(5, 105));  // 5 below the thumb's top
     EXPECT_EQ(bar.dragging, 1);
-    bar.OnMouseMove(Point{5, 250});
+    bar.OnMouseMove(Pt(5, 250));
     EXPECT_EQ(bar.thumbOffsetY, 145);
-    bar.OnMouseMove(Point{5, 1000});
+    bar.OnMouseMove(Pt(5, 1000));
     EXPECT_EQ(bar.thumbOffsetY, 300);
-    bar.OnMouseMove(Point{5, 2000});
+    bar.OnMouseMove(Pt(5, 2000));
     EXPECT_EQ(l.events, (std::vector<std::string>{"change bar", "change bar"}));
-    bar.OnLeftButtonUp(Point{900, 900});
+    bar.OnLeftButtonUp(Pt(900, 900));
     EXPECT_EQ(bar.dragging, 0);
     EXPECT_EQ(l.events.size(), 2u);
-    bar.OnMouseMove(Point{5, 120});
+    bar.OnMouseMove(Pt(5, 120));
     EXPECT_EQ(bar.thumbOffsetY, 300);
 
     Controls::Scrollbar across;
@@ -336,9 +344,9 @@ TEST(Scrollbar, DragAlongEitherAxis)
     across.maximum = 5;  // an inverted range gives the maximum
     across.thumbRect = {0, 0, 20, 16};
     across.thumbVisible = 0;  // a hidden thumb can still be grabbed
-    across.OnLeftButtonDown(Point{52, 3});
+    across.OnLeftButtonDown(Pt(52, 3));
     ASSERT_EQ(across.dragging, 1);
-    across.OnMouseMove(Point{400, 3});
+    across.OnMouseMove(Pt(400, 3));
     EXPECT_EQ(across.thumbOffsetX, 5);
     EXPECT_EQ(across.thumbOffsetY, 0);
 }
@@ -471,12 +479,12 @@ TEST_F(AccessoryTest, FadesAndClicks)
 
     Listener l;
     l.BindAll(*accessory);
-    accessory->OnLeftButtonDown(Point{5, 5});
-    accessory->OnMouseMove(Point{5, 5});
+    accessory->OnLeftButtonDown(Pt(5, 5));
+    accessory->OnMouseMove(Pt(5, 5));
     EXPECT_TRUE(l.events.empty());  // no jump target: never clickable, no hand
     EXPECT_EQ(cursor.kind, 0);
     accessory->jumpBlock = "block";
-    manager.OnLeftButtonDown(Point{5, 5});
+    manager.OnLeftButtonDown(Pt(5, 5));
     EXPECT_EQ(l.events, (std::vector<std::string>{"click a"}));
     EXPECT_EQ(cursor.kind, 1);
 

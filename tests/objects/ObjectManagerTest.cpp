@@ -10,6 +10,14 @@
 
 namespace {
 
+// Listeners take the point by reference; tests hand them one that lives long enough.
+Input::Point& Pt(int x, int y)
+{
+    static Input::Point point;
+    point = Input::Point{x, y};
+    return point;
+}
+
 using ObjectsTesting::ObjectsFixture;
 
 // Records its updates, draws, finalisation and deletion in a shared log.
@@ -35,7 +43,7 @@ public:
     PressProbe(int w, int h, std::vector<std::string>* log) : w_(w), h_(h), log_(log) {}
     int GetWidth() override { return w_; }
     int GetHeight() override { return h_; }
-    void OnLeftButtonDown(const Input::Point& p) override
+    void OnLeftButtonDown(Input::Point& p) override
     {
         log_->push_back(name + " " + std::to_string(p.x) + "," + std::to_string(p.y));
     }
@@ -190,7 +198,7 @@ TEST(ObjectManager, PressGoesToTheTopmostControlOnly)
                           Case{500, 0, "offset 500,0"}, Case{509, 9, "offset 509,9"}, Case{510, 0, ""},
                           Case{149, 149, "top 149,149"}, Case{150, 150, ""}}) {
         log.clear();
-        manager.OnLeftButtonDown(Input::Point{c.x, c.y});
+        manager.OnLeftButtonDown(Pt(c.x, c.y));
         EXPECT_EQ(log, c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected})
             << c.x << "," << c.y;
     }
