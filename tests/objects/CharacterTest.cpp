@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ObjectsFixture.h"
+#include "SoundFixtures.h"
+#include "audio/SoundResources.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/timer/PeriodicTimer.h"
 #include "objects/Character.h"
 #include "objects/ObjectLoader.h"
 #include "objects/ObjectManager.h"
@@ -222,6 +226,44 @@ TEST_F(CharacterFixture, HidingAtOnceIsGoneWhenTheCallReturns)
     manager.AddObject(character.release(), 5);
     manager.HideCharacters(5, 1);
     EXPECT_EQ(manager.FindObject(5, name), nullptr);
+}
+
+// A voice played through the sound manager moves the mouths of the characters of the layer
+// attached to it, tick by tick, and closes them when it ends.
+TEST_F(CharacterFixture, LipSyncThroughTheSoundManager)
+{
+    const auto folder = AudioTest::TempFolder("objects-lip-sync");
+    AudioTest::WriteOgg(folder / "Voice" / "hana_001.ogg", AudioTest::Tone(1, 8000, 0.5, 437, 20000), 1, 8000);
+    Audio::Resources::Overrides overrides;
+    overrides.soundFolder = folder.string() + "/";
+    Audio::Resources::SetOverridesForTesting(overrides);
+    {
+        Audio::SoundManager sound;
+        auto device = std::make_unique<Platform::ManualAudioDevice>(8000);
+        auto timer = std::make_unique<Platform::ManualTimer>();
+        auto* deviceView = device.get();
+        auto* timerView = timer.get();
+        sound.Initialize(std::move(device), std::move(timer));
+        Objects::ObjectManager manager;
+        auto* speaker = character.release();
+        manager.AddObject(speaker, Objects::ObjectManager::GetLayerIndex("立ち絵中"));
+        ASSERT_TRUE(sound.Load("hana_001", 2));
+        manager.AttachLayerToVoice("立ち絵中", "hana_001");
+        manager.AttachLayerToVoice("no such layer", "hana_001");
+        sound.Play("hana_001", 0);
+        // The mouth drawn after each 50 ms tick.
+        std::vector<std::uint32_t> mouths;
+        for (int tick = 0; tick < 14; ++tick) {
+            deviceView->Advance(50);
+            timerView->Tick();
+            speaker->Draw();
+            mouths.push_back(PixelAt(*speaker->compositeBoard->texture->texture, 3, 3));
+        }
+        EXPECT_NE(std::find(mouths.begin(), mouths.end(), Mouth2), mouths.end());
+        EXPECT_EQ(mouths.back(), Mouth0);  // the voice ended: the mouth is closed
+    }
+    Audio::Resources::SetOverridesForTesting({});
+    std::filesystem::remove_all(folder);
 }
 
 class HeroineFixture : public CharacterFixture {
