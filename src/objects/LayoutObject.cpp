@@ -5,7 +5,7 @@
 #include "debug/DebugManager.h"
 #include "io/FileManager.h"
 #include "objects/BoardObject.h"
-#include "objects/FieldReader.h"
+#include "io/FileLoader.h"
 #include "objects/ObjectLoader.h"
 
 namespace Objects {
@@ -46,14 +46,8 @@ Object* LoadButtonItem(const std::string& text)
 
 bool LayoutLoader::Load(const std::string& path, ChildList& children)
 {
-    std::string bytes;
-    if (!ReadEngineFile(path, bytes)) return false;
-    return LoadFromBytes(std::move(bytes), children);
-}
-
-bool LayoutLoader::LoadFromBytes(std::string bytes, ChildList& children)
-{
-    FieldReader reader(std::move(bytes));
+    IO::FileLoader reader;
+    if (!reader.Open(path)) return false;
     int count = 0;
     if (!reader.ReadInt(count)) return false;
     // One type string serves every item: a type of length 0 keeps the previous item's type.
@@ -69,7 +63,7 @@ bool LayoutLoader::LoadFromBytes(std::string bytes, ChildList& children)
         if (type == "board") {
             auto board = std::make_unique<BoardObject>();
             std::string image;
-            if (!reader.ReadString(board->name) || !reader.ReadString(image) || !reader.ReadBoard(board->source)) {
+            if (!reader.ReadString(board->name) || !reader.ReadString(image) || !ReadBoard(reader, board->source)) {
                 return false;
             }
             board->imageFile = "UI\\" + image;

@@ -22,7 +22,6 @@ public:
     // Appends the items of the layout file at `path` to `children`; false on the first failure
     // (the children read before it stay).
     bool Load(const std::string& path, ChildList& children);
-    bool LoadFromBytes(std::string bytes, ChildList& children);
 };
 
 class LayoutObject : public Object, public Input::IMouseListener, public Input::IKeyboardListener {

@@ -9,7 +9,7 @@ namespace Objects {
 
 namespace {
 
-bool ReadAnimation(FieldReader& reader, Animation& animation)
+bool ReadAnimation(IO::FileLoader& reader, Animation& animation)
 {
     int ax = 0;
     int ay = 0;
@@ -22,7 +22,7 @@ bool ReadAnimation(FieldReader& reader, Animation& animation)
     for (int i = 0; i < count; ++i) {
         auto part = std::make_unique<AnimationParts>();
         int reserved = 0;
-        if (!reader.ReadInt(reserved) || !reader.ReadInt(part->duration) || !reader.ReadBoard(part->source)) {
+        if (!reader.ReadInt(reserved) || !reader.ReadInt(part->duration) || !ReadBoard(reader, part->source)) {
             return false;
         }
         animation.parts.push_back(std::move(part));
@@ -30,7 +30,7 @@ bool ReadAnimation(FieldReader& reader, Animation& animation)
     return true;
 }
 
-bool ReadBodyPart(FieldReader& reader, BodyParts& part)
+bool ReadBodyPart(IO::FileLoader& reader, BodyParts& part)
 {
     int count = 0;
     if (!reader.ReadString(part.name) || !reader.ReadInt(part.x) || !reader.ReadInt(part.y) || !reader.ReadInt(count)) {
@@ -38,13 +38,13 @@ bool ReadBodyPart(FieldReader& reader, BodyParts& part)
     }
     for (int i = 0; i < count; ++i) {
         auto frame = std::make_unique<Board>();
-        if (!reader.ReadBoard(*frame)) return false;
+        if (!ReadBoard(reader, *frame)) return false;
         part.frames.push_back(std::move(frame));
     }
     return true;
 }
 
-bool ReadPartList(FieldReader& reader, CharacterBodyParts& list)
+bool ReadPartList(IO::FileLoader& reader, CharacterBodyParts& list)
 {
     int count = 0;
     if (!reader.ReadInt(count)) return false;
@@ -59,7 +59,7 @@ bool ReadPartList(FieldReader& reader, CharacterBodyParts& list)
     return true;
 }
 
-bool ReadAnchor(FieldReader& reader, Object& object)
+bool ReadAnchor(IO::FileLoader& reader, Object& object)
 {
     int anchorX = 0;
     int anchorY = 0;
@@ -80,7 +80,13 @@ Object* Finish(std::unique_ptr<T> object, bool ok)
 
 }  // namespace
 
-bool ReadAnimationList(FieldReader& reader, AnimationList& animations)
+bool ReadBoard(IO::FileLoader& reader, Board& board)
+{
+    return reader.ReadInt(board.x) && reader.ReadInt(board.y) && reader.ReadInt(board.width) &&
+           reader.ReadInt(board.height);
+}
+
+bool ReadAnimationList(IO::FileLoader& reader, AnimationList& animations)
 {
     int count = 0;
     if (!reader.ReadInt(count)) return false;
@@ -94,10 +100,10 @@ bool ReadAnimationList(FieldReader& reader, AnimationList& animations)
 
 Object* CharacterLoader::Load(ObjectLoader& loader)
 {
-    FieldReader& r = loader.Reader();
+    IO::FileLoader& r = loader.Reader();
     auto character = std::make_unique<Character>();
     const bool ok = r.ReadString(character->name) && r.ReadString(character->imageFile) &&
-                    ReadAnchor(r, *character) && r.ReadBoard(character->body) && ReadPartList(r, character->faces) &&
+                    ReadAnchor(r, *character) && ReadBoard(r, character->body) && ReadPartList(r, character->faces) &&
                     ReadPartList(r, character->eyes) && ReadPartList(r, character->cheeks) &&
                     ReadPartList(r, character->mouths) && ReadAnimationList(r, character->backAnimations) &&
                     ReadAnimationList(r, character->frontAnimations);
@@ -106,21 +112,21 @@ Object* CharacterLoader::Load(ObjectLoader& loader)
 
 Object* AccessoryLoader::Load(ObjectLoader& loader)
 {
-    FieldReader& r = loader.Reader();
+    IO::FileLoader& r = loader.Reader();
     auto accessory = std::make_unique<Controls::Accessory>();
     const bool ok = r.ReadString(accessory->name) && r.ReadString(accessory->imageFile) &&
-                    ReadAnchor(r, *accessory) && r.ReadBoard(accessory->rect) &&
+                    ReadAnchor(r, *accessory) && ReadBoard(r, accessory->rect) &&
                     ReadAnimationList(r, accessory->animations);
     return Finish(std::move(accessory), ok);
 }
 
 Object* ButtonLoader::Load(ObjectLoader& loader)
 {
-    FieldReader& r = loader.Reader();
+    IO::FileLoader& r = loader.Reader();
     auto button = std::make_unique<Controls::Button>();
     const bool ok = r.ReadString(button->name) && r.ReadString(button->imageFile) && r.ReadString(button->clickSound) &&
-                    r.ReadBoard(button->normalRect) && r.ReadBoard(button->hoverRect) &&
-                    r.ReadBoard(button->pressedRect) && r.ReadBoard(button->disabledRect);
+                    ReadBoard(r, button->normalRect) && ReadBoard(r, button->hoverRect) &&
+                    ReadBoard(r, button->pressedRect) && ReadBoard(r, button->disabledRect);
     // The click effect and its option may be missing: the button keeps its defaults for them.
     if (ok && r.ReadString(button->clickEffect)) r.ReadString(button->clickEffectOption);
     return Finish(std::move(button), ok);
@@ -128,28 +134,21 @@ Object* ButtonLoader::Load(ObjectLoader& loader)
 
 Object* ScrollbarLoader::Load(ObjectLoader& loader)
 {
-    FieldReader& r = loader.Reader();
+    IO::FileLoader& r = loader.Reader();
     auto scrollbar = std::make_unique<Controls::Scrollbar>();
     const bool ok = r.ReadString(scrollbar->name) && r.ReadString(scrollbar->imageFile) &&
                     r.ReadInt(scrollbar->orientation) && r.ReadInt(scrollbar->minimum) &&
-                    r.ReadInt(scrollbar->maximum) && r.ReadBoard(scrollbar->trackRect) &&
-                    r.ReadBoard(scrollbar->thumbRect) && r.ReadBoard(scrollbar->thumbDraggedRect);
+                    r.ReadInt(scrollbar->maximum) && ReadBoard(r, scrollbar->trackRect) &&
+                    ReadBoard(r, scrollbar->thumbRect) && ReadBoard(r, scrollbar->thumbDraggedRect);
     return Finish(std::move(scrollbar), ok);
 }
 
 Object* ObjectLoader::Load(const std::string& path)
 {
-    std::string bytes;
-    if (!ReadEngineFile(path, bytes)) return nullptr;
-    return LoadFromBytes(std::move(bytes));
-}
-
-Object* ObjectLoader::LoadFromBytes(std::string bytes)
-{
-    reader_.Reset(std::move(bytes));
+    if (!file_.Open(path)) return nullptr;
     std::string type;
     Object* result = nullptr;
-    if (reader_.ReadString(type) && !type.empty()) {
+    if (file_.ReadString(type) && !type.empty()) {
         std::unique_ptr<IObjectLoader> typeLoader;
         if (type == "character") typeLoader = std::make_unique<CharacterLoader>();
         else if (type == "accessory") typeLoader = std::make_unique<AccessoryLoader>();
@@ -157,7 +156,7 @@ Object* ObjectLoader::LoadFromBytes(std::string bytes)
         else if (type == "scrollbar") typeLoader = std::make_unique<ScrollbarLoader>();
         if (typeLoader) result = typeLoader->Load(*this);
     }
-    reader_.Reset({});
+    file_.Close();
     return result;
 }
 

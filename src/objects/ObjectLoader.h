@@ -8,7 +8,7 @@
 #include <string>
 
 #include "objects/Animation.h"
-#include "objects/FieldReader.h"
+#include "io/FileLoader.h"
 #include "objects/Object.h"
 
 namespace Objects {
@@ -48,16 +48,16 @@ public:
 
     // The object of the file at `path` (the caller owns it), or null.
     Object* Load(const std::string& path);
-    // The same from bytes already in memory.
-    Object* LoadFromBytes(std::string bytes);
 
-    FieldReader& Reader() { return reader_; }
+    IO::FileLoader& Reader() { return file_; }
 
 private:
-    FieldReader reader_;
+    IO::FileLoader file_;
 };
 
+// A board as four integers x, y, width, height.
+bool ReadBoard(IO::FileLoader& reader, Board& board);
 // Nested structures shared by the type loaders; false on the first failed read.
-bool ReadAnimationList(FieldReader& reader, AnimationList& animations);
+bool ReadAnimationList(IO::FileLoader& reader, AnimationList& animations);
 
 }  // namespace Objects

@@ -3,7 +3,7 @@
 #include "debug/DebugManager.h"
 #include "drawing/TextureBoard.h"
 #include "io/FileManager.h"
-#include "objects/FieldReader.h"
+#include "io/ResourceFile.h"
 #include "platform/system/Clock.h"
 #include "platform/system/CodePage.h"
 
@@ -19,9 +19,40 @@ std::string AnimationFolder()
 
 }  // namespace
 
+namespace {
+
+// Little-endian fields of a frame file, every length checked against what is left.
+class FrameReader {
+public:
+    explicit FrameReader(const std::string& bytes) : bytes_(bytes) {}
+    bool ReadInt(int& value)
+    {
+        if (Remaining() < 4) return false;
+        std::uint32_t raw = 0;
+        for (int i = 3; i >= 0; --i) raw = (raw << 8) | static_cast<unsigned char>(bytes_[position_ + i]);
+        value = static_cast<int>(raw);
+        position_ += 4;
+        return true;
+    }
+    bool ReadBytes(std::size_t count, std::string& out)
+    {
+        if (count > Remaining()) return false;
+        out.assign(bytes_, position_, count);
+        position_ += count;
+        return true;
+    }
+    std::size_t Remaining() const { return bytes_.size() - position_; }
+
+private:
+    const std::string& bytes_;
+    std::size_t position_ = 0;
+};
+
+}  // namespace
+
 bool ParseFrameFile(const std::string& bytes, FrameFileData& out)
 {
-    FieldReader reader(bytes);
+    FrameReader reader(bytes);
     int length = 0;
     if (!reader.ReadInt(length) || length < 0) return false;
     std::string name;
@@ -63,24 +94,26 @@ bool StopMotionAnimation::Load(const std::string& animationName)
     if (animationName.empty()) return false;
     const std::string folder = AnimationFolder();
     const std::string path = folder + animationName + ".frm";
-    std::string bytes;
-    if (!ReadEngineFile(path, bytes)) {
+    std::vector<std::uint8_t> data;
+    // From the archives when the setting "pack" says so, else from disk; a file that cannot be
+    // had is a failure like the others (never an exception out of the frame step).
+    if (!IO::ReadResourceFile(path, data)) {
         Debug::DebugManager::Log("animation file cannot be read(" + path + ")");
         return false;
     }
-    FrameFileData data;
-    if (!ParseFrameFile(bytes, data)) return false;
-    sheetWidth = data.sheetWidth;
-    sheetHeight = data.sheetHeight;
-    cellWidth = data.cellWidth;
-    cellHeight = data.cellHeight;
-    displayTimes = std::move(data.displayTimes);
-    secondValues = std::move(data.secondValues);
+    FrameFileData parsed;
+    if (!ParseFrameFile(std::string(data.begin(), data.end()), parsed)) return false;
+    sheetWidth = parsed.sheetWidth;
+    sheetHeight = parsed.sheetHeight;
+    cellWidth = parsed.cellWidth;
+    cellHeight = parsed.cellHeight;
+    displayTimes = std::move(parsed.displayTimes);
+    secondValues = std::move(parsed.secondValues);
     frameCount = static_cast<int>(displayTimes.size());
     if (cellWidth == 0 || cellHeight == 0) return false;
     if (board == nullptr) {
         if (auto* boards = Drawing::TextureBoardManager::GetInstance()) {
-            board = boards->CreateBoardFromFile(cellWidth, cellHeight, folder + data.imageFile);
+            board = boards->CreateBoardFromFile(cellWidth, cellHeight, folder + parsed.imageFile);
         }
     }
     return true;

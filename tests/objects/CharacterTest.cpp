@@ -81,8 +81,7 @@ protected:
         c.eyes = {{"目", 0, 0, {{6, 0, 1, 1}, {7, 0, 1, 1}, {6, 1, 1, 1}}}};
         c.cheeks = {{"照れ", 3, 0, {{11, 0, 1, 1}}}};
         c.mouths = {{"口", 3, 3, {{8, 0, 1, 1}, {9, 0, 1, 1}, {10, 0, 1, 1}}}};
-        Objects::ObjectLoader loader;
-        character.reset(dynamic_cast<Objects::Character*>(loader.LoadFromBytes(SF::ObjectFile(c))));
+        character.reset(dynamic_cast<Objects::Character*>(LoadBytes(SF::ObjectFile(c))));
         ASSERT_NE(character, nullptr);
         ASSERT_NE(character->compositeBoard, nullptr);
         character->alpha = 255;

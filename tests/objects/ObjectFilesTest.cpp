@@ -124,8 +124,7 @@ protected:
     template <class T>
     std::unique_ptr<T> Load(const std::string& bytes)
     {
-        Objects::ObjectLoader loader;
-        std::unique_ptr<Objects::Object> object(loader.LoadFromBytes(bytes));
+        std::unique_ptr<Objects::Object> object(LoadBytes(bytes));
         auto* typed = dynamic_cast<T*>(object.get());
         if (typed != nullptr) object.release();
         return std::unique_ptr<T>(typed);
@@ -190,8 +189,7 @@ TEST_F(ObjectFiles, TypeMustMatchExactly)
     for (const std::string type : {"Character", "button ", "", "board"}) {
         SF::ByteWriter w;
         w.String(type).Raw(ButtonFixture.substr(10));
-        Objects::ObjectLoader loader;
-        EXPECT_EQ(loader.LoadFromBytes(w.bytes), nullptr) << type;
+        EXPECT_EQ(LoadBytes(w.bytes), nullptr) << type;
     }
 }
 
@@ -200,8 +198,7 @@ TEST_F(ObjectFiles, EveryTruncationFailsWithoutCrashing)
 {
     for (const std::string* fixture : {&ButtonFixture, &AccessoryFixture, &ScrollbarFixture, &CharacterFixture}) {
         for (std::size_t n = 0; n < fixture->size(); ++n) {
-            Objects::ObjectLoader loader;
-            std::unique_ptr<Objects::Object> object(loader.LoadFromBytes(fixture->substr(0, n)));
+            std::unique_ptr<Objects::Object> object(LoadBytes(fixture->substr(0, n)));
             EXPECT_EQ(object, nullptr) << "prefix " << n;
         }
     }
@@ -212,13 +209,12 @@ TEST_F(ObjectFiles, LengthsPastTheEndFailBeforeAllocating)
     // A name claiming 2 GB, and an animation part count far beyond the file.
     std::string hugeName = ButtonFixture;
     hugeName.replace(10, 4, Bytes({0xF0, 0xFF, 0xFF, 0x7F}));
-    Objects::ObjectLoader loader;
-    EXPECT_EQ(loader.LoadFromBytes(hugeName), nullptr);
+    EXPECT_EQ(LoadBytes(hugeName), nullptr);
 
     std::string manyParts = AccessoryFixture;
     const std::size_t partCount = manyParts.size() - 2 * 24 - 4;
     manyParts.replace(partCount, 4, Bytes({0xFF, 0xFF, 0xFF, 0x7F}));
-    EXPECT_EQ(loader.LoadFromBytes(manyParts), nullptr);
+    EXPECT_EQ(LoadBytes(manyParts), nullptr);
 
     Objects::FrameFileData frames;
     std::string hugeFrames = FrameFixture;
@@ -305,8 +301,7 @@ TEST_F(ObjectFiles, PartListEndingBeforeAnEntryKeepsItsEntries)
     SF::ByteWriter w;
     w.String("character").String("c").String("c.png").Int(0).Int(0).Board({0, 0, 2, 2});
     w.Int(3).Int(0).String("f").Int(0).Int(0).Int(0);
-    Objects::ObjectLoader loader;
-    EXPECT_EQ(loader.LoadFromBytes(w.bytes), nullptr);
+    EXPECT_EQ(LoadBytes(w.bytes), nullptr);
 }
 
 TEST_F(ObjectFiles, LayoutFixtureAndItemRules)
@@ -374,9 +369,10 @@ TEST_F(ObjectFiles, LayoutFixtureAndItemRules)
     }
 
     for (std::size_t n = 0; n < LayoutFixture.size(); ++n) {
+        WriteResource("Layout/cut.qvlay", LayoutFixture.substr(0, n));
         Objects::ChildList children;
         Objects::LayoutLoader loader;
-        EXPECT_FALSE(loader.LoadFromBytes(LayoutFixture.substr(0, n), children)) << n;
+        EXPECT_FALSE(loader.Load(EnginePath("Layout/cut.qvlay"), children)) << n;
     }
 }
 

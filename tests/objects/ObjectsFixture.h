@@ -21,6 +21,7 @@
 #include "drawing/TextureBoard.h"
 #include "io/FileManager.h"
 #include "platform/graphics/RecordingDevice.h"
+#include "objects/ObjectLoader.h"
 #include "platform/image/Png.h"
 #include "setting/SettingManager.h"
 
@@ -91,6 +92,14 @@ protected:
     std::string WriteSolidPng(const std::string& relative, int w, int h, std::uint32_t color)
     {
         return WritePng(relative, w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, color));
+    }
+
+    // Loads an object file holding these bytes; the caller owns the result.
+    Objects::Object* LoadBytes(const std::string& bytes)
+    {
+        WriteResource("Object/UI/fixture.qvobj", bytes);
+        Objects::ObjectLoader loader;
+        return loader.Load(EnginePath("Object/UI/fixture.qvobj"));
     }
 
     bool Logged(const std::string& line) const
