@@ -250,9 +250,8 @@ SAMPLE_STEP(40, "display objects")
         std::vector<SF::LayoutItem> items = {
             BoardItem(0, 416, "textbox", "window_frames.png", {0, dialogue ? 0 : 176, 1024, 160})};
         for (int i = 0; i < 12; ++i) {
-            const bool lower = i < 6;
-            items.push_back(FileItem(lower ? 620 + 66 * (i % 6) - 240 : 620 + 66 * (i % 6) - 240,
-                                     lower ? 548 : 420, "button", windowButtons[i] + ".qvobj"));
+            // The six "tbD_" buttons along the bottom edge, the six "tbU_" ones along the top.
+            items.push_back(FileItem(380 + 66 * (i % 6), i < 6 ? 548 : 420, "button", windowButtons[i] + ".qvobj"));
         }
         write(std::string("Layout/") + window + ".qvlay", SF::LayoutFile(items));
     }
