@@ -6,6 +6,7 @@
 #include "ObjectsFixture.h"
 #include "controls/Control.h"
 #include "objects/EventImage.h"
+#include "objects/LayoutObject.h"
 #include "objects/ObjectManager.h"
 
 namespace {
@@ -202,6 +203,52 @@ TEST(ObjectManager, PressGoesToTheTopmostControlOnly)
         EXPECT_EQ(log, c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected})
             << c.x << "," << c.y;
     }
+}
+
+// A layout child that hears input and records what it hears and the alpha it is drawn with.
+class ListeningChild : public Objects::Object, public Input::IMouseListener, public Input::IKeyboardListener {
+public:
+    ListeningChild(std::string n, std::vector<std::string>* log) : log_(log) { name = std::move(n); }
+    void OnLeftButtonDown(Input::Point&) override { log_->push_back("down " + name); }
+    void OnLeftButtonUp(Input::Point&) override { log_->push_back("up " + name); }
+    void OnMouseMove(Input::Point&) override { log_->push_back("move " + name); }
+    void OnWheel(std::int32_t) override { log_->push_back("wheel " + name); }
+    void OnKeyDown(int) override { log_->push_back("key " + name); }
+    void DrawWithParent(const Objects::Transform*) override
+    {
+        log_->push_back("draw " + name + " " + std::to_string(alpha));
+    }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+TEST(LayoutObject, ForwardingOrderAlphaAndChildren)
+{
+    std::vector<std::string> log;
+    Objects::LayoutObject layout;
+    layout.AddChild("a", new ListeningChild("", &log), "");
+    layout.AddChild("c", new ListeningChild("", &log), "");
+    layout.AddChild("b", new ListeningChild("", &log), "a");  // inserted after "a"
+    layout.AddChild("d", new Probe("", &log), "missing");      // appended; hears nothing
+    layout.children[1]->visible = 0;
+    layout.children[1]->alpha = 200;
+    layout.alpha = 128;
+    auto& p = Pt(1, 1);
+    layout.OnLeftButtonDown(p);
+    layout.OnLeftButtonUp(p);
+    layout.OnMouseMove(p);
+    layout.OnWheel(120);
+    layout.OnKeyDown(28);
+    layout.Draw();
+    EXPECT_EQ(log, (std::vector<std::string>{"down a", "down b", "down c", "up c", "up b", "up a", "move c", "move b",
+                                             "move a", "wheel c", "wheel b", "wheel a", "key c", "key b", "key a",
+                                             "draw a 128", "draw b 0", "draw c 128"}));
+    EXPECT_EQ(layout.FindChild("b"), layout.children[1].get());
+    EXPECT_EQ(layout.FindChildContaining(""), layout.children[0].get());
+    EXPECT_EQ(layout.FindChildContaining("x"), nullptr);
+    layout.Finalize();
+    EXPECT_TRUE(layout.children.empty());
 }
 
 class ObjectManagerWithSettings : public ObjectsFixture {};
