@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "ObjectsFixture.h"
+#include "SoundFixtures.h"
+#include "audio/SoundManager.h"
+#include "audio/SoundResources.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/timer/PeriodicTimer.h"
 #include "controls/Accessory.h"
 #include "controls/Button.h"
 #include "controls/Scrollbar.h"
@@ -298,16 +303,34 @@ TEST_F(ButtonDrawing, EnlargeEffectRunsFifteenUpdatesThenClicks)
     EXPECT_NEAR(b->effectBoard->scale, 1.5f, 1e-4f);
 }
 
-TEST_F(ButtonDrawing, HandlerThatDeactivatesSuppressesTheClickSound)
+TEST_F(ButtonDrawing, ClickSoundPlaysAfterTheHandlersUnlessOneDeactivated)
 {
-    // Without a sound manager the sound is skipped either way; the state must survive the click.
-    auto b = MakeButton();
-    b->clickSound = "click";
-    Listener l;
-    Controls::Bind(*b, Controls::EventClick, &l, &Listener::Deactivate);
-    b->OnMouseMove(Pt(1, 1));
-    b->OnLeftButtonUp(Pt(1, 1));
-    EXPECT_EQ(b->state, Controls::ButtonInactive);
+    const auto folder = AudioTest::TempFolder("controls-click");
+    AudioTest::WriteOgg(folder / "SE" / "click.ogg", AudioTest::Tone(1, 8000, 0.2, 440, 8000), 1, 8000);
+    Audio::Resources::Overrides overrides;
+    overrides.soundFolder = folder.string() + "/";
+    Audio::Resources::SetOverridesForTesting(overrides);
+    {
+        Audio::SoundManager sound;
+        sound.Initialize(std::make_unique<Platform::ManualAudioDevice>(8000), std::make_unique<Platform::ManualTimer>());
+        auto quiet = MakeButton();
+        quiet->clickSound = "click";
+        Listener l;
+        Controls::Bind(*quiet, Controls::EventClick, &l, &Listener::Deactivate);
+        quiet->OnMouseMove(Pt(1, 1));
+        quiet->OnLeftButtonUp(Pt(1, 1));
+        EXPECT_EQ(quiet->state, Controls::ButtonInactive);
+        EXPECT_FALSE(sound.IsLoaded("click"));
+
+        auto loud = MakeButton();
+        loud->clickSound = "click";
+        loud->OnMouseMove(Pt(1, 1));
+        loud->OnLeftButtonUp(Pt(1, 1));
+        EXPECT_TRUE(sound.IsLoaded("click"));
+        EXPECT_TRUE(sound.IsBufferPlaying("click"));
+    }
+    Audio::Resources::SetOverridesForTesting({});
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Scrollbar, DragAlongEitherAxis)
