@@ -21,7 +21,10 @@
 #include "objects/LayoutObject.h"
 #include "objects/ObjectLoader.h"
 #include "objects/ObjectManager.h"
+#include "io/PackedFileManager.h"
+#include "objects/StopMotionAnimation.h"
 #include "platform/image/Png.h"
+#include "setting/SettingManager.h"
 
 namespace {
 
@@ -179,6 +182,38 @@ TEST_F(Stage, SampleStageComposesOnTheScreenTarget)
 
     // The first window button, above the event picture, in its normal look.
     ExpectClose(screen(380 + 30, 548 + 11), PictureAt(buttons, 30, 11), "button");
+}
+
+// With the setting "pack" on, object, layout and frame files come from the sample's archives only.
+TEST(SampleArchives, ObjectsLayoutsAndFramesLoadFromTheArchives)
+{
+    if (!std::ifstream(Game + "/Resource/layout.kzp")) GTEST_SKIP() << "no sample archives";
+    Debug::DebugManager debug;
+    IO::FileManager files(IO::FileManager::Locations{Game + "/System/zandrel", Game + "/user", Game + "/tmp"});
+    Setting::SettingManager settings;
+    settings.system.pack = 1;
+    IO::PackedFileManager archives;
+    archives.Load(files.GetPath(IO::FileManager::Resource));
+
+    Objects::ObjectLoader loader;
+    std::unique_ptr<Objects::Object> sakura(loader.Load(files.GetPath(IO::FileManager::Object) + "Character\\sakura.qvobj"));
+    auto* character = dynamic_cast<Objects::Character*>(sakura.get());
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->faces.parts.size(), 3u);
+    EXPECT_EQ(character->mouths.parts[0]->frames.size(), 3u);
+
+    Objects::LayoutObject layout;
+    layout.Load("Title");
+    ASSERT_EQ(layout.children.size(), 7u);
+    EXPECT_NE(layout.FindChild("title_GameEnd"), nullptr);
+    EXPECT_NE(layout.FindChild("petal"), nullptr);
+
+    Objects::StopMotionAnimation spin;
+    EXPECT_TRUE(spin.Load("spin"));
+    EXPECT_EQ(spin.frameCount, 8);
+
+    // No fall-back to disk: a name the archives do not hold is missing.
+    EXPECT_EQ(loader.Load(files.GetPath(IO::FileManager::Object) + "Character\\nobody.qvobj"), nullptr);
 }
 
 }  // namespace
