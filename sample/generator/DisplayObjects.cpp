@@ -173,6 +173,11 @@ SAMPLE_STEP(40, "display objects")
           PaintCharacter({0xFF6A4030u, 0xFFB04030u, 0xFFF8D8C0u, 0xFF2A6A3Au, 0xFFFFD040u}).Png());
     write("Object/Character/sakura.qvobj", SF::ObjectFile(CharacterSheet("sakura", "sakura.png")));
     write("Object/Character/kaede.qvobj", SF::ObjectFile(CharacterSheet("kaede", "kaede.png")));
+    // The heroine's face for the face layers: hidden while the player switches her face off.
+    SF::Character heroine = CharacterSheet("主人公", "kaede.png");
+    heroine.anchorX = 0;
+    heroine.anchorY = 0;
+    write("Object/Face/heroine.qvobj", SF::ObjectFile(heroine));
 
     // Backgrounds and event pictures (the gallery names them).
     write("Texture/Background/room.png", Scenery(0xFFF0E0C8u, 0xFFD0B090u, 0).Png());
