@@ -1,0 +1,117 @@
+#include "DrawingFixture.h"
+#include "drawing/SaveThumbnail.h"
+#include "drawing/Screen.h"
+#include "io/FileManager.h"
+#include "setting/SettingManager.h"
+
+namespace SaveThumbnail = Drawing::SaveThumbnail;
+
+namespace {
+
+class SaveThumbnailTest : public DrawingTesting::DrawingFixture {
+protected:
+    void SetUp() override
+    {
+        Start(64, 36);
+        std::filesystem::create_directories(folder / "System");
+        std::filesystem::create_directories(folder / "temp");
+        std::filesystem::create_directories(folder / "user");
+        files = std::make_unique<IO::FileManager>(IO::FileManager::Locations{
+            (folder / "System" / "zandrel").string(), (folder / "user").string(), (folder / "temp").string()});
+        settings = std::make_unique<Setting::SettingManager>();
+        settings->system.companyName = "Maker";
+        settings->system.productName = "Game";
+        settings->system.version = 100;
+        settings->system.save.thumnailSize = {16, 9};
+        user = folder / "user" / "Maker" / "Game" / "1.0";
+    }
+
+    void TearDown() override
+    {
+        settings.reset();
+        files.reset();
+        DrawingFixture::TearDown();
+    }
+
+    // Paints the screen target: left half black, right half a colour.
+    void PaintScreen(std::uint32_t right)
+    {
+        Platform::Graphics::Texture& screen = *graphics->screen->texture;
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 64; ++x)
+                reinterpret_cast<std::uint32_t*>(screen.Bits() + y * screen.Pitch())[x] = x < 32 ? 0xFF000000u : right;
+    }
+
+    Platform::Image::Picture Read(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Platform::Image::Picture picture;
+        EXPECT_TRUE(Platform::Image::DecodePng(bytes.data(), bytes.size(), &picture)) << path;
+        return picture;
+    }
+
+    std::unique_ptr<IO::FileManager> files;
+    std::unique_ptr<Setting::SettingManager> settings;
+    std::filesystem::path user;
+};
+
+}  // namespace
+
+TEST_F(SaveThumbnailTest, SlotNamesAreTwoLowerCaseHexDigits)
+{
+    const std::pair<int, const char*> cases[] = {{0, "00.qvei"}, {10, "0a.qvei"}, {99, "63.qvei"},
+                                                 {100, "64.qvei"}, {199, "c7.qvei"}};
+    for (const auto& [slot, name] : cases) {
+        const std::string path = SaveThumbnail::GetSlotThumbnailPath(slot);
+        EXPECT_EQ(path.substr(path.size() - 7), name);
+        EXPECT_EQ(path.substr(0, path.size() - 7), SaveThumbnail::GetThumbnailPath().substr(0, path.size() - 7));
+    }
+    EXPECT_EQ(SaveThumbnail::GetThumbnailTempPath(), files->GetPath(IO::FileManager::Temp) + "thumbnail.qve.tmp");
+}
+
+TEST_F(SaveThumbnailTest, CaptureWritesAScaledPictureAndRemovesTheCapture)
+{
+    PaintScreen(0xFF40C080);
+    SaveThumbnail::CaptureThumbnail();
+    ASSERT_TRUE(std::filesystem::exists(user / "thumbnail.qve"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "temp" / "thumbnail.qve.tmp"));
+    const auto picture = Read(user / "thumbnail.qve");
+    EXPECT_EQ(picture.width, 16);
+    EXPECT_EQ(picture.height, 9);
+    EXPECT_FALSE(picture.hasAlpha);  // captured without alpha: black stays opaque black
+    EXPECT_EQ(picture.pixels[0], 0xFF000000u);
+    EXPECT_EQ(picture.pixels[15], 0xFF40C080u);
+
+    // Saving into slot 10 copies it byte for byte; saving again overwrites.
+    SaveThumbnail::CopyThumbnailToSlot(10);
+    auto bytes = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes(user / "0a.qvei"), bytes(user / "thumbnail.qve"));
+    PaintScreen(0xFF102030);
+    SaveThumbnail::CaptureThumbnail();
+    SaveThumbnail::CopyThumbnailToSlot(10);
+    EXPECT_EQ(Read(user / "0a.qvei").pixels[15], 0xFF102030u);
+}
+
+TEST_F(SaveThumbnailTest, FailuresLeaveEveryFileAsItWas)
+{
+    // No capture ever made: the slot gets no thumbnail.
+    SaveThumbnail::CopyThumbnailToSlot(3);
+    EXPECT_FALSE(std::filesystem::exists(user / "03.qvei"));
+
+    PaintScreen(0xFFFFFFFF);
+    SaveThumbnail::CaptureThumbnail();
+    const auto before = Read(user / "thumbnail.qve").pixels;
+    PaintScreen(0xFF0000FF);
+    Recording().createTextureResult = Platform::Graphics::Result::OutOfMemory;  // the capture fails
+    SaveThumbnail::CaptureThumbnail();
+    EXPECT_EQ(Read(user / "thumbnail.qve").pixels, before);
+    Recording().createTextureResult = Platform::Graphics::Result::Ok;
+    settings->system.save.thumnailSize = {0, 0};  // no usable size: nothing is saved
+    SaveThumbnail::CaptureThumbnail();
+    EXPECT_EQ(Read(user / "thumbnail.qve").pixels, before);
+    EXPECT_FALSE(std::filesystem::exists(folder / "temp" / "thumbnail.qve.tmp"));
+}
