@@ -8,6 +8,7 @@
 #include "objects/EventImage.h"
 #include "objects/LayoutObject.h"
 #include "objects/ObjectManager.h"
+#include "variable/SystemVariableManager.h"
 
 namespace {
 
@@ -249,6 +250,20 @@ TEST(LayoutObject, ForwardingOrderAlphaAndChildren)
     EXPECT_EQ(layout.FindChildContaining("x"), nullptr);
     layout.Finalize();
     EXPECT_TRUE(layout.children.empty());
+}
+
+TEST(EventImage, MarkSeenUnlocksTheGalleryVariable)
+{
+    Variable::SystemVariableManager variables;
+    variables.Add("イベグラ３", 0);
+    variables.Add("イベグラ１０", 0);
+    for (const char* miss : {"PRO04_2.png", "pro04_2", "pro02_1.png", ""}) Objects::EventImage::MarkSeen(miss);
+    EXPECT_EQ(variables.GetValue("イベグラ３"), 0);
+    EXPECT_FALSE(variables.Exists("イベグラ１"));  // a row whose variable does not exist adds none
+    Objects::EventImage::MarkSeen("pro04_2.png");
+    Objects::EventImage::MarkSeen("pro11.png");
+    EXPECT_EQ(variables.GetValue("イベグラ３"), 1);
+    EXPECT_EQ(variables.GetValue("イベグラ１０"), 1);
 }
 
 class ObjectManagerWithSettings : public ObjectsFixture {};
