@@ -1,0 +1,289 @@
+// Text objects on the recording device: letters, pen, typewriter reveal over frames with a fixed
+// clock, ruby groups of the message body.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ObjectsFixture.h"
+#include "objects/DecorativeText.h"
+#include "objects/Text.h"
+#include "objects/TextRules.h"
+#include "platform/system/Clock.h"
+#include "variable/Preference.h"
+
+namespace {
+
+constexpr const char* Gothic22 = "ＭＳ ゴシック22";  // full-width cell 34 x 35, half-width 25 wide
+
+class TextObjectTest : public ObjectsTesting::ObjectsFixture {
+protected:
+    void SetUp() override
+    {
+        ObjectsFixture::SetUp();
+        Platform::SetClockForTesting([this] { return now; });
+        preference = std::make_unique<Variable::Preference>();
+    }
+
+    void TearDown() override
+    {
+        preference.reset();
+        Platform::SetClockForTesting(nullptr);
+        ObjectsFixture::TearDown();
+    }
+
+    void Add(Objects::Text& text, const std::string& letter)
+    {
+        text.AddLetter(letter, Gothic22, 0xFFFFFFFF, 1, 1, 0xFFFFFF, 0x000000, 0x202040);
+    }
+
+    static int Alpha(const Objects::Text& text, std::size_t i) { return text.letters[i]->board->vertex->alpha; }
+
+    // One frame: the clock moves on, the text updates.
+    void Frame(Objects::Text& text, std::uint32_t milliseconds = 16)
+    {
+        now += milliseconds;
+        text.Update();
+    }
+
+    std::uint32_t now = 100000;
+    std::unique_ptr<Variable::Preference> preference;
+};
+
+TEST_F(TextObjectTest, LettersAdvanceThePenByTheirCellAndLineFeedsOnlyMoveIt)
+{
+    Objects::Text text;
+    Add(text, "あ");
+    Add(text, "A");
+    ASSERT_EQ(text.letters.size(), 2u);
+    EXPECT_EQ(text.letters[0]->board->vertex->width, 34);
+    EXPECT_EQ(text.letters[0]->board->vertex->height, 35);
+    EXPECT_EQ(text.letters[1]->board->vertex->width, 25);  // single byte: half as wide again
+    EXPECT_EQ(text.letters[1]->x, 26);                     // 34 + spacing -8
+    EXPECT_EQ(text.penX, 26 + 25 - 8);
+    EXPECT_EQ(Alpha(text, 0), 0);  // hidden until revealed
+    EXPECT_EQ(text.text, "あA");
+
+    Add(text, "<br>");
+    EXPECT_EQ(text.letters.size(), 2u);
+    EXPECT_EQ(text.penX, 0);
+    EXPECT_EQ(text.penY, 30);
+    EXPECT_EQ(text.text, "あA");
+    Add(text, "い");
+    EXPECT_EQ(text.letters[2]->x, 0);
+    EXPECT_EQ(text.letters[2]->y, 30);
+    EXPECT_EQ(text.GetWidth(), 26 + 25);
+    EXPECT_EQ(text.GetHeight(), 30 + 35);
+
+    // The glyph is painted into the letter's own texture: opaque fore colour inside the letter.
+    Platform::Graphics::Texture& glyph = *text.letters[0]->board->texture->texture;
+    int opaque = 0;
+    for (int y = 0; y < 35; ++y) {
+        for (int x = 0; x < 34; ++x) opaque += ObjectsTesting::PixelAt(glyph, x, y) == 0xFFFFFFFFu;
+    }
+    EXPECT_GT(opaque, 10);
+}
+
+TEST_F(TextObjectTest, TypewriterRevealsOneLetterPerDelayAndFadesEachIn)
+{
+    preference->messagespeed = 2;  // 100 ms a letter
+    Objects::Text text;
+    text.Initialize();
+    for (int i = 0; i < 10; ++i) Add(text, "字");
+    int frames = 0;
+    while (!text.IsFullyShown() && frames < 200) {
+        Frame(text);
+        ++frames;
+        ASSERT_LE(text.revealedCount, 1 + (frames * 16) / 100);
+    }
+    // The tenth letter comes after about one second and then fades in over eleven frames.
+    EXPECT_GE(frames * 16, 1000);
+    EXPECT_LE(frames * 16, 1000 + 16 * 20);
+    EXPECT_EQ(text.revealedCount, 10);
+
+    // At speed 0 every letter is revealed on the next update; a fresh fade goes 24, 48, ...
+    preference->messagespeed = 0;
+    Objects::Text fast;
+    for (int i = 0; i < 3; ++i) Add(fast, "字");
+    Frame(fast);
+    EXPECT_EQ(fast.revealedCount, 3);
+    EXPECT_FALSE(fast.IsFullyShown());
+    Frame(fast);
+    EXPECT_EQ(Alpha(fast, 2), 24);
+}
+
+TEST_F(TextObjectTest, AfterClearTheFirstLetterComesAtOnce)
+{
+    preference->messagespeed = 3;  // 200 ms
+    Objects::Text text;
+    text.Initialize();
+    Add(text, "a");
+    text.Clear();
+    EXPECT_EQ(text.revealClock, 0u);
+    Add(text, "b");
+    Add(text, "c");
+    Frame(text);
+    EXPECT_EQ(text.revealedCount, 1);
+    Frame(text, 150);
+    EXPECT_EQ(text.revealedCount, 1);
+    Frame(text, 50);
+    EXPECT_EQ(text.revealedCount, 2);
+}
+
+TEST_F(TextObjectTest, SetTextAppendsShownLettersAndLineFeeds)
+{
+    Objects::Text text;
+    EXPECT_TRUE(text.IsFullyShown());  // empty
+    text.SetText("A<br>B", Gothic22, 0xFFFFFFFF, 1, 1, 0xFFFFFF, 0, 0);
+    ASSERT_EQ(text.letters.size(), 2u);
+    EXPECT_EQ(text.letters[1]->x, 0);
+    EXPECT_EQ(text.letters[1]->y, 30);
+    EXPECT_EQ(Alpha(text, 0), 255);
+    EXPECT_EQ(text.text, "A<br>B");
+    EXPECT_EQ(text.revealedCount, 0);  // unchanged by SetText
+
+    // Twice without clearing: the second text continues on the same line.
+    Objects::Text twice;
+    twice.SetText("AB", Gothic22, 0xFFFFFFFF, 1, 1, 0xFFFFFF, 0, 0);
+    twice.SetText("CD", Gothic22, 0xFFFFFFFF, 1, 1, 0xFFFFFF, 0, 0);
+    ASSERT_EQ(twice.letters.size(), 4u);
+    EXPECT_EQ(twice.letters[2]->y, 0);
+    EXPECT_EQ(twice.letters[2]->x, 2 * (25 - 8));
+    EXPECT_EQ(twice.text, "CD");
+}
+
+TEST_F(TextObjectTest, RemovingTheLastLetterTakesOneCharacterAndItsPen)
+{
+    Objects::Text name;
+    Add(name, "ユ");
+    Add(name, "キ");
+    const int pen = name.penX;
+    name.RemoveLastLetter();
+    EXPECT_EQ(name.letters.size(), 1u);
+    EXPECT_EQ(name.text, "ユ");
+    EXPECT_EQ(name.penX, pen - (34 - 8));
+    name.RemoveLastLetter();
+    name.RemoveLastLetter();  // nothing left: nothing happens
+    EXPECT_TRUE(name.text.empty());
+    EXPECT_EQ(name.penX, 0);
+}
+
+TEST_F(TextObjectTest, LettersDrawAtTextPlusPenPositions)
+{
+    Objects::Text text;
+    text.x = 100.0f;
+    text.y = 50.0f;
+    text.SetText("あい", Gothic22, 0xFFFFFFFF, 1, 1, 0xFFFFFF, 0, 0);
+    Recording().draws.clear();
+    text.Draw();
+    ASSERT_EQ(Recording().draws.size(), 2u);
+    // Row-vector world matrices: the translation sits in the last row.
+    EXPECT_FLOAT_EQ(Recording().draws[1].world.m[3][0], 100.0f + 26.0f);
+    EXPECT_FLOAT_EQ(Recording().draws[1].world.m[3][1], 50.0f);
+    EXPECT_EQ(Recording().draws[1].vertices[0].diffuse >> 24, 255u);
+}
+
+TEST_F(TextObjectTest, UnreadableSizeGivesAnInvisibleLetter)
+{
+    Objects::Text text;
+    text.AddLetter("あ", "ＭＳ ゴシック8", 0xFFFFFFFF, 1, 1, 0xFFFFFF, 0, 0);
+    ASSERT_EQ(text.letters.size(), 1u);  // the cell is measured at the default height
+    Platform::Graphics::Texture& glyph = *text.letters[0]->board->texture->texture;
+    for (int y = 0; y < glyph.Height(); ++y) {
+        for (int x = 0; x < glyph.Width(); ++x) ASSERT_EQ(ObjectsTesting::PixelAt(glyph, x, y) >> 24, 0u);
+    }
+    text.AddLetter("", Gothic22, 0xFFFFFFFF, 1, 1, 0xFFFFFF, 0, 0);  // no board: not added
+    EXPECT_EQ(text.letters.size(), 1u);
+}
+
+class DecorativeTextTest : public TextObjectTest {};
+
+TEST_F(DecorativeTextTest, RubyReadingWaitsForTheTypewriterThenShows)
+{
+    preference->messagespeed = 1;  // 20 ms a letter
+    Objects::DecorativeText body;
+    body.Initialize();
+    EXPECT_EQ(body.fontKey, "メイリオ22");
+    EXPECT_EQ(body.GetLastRuby(), nullptr);
+    body.colorStack.push_back(0xFFEEDD);
+    body.x = 40.0f;
+    body.y = 20.0f;
+    for (const char* letter : {"今", "日", "は", "よ", "い"}) {
+        body.AddLetter(letter, body.fontKey, body.CurrentColor(), 1, 1, body.CurrentColor(), 0, 0);
+    }
+    body.BeginRuby("てんき");
+    ASSERT_NE(body.GetLastRuby(), nullptr);
+    EXPECT_EQ(body.rubyOpen, 1);
+    EXPECT_EQ(body.GetLastRuby()->firstLetterIndex, 5);
+    body.GetLastRuby()->baseLetters = {"天", "気"};
+    const int x0 = body.penX;
+    body.EndRuby();
+    const Objects::Ruby& ruby = *body.GetLastRuby();
+    EXPECT_EQ(body.rubyOpen, 0);
+    EXPECT_EQ(ruby.shown, 1);
+    EXPECT_EQ(ruby.fontKey, "メイリオ12");
+    ASSERT_EQ(body.letters.size(), 7u);
+    ASSERT_EQ(ruby.readingText.letters.size(), 3u);
+    const int baseWidth = body.penX - x0;
+    EXPECT_EQ(ruby.readingText.x, 40 + x0 + (baseWidth - ruby.readingText.penX) / 2);
+    EXPECT_EQ(ruby.readingText.y, 20 + 0 - 10);
+    EXPECT_EQ(body.letters[5]->board->vertex->colors[0], 0xFFEEDDu);
+
+    // Until five body letters are revealed, the reading stays hidden.
+    while (body.revealedCount < 5) {
+        EXPECT_EQ(ruby.readingText.revealedCount, 0);
+        Frame(body, 20);
+    }
+    for (int i = 0; i < 40; ++i) Frame(body, 20);
+    EXPECT_TRUE(ruby.readingText.IsFullyShown());
+    EXPECT_TRUE(body.IsFullyShown());
+
+    // Drawn: the body's letters, then the reading in the parent's coordinates.
+    Recording().draws.clear();
+    body.Draw();
+    ASSERT_EQ(Recording().draws.size(), 10u);
+    EXPECT_FLOAT_EQ(Recording().draws[7].world.m[3][0], ruby.readingText.x);
+    EXPECT_FLOAT_EQ(Recording().draws[7].world.m[3][1], ruby.readingText.y);
+}
+
+TEST_F(DecorativeTextTest, ShowAllLettersAndClearKeepTheColourStack)
+{
+    preference->messagespeed = 3;
+    Objects::DecorativeText body;
+    body.Initialize();
+    body.colorStack.push_back(0x80FF80);
+    for (int i = 0; i < 4; ++i) body.AddLetter("字", body.fontKey, 0xFFFFFF, 1, 1, 0xFFFFFF, 0, 0);
+    body.ShowAllLetters();
+    EXPECT_EQ(body.revealedCount, 4);
+    EXPECT_TRUE(body.IsFullyShown());
+    body.revealedCount = 4;
+    body.ShowAllLetters();  // already shown: nothing changes
+    EXPECT_EQ(body.revealedCount, 4);
+
+    body.Clear();
+    EXPECT_TRUE(body.letters.empty());
+    EXPECT_EQ(body.CurrentColor(), 0x80FF80u);
+    body.Finalize();
+    EXPECT_TRUE(body.colorStack.empty());
+    EXPECT_EQ(body.CurrentColor(), 0xFFFFFFu);  // never read past an empty stack
+}
+
+TEST_F(DecorativeTextTest, WholeTextWithRubyMarkupShowsTheReadingOverItsBase)
+{
+    Objects::DecorativeText body;
+    body.Initialize();
+    body.SetText("A<br><ruby value=\"かんじ\">漢字</ruby>", Gothic22, 0xFFFFFFFF, 1, 1, 0xFFFFFF, 0, 0);
+    ASSERT_EQ(body.letters.size(), 3u);
+    ASSERT_EQ(body.rubies.size(), 1u);
+    const Objects::Ruby& ruby = *body.rubies[0];
+    EXPECT_EQ(ruby.shown, 1);
+    EXPECT_EQ(ruby.fontKey, "ＭＳ ゴシック12");
+    ASSERT_EQ(ruby.readingText.letters.size(), 3u);
+    EXPECT_TRUE(ruby.readingText.IsFullyShown());
+    EXPECT_EQ(ruby.readingText.y, 30 - 10);
+    EXPECT_EQ(body.letters[1]->y, 30);
+    EXPECT_EQ(body.text, "A<br><ruby value=\"かんじ\">漢字</ruby>");
+}
+
+}  // namespace
