@@ -31,7 +31,9 @@ public:
 };
 
 // One kind's registry: the factories in an in-process table, their names and table indices in
-// the registry file.
+// the registry file. Keep each kind's registry in a function-local static, so registrations from
+// any module's static initialisation find it constructed. When the temporary folder cannot be
+// written, the registrations are kept in memory instead, so the game still finds its factories.
 template <class Factory>
 class FactoryRegistry {
 public:
@@ -47,6 +49,8 @@ public:
 private:
     std::string path_;
     std::vector<Factory> factories_;
+    std::vector<std::string> names_;
+    bool fileFailed_ = false;
 };
 
 // Creates the registry file of a kind: a new empty file with the prefix "QVe" in the temporary
@@ -58,15 +62,25 @@ void RemoveRegistryFile(const std::string& path);
 template <class Factory>
 void FactoryRegistry<Factory>::Register(const std::string& name, Factory factory)
 {
-    if (path_.empty()) path_ = CreateRegistryFile();
+    if (path_.empty() && !fileFailed_) path_ = CreateRegistryFile();
     factories_.push_back(std::move(factory));
-    RecordListFile::Append(path_, name, static_cast<std::uint32_t>(factories_.size() - 1));
+    names_.push_back(name);
+    if (fileFailed_ || path_.empty() ||
+        !RecordListFile::Append(path_, name, static_cast<std::uint32_t>(factories_.size() - 1))) {
+        fileFailed_ = true;
+    }
 }
 
 template <class Factory>
 std::vector<std::pair<std::string, Factory>> FactoryRegistry<Factory>::Load()
 {
     std::vector<std::pair<std::string, Factory>> table;
+    if (fileFailed_) {
+        Debug::DebugManager::Log("RecordListFile: registry file could not be written; using the registrations in memory.\n");
+        if (!path_.empty()) RemoveRegistryFile(path_);
+        for (std::size_t i = 0; i < factories_.size(); ++i) table.emplace_back(names_[i], factories_[i]);
+        return table;
+    }
     if (path_.empty()) return table;
     std::vector<RecordListFile::Record> records;
     if (!RecordListFile::ReadAll(path_, records)) {

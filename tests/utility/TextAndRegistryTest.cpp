@@ -153,3 +153,24 @@ TEST(RecordListFile, FactoryRegistryUsesIndicesIntoItsOwnTable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordListFile, RegistrationsSurviveAnUnwritableTemporaryFolder)
+{
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    setenv("TMPDIR", "/nonexistent/zandrel", 1);
+    Utility::FactoryRegistry<std::function<int()>> registry;
+    registry.Register("one", [] { return 1; });
+    registry.Register("two", [] { return 2; });
+    if (old) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+    EXPECT_TRUE(registry.Path().empty());
+    auto table = registry.Load();
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[1].first, "two");
+    EXPECT_EQ(table[1].second(), 2);
+}
+
+}  // namespace
