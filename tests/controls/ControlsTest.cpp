@@ -14,6 +14,7 @@
 #include "controls/Button.h"
 #include "controls/Scrollbar.h"
 #include "controls/VolumeSlider.h"
+#include "input/InputManager.h"
 #include "input/MouseDecorater.h"
 #include "objects/BoardObject.h"
 #include "objects/LayoutObject.h"
@@ -331,6 +332,49 @@ TEST_F(ButtonDrawing, ClickSoundPlaysAfterTheHandlersUnlessOneDeactivated)
     }
     Audio::Resources::SetOverridesForTesting({});
     std::filesystem::remove_all(folder);
+}
+
+// A press sampled by the input manager reaches the topmost button through the object manager,
+// and the release and moves reach it through its owner.
+TEST(InputToControls, PressFromTheInputManagerReachesTheTopmostButton)
+{
+    auto owned = std::make_unique<Platform::Input::ScriptedInputSystem>();
+    auto* system = owned.get();
+    Input::InputManager input(std::move(owned));
+    ASSERT_TRUE(input.Initialize());
+    Input::MouseDecorater cursor;
+    Objects::ObjectManager manager;  // registers itself as a listener
+    Listener listener;
+    auto add = [&](const char* n, int layer) {
+        auto* b = new Controls::Button();
+        b->name = n;
+        b->normalRect = {0, 0, 100, 40};  // GetWidth / GetHeight come from the normal rectangle
+        b->width = 100;
+        b->height = 40;
+        b->x = 50;
+        b->y = 50;
+        b->alpha = 255;
+        Controls::Bind(*b, Controls::EventClick, &listener, &Listener::OnClick);
+        manager.AddObject(b, layer);
+        return b;
+    };
+    auto* under = add("under", 20);
+    auto* top = add("top", 21);
+    system->cursor = {60, 60};
+    input.Update();
+    system->mouse.buttons[0] = 0x80;
+    input.Update();  // the press: only the top button hears it and takes the hover look
+    EXPECT_EQ(top->state, Controls::ButtonHover);
+    EXPECT_EQ(under->state, Controls::ButtonNormal);
+    system->mouse.buttons[0] = 0;
+    input.Update();  // the object manager passes no release on: its owner would
+    EXPECT_TRUE(listener.events.empty());
+    auto& p = Pt(60, 60);
+    top->OnLeftButtonUp(p);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"click top"}));
+    manager.Release();
+    system->mouse.buttons[0] = 0x80;
+    input.Update();  // released managers no longer listen
 }
 
 TEST(Scrollbar, DragAlongEitherAxis)
