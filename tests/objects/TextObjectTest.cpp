@@ -8,6 +8,8 @@
 
 #include "ObjectsFixture.h"
 #include "objects/DecorativeText.h"
+#include "objects/ObjectManager.h"
+#include "objects/Place.h"
 #include "objects/Text.h"
 #include "objects/TextRules.h"
 #include "platform/system/Clock.h"
@@ -284,6 +286,102 @@ TEST_F(DecorativeTextTest, WholeTextWithRubyMarkupShowsTheReadingOverItsBase)
     EXPECT_EQ(ruby.readingText.y, 30 - 10);
     EXPECT_EQ(body.letters[1]->y, 30);
     EXPECT_EQ(body.text, "A<br><ruby value=\"かんじ\">漢字</ruby>");
+}
+
+class PlaceTest : public TextObjectTest {
+protected:
+    void SetUp() override
+    {
+        TextObjectTest::SetUp();
+        Setting::PlaceSetting& place = settings->place;
+        place.font.Name = "ＭＳ ゴシック";
+        place.font.size = 22;
+        place.font.foreColor = 0xFFFFFF;
+        place.object05 = "place05";
+        place.object10 = "place10";
+        place.object15 = "place15";
+        place.textPosition = {700, 40};
+    }
+
+    bool LayoutTried(const std::string& layout)
+    {
+        return Logged("layout object initialize error(" + files->GetPath(IO::FileManager::Layout) + layout + ".qvlay)");
+    }
+};
+
+TEST_F(PlaceTest, LayoutBySizeOfTheNameAndTightLetters)
+{
+    struct Case {
+        std::string name;
+        std::string layout;
+    };
+    for (const Case& c : {Case{"あいうえお", "place05"}, Case{"あいうえおA", "place10"},
+                          Case{"あいうえおかきくけこA", "place15"}}) {
+        Objects::Place caption;
+        caption.Initialize();
+        caption.Show(c.name);
+        EXPECT_TRUE(LayoutTried(c.layout)) << c.name;
+    }
+    Objects::Place caption;
+    caption.Initialize();
+    EXPECT_EQ(caption.name, "__place__");
+    caption.Show("");
+    EXPECT_EQ(caption.placeState, 0);
+    caption.Show("駅前");
+    EXPECT_EQ(caption.placeState, 1);
+    EXPECT_EQ(caption.nameText.letterSpacing, -11);
+    ASSERT_EQ(caption.nameText.letters.size(), 2u);
+    EXPECT_EQ(caption.nameText.letters[1]->x, 34 - 11);
+    EXPECT_EQ(caption.nameText.letters[0]->board->vertex->alpha, 0);
+    EXPECT_EQ(caption.nameText.x, 700.0f);
+    EXPECT_EQ(caption.nameText.y, 40.0f);
+}
+
+TEST_F(PlaceTest, FadesInHoldsTenSecondsFadesOutAndLeavesItsScene)
+{
+    Objects::ObjectManager scene;
+    auto* caption = new Objects::Place();
+    caption->Initialize();
+    caption->Show("駅前");
+    scene.AddObject(caption, 20);
+    const auto letterAlpha = [&] { return static_cast<int>(caption->nameText.letters[0]->board->vertex->alpha); };
+
+    for (int frame = 1; frame <= 15; ++frame) {
+        now += 16;
+        scene.Update();
+        EXPECT_EQ(letterAlpha(), 0);  // the layout first
+    }
+    now += 16;
+    scene.Update();  // the layout becomes opaque and the letters start in the same frame
+    EXPECT_EQ(caption->captionLayout.alpha, 255);
+    EXPECT_EQ(letterAlpha(), 16);
+    for (int frame = 1; frame <= 14; ++frame) {
+        now += 16;
+        scene.Update();
+    }
+    EXPECT_EQ(letterAlpha(), 240);
+    now += 16;
+    scene.Update();
+    EXPECT_EQ(letterAlpha(), 255);
+    now += 16;
+    scene.Update();
+
+    // Held until ten seconds after it was shown, then the fade-out of 19 frames.
+    now += 10000 - 32 * 16;
+    scene.Update();
+    EXPECT_EQ(caption->placeState, 1);
+    now += 16;
+    scene.Update();
+    EXPECT_EQ(caption->placeState, 2);
+    int frames = 0;
+    while (scene.FindObject(20, "__place__") != nullptr && frames < 40) {
+        const int before = letterAlpha();
+        now += 16;
+        scene.Update();
+        ++frames;
+        if (scene.FindObject(20, "__place__") != nullptr) EXPECT_EQ(letterAlpha(), std::max(0, before - 14));
+    }
+    EXPECT_EQ(frames, 19);  // 255, 241, ..., 3, then 0 and deleted at the end of that update
 }
 
 }  // namespace
