@@ -511,6 +511,9 @@ private:
 
     void ApplyViewport()
     {
+        // The window's drawable follows mode switches a little later than the reset asked for
+        // them, so its height is taken fresh for every back-buffer viewport.
+        if (!renderTarget_) SDL_GL_GetDrawableSize(window_, &targetWidth_, &targetHeight_);
         const Viewport& v = viewport_;
         const int y = renderTarget_ ? v.y : targetHeight_ - (v.y + v.height);
         gl_.Viewport(v.x, y, v.width, v.height);
