@@ -7,7 +7,9 @@
 #include <string>
 
 #include "ObjectsFixture.h"
+#include "controls/Button.h"
 #include "objects/DecorativeText.h"
+#include "objects/Dialog.h"
 #include "objects/ObjectManager.h"
 #include "objects/Place.h"
 #include "objects/Text.h"
@@ -286,6 +288,89 @@ TEST_F(DecorativeTextTest, WholeTextWithRubyMarkupShowsTheReadingOverItsBase)
     EXPECT_EQ(ruby.readingText.y, 30 - 10);
     EXPECT_EQ(body.letters[1]->y, 30);
     EXPECT_EQ(body.text, "A<br><ruby value=\"かんじ\">漢字</ruby>");
+}
+
+namespace SF = SampleFormats;
+
+class DialogTest : public TextObjectTest {
+protected:
+    void SetUp() override
+    {
+        TextObjectTest::SetUp();
+        Setting::DialogueSetting& dialog = settings->dialog;
+        dialog.object = "dialog";
+        dialog.position = {300, 250};
+        dialog.font.Name = "ＭＳ ゴシック";
+        dialog.font.size = 22;
+        dialog.font.foreColor = 0xFFFFFF;
+        SF::Button button{"file", "b.png", "", {0, 0, 80, 30}, {0, 30, 80, 30}, {0, 60, 80, 30}, {0, 90, 80, 30}};
+        WriteResource("Object/UI/btn.qvobj", SF::ObjectFile(button));
+    }
+
+    void WriteDialogLayout(const std::vector<SF::LayoutItem>& items)
+    {
+        WriteResource("Layout/dialog.qvlay", SF::LayoutFile(items));
+    }
+
+    static Controls::Button* ButtonOf(Objects::Dialog& dialog, const char* name)
+    {
+        return dynamic_cast<Controls::Button*>(dialog.dialogLayout.FindChild(name));
+    }
+};
+
+TEST_F(DialogTest, DarkensTheScreenShowsTheQuestionAndAnswersByButtonName)
+{
+    // "no" before "yes": the answer follows the name, not the order.
+    WriteDialogLayout({SF::FileItem(400, 300, "button", "btn.qvobj#adv_no"),
+                       SF::FileItem(200, 300, "button", "btn.qvobj#adv_yes")});
+    Objects::Dialog dialog;
+    dialog.Show("GameEnd", "一行目<br>二行目<br>三行目");
+    EXPECT_EQ(dialog.dialogName, "GameEnd");
+    ASSERT_NE(dialog.dimBoard, nullptr);
+    EXPECT_EQ(dialog.dimBoard->vertex->width, 1024);
+    EXPECT_EQ(dialog.dimBoard->vertex->height, 576);
+    EXPECT_EQ(dialog.dimBoard->vertex->alpha, 128);
+    EXPECT_EQ(dialog.dimBoard->vertex->colors[0], 0xFF000000u);
+    EXPECT_EQ(dialog.messageText.x, 300.0f);
+    ASSERT_EQ(dialog.messageText.letters.size(), 9u);
+    EXPECT_EQ(dialog.messageText.letters[3]->y, 30);
+    EXPECT_EQ(dialog.messageText.letters[6]->y, 60);
+    EXPECT_EQ(dialog.messageText.letters[6]->x, 0);
+
+    Controls::Button* yes = ButtonOf(dialog, "adv_yes");
+    Controls::Button* no = ButtonOf(dialog, "adv_no");
+    ASSERT_NE(yes, nullptr);
+    ASSERT_NE(no, nullptr);
+    EXPECT_EQ(yes->clickEffect, "拡大");
+    EXPECT_EQ(dialog.answer, 0);
+    no->FireEvent(1);
+    EXPECT_EQ(dialog.answer, 1);
+    yes->FireEvent(1);
+    EXPECT_EQ(dialog.answer, 2);
+    dialog.OnAnswerClicked(nullptr);
+    EXPECT_EQ(dialog.answer, 2);
+
+    // Drawn: the dim quad first, over the whole screen.
+    Recording().draws.clear();
+    dialog.Draw();
+    ASSERT_FALSE(Recording().draws.empty());
+    EXPECT_EQ(Recording().draws[0].texture, nullptr);
+
+    Drawing::TextureBoard* dim = dialog.dimBoard;
+    dialog.Finalize();
+    EXPECT_EQ(dialog.answer, 0);
+    EXPECT_EQ(dialog.dimBoard, nullptr);
+    EXPECT_EQ(std::count(boards->boards.begin(), boards->boards.end(), dim), 0);  // back to the manager
+}
+
+TEST_F(DialogTest, YesAloneStillAnswers)
+{
+    WriteDialogLayout({SF::FileItem(200, 300, "button", "btn.qvobj#adv_yes")});
+    Objects::Dialog dialog;
+    dialog.Show("Title", "戻りますか");
+    ASSERT_NE(ButtonOf(dialog, "adv_yes"), nullptr);
+    ButtonOf(dialog, "adv_yes")->FireEvent(1);
+    EXPECT_EQ(dialog.answer, 2);
 }
 
 class PlaceTest : public TextObjectTest {
