@@ -8,7 +8,11 @@
 
 #include "ObjectsFixture.h"
 #include "controls/Button.h"
+#include "../support/SchemaDatabase.h"
+#include "gamedata/TipsManager.h"
 #include "objects/DecorativeText.h"
+#include "objects/TipsBox.h"
+#include "variable/SystemVariableManager.h"
 #include "objects/Dialog.h"
 #include "objects/ObjectManager.h"
 #include "objects/Place.h"
@@ -371,6 +375,91 @@ TEST_F(DialogTest, YesAloneStillAnswers)
     ASSERT_NE(ButtonOf(dialog, "adv_yes"), nullptr);
     ButtonOf(dialog, "adv_yes")->FireEvent(1);
     EXPECT_EQ(dialog.answer, 2);
+}
+
+class TipsBoxTest : public TextObjectTest {
+protected:
+    void SetUp() override
+    {
+        TextObjectTest::SetUp();
+        ASSERT_TRUE(game.Open(":memory:"));
+        TestSupport::ApplySchema(game, "gamedata", true);
+        variables.Initialize(game);
+        terms.Load(game);
+        Setting::TipsSetting& tips = settings->tips;
+        tips.wordFont.Name = tips.explainFont.Name = "ＭＳ ゴシック";
+        tips.wordFont.size = 24;
+        tips.explainFont.size = 18;
+        tips.wordPoint = {100, 100};
+        tips.explainPoint = {100, 150};
+    }
+
+    int LetterDraws()
+    {
+        int count = 0;
+        for (const auto& draw : Recording().draws) count += draw.texture != nullptr;
+        return count;
+    }
+
+    SQLite::Connection game;
+    Variable::SystemVariableManager variables;
+    GameData::TipsManager terms;
+};
+
+TEST_F(TipsBoxTest, OpensOnTheNextUpdateShowsTheTermAndMarksItSeen)
+{
+    Objects::TipsBox box;
+    box.Initialize();
+    EXPECT_EQ(box.titleText.x, 100.0f);
+    EXPECT_EQ(box.explainText.y, 150.0f);
+
+    box.Show("用語_なし");
+    EXPECT_TRUE(Logged("不明なTIPSです。(用語_なし)"));
+    EXPECT_EQ(box.tipsState, 0);
+
+    box.Show("用語_月詠町");
+    EXPECT_EQ(box.tipsState, 1);
+    EXPECT_EQ(box.titleText.text, "月詠町");
+    EXPECT_EQ(box.titleText.letters.size(), 3u);
+    EXPECT_EQ(box.explainText.text, "物語の舞台となる海辺の小さな町。");
+    EXPECT_EQ(variables.GetValue("用語_月詠町"), 1);
+    Recording().draws.clear();
+    box.Draw();
+    EXPECT_EQ(LetterDraws(), 0);  // opening: the layout only
+
+    box.Update();
+    EXPECT_EQ(box.tipsState, 2);
+    Recording().draws.clear();
+    box.Draw();
+    EXPECT_EQ(LetterDraws(), 3 + 16);
+    EXPECT_EQ(box.titleText.letters[0]->board->vertex->alpha, 255);
+
+    // A second term while open: marked seen, but the first term's texts stay.
+    box.Show("用語_神様");
+    EXPECT_EQ(variables.GetValue("用語_神様"), 1);
+    EXPECT_EQ(box.titleText.text, "月詠町");
+}
+
+TEST_F(TipsBoxTest, ClosingClearsOnTheNextUpdateAndOnlyAClosedBoxTakesNewTexts)
+{
+    Objects::TipsBox box;
+    box.Initialize();
+    box.Show("用語_天の川");
+    box.Update();
+    box.Close();
+    EXPECT_EQ(box.tipsState, 3);
+    box.Show("用語_神様");  // before the update: still the old texts
+    EXPECT_EQ(box.titleText.text, "天の川");
+    box.Close();
+    box.Update();
+    EXPECT_EQ(box.tipsState, 0);
+    EXPECT_EQ(box.alpha, 0);
+    EXPECT_TRUE(box.titleText.letters.empty());
+    Recording().draws.clear();
+    box.Draw();
+    EXPECT_TRUE(Recording().draws.empty());
+    box.Show("用語_神様");
+    EXPECT_EQ(box.titleText.text, "神様");
 }
 
 class PlaceTest : public TextObjectTest {
