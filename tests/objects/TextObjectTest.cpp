@@ -12,6 +12,7 @@
 #include "gamedata/TipsManager.h"
 #include "objects/DecorativeText.h"
 #include "objects/TipsBox.h"
+#include "objects/SelectObject.h"
 #include "variable/SystemVariableManager.h"
 #include "objects/Dialog.h"
 #include "objects/ObjectManager.h"
@@ -460,6 +461,129 @@ TEST_F(TipsBoxTest, ClosingClearsOnTheNextUpdateAndOnlyAClosedBoxTakesNewTexts)
     EXPECT_TRUE(Recording().draws.empty());
     box.Show("用語_神様");
     EXPECT_EQ(box.titleText.text, "神様");
+}
+
+class SelectTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        settings->select.font.Name = "ＭＳ ゴシック";
+        settings->select.font.size = 22;
+        settings->history.wordFont.foreColor = 0xFFFFFF;
+        WriteResource("Layout/ADV_select_Box.qvlay",
+                      SF::LayoutFile({SF::FileItem(0, 0, "button", "btn.qvobj#adv_select"),
+                                      SF::BoardItem(20, 10, "adv_select_textbox", "", {0, 0, 1, 1})}));
+    }
+
+    void WriteList(int count, int anchors)
+    {
+        std::vector<SF::LayoutItem> items;
+        for (int i = 1; i <= anchors; ++i) {
+            items.push_back(SF::BoardItem(300, 100 * i, "adv_select_box" + std::to_string(i), "", {0, 0, 1, 1}));
+        }
+        WriteResource("Layout/ADV_select" + std::to_string(count) + ".qvlay", SF::LayoutFile(items));
+    }
+
+    static void Frames(Objects::SelectObject& list, int count)
+    {
+        for (int i = 0; i < count; ++i) list.Update();
+    }
+};
+
+TEST_F(SelectTest, KeysMoveAndWrapOnlyOnceFadedInThenEnterDecides)
+{
+    WriteList(3, 3);
+    Objects::SelectObject list;
+    list.Initialize();
+    list.Show({" はい ", "いいえ", "　たぶん　"}, 3);
+    ASSERT_EQ(list.boxes.size(), 3u);
+    EXPECT_EQ(list.boxes[0]->choiceText, "はい");
+    EXPECT_EQ(list.boxes[2]->choiceText, "たぶん");
+    EXPECT_EQ(list.boxes[1]->GetButton()->name, "adv_select2");
+    EXPECT_EQ(list.boxes[1]->textObject.x, 300.0f + 20.0f);
+    EXPECT_EQ(list.boxes[1]->textObject.y, 200.0f + 10.0f);
+    EXPECT_EQ(list.alpha, 10);  // Show runs one update
+
+    list.OnKeyDown(208);  // still fading in: ignored
+    EXPECT_EQ(list.cursor, 0);
+    Frames(list, 25);  // 10, 20, ..., 250, 255
+    EXPECT_EQ(list.selectState, 1);
+    EXPECT_EQ(list.alpha, 255);
+
+    list.OnKeyDown(200);  // up from the first: the last
+    EXPECT_EQ(list.cursor, 2);
+    list.OnKeyDown(208);  // down from the last: the first
+    EXPECT_EQ(list.cursor, 0);
+    list.OnKeyDown(205);
+    list.Update();
+    EXPECT_EQ(list.boxes[1]->textObject.letters[0]->board->vertex->colors[0], 0xFFFFFFFFu);
+    EXPECT_EQ(list.boxes[0]->textObject.letters[0]->board->vertex->colors[0], 0xFFA0A0A0u);
+
+    list.OnKeyDown(28);
+    EXPECT_EQ(list.selectState, 2);
+    int frames = 0;
+    while (list.selectState != 3 && frames < 100) {
+        list.Update();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 26);
+    EXPECT_EQ(list.visible, 0);
+    EXPECT_TRUE(list.boxes.empty());
+    EXPECT_EQ(list.cursor, 1);
+}
+
+TEST_F(SelectTest, AClickOnTheSecondButtonDecidesIndexOne)
+{
+    WriteList(2, 2);
+    Objects::SelectObject list;
+    list.Show({"A", "B"}, 2);
+    Frames(list, 25);
+    list.boxes[1]->GetButton()->FireEvent(1);
+    EXPECT_EQ(list.cursor, 1);
+    EXPECT_EQ(list.decided, 1);
+    list.Update();
+    EXPECT_EQ(list.selectState, 2);
+}
+
+TEST_F(SelectTest, MissingAnchorsSkipChoicesAndWithoutBoxesNothingIsDecided)
+{
+    WriteList(3, 2);  // no anchor for the third choice
+    Objects::SelectObject partial;
+    partial.Show({"A", "B", "C"}, 3);
+    EXPECT_EQ(partial.boxes.size(), 2u);
+
+    // No list layout for two choices: no boxes, and the keys do nothing.
+    Objects::SelectObject empty;
+    empty.Show({"A", "B"}, 2);
+    EXPECT_TRUE(empty.boxes.empty());
+    Frames(empty, 30);
+    ASSERT_EQ(empty.selectState, 1);
+    for (int key : {200, 208, 28, 156}) empty.OnKeyDown(key);
+    empty.Update();
+    EXPECT_EQ(empty.selectState, 1);
+    EXPECT_EQ(empty.cursor, 0);
+}
+
+TEST_F(SelectTest, BoxLayoutWithoutAButtonIsLoggedAndStillShown)
+{
+    WriteList(1, 1);
+    WriteResource("Layout/ADV_select_Box.qvlay",
+                  SF::LayoutFile({SF::BoardItem(0, 0, "adv_select_picture", "", {0, 0, 1, 1})}));
+    Objects::SelectObject list;
+    list.Show({"A"}, 1);
+    ASSERT_EQ(list.boxes.size(), 1u);
+    EXPECT_EQ(list.boxes[0]->GetButton(), nullptr);
+    EXPECT_TRUE(Logged("select box has no button(ADV_select_Box)"));
+    Frames(list, 25);
+    Input::Point point{310, 110};
+    list.OnMouseMove(point);
+    list.OnLeftButtonDown(point);
+    list.OnLeftButtonUp(point);
+    list.OnKeyDown(28);
+    Frames(list, 30);
+    EXPECT_EQ(list.selectState, 3);
+    EXPECT_EQ(list.cursor, 0);
 }
 
 class PlaceTest : public TextObjectTest {
