@@ -12,6 +12,7 @@
 #include "gamedata/TipsManager.h"
 #include "objects/DecorativeText.h"
 #include "objects/TipsBox.h"
+#include "controls/WordItem.h"
 #include "objects/SelectObject.h"
 #include "variable/SystemVariableManager.h"
 #include "objects/Dialog.h"
@@ -584,6 +585,86 @@ TEST_F(SelectTest, BoxLayoutWithoutAButtonIsLoggedAndStillShown)
     Frames(list, 30);
     EXPECT_EQ(list.selectState, 3);
     EXPECT_EQ(list.cursor, 0);
+}
+
+class WordItemTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        settings->system.defaultFont.Name = "ＭＳ ゴシック";
+        settings->system.defaultFont.size = 22;
+        WriteSolidPng("Texture/UI/cursor.png", 200, 40, 0xFF3060C0);
+        WriteResource("Layout/Word_Box.qvlay",
+                      SF::LayoutFile({SF::BoardItem(0, 0, "word_cursor", "cursor.png", {0, 0, 200, 40}),
+                                      SF::BoardItem(0, 0, "word_new", "cursor.png", {0, 0, 20, 20}),
+                                      SF::BoardItem(10, 5, "word_title", "cursor.png", {0, 0, 1, 1})}));
+        variables.Add("用語_空", 1);
+        variables.Add("用語_海", 0);
+    }
+
+    struct Clicks {
+        int count = 0;
+        void OnClick(Controls::Control*) { ++count; }
+    };
+
+    Variable::SystemVariableManager variables;
+};
+
+TEST_F(WordItemTest, LockedTermsShowQuestionMarksAndTheWordReactsToThePointer)
+{
+    Controls::WordItem item;
+    item.Initialize();
+    item.x = 100.0f;
+    item.y = 200.0f;
+    EXPECT_EQ(item.word.x, 10.0f);
+    ASSERT_NE(item.highlightPicture, nullptr);
+
+    item.variableName = "用語_海";
+    item.SetWord("海");
+    EXPECT_EQ(item.word.letters.size(), 10u);  // ten question marks
+    item.variableName = "用語_空";
+    item.SetWord("空");
+    ASSERT_EQ(item.word.letters.size(), 1u);
+
+    Clicks clicks;
+    Controls::Bind(item, 1, &clicks, &Clicks::OnClick);
+    Input::Point inside{112, 210};
+    Input::Point outside{112 + 40, 210};
+    item.OnMouseMove(inside);
+    EXPECT_EQ(item.word.letters[0]->board->vertex->colors[0], 0xFFFF0000u);
+    item.OnMouseMove(outside);
+    EXPECT_EQ(item.word.letters[0]->board->vertex->colors[0], 0xFFFFFFFFu);
+    item.OnLeftButtonUp(outside);
+    EXPECT_EQ(clicks.count, 0);
+    item.OnLeftButtonUp(inside);
+    EXPECT_EQ(clicks.count, 1);
+
+    // The highlight picture is drawn behind the word only while highlighted.
+    Recording().draws.clear();
+    item.Draw();
+    EXPECT_EQ(Recording().draws.size(), 1u);
+    item.highlighted = 1;
+    Recording().draws.clear();
+    item.Draw();
+    ASSERT_EQ(Recording().draws.size(), 2u);
+    EXPECT_FLOAT_EQ(Recording().draws[0].world.m[3][0], 100.0f);
+}
+
+TEST_F(WordItemTest, WithoutTheCursorPictureTheItemIgnoresThePointer)
+{
+    WriteResource("Layout/Word_Box.qvlay", SF::LayoutFile({}));
+    Controls::WordItem item;
+    item.Initialize();
+    item.variableName = "用語_空";
+    item.SetWord("空");
+    Clicks clicks;
+    Controls::Bind(item, 1, &clicks, &Clicks::OnClick);
+    Input::Point inside{5, 5};
+    item.OnMouseMove(inside);
+    item.OnLeftButtonUp(inside);
+    EXPECT_EQ(clicks.count, 0);
+    EXPECT_EQ(item.word.letters[0]->board->vertex->colors[0], 0xFFFFFFFFu);
 }
 
 class PlaceTest : public TextObjectTest {
