@@ -13,6 +13,9 @@
 #include "objects/DecorativeText.h"
 #include "objects/TipsBox.h"
 #include "controls/WordItem.h"
+#include "controls/CharacterStatus.h"
+#include "objects/BoardObject.h"
+#include <cmath>
 #include "objects/SelectObject.h"
 #include "variable/SystemVariableManager.h"
 #include "objects/Dialog.h"
@@ -665,6 +668,78 @@ TEST_F(WordItemTest, WithoutTheCursorPictureTheItemIgnoresThePointer)
     item.OnLeftButtonUp(inside);
     EXPECT_EQ(clicks.count, 0);
     EXPECT_EQ(item.word.letters[0]->board->vertex->colors[0], 0xFFFFFFFFu);
+}
+
+class StatusGaugeTest : public TextObjectTest {
+protected:
+    void SetUp() override
+    {
+        TextObjectTest::SetUp();
+        WriteSolidPng("Texture/UI/digits.png", 240, 96, 0xFFFFFFFF);
+        WriteSolidPng("Texture/UI/bar.png", 20, 200, 0xFFFF8080);
+        WriteResource("Layout/Status.qvlay",
+                      SF::LayoutFile({SF::BoardItem(50, 100, "status_bar_ch1", "bar.png", {0, 0, 20, 200}),
+                                      SF::BoardItem(80, 300, "status_100_ch1", "digits.png", {0, 0, 40, 48}),
+                                      SF::BoardItem(120, 300, "status_10_ch1", "digits.png", {0, 0, 40, 48}),
+                                      SF::BoardItem(160, 300, "status_1_ch1", "digits.png", {0, 0, 40, 48})}));
+        layout.Load("Status");
+    }
+
+    // The digit cell a picture shows, from its top-left texture coordinate.
+    static std::pair<int, int> Cell(const Objects::BoardObject* digit)
+    {
+        const auto& corner = digit->board->vertex->vertices[2];
+        return {static_cast<int>(std::lround(corner.u * 240)), static_cast<int>(std::lround(corner.v * 96))};
+    }
+
+    Objects::LayoutObject layout;
+};
+
+TEST_F(StatusGaugeTest, CountsOneUnitAFrameToTheTarget)
+{
+    Controls::CharacterStatus gauge;
+    gauge.Setup(layout, 0, 57);
+    ASSERT_NE(gauge.bar, nullptr);
+    EXPECT_EQ(gauge.barTop, 100);
+    EXPECT_EQ(gauge.barBottom, 300);
+    EXPECT_EQ(gauge.bar->y, 300.0f);  // at 0 a full height below its place
+    for (int i = 0; i < 60; ++i) gauge.Update();
+    EXPECT_EQ(gauge.value, 57);
+    EXPECT_EQ(Cell(gauge.digits[0]), std::make_pair(0, 0));    // 0
+    EXPECT_EQ(Cell(gauge.digits[1]), std::make_pair(200, 0));  // 5
+    EXPECT_EQ(Cell(gauge.digits[2]), std::make_pair(40, 48));  // 7
+    EXPECT_EQ(gauge.bar->y, static_cast<float>(300 - static_cast<int>(200 * 57 / 100.0)));
+
+    Objects::LayoutObject fresh;  // the first gauge moved this layout's bar
+    fresh.Load("Status");
+    Controls::CharacterStatus full;
+    full.Setup(fresh, 0, 100);
+    for (int i = 0; i < 100; ++i) full.Update();
+    EXPECT_EQ(Cell(full.digits[0]), std::make_pair(40, 0));
+    EXPECT_EQ(Cell(full.digits[2]), std::make_pair(0, 0));
+    EXPECT_EQ(full.bar->y, 100.0f);
+
+    Objects::LayoutObject another;
+    another.Load("Status");
+    Controls::CharacterStatus large;
+    large.Setup(another, 0, 1234);
+    for (int i = 0; i < 1300; ++i) large.Update();
+    EXPECT_EQ(Cell(large.digits[0]), std::make_pair(120, 48));  // no cell past 9: shows 9
+}
+
+TEST_F(StatusGaugeTest, WithoutItsBarTheGaugeChangesNothing)
+{
+    Controls::CharacterStatus gauge;
+    gauge.Setup(layout, 2, 50);
+    EXPECT_EQ(gauge.bar, nullptr);
+    for (int i = 0; i < 60; ++i) gauge.Update();
+    EXPECT_EQ(gauge.value, 50);  // counts, but has nothing to show it on
+
+    Controls::CharacterStatus none;
+    none.Setup(layout, 0, -5);
+    none.Update();
+    EXPECT_EQ(none.value, 0);
+    EXPECT_EQ(none.bar->y, 300.0f);
 }
 
 class PlaceTest : public TextObjectTest {
