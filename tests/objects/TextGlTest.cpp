@@ -1,0 +1,177 @@
+// A message body revealing a Japanese page with ruby letter by letter on the GL device: the
+// read-back screen shows each revealed letter's glyph blended at its board alpha, nothing of the
+// letters not yet revealed, and the reading over its base once the typewriter reached it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "debug/DebugManager.h"
+#include "drawing/Camera.h"
+#include "drawing/DirectXGraphics.h"
+#include "drawing/Screen.h"
+#include "drawing/TextureBoard.h"
+#include "objects/DecorativeText.h"
+#include "platform/graphics/Device.h"
+#include "platform/system/Clock.h"
+#include "variable/Preference.h"
+
+namespace {
+
+constexpr int W = 1024;
+constexpr int H = 576;
+constexpr std::uint32_t Background = 0xFF203050;
+
+class TextOnGl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        debug = std::make_unique<Debug::DebugManager>();
+        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
+            [] { return Platform::Graphics::CreateStandaloneGlAdapter(W, H); });
+        graphics = std::make_unique<Drawing::DirectXGraphics>();
+        if (!graphics->Initialize(W, H)) GTEST_SKIP() << "no GL device";
+        boards = std::make_unique<Drawing::TextureBoardManager>();
+        preference = std::make_unique<Variable::Preference>();
+        preference->messagespeed = 2;  // 100 ms a letter
+        Platform::SetClockForTesting([this] { return now; });
+    }
+
+    void TearDown() override
+    {
+        Platform::SetClockForTesting(nullptr);
+        preference.reset();
+        boards.reset();
+        graphics.reset();
+        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
+        debug.reset();
+    }
+
+    // One frame: the clock moves 16 ms, the body updates and is drawn into the screen target.
+    void Frame(Objects::DecorativeText& body)
+    {
+        now += 16;
+        body.Update();
+        auto& device = *graphics->device;
+        device.BeginScene();
+        ASSERT_TRUE(graphics->screen->BeginRender(&device));
+        device.Clear(Background);
+        Drawing::Camera camera;
+        camera.SetupScreen(W, H);
+        camera.Apply(device);
+        body.Draw();
+        graphics->screen->EndRender(&device);
+        device.EndScene();
+    }
+
+    std::uint32_t Screen(int x, int y)
+    {
+        std::uint32_t v = 0;
+        std::memcpy(&v, capture->Bits() + y * capture->Pitch() + x * 4, 4);
+        return v;
+    }
+
+    // What the screen must show: the background, then every letter of the texts in drawing
+    // order, each glyph blended at its board alpha (letters overlap by the negative spacing).
+    void ExpectScreen(const std::vector<const Objects::Text*>& texts)
+    {
+        std::vector<double> canvas(static_cast<std::size_t>(W) * H * 3);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(W) * H; ++i) {
+            canvas[i * 3 + 0] = (Background >> 16) & 0xFF;
+            canvas[i * 3 + 1] = (Background >> 8) & 0xFF;
+            canvas[i * 3 + 2] = Background & 0xFF;
+        }
+        int left = W, top = H, right = 0, bottom = 0;
+        for (const Objects::Text* text : texts) {
+            for (const auto& letter : text->letters) {
+                Platform::Graphics::Texture& glyph = *letter->board->texture->texture;
+                const int alpha = letter->board->vertex->alpha;
+                const int ox = static_cast<int>(text->x) + letter->x;
+                const int oy = static_cast<int>(text->y) + letter->y;
+                left = std::min(left, ox), top = std::min(top, oy);
+                right = std::max(right, ox + glyph.Width()), bottom = std::max(bottom, oy + glyph.Height());
+                Platform::Graphics::LockedRect rect;
+                ASSERT_TRUE(glyph.Lock(&rect));
+                for (int y = 0; y < glyph.Height(); ++y) {
+                    for (int x = 0; x < glyph.Width(); ++x) {
+                        std::uint32_t source = 0;
+                        std::memcpy(&source, rect.bits + y * rect.pitch + x * 4, 4);
+                        const double a = (source >> 24) / 255.0 * alpha / 255.0;
+                        double* out = &canvas[(static_cast<std::size_t>(oy + y) * W + ox + x) * 3];
+                        out[0] = std::round(((source >> 16) & 0xFF) * a + out[0] * (1 - a));
+                        out[1] = std::round(((source >> 8) & 0xFF) * a + out[1] * (1 - a));
+                        out[2] = std::round((source & 0xFF) * a + out[2] * (1 - a));
+                    }
+                }
+                glyph.Unlock();
+            }
+        }
+        int bright = 0;
+        for (int y = top - 4; y < bottom + 4; ++y) {
+            for (int x = left - 4; x < right + 4; ++x) {
+                const std::uint32_t actual = Screen(x, y);
+                const double* expected = &canvas[(static_cast<std::size_t>(y) * W + x) * 3];
+                bright += ((actual >> 16) & 0xFF) > 120;  // clearly lighter than the background
+                ASSERT_NEAR(static_cast<double>((actual >> 16) & 0xFF), expected[0], 3.0) << x << "," << y;
+                ASSERT_NEAR(static_cast<double>((actual >> 8) & 0xFF), expected[1], 3.0) << x << "," << y;
+                ASSERT_NEAR(static_cast<double>(actual & 0xFF), expected[2], 3.0) << x << "," << y;
+            }
+        }
+        brightPixels = bright;
+    }
+
+    int brightPixels = 0;
+    std::uint32_t now = 50000;
+    std::unique_ptr<Debug::DebugManager> debug;
+    std::unique_ptr<Drawing::DirectXGraphics> graphics;
+    std::unique_ptr<Drawing::TextureBoardManager> boards;
+    std::unique_ptr<Variable::Preference> preference;
+    Platform::Graphics::TexturePtr capture;
+};
+
+TEST_F(TextOnGl, JapanesePageWithRubyRevealsLetterByLetter)
+{
+    Objects::DecorativeText body;
+    body.Initialize();
+    body.colorStack.push_back(0xFFFFFF);
+    body.x = 120.0f;
+    body.y = 400.0f;
+    const std::uint32_t color = body.CurrentColor();
+    for (const char* letter : {"今", "日", "の"}) body.AddLetter(letter, "メイリオ24", color, 1, 1, color, 0, 0x202040);
+    body.fontKey = "メイリオ24";
+    body.outlineColor = 0x202040;
+    body.BeginRuby("てんき");
+    body.GetLastRuby()->baseLetters = {"天", "気"};
+    body.EndRuby();
+    for (const char* letter : {"で", "す"}) body.AddLetter(letter, "メイリオ24", color, 1, 1, color, 0, 0x202040);
+    ASSERT_EQ(body.letters.size(), 7u);
+    const Objects::Ruby& ruby = *body.GetLastRuby();
+
+    // About a quarter second: two letters revealed, the reading not yet.
+    for (int i = 0; i < 14; ++i) Frame(body);
+    ASSERT_EQ(body.revealedCount, 2);
+    EXPECT_EQ(body.letters[2]->board->vertex->alpha, 0);
+    EXPECT_EQ(ruby.readingText.revealedCount, 0);
+    capture = graphics->CaptureScreen(0);
+    ASSERT_TRUE(capture);
+    ExpectScreen({&body, &ruby.readingText});
+    const int early = brightPixels;
+    EXPECT_GT(early, 20);
+
+    // A second later the page and its reading are all shown.
+    for (int i = 0; i < 70; ++i) Frame(body);
+    ASSERT_TRUE(body.IsFullyShown());
+    ASSERT_TRUE(ruby.readingText.IsFullyShown());
+    capture = graphics->CaptureScreen(0);
+    ExpectScreen({&body, &ruby.readingText});
+    EXPECT_GT(brightPixels, 3 * early);
+    // The reading sits above its base letters.
+    EXPECT_LT(ruby.readingText.y, body.y);
+    EXPECT_GT(ruby.readingText.x, body.x + body.letters[3]->x - 20);
+}
+
+}  // namespace
