@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <thread>
 
 namespace Platform::Media {
@@ -26,6 +27,18 @@ constexpr const char* MovieContainers =
 constexpr int MaxPictureSide = 8192;
 // This many packets in a row that fail to decode end the movie.
 constexpr int MaxConsecutiveErrors = 64;
+
+// Streams without a header, where the first byte is also the first packet: the way back to their
+// start is a seek to byte 0. A timestamp seek to the start of an MPEG program stream can report
+// success and leave the demuxer at the end of the file, so a looping movie would never restart.
+bool RewindsByByte(const AVInputFormat* format)
+{
+    if (!format || (format->flags & AVFMT_NO_BYTE_SEEK)) return false;
+    const std::string_view name = format->name;
+    for (const std::string_view candidate : {"mpeg", "mpegts", "mpegvideo", "m4v", "h264", "hevc"})
+        if (name == candidate) return true;
+    return false;
+}
 
 std::string ErrorText(int code)
 {
@@ -368,7 +381,9 @@ bool MovieDecoder::Seek(double seconds)
     State& s = *state_;
     if (!(seconds > 0.0)) seconds = 0.0;
     const auto target = static_cast<std::int64_t>((s.origin + seconds) * AV_TIME_BASE);
-    int rc = avformat_seek_file(s.format, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0);
+    int rc = -1;
+    if (seconds == 0.0 && RewindsByByte(s.format->iformat)) rc = av_seek_frame(s.format, -1, 0, AVSEEK_FLAG_BYTE);
+    if (rc < 0) rc = avformat_seek_file(s.format, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0);
     if (rc < 0) rc = av_seek_frame(s.format, -1, target, AVSEEK_FLAG_BACKWARD);
     if (rc < 0 && seconds == 0.0) rc = av_seek_frame(s.format, -1, 0, AVSEEK_FLAG_BYTE);
     if (rc < 0) {
