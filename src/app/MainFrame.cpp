@@ -1,7 +1,5 @@
 #include "app/MainFrame.h"
 
-#include <algorithm>
-
 #include "app/ChildView.h"
 #include "drawing/DirectXGraphics.h"
 #include "scenes/Scene.h"
@@ -19,8 +17,6 @@ CMainFrame::CMainFrame() { mainFrame = this; }
 CMainFrame::~CMainFrame()
 {
     DestroyWindow();
-    // The lists go with the frame; the listeners belong to their owners.
-    listeners_.clear();
     if (mainFrame == this) mainFrame = nullptr;
 }
 
@@ -58,38 +54,9 @@ void CMainFrame::ShowWindow() { Platform::MainWindow::Show(); }
 
 void CMainFrame::SetWindowText(std::string_view title) { Platform::MainWindow::SetTitle(title); }
 
-void CMainFrame::AddMessageListener(std::uint32_t message, IMessageListener* listener)
-{
-    auto& list = listeners_[message];
-    if (!list) list = std::make_unique<std::vector<IMessageListener*>>();
-    if (std::find(list->begin(), list->end(), listener) != list->end()) return;
-    list->push_back(listener);
-}
-
-void CMainFrame::RemoveMessageListener(std::uint32_t message, IMessageListener* listener)
-{
-    const auto it = listeners_.find(message);
-    if (it == listeners_.end()) return;
-    auto& list = *it->second;
-    if (std::find(list.begin(), list.end(), listener) == list.end()) return;
-    list.erase(std::remove(list.begin(), list.end(), listener), list.end());
-    if (list.empty()) listeners_.erase(it);
-}
-
-const std::vector<CMainFrame::IMessageListener*>* CMainFrame::MessageListeners(std::uint32_t message) const
-{
-    const auto it = listeners_.find(message);
-    return it == listeners_.end() ? nullptr : it->second.get();
-}
-
 bool CMainFrame::PreTranslateMessage(const Platform::WindowMessage& message)
 {
-    const auto it = listeners_.find(message.message);
-    if (it != listeners_.end()) {
-        // A listener may add or remove listeners while it is called: call the ones listed now.
-        const std::vector<IMessageListener*> list = *it->second;
-        for (IMessageListener* listener : list) listener->OnMessage(this, message.message, message.wParam, message.lParam);
-    }
+    NotifyListeners(message);
     return false;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string_view>
-#include <vector>
 
+#include "platform/window/MessageFrame.h"
 #include "platform/window/Window.h"
 
 class CChildView;
@@ -13,22 +12,15 @@ class CChildView;
 // The program's only top-level window: a fixed 1024 x 576 client area, centred, not resizable,
 // filled by the child view that runs the engine. It routes a close request through the current
 // scene's quit question, leaves full screen when the player switches away, and lets objects
-// watch raw window messages before they are handled.
-class CMainFrame {
+// watch raw window messages before they are handled (the listener registry, with
+// IMessageListener, AddMessageListener and GetCurrentMessage, comes from Platform::MessageFrame).
+class CMainFrame : public Platform::MessageFrame {
 public:
-    // Observes window messages; never consumes them.
-    class IMessageListener {
-    public:
-        virtual ~IMessageListener() = default;
-        virtual void OnMessage(CMainFrame* frame, std::uint32_t message, std::uintptr_t wParam,
-                               std::intptr_t lParam) = 0;
-    };
-
     static constexpr int ClientWidth = 1024;
     static constexpr int ClientHeight = 576;
 
     CMainFrame();
-    virtual ~CMainFrame();
+    ~CMainFrame() override;
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
 
@@ -41,19 +33,12 @@ public:
     void ShowWindow();
     void SetWindowText(std::string_view title);
 
-    void AddMessageListener(std::uint32_t message, IMessageListener* listener);
-    void RemoveMessageListener(std::uint32_t message, IMessageListener* listener);
-    // Listeners for a message; null when it has none (tests).
-    const std::vector<IMessageListener*>* MessageListeners(std::uint32_t message) const;
-
     // Hands the message to its listeners in order; always false: nothing is consumed here.
     virtual bool PreTranslateMessage(const Platform::WindowMessage& message);
     // The frame's own handling of a message.
     void WindowProc(const Platform::WindowMessage& message);
     // PreTranslateMessage, then WindowProc: what the message loop does with every message.
     void Dispatch(const Platform::WindowMessage& message);
-    // The message being dispatched now (its text for characters and compositions), or null.
-    const Platform::WindowMessage* GetCurrentMessage() const { return currentMessage_; }
 
     // Queues a message for this window, as a scene does with WM_CLOSE after the player
     // confirmed the quit.
@@ -75,8 +60,6 @@ private:
     void LeaveFullScreen();
 
     std::unique_ptr<CChildView> view_;
-    std::map<std::uint32_t, std::unique_ptr<std::vector<IMessageListener*>>> listeners_;
-    const Platform::WindowMessage* currentMessage_ = nullptr;
     bool created_ = false;
 };
 

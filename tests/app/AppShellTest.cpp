@@ -34,8 +34,8 @@ WindowMessage Msg(std::uint32_t id, std::uintptr_t wParam = 0, std::intptr_t lPa
 
 struct RecordingListener : CMainFrame::IMessageListener {
     std::vector<std::uint32_t> seen;
-    CMainFrame* frame = nullptr;
-    void OnMessage(CMainFrame* f, std::uint32_t message, std::uintptr_t, std::intptr_t) override
+    Platform::MessageFrame* frame = nullptr;
+    void OnMessage(Platform::MessageFrame* f, std::uint32_t message, std::uintptr_t, std::intptr_t) override
     {
         frame = f;
         seen.push_back(message);
@@ -113,7 +113,7 @@ TEST(MessageListeners, SeeTheMessageTextAndMayUnsubscribeWhileCalled)
     struct SelfRemoving : CMainFrame::IMessageListener {
         std::string text;
         int calls = 0;
-        void OnMessage(CMainFrame* f, std::uint32_t message, std::uintptr_t, std::intptr_t) override
+        void OnMessage(Platform::MessageFrame* f, std::uint32_t message, std::uintptr_t, std::intptr_t) override
         {
             ++calls;
             text = f->GetCurrentMessage()->text;
