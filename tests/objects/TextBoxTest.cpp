@@ -438,3 +438,52 @@ TEST_F(TextBoxTest, TermLetterAreaIsTheLettersCell)
 }
 
 }  // namespace
+
+#include "objects/HistoryTextBox.h"
+
+namespace {
+
+TEST_F(TextBoxTest, BacklogWindowSwitchesAtOnceWithoutConductor)
+{
+    Setting::TextBoxSetting::TextBox entry = settings->textBox.textBox[0];
+    entry.type = "history";
+    entry.isSlide = 1;
+    settings->textBox.textBox.push_back(entry);
+
+    Objects::HistoryTextBox window;
+    window.name = "history";
+    window.isSlide = 1;
+    window.Initialize("TextBoxDialogue", "");
+    EXPECT_EQ(window.visible, 0);
+    EXPECT_EQ(window.alpha, 0) << "always the fade kind";
+    EXPECT_EQ(window.y, 0.0f);
+    ASSERT_NE(window.FindButton("tbU_AUTO"), nullptr);
+    EXPECT_EQ(window.FindButton("tbU_AUTO")->enabled, 0);
+
+    window.SetOpenState(Objects::TextBoxOpening);
+    EXPECT_EQ(window.openState, Objects::TextBoxOpening);
+    EXPECT_EQ(window.visible, 1);
+    window.Update();
+    EXPECT_EQ(window.alpha, 0) << "no animation";
+
+    window.Show();
+    EXPECT_EQ(window.alpha, 255);
+    EXPECT_EQ(window.openState, Objects::TextBoxOpen);
+    EXPECT_EQ(window.FindButton("tbU_AUTO")->enabled, 1);
+    EXPECT_EQ(window.CommitToHistory(), 0);
+    EXPECT_EQ(history->Count(), 0);
+    window.Hide();
+    EXPECT_EQ(window.visible, 0);
+}
+
+TEST_F(TextBoxTest, BacklogWindowWithoutItsEntryLogsBothLines)
+{
+    Objects::HistoryTextBox window;
+    window.name = "history";
+    window.Initialize("TextBoxDialogue", "");
+    // The story window's line (named "history") and the backlog's own.
+    const auto lines = debug->Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "history textbox initialize error(TextBoxDialogue)"), 2);
+}
+
+}  // namespace
