@@ -111,7 +111,7 @@ Setting::Settings SampleSettings(int pack)
 
     auto& dialog = s.dialog;
     dialog.object = "Dialog";
-    dialog.position = Point(80, 60);
+    dialog.position = Point(304, 216);  // inside the dialog panel of the sample layout
     dialog.font = Font("メイリオ", 22, 0xFFFFFF, 0x000000, 0x000000);
     dialog.messages.end = "ゲームを終了しますか？";
     dialog.messages.save = "セーブしますか？";
