@@ -261,6 +261,19 @@ SAMPLE_STEP(40, "display objects")
         write(std::string("Layout/") + window + ".qvlay", SF::LayoutFile(items));
     }
 
+    // The message windows' click-wait icon (a small arrow pointing down), the memory replay's
+    // window without buttons and the backlog screen's window.
+    Canvas icon(24, 24);
+    for (int row = 0; row < 12; ++row) icon.Rect(row, 6 + row, 24 - 2 * row, 1, 0xFFFFE060u);
+    write("Texture/UI/textbox_icon.png", icon.Png());
+    write("Layout/TextBoxIcon.qvlay",
+          SF::LayoutFile({BoardItem(940, 530, "textbox_icon", "textbox_icon.png", {0, 0, 24, 24})}));
+    write("Layout/TextBoxMemory.qvlay",
+          SF::LayoutFile({BoardItem(0, 416, "textbox", "window_frames.png", {0, 0, 1024, 160})}));
+    write("Layout/HistoryBox.qvlay",
+          SF::LayoutFile({BoardItem(0, 0, "history_bg", "config_bg.png", {0, 0, 1024, 576}),
+                          FileItem(940, 520, "button", "config_back.qvobj#sys_back")}));
+
     std::vector<SF::LayoutItem> config = {BoardItem(0, 0, "config_bg", "config_bg.png", {0, 0, 1024, 576})};
     const char* volumes[3] = {"bgm", "se", "voice"};
     for (int row = 0; row < 3; ++row) {
