@@ -487,3 +487,59 @@ TEST_F(TextBoxTest, BacklogWindowWithoutItsEntryLogsBothLines)
 }
 
 }  // namespace
+
+#include "SoundFixtures.h"
+#include "audio/SoundResources.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/timer/PeriodicTimer.h"
+
+namespace {
+
+// The voice bound through the sound manager: its ticks keep the window waiting, its end marks
+// the window and stamps the conductor; a cleared window hears nothing more.
+TEST_F(TextBoxTest, VoiceThroughTheSoundManagerEndsThePageWaitAndClearUnbinds)
+{
+    const auto folder = AudioTest::TempFolder("textbox-voice");
+    AudioTest::WriteOgg(folder / "Voice" / "v01.ogg", AudioTest::Tone(1, 8000, 0.3, 440, 8000), 1, 8000);
+    Audio::Resources::Overrides overrides;
+    overrides.soundFolder = folder.string() + "/";
+    Audio::Resources::SetOverridesForTesting(overrides);
+    auto device = std::make_unique<Platform::ManualAudioDevice>(8000);
+    auto timer = std::make_unique<Platform::ManualTimer>();
+    Platform::ManualAudioDevice* audio = device.get();
+    Platform::ManualTimer* ticks = timer.get();
+    {
+        Audio::SoundManager sounds;
+        sounds.Initialize(std::move(device), std::move(timer));
+        auto tick = [&] {
+            audio->Advance(50);
+            ticks->Tick();
+        };
+
+        Objects::TextBox& window = Make("dialogue", 1);
+        ASSERT_TRUE(sounds.Load("v01", 2));
+        window.voiceName = "v01";
+        sounds.AddGainListener("v01", window);
+        sounds.Play("v01", 0);
+        tick();
+        tick();
+        EXPECT_EQ(window.voiceEnded.load(), 0);
+        now = 4242;
+        for (int i = 0; i < 20 && window.voiceEnded.load() == 0; ++i) tick();
+        EXPECT_EQ(window.voiceEnded.load(), 1);
+        EXPECT_EQ(conductor.waitTimeStamp.load(), 4242u);
+
+        ASSERT_TRUE(sounds.Load("v01", 2));
+        sounds.AddGainListener("v01", window);
+        window.ClearText();
+        sounds.Play("v01", 0);
+        conductor.waitTimeStamp = 0;
+        for (int i = 0; i < 20; ++i) tick();
+        EXPECT_EQ(window.voiceEnded.load(), 0);
+        EXPECT_EQ(conductor.waitTimeStamp.load(), 0u);
+        box.reset();  // unbinds while the manager still exists
+    }
+    Audio::Resources::SetOverridesForTesting({});
+}
+
+}  // namespace
