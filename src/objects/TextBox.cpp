@@ -137,8 +137,9 @@ int TextBox::ClearText()
     tipWord.clear();
     voiceName.clear();
     ClearTipAreas();
-    voiceEnded = 0;
+    // Unbound first: an end reported by the sound thread in between would mark the next page.
     UnbindVoice();
+    voiceEnded = 0;
     iconLayout.visible = 0;
     speakerIsHeroine = 0;
     return 0;
