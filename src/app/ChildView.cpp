@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/DebugWindow.h"
 #include "app/MainFrame.h"
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
@@ -78,6 +79,7 @@ bool CChildView::InitializeEngine()
     // The game runs without input devices when they cannot be had; the manager logs why.
     (new Input::InputManager())->Initialize();
 
+    App::InstallDebugWindow();
     sceneManager_ = new Scenes::SceneManager();
     sceneManager_->Initialize();
 
@@ -88,6 +90,7 @@ bool CChildView::InitializeEngine()
 void CChildView::Tick()
 {
     try {
+        App::UpdateDebugWindow(Platform::timeGetTime());
         if (!fpsManager_.IsFrameDue()) return;
         if (Input::InputManager* input = Input::InputManager::GetInstance()) input->Update();
         if (sceneManager_ != nullptr) {

@@ -45,7 +45,25 @@ bool StderrWanted()
     return wanted;
 }
 
+DebugManager::WindowFactory& Factory()
+{
+    static DebugManager::WindowFactory factory;
+    return factory;
+}
+
 }  // namespace
+
+void DebugManager::SetWindowFactory(WindowFactory factory)
+{
+    std::lock_guard lock(GlobalMutex());
+    Factory() = std::move(factory);
+}
+
+void DebugManager::WithWindow(const std::function<void(DebugDlg&)>& visit)
+{
+    std::lock_guard lock(mutex_);
+    if (window_) visit(*window_);
+}
 
 DebugManager::DebugManager()
 {
@@ -62,13 +80,25 @@ DebugManager::~DebugManager()
 
 void DebugManager::Open(int debugWindow, WatchSource systemVariables, WatchSource playVariables)
 {
-    std::lock_guard lock(mutex_);
-    opened_ = true;
     if (debugWindow == 0) {
+        std::lock_guard lock(mutex_);
+        opened_ = true;
         early_.clear();
         return;
     }
-    window_ = std::make_unique<DebugDlg>(std::move(systemVariables), std::move(playVariables));
+    // Made outside the lock: making a window may log, and those lines are kept for it.
+    WindowFactory factory;
+    {
+        std::lock_guard global(GlobalMutex());
+        factory = Factory();
+    }
+    std::unique_ptr<DebugDlg> window;
+    if (factory) window = factory(systemVariables, playVariables);
+    if (!window) window = std::make_unique<DebugDlg>(std::move(systemVariables), std::move(playVariables));
+
+    std::lock_guard lock(mutex_);
+    opened_ = true;
+    window_ = std::move(window);
     for (const std::string& line : early_) {
         window_->AppendLog(line);
         lines_.push_back(line);
@@ -79,9 +109,14 @@ void DebugManager::Open(int debugWindow, WatchSource systemVariables, WatchSourc
 
 void DebugManager::CloseWindow()
 {
-    std::lock_guard lock(mutex_);
-    window_.reset();
-    lines_.clear();
+    std::unique_ptr<DebugDlg> window;
+    {
+        std::lock_guard lock(mutex_);
+        window = std::move(window_);
+        lines_.clear();
+    }
+    // Destroyed outside the lock, as it was made.
+    window.reset();
 }
 
 void DebugManager::Log(std::string_view text)

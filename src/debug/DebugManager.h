@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,15 @@ public:
 
     // Safe from any thread and before the manager exists.
     static void Log(std::string_view text);
+
+    // Makes the window Open shows; the program installs one that paints a real window, without
+    // one Open keeps the plain model. Set before Open.
+    using WindowFactory = std::function<std::unique_ptr<DebugDlg>(WatchSource, WatchSource)>;
+    static void SetWindowFactory(WindowFactory factory);
+
+    // Runs `visit` on the open window (if any) while no log line can change it. `visit` must
+    // not log: a line logged from inside it would wait for itself.
+    void WithWindow(const std::function<void(DebugDlg&)>& visit);
 
     // The open debug window, or null. Touch it on the window thread only.
     DebugDlg* Window() const { return window_.get(); }

@@ -2,12 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <memory>
 
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
 #include "platform/window/SDLWindow.h"
+#include "platform/window/ToolWindow.h"
 #include "platform/window/Window.h"
 #include "scenes/SceneManager.h"
 
@@ -70,6 +74,84 @@ TEST(RealWindow, OpensCentredWithA1024x576ClientAreaAndIgnoresCloseWithoutAScene
     EXPECT_FALSE(frame.IsWindow());
     EXPECT_EQ(Platform::Internal::MainSDLWindow(), nullptr);
     EXPECT_EQ(Scenes::SceneManager::GetInstance(), nullptr);
+}
+
+// The debug window's plain window: beside the game window, showing the picture it is given, its
+// events kept from the game and its close only hiding it.
+TEST(RealWindow, ToolWindowSitsBesideTheGameAndKeepsItsEventsToItself)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame());
+    frame.ShowWindow();
+    SDL_Window* window = Platform::Internal::MainSDLWindow();
+    ASSERT_NE(window, nullptr);
+
+    auto tool = Platform::ToolWindow::Open("tool", 120, 80);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->Visible());
+    EXPECT_FALSE(SDL_GetWindowFlags(SDL_GetWindowFromID(tool->Id())) & SDL_WINDOW_OPENGL);
+    std::vector<std::uint32_t> pixels(120 * 80, 0xFF204060);
+    pixels[5 * 120 + 7] = 0xFFFFFFFF;
+    ASSERT_TRUE(tool->Present(pixels.data(), 120, 80, 120));
+    SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(tool->Id()));
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->format->BytesPerPixel, 4);
+    auto at = [&](int x, int y) {
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+        std::uint32_t p = 0;
+        std::memcpy(&p, row + x * 4, 4);
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(p, surface->format, &r, &g, &b);
+        return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+    };
+    EXPECT_EQ(at(7, 5), 0xFFFFFFu);
+    EXPECT_EQ(at(8, 5), 0x204060u);
+
+    int mainX = 0, mainY = 0, mainW = 0, mainH = 0, toolX = 0, toolY = 0;
+    SDL_GetWindowPosition(window, &mainX, &mainY);
+    SDL_GetWindowSize(window, &mainW, &mainH);
+    ASSERT_TRUE(tool->GetPosition(toolX, toolY));
+    EXPECT_GE(toolX, mainX + mainW) << "right of the game window";
+    EXPECT_LE(toolX, mainX + mainW + 16);
+
+    // Key, text, mouse and close events of the tool window never become game messages.
+    std::vector<std::uint32_t> seen;
+    auto dispatch = [&](const Platform::WindowMessage& m) {
+        seen.push_back(m.message);
+        frame.Dispatch(m);
+    };
+    Platform::MainWindow::PumpMessages(dispatch);
+    seen.clear();
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = tool->Id();
+    key.key.keysym.sym = SDLK_a;
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = tool->Id();
+    std::strcpy(text.text.text, "a");
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = tool->Id();
+    click.button.button = SDL_BUTTON_LEFT;
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = tool->Id();
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    for (SDL_Event* e : {&key, &text, &click, &close}) ASSERT_EQ(SDL_PushEvent(e), 1);
+    Platform::MainWindow::PumpMessages(dispatch);
+    for (std::uint32_t m : {Platform::WM_KEYDOWN, Platform::WM_CHAR, Platform::WM_CLOSE})
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), m), 0) << std::hex << m;
+    EXPECT_FALSE(tool->Visible()) << "its close hides it";
+    EXPECT_TRUE(frame.IsWindow());
+
+    // The same key on the game window still reaches the game.
+    key.key.windowID = SDL_GetWindowID(window);
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    Platform::MainWindow::PumpMessages(dispatch);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), Platform::WM_KEYDOWN), 1);
+    tool.reset();
 }
 
 }  // namespace

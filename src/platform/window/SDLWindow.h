@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace Platform::Internal {
@@ -17,5 +18,9 @@ SDL_Window* MainSDLWindow();
 using EventObserver = std::function<void(const SDL_Event&)>;
 int AddEventObserver(EventObserver observer);
 void RemoveEventObserver(int id);
+
+// Tool windows carry this window-data key; their events never reach the game.
+inline constexpr const char* ToolWindowTag = "zandrel.tool";
+bool IsToolWindow(std::uint32_t windowId);
 
 }  // namespace Platform::Internal

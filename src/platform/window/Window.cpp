@@ -267,6 +267,33 @@ void Translate(const SDL_Event& e, const MainWindow::Dispatch& dispatch)
     }
 }
 
+// The window an event belongs to, 0 for events of no window.
+std::uint32_t EventWindowId(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN: case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_DROPFILE: case SDL_DROPTEXT: case SDL_DROPBEGIN: case SDL_DROPCOMPLETE: return e.drop.windowID;
+    default: return 0;
+    }
+}
+
+// A tool window's own events: its close hides it, an expose puts its picture back; nothing
+// else of it reaches the game.
+void ConsumeToolWindowEvent(const SDL_Event& e)
+{
+    if (e.type != SDL_WINDOWEVENT) return;
+    SDL_Window* window = SDL_GetWindowFromID(e.window.windowID);
+    if (window == nullptr) return;
+    if (e.window.event == SDL_WINDOWEVENT_CLOSE) SDL_HideWindow(window);
+    if (e.window.event == SDL_WINDOWEVENT_EXPOSED) SDL_UpdateWindowSurface(window);
+}
+
 bool NextPosted(WindowMessage& out)
 {
     PostedQueue& q = Posted();
@@ -297,6 +324,10 @@ void Pump(const MainWindow::Dispatch& dispatch)
         SDL_Event e;
         if (!EventsReady() || SDL_PollEvent(&e) == 0) break;
         if (e.type == WakeEventType()) continue;
+        if (Internal::IsToolWindow(EventWindowId(e))) {
+            ConsumeToolWindowEvent(e);
+            continue;
+        }
         // Copy: an observer may remove itself.
         const auto observers = s.observers;
         for (const auto& [id, observer] : observers) observer(e);

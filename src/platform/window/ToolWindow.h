@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace Platform {
+
+// A plain second window beside the game window that shows a picture the program paints
+// (A8R8G8B8). It takes no part in the game: its close, key, mouse and text events are consumed
+// by the main window's message loop and never dispatched; closing it only hides it.
+// Window thread only.
+class ToolWindow {
+public:
+    // Opens the window with a client area of the given size, its top-left at the main window's
+    // top-right corner (at the desktop's top-left without a main window), and shows it. Null
+    // (and a log line) when the video backend cannot make a second window.
+    static std::unique_ptr<ToolWindow> Open(std::string_view title, int clientWidth, int clientHeight);
+    ~ToolWindow();
+    ToolWindow(const ToolWindow&) = delete;
+    ToolWindow& operator=(const ToolWindow&) = delete;
+
+    // Copies the picture to the window and puts it on screen; parts outside the client area are
+    // cut off. False when the window has no surface to draw into.
+    bool Present(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
+
+    bool Visible() const;
+    bool GetPosition(int& x, int& y) const;
+    std::uint32_t Id() const;
+
+private:
+    struct Impl;
+    explicit ToolWindow(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Platform
