@@ -1,5 +1,7 @@
 #include "sqlite/Utf16.h"
 
+#include "utility/TextUtility.h"
+
 namespace SQLite {
 namespace {
 
@@ -47,25 +49,6 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& i)
     return cp;
 }
 
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view utf8)
@@ -98,7 +81,7 @@ std::string Utf16ToUtf8(std::u16string_view utf16)
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = Replacement;
         }
-        AppendUtf8(out, cp);
+        Utility::AppendUtf8(out, cp);
     }
     return out;
 }

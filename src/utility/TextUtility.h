@@ -39,5 +39,7 @@ bool IsCp932SingleByte(char32_t character);
 // Decodes the code point starting at `text[pos]` and advances pos (malformed bytes give U+FFFD
 // and advance by one).
 char32_t NextCodePoint(std::string_view text, std::size_t& pos);
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace Utility

@@ -24,27 +24,6 @@
 namespace Platform {
 namespace {
 
-// ---- UTF-8 -----------------------------------------------------------------------------------
-
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Face names compare as Windows compares them loosely: full-width Latin letters as half-width,
 // blanks (also the ideographic one) ignored, Latin letters without case.
 std::string NormalizeFaceName(std::string_view face)
@@ -56,7 +35,7 @@ std::string NormalizeFaceName(std::string_view face)
         if (cp >= 0xFF01 && cp <= 0xFF5E) cp -= 0xFEE0;
         if (cp == U' ' || cp == 0x3000) continue;
         if (cp >= U'A' && cp <= U'Z') cp += U'a' - U'A';
-        AppendUtf8(out, cp);
+        Utility::AppendUtf8(out, cp);
     }
     return out;
 }
