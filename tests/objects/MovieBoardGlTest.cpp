@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "../support/GlDevice.h"
 #include "../support/TestMovies.h"
 #include "debug/DebugManager.h"
 #include "drawing/Camera.h"
@@ -52,10 +53,8 @@ protected:
         settings = std::make_unique<Setting::SettingManager>();
         settings->system.window.size.width = W;
         settings->system.window.size.height = H;
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return Platform::Graphics::CreateStandaloneGlAdapter(W, H); });
-        graphics = std::make_unique<Drawing::DirectXGraphics>();
-        if (!graphics->Initialize(W, H)) GTEST_SKIP() << "no GL device";
+        graphics = TestSupport::CreateGlGraphics(W, H);
+        if (!graphics) GTEST_SKIP() << "no GL device";
         boards = std::make_unique<Drawing::TextureBoardManager>();
         manager = std::make_unique<Objects::ObjectManager>();
     }
@@ -63,8 +62,7 @@ protected:
     {
         manager.reset();  // finalises and deletes the movie board
         boards.reset();
-        graphics.reset();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
+        TestSupport::ReleaseGlGraphics(graphics);
         settings.reset();
         files.reset();
         debug.reset();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/GlDevice.h"
 #include "debug/DebugManager.h"
 #include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"
@@ -31,17 +32,6 @@ namespace {
 constexpr int W = 1024;
 constexpr int H = 576;
 const std::string Game = std::string(ZANDREL_BINARY_DIR) + "/game";
-
-Platform::Image::Picture ReadPicture(const std::string& relative)
-{
-    std::ifstream in(Game + "/Resource/" + relative, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string data = bytes.str();
-    Platform::Image::Picture picture;
-    EXPECT_TRUE(Platform::Image::DecodePng(data.data(), data.size(), &picture)) << relative;
-    return picture;
-}
 
 std::uint32_t PictureAt(const Platform::Image::Picture& p, int x, int y)
 {
@@ -77,18 +67,15 @@ protected:
         debug = std::make_unique<Debug::DebugManager>();
         files = std::make_unique<IO::FileManager>(
             IO::FileManager::Locations{Game + "/System/zandrel", Game + "/user", Game + "/tmp"});
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return Platform::Graphics::CreateStandaloneGlAdapter(W, H); });
-        graphics = std::make_unique<Drawing::DirectXGraphics>();
-        if (!graphics->Initialize(W, H)) GTEST_SKIP() << "no GL device";
+        graphics = TestSupport::CreateGlGraphics(W, H);
+        if (!graphics) GTEST_SKIP() << "no GL device";
         boards = std::make_unique<Drawing::TextureBoardManager>();
     }
     void TearDown() override
     {
         manager.reset();
         boards.reset();
-        graphics.reset();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
+        TestSupport::ReleaseGlGraphics(graphics);
         files.reset();
         debug.reset();
     }
@@ -158,11 +145,11 @@ TEST_F(Stage, SampleStageComposesOnTheScreenTarget)
         return v;
     };
 
-    const auto room = ReadPicture("Texture/Background/room.png");
-    const auto night = ReadPicture("Texture/Event/pro03.png");
-    const auto sheet = ReadPicture("Texture/Character/sakura.png");
-    const auto kaedeSheet = ReadPicture("Texture/Character/kaede.png");
-    const auto buttons = ReadPicture("Texture/UI/window_buttons.png");
+    const auto room = TestSupport::ReadSamplePicture("Texture/Background/room.png");
+    const auto night = TestSupport::ReadSamplePicture("Texture/Event/pro03.png");
+    const auto sheet = TestSupport::ReadSamplePicture("Texture/Character/sakura.png");
+    const auto kaedeSheet = TestSupport::ReadSamplePicture("Texture/Character/kaede.png");
+    const auto buttons = TestSupport::ReadSamplePicture("Texture/UI/window_buttons.png");
 
     // Background under the half-faded event picture.
     ExpectClose(screen(20, 20), Over(PictureAt(room, 20, 20), PictureAt(night, 20, 20), 96), "background");

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "../support/GlDevice.h"
 #include "debug/DebugManager.h"
 #include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"
@@ -39,17 +40,6 @@ constexpr int FrameTop = 416;
 // Right of this the window's buttons begin; the comparison stays left of them.
 constexpr int ButtonsLeft = 376;
 
-Platform::Image::Picture ReadPicture(const std::string& relative)
-{
-    std::ifstream in(Game + "/Resource/" + relative, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string data = bytes.str();
-    Platform::Image::Picture picture;
-    EXPECT_TRUE(Platform::Image::DecodePng(data.data(), data.size(), &picture)) << relative;
-    return picture;
-}
-
 class MessageWindowOnGl : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,10 +50,8 @@ protected:
             IO::FileManager::Locations{Game + "/System/zandrel", Game + "/user", Game + "/tmp"});
         settings = std::make_unique<Setting::SettingManager>();
         ASSERT_TRUE(settings->Load());
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return Platform::Graphics::CreateStandaloneGlAdapter(W, H); });
-        graphics = std::make_unique<Drawing::DirectXGraphics>();
-        if (!graphics->Initialize(W, H)) GTEST_SKIP() << "no GL device";
+        graphics = TestSupport::CreateGlGraphics(W, H);
+        if (!graphics) GTEST_SKIP() << "no GL device";
         boards = std::make_unique<Drawing::TextureBoardManager>();
         preference = std::make_unique<Variable::Preference>();
         preference->messagespeed = 2;  // 100 ms a letter
@@ -77,8 +65,7 @@ protected:
         room.reset();
         preference.reset();
         boards.reset();
-        graphics.reset();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
+        TestSupport::ReleaseGlGraphics(graphics);
         settings.reset();
         files.reset();
         debug.reset();
@@ -208,8 +195,8 @@ TEST_F(MessageWindowOnGl, SampleWindowSlidesOpenAndRevealsAJapanesePageWithRuby)
     room->source = {0, 0, W, H};
     room->alpha = 255;
     room->Initialize();
-    roomPicture = ReadPicture("Texture/Background/room.png");
-    framePicture = ReadPicture("Texture/UI/window_frames.png");
+    roomPicture = TestSupport::ReadSamplePicture("Texture/Background/room.png");
+    framePicture = TestSupport::ReadSamplePicture("Texture/UI/window_frames.png");
     ASSERT_EQ(roomPicture.width, W);
 
     const Setting::TextBoxSetting::TextBox* entry = settings->textBox.FindFirst("dialogue");

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "../support/GlDevice.h"
 #include "debug/DebugManager.h"
 #include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"
@@ -31,10 +32,8 @@ protected:
     void SetUp() override
     {
         debug = std::make_unique<Debug::DebugManager>();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return Platform::Graphics::CreateStandaloneGlAdapter(W, H); });
-        graphics = std::make_unique<Drawing::DirectXGraphics>();
-        if (!graphics->Initialize(W, H)) GTEST_SKIP() << "no GL device";
+        graphics = TestSupport::CreateGlGraphics(W, H);
+        if (!graphics) GTEST_SKIP() << "no GL device";
         boards = std::make_unique<Drawing::TextureBoardManager>();
         preference = std::make_unique<Variable::Preference>();
         preference->messagespeed = 2;  // 100 ms a letter
@@ -46,8 +45,7 @@ protected:
         Platform::SetClockForTesting(nullptr);
         preference.reset();
         boards.reset();
-        graphics.reset();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
+        TestSupport::ReleaseGlGraphics(graphics);
         debug.reset();
     }
 
