@@ -183,6 +183,9 @@ void SoundManager::PauseType(int kind)
 
 void SoundManager::FadeOutLocked(Sound& sound, std::uint32_t milliseconds)
 {
+    // A fade-out wins over the ducking: a lowering or restoring still under way would pull the
+    // music back up against the fade, and its end would mark the fading music as playing.
+    DropDuckingEntries(&sound);
     const int steps = static_cast<int>(milliseconds / TickMilliseconds);
     if (steps == 0) {
         StopAndRewind(sound);
@@ -205,6 +208,11 @@ void SoundManager::FadeOutType(int kind, std::uint32_t milliseconds)
     for (auto& [name, sound] : sounds_) {
         if (kind == -1 || sound->Kind() == kind) FadeOutLocked(*sound, milliseconds);
     }
+}
+
+void SoundManager::DropDuckingEntries(Sound* sound)
+{
+    std::erase_if(fades_, [sound](const FadeEntry& e) { return e.sound == sound && e.kind != FadeKind::Out; });
 }
 
 // ---- Removing ----------------------------------------------------------------------------------
@@ -403,7 +411,7 @@ void SoundManager::UpdateFades()
                 buffer->SetVolume(std::min(volume + step, entry.target));
                 complete = buffer->GetVolume() >= entry.target;
             }
-            if (complete) sound.state = SoundStatePlaying;
+            if (complete) EndDucking(sound);
         } else {
             // A step that does not go down (it was taken at or below -3000, or rounded to 0)
             // moves at the slow rate instead, so every fade down arrives.
@@ -417,12 +425,19 @@ void SoundManager::UpdateFades()
                 if (entry.kind == FadeKind::Out) {
                     StopAndRewind(sound);
                 } else {
-                    sound.state = SoundStatePlaying;
+                    EndDucking(sound);
                 }
             }
         }
         it = complete ? fades_.erase(it) : std::next(it);
     }
+}
+
+void SoundManager::EndDucking(Sound& sound)
+{
+    // Only the ducking's own states end in playing: a music that was paused, stopped or never
+    // started meanwhile keeps what it is.
+    if (sound.state == SoundStateLowering || sound.state == SoundStateRestoring) sound.state = SoundStatePlaying;
 }
 
 void SoundManager::UpdateVoiceMute()
@@ -458,16 +473,21 @@ void SoundManager::UpdateDucking()
         Sound* music = sound.get();
         // A new lowering or restoring replaces the one still under way, so the two never pull
         // against each other and leave the music stuck in between.
-        std::erase_if(fades_, [music](const FadeEntry& e) { return e.sound == music && e.kind != FadeKind::Out; });
+        DropDuckingEntries(music);
+        // Only a music that is going is marked as lowered or restored: one loaded and not yet
+        // started, paused or stopped keeps its state (the tick removes a stopped sound in any
+        // other state) and is only brought to the volume it will start at.
+        const bool going = music->state == SoundStatePlaying || music->state == SoundStateLowering ||
+                           music->state == SoundStateRestoring;
         if (audible) {
             const int volume = music->Buffer() ? music->Buffer()->GetVolume() : 0;
             fades_.push_back(FadeEntry{music, -((volume + 3000) / DuckingTicks), ToBufferVolume(0.5 * musicVolume),
                                        FadeKind::Lower});
-            music->state = SoundStateLowering;
+            if (going) music->state = SoundStateLowering;
         } else {
             const int target = ToBufferVolume(musicVolume);
             fades_.push_back(FadeEntry{music, (target + 3000) / DuckingTicks, target, FadeKind::Restore});
-            music->state = SoundStateRestoring;
+            if (going) music->state = SoundStateRestoring;
         }
     }
     if (handled) ducked_ = audible;

@@ -118,6 +118,8 @@ private:
     static void StopAndRewind(Sound& sound);
     void FadeOutLocked(Sound& sound, std::uint32_t milliseconds);
     void DropSound(Sound* sound);
+    void DropDuckingEntries(Sound* sound);
+    static void EndDucking(Sound& sound);
     bool IsBound(Sound* sound, IGainListener* listener) const;
     std::vector<IGainListener*> ListenersOf(Sound* sound) const;
     int VoiceVolume(const std::string& name) const;

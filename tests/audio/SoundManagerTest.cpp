@@ -121,6 +121,19 @@ bool Logged(const std::string& text)
     return false;
 }
 
+// The rows of a slot as "name/type/loop", in table order.
+std::vector<std::string> SoundRows(SQLite::Connection& db, int slot)
+{
+    std::vector<std::string> rows;
+    auto select = db.Prepare("SELECT filename, type, loop FROM sounddata WHERE playdata_id = " + std::to_string(slot) +
+                             " ORDER BY rowid");
+    while (select->StepRow()) {
+        rows.push_back(select->ColumnText(0) + "/" + std::to_string(select->ColumnInt(1)) + "/" +
+                       std::to_string(select->ColumnInt(2)));
+    }
+    return rows;
+}
+
 TEST(SoundManagerVolume, MasterVolumesMapToHundredthsOfADecibel)
 {
     struct Case {
@@ -334,6 +347,79 @@ TEST_F(SoundManagerTest, AVoiceStoppedSoonAfterItStartedNeverLeavesTheMusicLow)
     EXPECT_EQ(Volume("bgm_a"), -1500);
 }
 
+// A music faded out while a voice holds it low goes down from where it is and stops: the end of
+// the lowering, or of the voice, never lifts it again, and no slot saves it as playing.
+TEST_F(SoundManagerTest, AFadeOutWinsOverTheDucking)
+{
+    struct Case {
+        const char* what;
+        int ticksBeforeFade;  // after the voice started
+    };
+    for (const Case& c : {Case{"while lowering", 3}, Case{"lowered", 8}, Case{"while restoring", 23}}) {
+        SCOPED_TRACE(c.what);
+        manager_.Clear();
+        ASSERT_TRUE(manager_.Load("bgm_a", 0));
+        manager_.Play("bgm_a", 1);
+        Tick();
+        ASSERT_TRUE(manager_.Load("chA_001", 2));  // 1 s: gone after about 21 ticks
+        manager_.Play("chA_001", 0);
+        Tick(c.ticksBeforeFade);
+        manager_.FadeOut("bgm_a", 1000);
+        int ticks = 0;
+        while (manager_.IsLoaded("bgm_a") && ticks < 100) {
+            const int state = manager_.GetState("bgm_a");
+            ASSERT_TRUE(state == Audio::SoundStateFadingOut || state == Audio::SoundStateStopped)
+                << state << " at tick " << ticks;
+            if (ticks == 15) {
+                manager_.Serialize(db_, 1);
+                EXPECT_EQ(SoundRows(db_, 1), std::vector<std::string>{});
+            }
+            const int before = Volume("bgm_a");
+            Tick();
+            ++ticks;
+            if (manager_.IsLoaded("bgm_a")) ASSERT_LE(Volume("bgm_a"), before) << "tick " << ticks;
+        }
+        // At most 21 steps down to -3000 and 40 from there to -5000, then the removal.
+        EXPECT_LE(ticks, 62);
+    }
+}
+
+// A music loaded and not started yet stays when the ducking changes: it is what a slot loaded
+// during a voiced line, or the next scene, is about to play.
+TEST_F(SoundManagerTest, AMusicNotStartedYetOutlivesTheDucking)
+{
+    ASSERT_TRUE(manager_.Load("bgm_a", 0));
+    manager_.Play("bgm_a", 1);
+    ASSERT_TRUE(manager_.Load("chA_001", 2));
+    manager_.Play("chA_001", 0);
+    Tick(3);
+    ASSERT_TRUE(manager_.IsDucked());
+
+    // Loaded under the voice: the voice ends and the ducking lets go.
+    ASSERT_TRUE(manager_.Load("bgm_b", 0));
+    Tick(25);
+    EXPECT_FALSE(manager_.IsLoaded("chA_001"));
+    EXPECT_FALSE(manager_.IsDucked());
+    EXPECT_EQ(manager_.GetState("bgm_b"), Audio::SoundStateLoaded);
+    manager_.Play("bgm_b", 1);
+    EXPECT_TRUE(manager_.IsBufferPlaying("bgm_b"));
+    EXPECT_EQ(Volume("bgm_b"), 0);
+
+    // Everything cleared under a voice (a slot being loaded), then the slot's music loaded: the
+    // ticks before it is started must not take it away.
+    ASSERT_TRUE(manager_.Load("chA_001", 2));
+    manager_.Play("chA_001", 0);
+    Tick(3);
+    ASSERT_TRUE(manager_.IsDucked());
+    manager_.Clear();
+    ASSERT_TRUE(manager_.Load("bgm_a", 0));
+    Tick(3);
+    EXPECT_EQ(manager_.GetState("bgm_a"), Audio::SoundStateLoaded);
+    manager_.PlayType(0);
+    EXPECT_TRUE(manager_.IsBufferPlaying("bgm_a"));
+    EXPECT_EQ(Volume("bgm_a"), 0);
+}
+
 TEST_F(SoundManagerTest, VoicesOfSwitchedOffCharactersPlayMutedAndStillDuck)
 {
     SetVoiceSwitches({{"chA", 1}, {"chB", 0}, {"Other", 0}});
@@ -468,19 +554,6 @@ TEST_F(SoundManagerTest, ListenersMayChangeBindingsFromInsideTheirCall)
     Tick();
     EXPECT_FALSE(manager_.IsLoaded("rain"));
     EXPECT_EQ(stopper.calls.size(), 1u);
-}
-
-// The rows of a slot as "name/type/loop", in table order.
-std::vector<std::string> SoundRows(SQLite::Connection& db, int slot)
-{
-    std::vector<std::string> rows;
-    auto select = db.Prepare("SELECT filename, type, loop FROM sounddata WHERE playdata_id = " + std::to_string(slot) +
-                             " ORDER BY rowid");
-    while (select->StepRow()) {
-        rows.push_back(select->ColumnText(0) + "/" + std::to_string(select->ColumnInt(1)) + "/" +
-                       std::to_string(select->ColumnInt(2)));
-    }
-    return rows;
 }
 
 TEST_F(SoundManagerTest, ASlotKeepsTheMusicAndTheLoopingEffectsOnly)
