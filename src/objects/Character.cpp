@@ -119,7 +119,8 @@ void CharacterBodyParts::BlendInto(const PixelView& source, const PixelView& tar
     if (part != nullptr && frame != nullptr) {
         BlendRectangle(source, frame->x, frame->y, frame->width, frame->height, target, part->x, part->y);
     }
-    changed = 0;
+    // The change mark is taken by Compose before anything is drawn: clearing it here would
+    // lose a frame the sound thread selected while this one was being drawn.
 }
 
 void CharacterEyes::Update()

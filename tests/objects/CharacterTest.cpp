@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "ObjectsFixture.h"
 #include "SoundFixtures.h"
 #include "audio/SoundResources.h"
@@ -167,6 +169,30 @@ TEST_F(CharacterFixture, MouthFollowsTheVoiceLevel)
     character->state = Objects::CharacterFadingOutKeep;
     character->OnGain(30000, 10);
     character->Draw();
+    EXPECT_EQ(At(3, 3), Mouth0);
+}
+
+// The sound thread closes the mouth while the window thread is composing: the composition may
+// already have read the old frame, so the change must still be there for the next frame.
+TEST_F(CharacterFixture, AMouthChangeDuringCompositionIsComposedNextFrame)
+{
+    character->OnGain(30000, 10);
+    character->Draw();
+    ASSERT_EQ(At(3, 3), Mouth2);
+
+    // Holding the picture stops the composition after it took the change marks and before it
+    // blends; the voice's end arrives just then.
+    Platform::Graphics::Texture& picture = *character->imageBoard->texture->texture;
+    Platform::Graphics::LockedRect held;
+    ASSERT_TRUE(picture.Lock(&held));
+    character->mouths.MarkDirty();  // the last mark the composition takes
+    std::thread window([this] { character->Compose(); });
+    while (character->mouths.changed.load() != 0) std::this_thread::yield();
+    character->OnGain(0, -1);
+    picture.Unlock();
+    window.join();
+
+    EXPECT_TRUE(character->Compose()) << "the closed mouth was lost";
     EXPECT_EQ(At(3, 3), Mouth0);
 }
 
