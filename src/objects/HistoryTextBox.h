@@ -1,8 +1,9 @@
 #pragma once
 
-// The message window of the backlog screen: the story window's look without its animations,
-// voice or conductor. It switches between shown and hidden at once, and keeps the backlog
-// font for the screen's own page drawing.
+// The message window of the backlog screen: the story window's look without its slide, voice or
+// conductor. Show and Hide switch it at once; an opening or closing state set by the screen
+// fades it in or out over the next updates. It keeps the backlog font for the screen's own page
+// drawing.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,10 @@ public:
     void SetOpenState(int state) override;
     void Show() override;
     void Hide() override;
+    // The backlog window always fades, whatever its entry says about sliding: it is hidden by
+    // fading, and a slide would start from a curve that is never set.
+    void SlideInStep() override { FadeInStep(); }
+    void SlideOutStep() override { FadeOutStep(); }
 
     // Filled and read by the backlog screen.
     std::string historyFontKey;

@@ -463,8 +463,7 @@ TEST_F(TextBoxTest, BacklogWindowSwitchesAtOnceWithoutConductor)
     window.SetOpenState(Objects::TextBoxOpening);
     EXPECT_EQ(window.openState, Objects::TextBoxOpening);
     EXPECT_EQ(window.visible, 1);
-    window.Update();
-    EXPECT_EQ(window.alpha, 0) << "no animation";
+    EXPECT_EQ(window.alpha, 0) << "setting the state alone changes nothing else";
 
     window.Show();
     EXPECT_EQ(window.alpha, 255);
@@ -474,6 +473,43 @@ TEST_F(TextBoxTest, BacklogWindowSwitchesAtOnceWithoutConductor)
     EXPECT_EQ(history->Count(), 0);
     window.Hide();
     EXPECT_EQ(window.visible, 0);
+}
+
+// The backlog screen opens its window with the opening state and lets the window's own updates
+// finish it: with a sliding entry or not, it fades in where it stands and fades out again.
+TEST_F(TextBoxTest, BacklogWindowOpensAndClosesByFadingInPlace)
+{
+    for (int slide : {0, 1}) {
+        SCOPED_TRACE(slide);
+        settings->textBox.textBox.erase(settings->textBox.textBox.begin() + 2, settings->textBox.textBox.end());
+        Setting::TextBoxSetting::TextBox entry = settings->textBox.textBox[0];
+        entry.type = "history";
+        entry.isSlide = slide;
+        settings->textBox.textBox.push_back(entry);
+        Objects::HistoryTextBox window;
+        window.name = "history";
+        window.isSlide = slide;
+        window.Initialize("TextBoxDialogue", "");
+
+        struct Phase {
+            int state, finalState, finalAlpha;
+        };
+        for (const Phase& p : {Phase{Objects::TextBoxOpening, Objects::TextBoxOpen, 255},
+                               Phase{Objects::TextBoxClosing, Objects::TextBoxClosed, 0}}) {
+            window.SetOpenState(p.state);
+            std::vector<int> alphas;
+            for (int frame = 0; frame < 16; ++frame) {
+                window.Update();
+                alphas.push_back(window.alpha);
+                EXPECT_EQ(window.y, 0.0f) << "frame " << frame;
+                EXPECT_EQ(window.x, 0.0f) << "frame " << frame;
+            }
+            EXPECT_EQ(alphas.front(), p.finalAlpha == 255 ? 16 : 239);
+            EXPECT_EQ(alphas.back(), p.finalAlpha);
+            EXPECT_EQ(window.openState, p.finalState);
+        }
+        EXPECT_EQ(window.FindButton("tbU_AUTO")->enabled, 1) << "enabled once it was open";
+    }
 }
 
 TEST_F(TextBoxTest, BacklogWindowWithoutItsEntryLogsBothLines)
