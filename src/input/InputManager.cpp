@@ -127,14 +127,13 @@ bool FullScreenDevice()
 Point InputManager::GetCursorPosition()
 {
     if (!system_) return {};
-    const Platform::Input::ScreenPoint screen = system_->GetCursorPos();
-    if (!FullScreenDevice()) {
-        const Platform::Input::ScreenPoint client = system_->ScreenToClient(screen);
-        return {client.x, client.y};
-    }
+    // In full screen the client area is the whole display, which need not start at the
+    // desktop's top-left (a second monitor): the picture is placed from the display's corner.
+    const Platform::Input::ScreenPoint client = system_->ScreenToClient(system_->GetCursorPos());
+    if (!FullScreenDevice()) return {client.x, client.y};
     const FullScreenMapping m = Mapping();
-    return {static_cast<std::int32_t>(static_cast<float>(screen.x - m.offsetX) * m.inverse),
-            static_cast<std::int32_t>(static_cast<float>(screen.y - m.offsetY) * m.inverse)};
+    return {static_cast<std::int32_t>(static_cast<float>(client.x - m.offsetX) * m.inverse),
+            static_cast<std::int32_t>(static_cast<float>(client.y - m.offsetY) * m.inverse)};
 }
 
 void InputManager::SetCursorPosition(const Point& point)
@@ -145,8 +144,9 @@ void InputManager::SetCursorPosition(const Point& point)
         return;
     }
     const FullScreenMapping m = Mapping();
-    system_->SetCursorPos({static_cast<std::int32_t>(static_cast<float>(point.x) * m.ratio + static_cast<float>(m.offsetX)),
-                           static_cast<std::int32_t>(static_cast<float>(point.y) * m.ratio + static_cast<float>(m.offsetY))});
+    system_->SetCursorPos(system_->ClientToScreen(
+        {static_cast<std::int32_t>(static_cast<float>(point.x) * m.ratio + static_cast<float>(m.offsetX)),
+         static_cast<std::int32_t>(static_cast<float>(point.y) * m.ratio + static_cast<float>(m.offsetY))}));
 }
 
 void InputManager::AddMouseListener(IMouseListener* listener)

@@ -99,9 +99,10 @@ void MouseDecorater::Update()
     // not be had the game runs in a window and the pointer must be taken relative to it.
     const Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance();
     const bool windowed = graphics == nullptr || graphics->IsWindowed();
-    Platform::Input::ScreenPoint p = system->GetCursorPos();
-    if (windowed) p = system->ScreenToClient(p);
-    else p.y -= graphics->letterboxOffset;  // the board's draw adds it back
+    // Client pixels in both modes: in full screen the back buffer covers the display, whose
+    // corner need not be the desktop's.
+    Platform::Input::ScreenPoint p = system->ScreenToClient(system->GetCursorPos());
+    if (!windowed) p.y -= graphics->letterboxOffset;  // the board's draw adds it back
     for (Drawing::TextureBoard* image : images) {
         if (image == nullptr) continue;
         image->x = p.x;

@@ -179,21 +179,34 @@ TEST(InputManagerCursor, FullScreenMapsTheScaledPictureToGamePixels)
     manager.SetCursorPosition({10, 20});
     EXPECT_EQ(system->cursor, (Platform::Input::ScreenPoint{210, 120}));
 
+    // The full-screen window covers its display, which may lie anywhere on the desktop (a
+    // second monitor right of, left of or above the first).
     struct Case {
         int displayWidth, displayHeight;
-        Platform::Input::ScreenPoint screen;
+        Platform::Input::ScreenPoint origin, screen;
         Point game;
     };
-    const Case cases[] = {{1920, 1080, {960, 540}, {640, 360}}, {1920, 1200, {0, 60}, {0, 0}},
-                          {1920, 1200, {1919, 1139}, {1279, 719}}, {1920, 1200, {0, 0}, {0, -40}}};
+    const Case cases[] = {{1920, 1080, {0, 0}, {960, 540}, {640, 360}},
+                          {1920, 1200, {0, 0}, {0, 60}, {0, 0}},
+                          {1920, 1200, {0, 0}, {1919, 1139}, {1279, 719}},
+                          {1920, 1200, {0, 0}, {0, 0}, {0, -40}},
+                          {1920, 1080, {1920, 0}, {2880, 540}, {640, 360}},
+                          {1920, 1200, {-1920, -300}, {-1920, -240}, {0, 0}},
+                          {1920, 1200, {-1920, -300}, {-1, 839}, {1279, 719}}};
+    graphics.presentParameters.windowed = false;
     for (const Case& c : cases) {
-        graphics.presentParameters.windowed = false;
         graphics.displayWidth = c.displayWidth;
         graphics.displayHeight = c.displayHeight;
+        system->windowOrigin = c.origin;
         system->cursor = c.screen;
         EXPECT_EQ(manager.GetCursorPosition(), c.game) << c.screen.x << "," << c.screen.y;
     }
+    // Placing the cursor goes the other way, onto the same display.
+    system->windowOrigin = {0, 0};
     manager.SetCursorPosition({640, 360});
     EXPECT_EQ(system->cursor, (Platform::Input::ScreenPoint{960, 600}));
+    system->windowOrigin = {1920, 0};
+    manager.SetCursorPosition({640, 360});
+    EXPECT_EQ(system->cursor, (Platform::Input::ScreenPoint{2880, 600}));
     Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
 }

@@ -147,10 +147,15 @@ TEST_F(MouseDecoraterTest, PlacedByTheRealModeWhenFullScreenFellBackToAWindow)
     EXPECT_EQ(cursor->images[0]->x, 300);
     EXPECT_EQ(cursor->images[0]->y, 250);
 
-    graphics->presentParameters.windowed = false;  // truly full screen: screen pixels
-    cursor->Update();
-    EXPECT_EQ(cursor->images[0]->x, 400);
-    EXPECT_EQ(cursor->images[0]->y, 300);
+    // Truly full screen: pixels of the display the game fills, wherever it lies on the desktop.
+    graphics->presentParameters.windowed = false;
+    for (const Platform::Input::ScreenPoint origin : {Platform::Input::ScreenPoint{0, 0}, {1920, 0}, {-1280, -200}}) {
+        system->windowOrigin = origin;
+        system->cursor = {origin.x + 400, origin.y + 300};
+        cursor->Update();
+        EXPECT_EQ(cursor->images[0]->x, 400) << origin.x;
+        EXPECT_EQ(cursor->images[0]->y, 300) << origin.x;
+    }
 }
 
 TEST_F(MouseDecoraterTest, AMissingImageLeavesItsKindWithoutAPicture)

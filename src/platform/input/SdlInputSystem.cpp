@@ -231,11 +231,19 @@ public:
     }
 
 private:
+    // The client area's top-left on the desktop; in full screen the corner of the display the
+    // window fills, which is not the desktop's origin on a second monitor.
     static ScreenPoint Origin()
     {
         SDL_Window* window = Internal::MainSDLWindow();
+        if (!window) return {};
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
+            SDL_Rect bounds;
+            const int display = SDL_GetWindowDisplayIndex(window);
+            if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) return {bounds.x, bounds.y};
+        }
         int x = 0, y = 0;
-        if (window) SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowPosition(window, &x, &y);
         return {x, y};
     }
 
