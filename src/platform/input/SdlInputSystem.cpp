@@ -140,9 +140,25 @@ class SdlInputSystem : public InputSystem {
 public:
     SdlInputSystem()
     {
-        // Wheel notches arrive as events; they are summed until the next mouse read.
+        SDL_Window* window = Internal::MainSDLWindow();
+        focused_ = window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+        // Wheel notches arrive as events; they are summed until the next mouse read. Like the
+        // rest of the mouse, the wheel counts only while the game has the focus: notches turned
+        // over the window in the background are dropped, not handed over in a burst on return.
+        // The focus is followed in event order, so notches queued before a focus change are
+        // judged by the focus they were made under.
         observer_ = Internal::AddEventObserver([this](const SDL_Event& event) {
-            if (event.type != SDL_MOUSEWHEEL) return;
+            if (event.type == SDL_WINDOWEVENT) {
+                SDL_Window* main = Internal::MainSDLWindow();
+                if (main == nullptr || event.window.windowID != SDL_GetWindowID(main)) return;
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                    event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    focused_ = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                    wheel_ = 0;
+                }
+                return;
+            }
+            if (event.type != SDL_MOUSEWHEEL || !focused_) return;
             const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
             wheel_ += notches * 120;
         });
@@ -248,6 +264,7 @@ private:
     }
 
     int observer_ = 0;
+    bool focused_ = false;  // window thread only
     std::atomic<int> wheel_{0};
     std::map<SystemCursor, SDL_Cursor*> cursors_;
 };
