@@ -12,18 +12,31 @@ function(zandrel_add_subdirectories DIR)
   endforeach()
 endfunction()
 
-# zandrel_library(NAME [EXCLUDE file ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# zandrel_library(NAME [WHOLE] [EXCLUDE file ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # One static library from every .cpp of the calling folder (but the EXCLUDE files, such as a
 # program's main.cpp). Headers are included as
 # "folder/File.h" relative to src/ (or src/platform/ for platform folders, as "platform/x/File.h").
+# Every zandrel library the folder's files include must be named in PUBLIC_DEPS or PRIVATE_DEPS
+# (or reached through one named there) and stand below the folder in cmake/Layers.cmake; the
+# layer check of the build fails otherwise.
+# WHOLE links every object file of the library into each program that uses it, for libraries
+# whose files register themselves with a table when the program starts (nothing refers to them
+# by name, so a plain static library would lose them).
 function(zandrel_library NAME)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE" "" "EXCLUDE;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(sources)
+  if(sources AND ARG_WHOLE)
+    # The archive holds the code; NAME hands it to every user with the whole-archive flag.
+    add_library(${NAME}_archive STATIC ${sources} ${headers})
+    target_include_directories(${NAME}_archive PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${NAME}_archive PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    add_library(${NAME} INTERFACE)
+    target_link_libraries(${NAME} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${NAME}_archive>")
+  elseif(sources)
     add_library(${NAME} STATIC ${sources} ${headers})
     target_include_directories(${NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${NAME} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -32,6 +45,37 @@ function(zandrel_library NAME)
     target_include_directories(${NAME} INTERFACE ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${NAME} INTERFACE ${ARG_PUBLIC_DEPS})
   endif()
+  # Recorded for the layer check: the folder (relative to src/) and the zandrel libraries declared.
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(declared "")
+  foreach(dep IN LISTS ARG_PUBLIC_DEPS ARG_PRIVATE_DEPS)
+    if(dep MATCHES "^zandrel_")
+      list(APPEND declared ${dep})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ZANDREL_LIBRARIES ${NAME})
+  set_property(GLOBAL PROPERTY ZANDREL_FOLDER_${NAME} ${folder})
+  set_property(GLOBAL PROPERTY ZANDREL_DECLARED_${NAME} "${declared}")
+endfunction()
+
+# Writes what the layer check needs (every library's folder and declared libraries) and adds the
+# check to the build. Called once, after every library is defined.
+function(zandrel_add_layer_check)
+  get_property(libraries GLOBAL PROPERTY ZANDREL_LIBRARIES)
+  set(text "# Written by CMake for cmake/CheckLayers.cmake.\n")
+  foreach(library IN LISTS libraries)
+    get_property(folder GLOBAL PROPERTY ZANDREL_FOLDER_${library})
+    get_property(declared GLOBAL PROPERTY ZANDREL_DECLARED_${library})
+    string(APPEND text "list(APPEND LIBRARIES ${library})\n"
+                       "set(FOLDER_${library} \"${folder}\")\n"
+                       "set(DECLARED_${library} \"${declared}\")\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layer_map.cmake CONTENT "${text}")
+  add_custom_target(layer_check ALL
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DLAYER_MAP=${CMAKE_BINARY_DIR}/layer_map.cmake
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking that every library includes only libraries it declares, all below it"
+    VERBATIM)
 endfunction()
 
 # zandrel_test(NAME SOURCES ... DEPS ... [XVFB] [LABELS ...])

@@ -11,6 +11,7 @@
 #include "platform/system/Clock.h"
 #include "platform/window/MessageBox.h"
 #include "scenes/SceneManager.h"
+#include "io/SettingsFile.h"
 #include "setting/SettingManager.h"
 
 CChildView::CChildView() = default;
@@ -63,7 +64,7 @@ bool CChildView::InitializeEngine()
     // their defaults; start-up goes on.
     auto* settings = new Setting::SettingManager();
     try {
-        settings->Load();
+        IO::LoadSettings(*settings);
     } catch (...) {
     }
     settings_ = UsableFrameSettings(ReadFrameSettings());

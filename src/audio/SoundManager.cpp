@@ -551,4 +551,13 @@ bool SoundManager::IsDucked() const
     return ducked_;
 }
 
+void ConnectPreferenceVolumes(Variable::Preference& preference)
+{
+    preference.onApplyVolumes = [](const std::array<double, 3>& volumes) {
+        if (auto* sound = SoundManager::GetInstance()) {
+            for (int kind = 0; kind < static_cast<int>(volumes.size()); ++kind) sound->SetTypeVolume(volumes[kind], kind);
+        }
+    };
+}
+
 }  // namespace Audio

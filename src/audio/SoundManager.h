@@ -27,6 +27,10 @@ namespace SQLite {
 class Connection;
 }
 
+namespace Variable {
+class Preference;
+}
+
 namespace Audio {
 
 // Sub-folders of the sound folder, indexed by SoundType.
@@ -139,5 +143,9 @@ private:
     std::vector<FadeEntry> fades_;
     bool ducked_ = false;
 };
+
+// Makes the preference's ApplyVolumes set the master volumes of the sound manager that exists
+// when it is called (none: nothing is set).
+void ConnectPreferenceVolumes(Variable::Preference& preference);
 
 }  // namespace Audio

@@ -169,4 +169,28 @@ void Accessory::DrawWithParent(const Objects::Transform* parent)
     }
 }
 
+void Accessory::RestartAnimations()
+{
+    for (auto& animation : animations) {
+        animation->currentPart = 0;
+        animation->frameCounter = 0;
+        animation->visible = 1;
+        animation->playMode = Objects::Animation::Looping;
+    }
+}
+
+namespace {
+const Objects::ObjectTypeRegistration<AccessoryLoader> registration("accessory");
+}  // namespace
+
+Objects::Object* AccessoryLoader::Load(Objects::ObjectLoader& loader)
+{
+    IO::FileLoader& r = loader.Reader();
+    auto accessory = std::make_unique<Accessory>();
+    const bool ok = r.ReadString(accessory->name) && r.ReadString(accessory->imageFile) &&
+                    Objects::ReadAnchor(r, *accessory) && Objects::ReadBoard(r, accessory->rect) &&
+                    Objects::ReadAnimationList(r, accessory->animations);
+    return Objects::FinishLoad(std::move(accessory), ok);
+}
+
 }  // namespace Controls

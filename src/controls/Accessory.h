@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "controls/Control.h"
+#include "objects/ObjectLoader.h"
 #include "objects/Animation.h"
 
 namespace Controls {
@@ -26,6 +27,7 @@ public:
     void Update() override;
     void DrawWithParent(const Objects::Transform* parent) override;
     void Draw() override { DrawWithParent(nullptr); }
+    void RestartAnimations() override;
 
     void OnLeftButtonDown(Input::Point& point) override;
     void OnMouseMove(Input::Point& point) override;
@@ -56,5 +58,11 @@ public:
 
 // The game size the flight runs over; (1024, 576) without a device.
 void GameSize(int& width, int& height);
+
+// Reads the "accessory" body of an object file.
+class AccessoryLoader : public Objects::IObjectLoader {
+public:
+    Objects::Object* Load(Objects::ObjectLoader& loader) override;
+};
 
 }  // namespace Controls

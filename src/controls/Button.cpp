@@ -166,4 +166,20 @@ void Button::DrawWithParent(const Objects::Transform* parent)
     if (state == ButtonEffect && effectBoard != nullptr && clickEffect == EnlargeEffect) effectBoard->Draw(nullptr);
 }
 
+namespace {
+const Objects::ObjectTypeRegistration<ButtonLoader> registration("button");
+}  // namespace
+
+Objects::Object* ButtonLoader::Load(Objects::ObjectLoader& loader)
+{
+    IO::FileLoader& r = loader.Reader();
+    auto button = std::make_unique<Button>();
+    const bool ok = r.ReadString(button->name) && r.ReadString(button->imageFile) && r.ReadString(button->clickSound) &&
+                    Objects::ReadBoard(r, button->normalRect) && Objects::ReadBoard(r, button->hoverRect) &&
+                    Objects::ReadBoard(r, button->pressedRect) && Objects::ReadBoard(r, button->disabledRect);
+    // The click effect and its option may be missing: the button keeps its defaults for them.
+    if (ok && r.ReadString(button->clickEffect)) r.ReadString(button->clickEffectOption);
+    return Objects::FinishLoad(std::move(button), ok);
+}
+
 }  // namespace Controls

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "controls/Control.h"
+#include "objects/ObjectLoader.h"
 #include "controls/PolygonRegion.h"
 
 namespace Controls {
@@ -58,6 +59,12 @@ public:
 private:
     bool Deaf() const;
     void PlayClickSound();
+};
+
+// Reads the "button" body of an object file.
+class ButtonLoader : public Objects::IObjectLoader {
+public:
+    Objects::Object* Load(Objects::ObjectLoader& loader) override;
 };
 
 }  // namespace Controls

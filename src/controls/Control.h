@@ -37,6 +37,7 @@ public:
     void FireEvent(int eventId);
 
     void OnMouseMove(Input::Point& point) override { hover = HitTest(point) ? 1 : 0; }
+    Input::IMouseListener* PressListener() override { return this; }
 
     int width = 0;
     int height = 0;

@@ -85,4 +85,19 @@ void Scrollbar::DrawWithParent(const Objects::Transform* parent)
     thumbBoard->Draw(&thumb);
 }
 
+namespace {
+const Objects::ObjectTypeRegistration<ScrollbarLoader> registration("scrollbar");
+}  // namespace
+
+Objects::Object* ScrollbarLoader::Load(Objects::ObjectLoader& loader)
+{
+    IO::FileLoader& r = loader.Reader();
+    auto scrollbar = std::make_unique<Scrollbar>();
+    const bool ok = r.ReadString(scrollbar->name) && r.ReadString(scrollbar->imageFile) &&
+                    r.ReadInt(scrollbar->orientation) && r.ReadInt(scrollbar->minimum) &&
+                    r.ReadInt(scrollbar->maximum) && Objects::ReadBoard(r, scrollbar->trackRect) &&
+                    Objects::ReadBoard(r, scrollbar->thumbRect) && Objects::ReadBoard(r, scrollbar->thumbDraggedRect);
+    return Objects::FinishLoad(std::move(scrollbar), ok);
+}
+
 }  // namespace Controls

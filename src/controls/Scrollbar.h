@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/Control.h"
+#include "objects/ObjectLoader.h"
 
 namespace Controls {
 
@@ -46,6 +47,12 @@ public:
 private:
     // The thumb's rectangle on screen (no anchor offsets), of the given size.
     bool InThumb(const Input::Point& point, int w, int h) const;
+};
+
+// Reads the "scrollbar" body of an object file.
+class ScrollbarLoader : public Objects::IObjectLoader {
+public:
+    Objects::Object* Load(Objects::ObjectLoader& loader) override;
 };
 
 }  // namespace Controls

@@ -1,48 +1,14 @@
 #include "debug/DebugManager.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "log/Log.h"
 
 namespace Debug {
 namespace {
 
-constexpr std::size_t MaxPendingLines = 4096;
-
-std::mutex& GlobalMutex()
+std::mutex& FactoryMutex()
 {
     static std::mutex mutex;
     return mutex;
-}
-
-// Lines logged before the manager exists.
-std::deque<std::string>& Pending()
-{
-    static std::deque<std::string> pending;
-    return pending;
-}
-
-// The manager that Log may hand lines to; set and cleared under the global mutex so that a line
-// logged from another thread never reaches a manager being destroyed.
-DebugManager*& Live()
-{
-    static DebugManager* live = nullptr;
-    return live;
-}
-
-void Keep(std::deque<std::string>& lines, std::string_view text)
-{
-    if (lines.size() >= MaxPendingLines) lines.pop_front();
-    lines.emplace_back(text);
-}
-
-bool StderrWanted()
-{
-    static const bool wanted = [] {
-        const char* v = std::getenv("ZANDREL_LOG");
-        return v != nullptr && std::strcmp(v, "1") == 0;
-    }();
-    return wanted;
 }
 
 DebugManager::WindowFactory& Factory()
@@ -55,7 +21,7 @@ DebugManager::WindowFactory& Factory()
 
 void DebugManager::SetWindowFactory(WindowFactory factory)
 {
-    std::lock_guard lock(GlobalMutex());
+    std::lock_guard lock(FactoryMutex());
     Factory() = std::move(factory);
 }
 
@@ -67,16 +33,12 @@ void DebugManager::WithWindow(const std::function<void(DebugDlg&)>& visit)
 
 DebugManager::DebugManager()
 {
-    std::lock_guard lock(GlobalMutex());
-    early_.swap(Pending());
-    Live() = this;
+    // Lines written before the manager existed wait here for the window.
+    Logging::Attach(*this);
 }
 
-DebugManager::~DebugManager()
-{
-    std::lock_guard lock(GlobalMutex());
-    if (Live() == this) Live() = nullptr;
-}
+// Once detached, no other thread can be handing this manager a line.
+DebugManager::~DebugManager() { Logging::Detach(*this); }
 
 void DebugManager::Open(int debugWindow, WatchSource systemVariables, WatchSource playVariables)
 {
@@ -89,7 +51,7 @@ void DebugManager::Open(int debugWindow, WatchSource systemVariables, WatchSourc
     // Made outside the lock: making a window may log, and those lines are kept for it.
     WindowFactory factory;
     {
-        std::lock_guard global(GlobalMutex());
+        std::lock_guard global(FactoryMutex());
         factory = Factory();
     }
     std::unique_ptr<DebugDlg> window;
@@ -119,29 +81,22 @@ void DebugManager::CloseWindow()
     window.reset();
 }
 
-void DebugManager::Log(std::string_view text)
+void DebugManager::Log(std::string_view text) { Logging::Write(text); }
+
+void DebugManager::Keep(std::string line)
 {
-    if (StderrWanted()) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
-        std::fflush(stderr);
-    }
-    std::lock_guard lock(GlobalMutex());
-    if (DebugManager* manager = Live()) {
-        manager->Append(text);
-        return;
-    }
-    Keep(Pending(), text);
+    if (early_.size() >= Logging::MaxKeptLines) early_.pop_front();
+    early_.push_back(std::move(line));
 }
 
-void DebugManager::Append(std::string_view text)
+void DebugManager::Receive(std::string_view text)
 {
     std::lock_guard lock(mutex_);
     if (window_) {
         window_->AppendLog(text);
         lines_.emplace_back(text);
     } else if (!opened_) {
-        Keep(early_, text);
+        Keep(std::string(text));
     }
 }
 

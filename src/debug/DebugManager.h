@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "debug/DebugDlg.h"
+#include "log/Log.h"
 #include "utility/Singleton.h"
 
 namespace Debug {
 
-// The engine's log. Every component reports its failures with DebugManager::Log. The lines reach
+// The engine's log. Every component reports its failures with DebugManager::Log (code below this
+// library writes to the sink in log/ directly; the manager receives every line). The lines reach
 // the debug window when the settings switch it on, and stderr whenever ZANDREL_LOG=1 is set.
 // Lines logged before the window opens (the database opening at start-up among them) are kept,
 // up to a bound, and handed to it when it opens.
-class DebugManager : public Utility::Singleton<DebugManager> {
+class DebugManager : public Utility::Singleton<DebugManager>, private Logging::Receiver {
 public:
     DebugManager();
     ~DebugManager() override;
@@ -26,7 +28,7 @@ public:
     // variables it watches; with the setting off the kept lines are dropped and nothing opens.
     void Open(int debugWindow, WatchSource systemVariables = {}, WatchSource playVariables = {});
 
-    // Safe from any thread and before the manager exists.
+    // Safe from any thread and before the manager exists (writes to the program's log sink).
     static void Log(std::string_view text);
 
     // Makes the window Open shows; the program installs one that paints a real window, without
@@ -48,7 +50,9 @@ public:
     std::vector<std::string> Lines() const;
 
 private:
-    void Append(std::string_view text);
+    // A line from the log sink (under its lock).
+    void Receive(std::string_view text) override;
+    void Keep(std::string line);
 
     mutable std::mutex mutex_;
     bool opened_ = false;

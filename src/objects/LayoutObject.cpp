@@ -1,7 +1,5 @@
 #include "objects/LayoutObject.h"
 
-#include "controls/Accessory.h"
-#include "controls/Button.h"
 #include "debug/DebugManager.h"
 #include "io/FileManager.h"
 #include "objects/BoardObject.h"
@@ -18,10 +16,12 @@ std::string Folder(int kind)
     return files != nullptr ? files->GetPath(kind) : std::string();
 }
 
-Object* LoadObjectFile(const std::string& path)
+Object* LoadObjectFile(const std::string& path, std::string* type = nullptr)
 {
     ObjectLoader loader;
-    return loader.Load(path);
+    Object* object = loader.Load(path);
+    if (type != nullptr) *type = loader.Type();
+    return object;
 }
 
 Object* LoadButtonItem(const std::string& text)
@@ -35,10 +35,10 @@ Object* LoadButtonItem(const std::string& text)
     }
     // An empty file name never names an object file.
     if (file.empty()) return nullptr;
-    Object* object = LoadObjectFile(Folder(IO::FileManager::Object) + "UI\\" + file);
-    if (auto* button = dynamic_cast<Controls::Button*>(object); button != nullptr && !buttonName.empty()) {
-        button->name = buttonName;
-    }
+    std::string type;
+    Object* object = LoadObjectFile(Folder(IO::FileManager::Object) + "UI\\" + file, &type);
+    // The name after '#' names a button only.
+    if (object != nullptr && type == "button" && !buttonName.empty()) object->name = buttonName;
     return object;
 }
 
@@ -137,16 +137,7 @@ void LayoutObject::AddChild(const std::string& childName, Object* object, std::s
 
 void LayoutObject::ResetAccessoryAnimations()
 {
-    for (auto& child : children) {
-        auto* accessory = dynamic_cast<Controls::Accessory*>(child.get());
-        if (accessory == nullptr) continue;
-        for (auto& animation : accessory->animations) {
-            animation->currentPart = 0;
-            animation->frameCounter = 0;
-            animation->visible = 1;
-            animation->playMode = Animation::Looping;
-        }
-    }
+    for (auto& child : children) child->RestartAnimations();
 }
 
 void LayoutObject::Finalize()

@@ -12,6 +12,10 @@ namespace Drawing {
 class TextureBoard;
 }
 
+namespace Input {
+class IMouseListener;
+}
+
 namespace Objects {
 
 // A rectangle of a texture image; stored in the object and layout files as four 32-bit
@@ -54,6 +58,12 @@ public:
     // Draws under an optional parent transform (layouts pass their own).
     virtual void DrawWithParent(const Transform* parent) { (void)parent; }
     virtual void Draw() {}
+    // What takes a left press on the object's rectangle when its layer is searched (the
+    // controls); null for objects that only show something.
+    virtual Input::IMouseListener* PressListener() { return nullptr; }
+    // Restarts the object's own looping animations from their first frame (layouts do this for
+    // the pictures that blink and flutter in them); nothing for objects without such animations.
+    virtual void RestartAnimations() {}
 
     std::string name;
     float x = 0.0f;

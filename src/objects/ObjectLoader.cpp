@@ -1,8 +1,8 @@
 #include "objects/ObjectLoader.h"
 
-#include "controls/Accessory.h"
-#include "controls/Button.h"
-#include "controls/Scrollbar.h"
+#include <map>
+#include <mutex>
+
 #include "objects/Character.h"
 
 namespace Objects {
@@ -59,6 +59,27 @@ bool ReadPartList(IO::FileLoader& reader, CharacterBodyParts& list)
     return true;
 }
 
+struct TypeTable {
+    std::mutex mutex;
+    std::map<std::string, ObjectLoader::TypeLoaderFactory, std::less<>> loaders{
+        {"character", [] { return std::make_unique<CharacterLoader>(); }},
+    };
+};
+
+TypeTable& Types()
+{
+    static TypeTable table;
+    return table;
+}
+
+}  // namespace
+
+bool ReadBoard(IO::FileLoader& reader, Board& board)
+{
+    return reader.ReadInt(board.x) && reader.ReadInt(board.y) && reader.ReadInt(board.width) &&
+           reader.ReadInt(board.height);
+}
+
 bool ReadAnchor(IO::FileLoader& reader, Object& object)
 {
     int anchorX = 0;
@@ -68,22 +89,6 @@ bool ReadAnchor(IO::FileLoader& reader, Object& object)
     object.offsetX = -static_cast<float>(anchorX);
     object.offsetY = static_cast<float>(anchorY);
     return true;
-}
-
-template <class T>
-Object* Finish(std::unique_ptr<T> object, bool ok)
-{
-    if (!ok) return nullptr;
-    object->Initialize();
-    return object.release();
-}
-
-}  // namespace
-
-bool ReadBoard(IO::FileLoader& reader, Board& board)
-{
-    return reader.ReadInt(board.x) && reader.ReadInt(board.y) && reader.ReadInt(board.width) &&
-           reader.ReadInt(board.height);
 }
 
 bool ReadAnimationList(IO::FileLoader& reader, AnimationList& animations)
@@ -107,53 +112,28 @@ Object* CharacterLoader::Load(ObjectLoader& loader)
                     ReadPartList(r, character->eyes) && ReadPartList(r, character->cheeks) &&
                     ReadPartList(r, character->mouths) && ReadAnimationList(r, character->backAnimations) &&
                     ReadAnimationList(r, character->frontAnimations);
-    return Finish(std::move(character), ok);
+    return FinishLoad(std::move(character), ok);
 }
 
-Object* AccessoryLoader::Load(ObjectLoader& loader)
+bool ObjectLoader::RegisterType(const std::string& type, TypeLoaderFactory make)
 {
-    IO::FileLoader& r = loader.Reader();
-    auto accessory = std::make_unique<Controls::Accessory>();
-    const bool ok = r.ReadString(accessory->name) && r.ReadString(accessory->imageFile) &&
-                    ReadAnchor(r, *accessory) && ReadBoard(r, accessory->rect) &&
-                    ReadAnimationList(r, accessory->animations);
-    return Finish(std::move(accessory), ok);
-}
-
-Object* ButtonLoader::Load(ObjectLoader& loader)
-{
-    IO::FileLoader& r = loader.Reader();
-    auto button = std::make_unique<Controls::Button>();
-    const bool ok = r.ReadString(button->name) && r.ReadString(button->imageFile) && r.ReadString(button->clickSound) &&
-                    ReadBoard(r, button->normalRect) && ReadBoard(r, button->hoverRect) &&
-                    ReadBoard(r, button->pressedRect) && ReadBoard(r, button->disabledRect);
-    // The click effect and its option may be missing: the button keeps its defaults for them.
-    if (ok && r.ReadString(button->clickEffect)) r.ReadString(button->clickEffectOption);
-    return Finish(std::move(button), ok);
-}
-
-Object* ScrollbarLoader::Load(ObjectLoader& loader)
-{
-    IO::FileLoader& r = loader.Reader();
-    auto scrollbar = std::make_unique<Controls::Scrollbar>();
-    const bool ok = r.ReadString(scrollbar->name) && r.ReadString(scrollbar->imageFile) &&
-                    r.ReadInt(scrollbar->orientation) && r.ReadInt(scrollbar->minimum) &&
-                    r.ReadInt(scrollbar->maximum) && ReadBoard(r, scrollbar->trackRect) &&
-                    ReadBoard(r, scrollbar->thumbRect) && ReadBoard(r, scrollbar->thumbDraggedRect);
-    return Finish(std::move(scrollbar), ok);
+    TypeTable& table = Types();
+    std::lock_guard lock(table.mutex);
+    return table.loaders.emplace(type, std::move(make)).second;
 }
 
 Object* ObjectLoader::Load(const std::string& path)
 {
     if (!file_.Open(path)) return nullptr;
-    std::string type;
+    type_.clear();
     Object* result = nullptr;
-    if (file_.ReadString(type) && !type.empty()) {
+    if (file_.ReadString(type_) && !type_.empty()) {
         std::unique_ptr<IObjectLoader> typeLoader;
-        if (type == "character") typeLoader = std::make_unique<CharacterLoader>();
-        else if (type == "accessory") typeLoader = std::make_unique<AccessoryLoader>();
-        else if (type == "button") typeLoader = std::make_unique<ButtonLoader>();
-        else if (type == "scrollbar") typeLoader = std::make_unique<ScrollbarLoader>();
+        {
+            TypeTable& table = Types();
+            std::lock_guard lock(table.mutex);
+            if (auto found = table.loaders.find(type_); found != table.loaders.end()) typeLoader = found->second();
+        }
         if (typeLoader) result = typeLoader->Load(*this);
     }
     file_.Close();

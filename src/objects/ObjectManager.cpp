@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "audio/SoundManager.h"
-#include "controls/Control.h"
 #include "objects/Character.h"
 #include "objects/EventImage.h"
 #include "setting/SettingManager.h"
@@ -208,7 +207,7 @@ void ObjectManager::OnLeftButtonDown(Input::Point& point)
 {
     for (int layer = static_cast<int>(layers_.size()) - 1; layer >= 0; --layer) {
         for (Object* object : layers_[layer]) {
-            auto* control = dynamic_cast<Controls::Control*>(object);
+            Input::IMouseListener* control = object->PressListener();
             if (control == nullptr) continue;
             const int left = TruncatedSum(object->x, object->offsetX);
             const int top = TruncatedSum(object->y, object->offsetY);

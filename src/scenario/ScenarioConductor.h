@@ -1,44 +1,20 @@
 #pragma once
 
-// What the display objects see of a running story: the reading mode, the time from which the
-// auto mode counts, and the story screen the script runs in. The scenario engine owns and drives
-// the conductor; message windows only read the mode and stamp the time when their voice ends.
+// The conductor of a running story, as far as it exists yet: the state its message windows see,
+// with finished pages going to the backlog.
 
-#include <atomic>
-#include <cstdint>
-#include <string>
-
-namespace Objects {
-class ObjectManager;
-}
+#include "scenario/HistoryManager.h"
+#include "windows/StoryView.h"
 
 namespace Scenario {
 
-enum ReadingMode { ReadNormal = 0, ReadAuto = 1, ReadSkipRead = 2, ReadSkipAll = 3, ReadJump = 4 };
-
-// The story screen as its message windows reach it.
-class IStoryScreen {
+class ScenarioConductor : public ConductorView {
 public:
-    virtual ~IStoryScreen() = default;
-    // The screen's objects (the face layers open and close with the window); may be null.
-    virtual Objects::ObjectManager* GetObjectManager() = 0;
-    // True while the story screen is the scene that gets input (no other screen opened over it).
-    virtual bool IsCurrentScene() const = 0;
-    // Empty when idle, "_diciding_" while a window button's click effect runs, then its name.
-    virtual std::string& PendingButtonName() = 0;
-    // The snapshot that lets the backlog jump back to the page just committed; its result is
-    // the commit's.
-    virtual int SaveBacklog() = 0;
-};
-
-class ScenarioConductor {
-public:
-    bool IsSkipping() const { return readingMode == ReadSkipRead || readingMode == ReadSkipAll; }
-
-    int readingMode = ReadNormal;
-    // Written from the sound timer's thread when a voice ends, read on the window thread.
-    std::atomic<std::uint32_t> waitTimeStamp{0};
-    IStoryScreen* scene = nullptr;
+    void AddBacklogRecord(std::string_view text, std::string_view voice, std::string_view speaker,
+                          std::string_view file, int line) override
+    {
+        if (auto* history = HistoryManager::GetInstance()) history->AddRecord(text, voice, speaker, file, line);
+    }
 };
 
 }  // namespace Scenario

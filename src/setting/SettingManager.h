@@ -36,11 +36,7 @@ class SettingManager : public Utility::Singleton<SettingManager>, public Setting
 public:
     SettingManager();
     ~SettingManager() override;
-
-    // Finds and reads the settings file of the program's folder (needs the FileManager). A file
-    // that is missing or bad is logged; the members read before the failure keep their values,
-    // the rest their defaults. Returns whether all twelve groups were read.
-    bool Load();
+    // The settings file is found and read by IO::LoadSettings.
 };
 
 // Reads a settings archive from text. Throws on the first failure, leaving what was read.

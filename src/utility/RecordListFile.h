@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "debug/DebugManager.h"
+#include "log/Log.h"
 
 namespace Utility {
 
@@ -76,7 +76,7 @@ std::vector<std::pair<std::string, Factory>> FactoryRegistry<Factory>::Load()
 {
     std::vector<std::pair<std::string, Factory>> table;
     if (fileFailed_) {
-        Debug::DebugManager::Log("RecordListFile: registry file could not be written; using the registrations in memory.\n");
+        Logging::Write("RecordListFile: registry file could not be written; using the registrations in memory.\n");
         if (!path_.empty()) RemoveRegistryFile(path_);
         for (std::size_t i = 0; i < factories_.size(); ++i) table.emplace_back(names_[i], factories_[i]);
         return table;
@@ -84,12 +84,12 @@ std::vector<std::pair<std::string, Factory>> FactoryRegistry<Factory>::Load()
     if (path_.empty()) return table;
     std::vector<RecordListFile::Record> records;
     if (!RecordListFile::ReadAll(path_, records)) {
-        Debug::DebugManager::Log("RecordListFile: invalid record.(" + path_ + ")\n");
+        Logging::Write("RecordListFile: invalid record.(" + path_ + ")\n");
     }
     RemoveRegistryFile(path_);
     for (auto& [name, index] : records) {
         if (index >= factories_.size()) {
-            Debug::DebugManager::Log("RecordListFile: unknown factory.(" + path_ + ": " + name + ")\n");
+            Logging::Write("RecordListFile: unknown factory.(" + path_ + ": " + name + ")\n");
             continue;
         }
         table.emplace_back(name, factories_[index]);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/Utf8.h"
+
 namespace Utility {
 
 // UTF-16 text (up to its first zero unit) to the program's text.
@@ -36,10 +38,7 @@ std::size_t Cp932ByteLength(std::string_view text);
 // Whether a character takes one byte in CP932 (ASCII and half-width katakana).
 bool IsCp932SingleByte(char32_t character);
 
-// Decodes the code point starting at `text[pos]` and advances pos (malformed bytes give U+FFFD
-// and advance by one).
-char32_t NextCodePoint(std::string_view text, std::size_t& pos);
-// Appends the UTF-8 form of a code point.
-void AppendUtf8(std::string& out, char32_t cp);
+using Platform::AppendUtf8;
+using Platform::NextCodePoint;
 
 }  // namespace Utility

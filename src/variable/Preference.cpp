@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
-#include "scenes/SceneManager.h"
 #include "sqlite/PreparedStatement.h"
 #include "sqlite/Transaction.h"
 
@@ -40,12 +38,9 @@ std::array<double, 3> Preference::MasterVolumes() const
 
 void Preference::ApplyVolumes()
 {
-    if (auto* sound = Audio::SoundManager::GetInstance()) {
-        const auto volumes = MasterVolumes();
-        for (int kind = 0; kind < static_cast<int>(volumes.size()); ++kind) sound->SetTypeVolume(volumes[kind], kind);
-    }
+    if (onApplyVolumes) onApplyVolumes(MasterVolumes());
     // The device reset that follows applies the full-screen option.
-    if (auto* scenes = Scenes::SceneManager::GetInstance()) scenes->deviceReady = 0;
+    if (onDeviceResetDue) onDeviceResetDue();
 }
 
 bool Preference::Serialize(SQLite::Connection& saveDb)

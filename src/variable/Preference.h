@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,8 +54,13 @@ public:
     // Master volumes of the three sound kinds (music, effects, voices) from the volume levels.
     std::array<double, 3> MasterVolumes() const;
     // Sets the sound manager's master volumes and marks the device for a reset (which applies
-    // the full-screen option).
+    // the full-screen option), through the two hooks below.
     void ApplyVolumes();
+
+    // Installed at start-up by whoever owns the sound manager and the device: ApplyVolumes hands
+    // the master volumes (music, effects, voices) to the first, then calls the second.
+    std::function<void(const std::array<double, 3>& volumes)> onApplyVolumes;
+    std::function<void()> onDeviceResetDue;
 
     bool Serialize(SQLite::Connection& saveDb);
     bool SerializeCharacterVoices(SQLite::Connection& saveDb);

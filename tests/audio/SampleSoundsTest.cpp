@@ -13,6 +13,7 @@
 #include "io/PackedFileManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/timer/PeriodicTimer.h"
+#include "io/SettingsFile.h"
 #include "setting/SettingManager.h"
 
 namespace {
@@ -45,7 +46,7 @@ protected:
         files_ = std::make_unique<IO::FileManager>(
             IO::FileManager::Locations{(GameFolder / "System" / "zandrel").string(), temp.string(), temp.string()});
         settings_ = std::make_unique<Setting::SettingManager>();
-        settings_->Load();
+        IO::LoadSettings(*settings_);
     }
 
     Debug::DebugManager debug_;

@@ -10,6 +10,7 @@
 #include "io/FileManager.h"
 #include "io/PackedFileManager.h"
 #include "io/ResourceFile.h"
+#include "io/SettingsFile.h"
 #include "setting/SettingManager.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(SampleGame, ResourcesReadTheSameFromDiskAndFromTheArchives)
         IO::FileManager files(IO::FileManager::Locations{(copy.Path() / "System" / "zandrel").string(),
                                                          copy.Path().string(), copy.Path().string()});
         Setting::SettingManager settings;
-        ASSERT_TRUE(settings.Load());
+        ASSERT_TRUE(IO::LoadSettings(settings));
         ASSERT_EQ(settings.system.pack, pack);
         IO::PackedFileManager archives;
         archives.Load(files.GetPath(IO::FileManager::Resource));

@@ -20,12 +20,13 @@
 #include "gamedata/TipsManager.h"
 #include "io/DataBaseManager.h"
 #include "io/FileManager.h"
-#include "objects/Dialog.h"
-#include "objects/Place.h"
-#include "objects/SelectObject.h"
-#include "objects/TipsBox.h"
+#include "windows/Dialog.h"
+#include "windows/Place.h"
+#include "windows/SelectObject.h"
+#include "windows/TipsBox.h"
 #include "platform/graphics/RecordingDevice.h"
 #include "platform/system/Clock.h"
+#include "io/SettingsFile.h"
 #include "setting/SettingManager.h"
 
 namespace {
@@ -65,7 +66,7 @@ protected:
         files = std::make_unique<IO::FileManager>(
             IO::FileManager::Locations{Game + "/System/zandrel", user.string(), user.string()});
         settings = std::make_unique<Setting::SettingManager>();
-        ASSERT_TRUE(settings->Load());
+        ASSERT_TRUE(IO::LoadSettings(*settings));
         Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
             [] { return std::make_unique<Platform::Graphics::RecordingAdapter>(); });
         graphics = std::make_unique<Drawing::DirectXGraphics>();

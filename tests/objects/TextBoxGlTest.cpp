@@ -22,11 +22,12 @@
 #include "drawing/Vertex.h"
 #include "io/FileManager.h"
 #include "objects/BoardObject.h"
-#include "objects/TextBox.h"
+#include "windows/TextBox.h"
 #include "platform/graphics/Device.h"
 #include "platform/image/Png.h"
 #include "platform/system/Clock.h"
-#include "scenario/ScenarioConductor.h"
+#include "windows/StoryView.h"
+#include "io/SettingsFile.h"
 #include "setting/SettingManager.h"
 #include "variable/Preference.h"
 
@@ -49,7 +50,7 @@ protected:
         files = std::make_unique<IO::FileManager>(
             IO::FileManager::Locations{Game + "/System/zandrel", Game + "/user", Game + "/tmp"});
         settings = std::make_unique<Setting::SettingManager>();
-        ASSERT_TRUE(settings->Load());
+        ASSERT_TRUE(IO::LoadSettings(*settings));
         graphics = TestSupport::CreateGlGraphics(W, H);
         if (!graphics) GTEST_SKIP() << "no GL device";
         boards = std::make_unique<Drawing::TextureBoardManager>();
@@ -182,7 +183,7 @@ protected:
     std::unique_ptr<Variable::Preference> preference;
     std::unique_ptr<Objects::Background> room;
     std::unique_ptr<Objects::TextBox> window;
-    Scenario::ScenarioConductor conductor;
+    Scenario::ConductorView conductor;
     Platform::Image::Picture roomPicture;
     Platform::Image::Picture framePicture;
     Platform::Graphics::TexturePtr capture;

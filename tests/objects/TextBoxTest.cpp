@@ -14,16 +14,26 @@
 #include "input/MouseDecorater.h"
 #include "objects/Character.h"
 #include "objects/ObjectManager.h"
-#include "objects/TextBox.h"
+#include "windows/TextBox.h"
 #include "platform/system/Clock.h"
 #include "scenario/HistoryManager.h"
-#include "scenario/ScenarioConductor.h"
+#include "windows/StoryView.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
 
 namespace {
 
 namespace SF = SampleFormats;
+
+// The story's conductor as far as its windows see it: pages go to the backlog.
+class Conductor : public Scenario::ConductorView {
+public:
+    void AddBacklogRecord(std::string_view text, std::string_view voice, std::string_view speaker,
+                          std::string_view file, int line) override
+    {
+        if (auto* history = Scenario::HistoryManager::GetInstance()) history->AddRecord(text, voice, speaker, file, line);
+    }
+};
 
 class StoryScreen : public Scenario::IStoryScreen {
 public:
@@ -117,7 +127,7 @@ protected:
     std::unique_ptr<Variable::Preference> preference;
     std::unique_ptr<Scenario::HistoryManager> history;
     StoryScreen screen;
-    Scenario::ScenarioConductor conductor;
+    Conductor conductor;
     std::unique_ptr<Objects::TextBox> box;
 };
 
@@ -439,7 +449,7 @@ TEST_F(TextBoxTest, TermLetterAreaIsTheLettersCell)
 
 }  // namespace
 
-#include "objects/HistoryTextBox.h"
+#include "windows/HistoryTextBox.h"
 
 namespace {
 

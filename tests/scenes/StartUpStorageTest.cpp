@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/GameFolder.h"
+#include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
 #include "gamedata/TipsManager.h"
 #include "io/DataBaseManager.h"
@@ -45,6 +46,12 @@ TEST_P(StartUpStorageTest, VariablesAndPreferencesSurviveARestart)
         preference->lastquicksaveid = 150;
         preference->GetCharacterVoice(0)->play = 0;
         EXPECT_EQ(Scenes::SceneManager::GetInstance()->deviceReady, 0);
+        // Options applied later reach the sound manager and the device the start-up connected.
+        Scenes::SceneManager::GetInstance()->deviceReady = 1;
+        preference->bgmvolume = 6;
+        preference->ApplyVolumes();
+        EXPECT_EQ(Scenes::SceneManager::GetInstance()->deviceReady, 0) << "a device reset applies the full screen";
+        EXPECT_DOUBLE_EQ(Audio::SoundManager::GetInstance()->GetTypeVolume(0), 1.0);
         DebugDlg* window = Debug::DebugManager::GetInstance()->Window();
         ASSERT_NE(window, nullptr);
         window->SelectSystemWatch(0, "用語_月詠町");

@@ -9,6 +9,7 @@
 #include "io/FileManager.h"
 #include "io/Scrambler.h"
 #include "platform/system/CodePage.h"
+#include "io/SettingsFile.h"
 #include "setting/SettingManager.h"
 
 namespace {
@@ -293,7 +294,7 @@ TEST_F(SettingManagerTest, ReadsPreferenceXml)
 {
     game_.Write("System/Preference.xml", Write(Filled()));
     Setting::SettingManager settings;
-    EXPECT_TRUE(settings.Load());
+    EXPECT_TRUE(IO::LoadSettings(settings));
     EXPECT_EQ(Setting::SettingManager::GetInstance(), &settings);
     EXPECT_EQ(settings.system.productName, "ゲーム");
     EXPECT_EQ(settings.special.memorySelectColor, 0xC0FFEEu);
@@ -308,7 +309,7 @@ TEST_F(SettingManagerTest, ScrambledFileWinsAndLeavesNoWorkingCopy)
     game_.Write("System/pf.dat", scrambled);
     game_.Write("System/Preference.xml", Write(Filled()));
     Setting::SettingManager settings;
-    EXPECT_TRUE(settings.Load());
+    EXPECT_TRUE(IO::LoadSettings(settings));
     EXPECT_EQ(settings.system.window.title, "scrambled");
     EXPECT_TRUE(TempIsEmpty());
 }
@@ -318,7 +319,7 @@ TEST_F(SettingManagerTest, BadScrambledFileFailsAndLeavesNoWorkingCopy)
     game_.Write("System/pf.dat", Write(Filled()));  // not scrambled
     game_.Write("System/Preference.xml", Write(Filled()));
     Setting::SettingManager settings;
-    EXPECT_FALSE(settings.Load());
+    EXPECT_FALSE(IO::LoadSettings(settings));
     EXPECT_EQ(settings.system.gameFps, 0);
     EXPECT_TRUE(TempIsEmpty());
 }
@@ -326,7 +327,7 @@ TEST_F(SettingManagerTest, BadScrambledFileFailsAndLeavesNoWorkingCopy)
 TEST_F(SettingManagerTest, MissingFileKeepsDefaults)
 {
     Setting::SettingManager settings;
-    EXPECT_FALSE(settings.Load());
+    EXPECT_FALSE(IO::LoadSettings(settings));
     EXPECT_EQ(settings.system.gameFps, 0);
     EXPECT_EQ(settings.history.wordFont.withShadow, 1);
 }

@@ -37,6 +37,7 @@ TEST_F(PreferenceTest, VolumeStepsMapToTheMasterVolumes)
 TEST_F(PreferenceTest, ApplyVolumesSetsTheThreeMasterVolumes)
 {
     Audio::SoundManager sound;
+    Audio::ConnectPreferenceVolumes(preference);
     preference.bgmvolume = 0;
     preference.sevolume = 6;
     preference.voicevolume = 2;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "debug/DebugManager.h"
+#include "log/Log.h"
 #include "platform/system/Clock.h"
 
 namespace Platform::Media {
@@ -21,7 +21,7 @@ constexpr std::uint32_t MaxWaitMs = 5;
 // Stream times are not whole milliseconds: a picture is due up to this much before its time.
 constexpr double DueTolerance = 0.0005;
 
-void LogFailure(const std::string& path) { Debug::DebugManager::Log("ムービーファイルの読み込みに失敗しました。(" + path + ")"); }
+void LogFailure(const std::string& path) { Logging::Write("ムービーファイルの読み込みに失敗しました。(" + path + ")"); }
 
 }  // namespace
 

@@ -18,8 +18,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "debug/DebugManager.h"
-#include "utility/TextUtility.h"
+#include "log/Log.h"
+#include "platform/system/Utf8.h"
 
 namespace Platform {
 namespace {
@@ -31,11 +31,11 @@ std::string NormalizeFaceName(std::string_view face)
     std::string out;
     std::size_t position = 0;
     while (position < face.size()) {
-        char32_t cp = Utility::NextCodePoint(face, position);
+        char32_t cp = Platform::NextCodePoint(face, position);
         if (cp >= 0xFF01 && cp <= 0xFF5E) cp -= 0xFEE0;
         if (cp == U' ' || cp == 0x3000) continue;
         if (cp >= U'A' && cp <= U'Z') cp += U'a' - U'A';
-        Utility::AppendUtf8(out, cp);
+        Platform::AppendUtf8(out, cp);
     }
     return out;
 }
@@ -174,7 +174,7 @@ public:
     {
         if (FT_Init_FreeType(&library_) != 0) {
             library_ = nullptr;
-            Debug::DebugManager::Log("Text: FreeType could not be initialised; text is not drawn");
+            Logging::Write("Text: FreeType could not be initialised; text is not drawn");
         } else if (FT_Stroker_New(library_, &stroker_) != 0) {
             stroker_ = nullptr;
         } else {
@@ -182,7 +182,7 @@ public:
             // contour, mitred joins (limit 10), flat caps.
             FT_Stroker_Set(stroker_, 32, FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER_VARIABLE, 10 * 0x10000);
         }
-        if (!FcInit()) Debug::DebugManager::Log("Text: fontconfig could not be initialised");
+        if (!FcInit()) Logging::Write("Text: fontconfig could not be initialised");
         config_ = FcConfigGetCurrent();
     }
 
@@ -476,7 +476,7 @@ private:
         if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
         FT_Face face = nullptr;
         if (FT_New_Face(library_, file.c_str(), index, &face) != 0) {
-            Debug::DebugManager::Log("Text: font file \"" + file + "\" cannot be read");
+            Logging::Write("Text: font file \"" + file + "\" cannot be read");
             faces_.emplace(key, nullptr);
             return nullptr;
         }
@@ -498,7 +498,7 @@ private:
 
     void LogOnce(std::string_view face, const std::string& line)
     {
-        if (loggedFaces_.emplace(face).second) Debug::DebugManager::Log(line);
+        if (loggedFaces_.emplace(face).second) Logging::Write(line);
     }
 
     std::mutex mutex_;
@@ -611,7 +611,7 @@ TextExtent MeasureTextExtent(std::string_view face, int pointSize, std::string_v
                 ScaleRounded(primary.winDescent, em, primary.unitsPerEm);
     std::size_t position = 0;
     while (position < text.size()) {
-        const char32_t cp = Utility::NextCodePoint(text, position);
+        const char32_t cp = Platform::NextCodePoint(text, position);
         auto [record, glyph] = library.FaceFor(font, cp);
         extent.cx += WholePixelAdvance(*record, glyph, em);
     }
@@ -648,7 +648,7 @@ void RenderPathText(std::string_view face, std::string_view text, const GlyphSty
 
     std::size_t position = 0;
     while (position < text.size()) {
-        const char32_t cp = Utility::NextCodePoint(text, position);
+        const char32_t cp = Platform::NextCodePoint(text, position);
         auto [record, glyph] = library.FaceFor(font, cp);
         const GlyphMasks* masks = library.Glyph(*record, glyph, size, pen & 63, baseline & 63);
         if (!masks) continue;
@@ -707,7 +707,7 @@ void DrawPlainText(std::string_view face, int pointSize, std::string_view text, 
     int pen = x;
     std::size_t position = 0;
     while (position < text.size()) {
-        const char32_t cp = Utility::NextCodePoint(text, position);
+        const char32_t cp = Platform::NextCodePoint(text, position);
         auto [record, glyph] = library.FaceFor(font, cp);
         const GlyphMasks* masks = library.Glyph(*record, glyph, em, 0, 0, false);
         if (!masks) continue;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "debug/DebugManager.h"
+#include "log/Log.h"
 #include "platform/window/SDLWindow.h"
 
 namespace Platform {
@@ -40,7 +40,7 @@ std::unique_ptr<ToolWindow> ToolWindow::Open(std::string_view title, int clientW
 {
     if (clientWidth <= 0 || clientHeight <= 0) return nullptr;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        Debug::DebugManager::Log("tool window: no video backend");
+        Logging::Write("tool window: no video backend");
         return nullptr;
     }
     int x = 0;
@@ -63,7 +63,7 @@ std::unique_ptr<ToolWindow> ToolWindow::Open(std::string_view title, int clientW
     const std::string name(title);
     SDL_Window* window = SDL_CreateWindow(name.c_str(), x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
-        Debug::DebugManager::Log(std::string("tool window could not be created: ") + SDL_GetError());
+        Logging::Write(std::string("tool window could not be created: ") + SDL_GetError());
         return nullptr;
     }
     SDL_SetWindowData(window, Internal::ToolWindowTag, window);

@@ -1,4 +1,4 @@
-#include "objects/TextBox.h"
+#include "windows/TextBox.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,8 +14,6 @@
 #include "objects/ObjectManager.h"
 #include "objects/TextRules.h"
 #include "platform/system/Clock.h"
-#include "scenario/HistoryManager.h"
-#include "scenario/ScenarioConductor.h"
 #include "setting/SettingManager.h"
 #include "utility/TextUtility.h"
 #include "variable/PlayData.h"
@@ -149,7 +147,7 @@ int TextBox::CommitToHistory()
 {
     // A window without a conductor (the backlog's) shows records, it never makes them.
     if (!conductor) return 0;
-    if (auto* history = Scenario::HistoryManager::GetInstance()) {
+    {
         const std::string voice = name == "dialogue" ? voiceName : std::string();
         std::string speaker;
         if (name == "monologue") {
@@ -159,7 +157,7 @@ int TextBox::CommitToHistory()
         } else {
             speaker = speakerName;
         }
-        history->AddRecord(body.text, voice, speaker, scriptFile, scriptLine);
+        conductor->AddBacklogRecord(body.text, voice, speaker, scriptFile, scriptLine);
     }
     const int result = conductor->scene ? conductor->scene->SaveBacklog() : 0;
     speakerIsHeroine = 0;

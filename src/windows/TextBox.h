@@ -19,16 +19,13 @@
 #include "objects/Text.h"
 #include "setting/TextBoxSetting.h"
 #include "utility/IncrementCalculator.h"
+#include "windows/StoryView.h"
 
 namespace Controls {
 class Button;
 class Control;
 }
 
-namespace Scenario {
-class ScenarioConductor;
-class IStoryScreen;
-}
 
 namespace Objects {
 
@@ -124,7 +121,7 @@ public:
     int speakerIsHeroine = 0;
     Utility::IncrementCalculator slideCurve;
     std::string speakerName;
-    Scenario::ScenarioConductor* conductor = nullptr;
+    Scenario::ConductorView* conductor = nullptr;
     std::multimap<int, std::unique_ptr<TipArea>> tipAreas;
 
 protected:

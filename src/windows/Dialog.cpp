@@ -1,4 +1,4 @@
-#include "objects/Dialog.h"
+#include "windows/Dialog.h"
 
 #include "controls/Button.h"
 #include "drawing/DirectXGraphics.h"

@@ -1,4 +1,4 @@
-#include "objects/Place.h"
+#include "windows/Place.h"
 
 #include <algorithm>
 #include <string>

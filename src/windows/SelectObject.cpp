@@ -1,4 +1,4 @@
-#include "objects/SelectObject.h"
+#include "windows/SelectObject.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "objects/TextBox.h"
+#include "windows/TextBox.h"
 
 namespace Objects {
 

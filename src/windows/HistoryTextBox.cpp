@@ -1,4 +1,4 @@
-#include "objects/HistoryTextBox.h"
+#include "windows/HistoryTextBox.h"
 
 #include "debug/DebugManager.h"
 #include "setting/SettingManager.h"

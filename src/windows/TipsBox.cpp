@@ -1,4 +1,4 @@
-#include "objects/TipsBox.h"
+#include "windows/TipsBox.h"
 
 #include <string>
 

@@ -1,0 +1,17 @@
+#pragma once
+
+// Finding and reading the game's settings file.
+
+namespace Setting {
+class SettingManager;
+}
+
+namespace IO {
+
+// Reads the settings file of the program's folder into `settings` (needs the FileManager): the
+// scrambled "pf.dat" when it exists, else "Preference.xml". A file that is missing or bad is
+// logged; the members read before the failure keep their values, the rest their defaults.
+// Returns whether all twelve groups were read.
+bool LoadSettings(Setting::SettingManager& settings);
+
+}  // namespace IO

@@ -1,0 +1,161 @@
+#include "scenes/SceneManager.h"
+
+// The engine's start-up and shutdown: every manager's place in the order.
+
+#include <cstdlib>
+#include <ctime>
+
+#include "audio/SoundManager.h"
+#include "debug/DebugManager.h"
+#include "drawing/DirectXGraphics.h"
+#include "drawing/TextureBoard.h"
+#include "gamedata/AchievementManager.h"
+#include "gamedata/EventGraphicManager.h"
+#include "gamedata/TipsManager.h"
+#include "input/InputManager.h"
+#include "input/MouseDecorater.h"
+#include "io/DataBaseManager.h"
+#include "io/FileManager.h"
+#include "io/PackedFileManager.h"
+#include "setting/SettingManager.h"
+#include "utility/Random.h"
+#include "variable/DebugWatches.h"
+#include "variable/PlayData.h"
+#include "variable/Preference.h"
+#include "variable/SystemVariableManager.h"
+#include "variable/VariableManager.h"
+
+namespace Scenes {
+
+// Each manager is created at its place in this order: a manager may use those created before it.
+void SceneManager::Initialize()
+{
+    // Blink countdowns and other small random choices draw from this.
+    // (Utility::rand is the runtime's 15-bit generator that content expects.)
+    Utility::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    deviceReady = 1;
+
+    // scene registry, command manager
+
+    // The first run is the one on which the per-user save database does not exist yet.
+    auto* databases = new IO::DataBaseManager();
+    const bool firstRun = !databases->SaveDbExists();
+    databases->OpenGameDb();
+    databases->OpenSaveDb();
+    databases->OpenHistoryDb();
+    SQLite::Connection& gameDb = databases->GetGameDb();
+    SQLite::Connection& saveDb = databases->GetSaveDb();
+
+    // save manager
+    auto* preference = new Variable::Preference();
+    Audio::ConnectPreferenceVolumes(*preference);
+    preference->onDeviceResetDue = [this] { deviceReady = 0; };
+    (new Variable::PlayData())->Clear();
+
+    // archives (only when the setting "pack" is not 0)
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    const IO::FileManager* files = IO::FileManager::GetInstance();
+    if (settings != nullptr && settings->system.pack != 0 && files != nullptr) {
+        auto* archives = new IO::PackedFileManager();
+        archives->Load(files->GetPath(IO::FileManager::Resource));
+    }
+    // Without an audio device the game runs silent.
+    (new Audio::SoundManager())->Initialize();
+    new Drawing::TextureBoardManager();
+
+    auto* systemVariables = new Variable::SystemVariableManager();
+    // Without a save database the run still gets the start set, though nothing of it is kept.
+    if (firstRun || !saveDb.IsOpen()) systemVariables->Initialize(gameDb);
+    if (firstRun) {
+        systemVariables->Serialize(saveDb);
+        databases->CommitSaveDb();
+    }
+    if (saveDb.IsOpen()) systemVariables->Deserialize(saveDb);
+    (new Variable::VariableManager())->Initialize(gameDb);
+
+    (new Debug::DebugManager())
+        ->Open(settings != nullptr ? settings->system.debugWindow : 0, Variable::SystemVariableWatch(),
+               Variable::PlayVariableWatch());
+
+    // read-text marks, backlog
+    preference->Deserialize(saveDb);
+    preference->DeserializeCharacterVoices(saveDb);
+    // read marks loaded
+    (new Input::MouseDecorater())->Load();
+
+    new GameData::AchievementManager(&gameDb);
+    // effects
+    (new GameData::TipsManager())->Load(gameDb);
+    new GameData::EventGraphicManager();
+
+    // start scene
+    if (Input::InputManager* input = Input::InputManager::GetInstance()) {
+        input->AddMouseListener(this);
+        input->AddKeyboardListener(this);
+    }
+    preference->ApplyVolumes();
+
+    // The parameter setters of the device mark it for a reset on the next draw pass.
+    if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance())
+        graphics->onDeviceNotReady = [this] { deviceReady = 0; };
+    // The first draw pass resets the device (and so applies the full-screen preference).
+    deviceReady = 0;
+}
+
+// Deletes in this order: scenes, then the managers from the last created back to the databases
+// (see the comments for where each manager goes).
+void SceneManager::Shutdown()
+{
+    IO::DataBaseManager* databases = IO::DataBaseManager::GetInstance();
+    Variable::Preference* preference = Variable::Preference::GetInstance();
+    // quick saves deleted
+    if (databases != nullptr) {
+        SQLite::Connection& saveDb = databases->GetSaveDb();
+        if (preference != nullptr) {
+            preference->lastquicksaveid = 0;
+            preference->Serialize(saveDb);
+            preference->SerializeCharacterVoices(saveDb);
+        }
+        // read marks written
+        if (auto* systemVariables = Variable::SystemVariableManager::GetInstance()) systemVariables->Serialize(saveDb);
+    }
+    // backlog deleted
+    if (Input::InputManager* input = Input::InputManager::GetInstance()) {
+        input->RemoveMouseListener(this);
+        input->RemoveKeyboardListener(this);
+    }
+    // dialog closed
+
+    DeleteScenes();
+
+    delete GameData::AchievementManager::GetInstance();
+    delete Input::MouseDecorater::GetInstance();
+    delete GameData::EventGraphicManager::GetInstance();
+    delete GameData::TipsManager::GetInstance();
+    // effects, backlog, read marks
+    delete Variable::VariableManager::GetInstance();
+    delete Variable::SystemVariableManager::GetInstance();
+    // commands
+    delete Variable::PlayData::GetInstance();
+    delete Drawing::TextureBoardManager::GetInstance();
+    delete Audio::SoundManager::GetInstance();
+    if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance())
+        graphics->onDeviceNotReady = nullptr;
+
+    if (auto* debug = Debug::DebugManager::GetInstance()) {
+        debug->CloseWindow();
+        delete debug;
+    }
+
+    // archives (when created)
+    delete IO::PackedFileManager::GetInstance();
+    delete preference;
+    // save manager
+    if (databases != nullptr) {
+        databases->Close();
+        delete databases;
+    }
+}
+
+}  // namespace Scenes
