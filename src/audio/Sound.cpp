@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio/SoundResources.h"
+#include "io/FileManager.h"
+#include "io/ResourceFile.h"
 
 namespace Audio {
 
@@ -17,9 +18,9 @@ struct Sound::Decoder {
 
 std::unique_ptr<OggMemoryFileMediator> OggMemoryFileMediator::Create(const std::string& path)
 {
-    auto bytes = Resources::ReadPacked(path);
-    if (!bytes) return nullptr;
-    return std::make_unique<OggMemoryFileMediator>(std::move(*bytes));
+    std::vector<std::uint8_t> bytes;
+    if (!IO::ReadResourceFile(path, bytes)) return nullptr;
+    return std::make_unique<OggMemoryFileMediator>(std::move(bytes));
 }
 
 std::size_t OggMemoryFileMediator::Read(void* destination, std::size_t size, std::size_t count, void* source)
@@ -64,6 +65,12 @@ long OggMemoryFileMediator::Tell(void* source)
 
 // ---- Sound ------------------------------------------------------------------------------------
 
+namespace {
+std::atomic<Sound::WorkerMode> workerMode{Sound::WorkerMode::Thread};
+}  // namespace
+
+void Sound::SetWorkerMode(WorkerMode mode) { workerMode.store(mode); }
+
 Sound::Sound(SoundType kind) : kind_(kind) {}
 
 Sound::~Sound() { Close(); }
@@ -73,7 +80,7 @@ bool Sound::Open(Platform::AudioDevice& device, const std::string& path, std::ui
 {
     if (buffer_) return false;
     auto decoder = std::make_unique<Decoder>();
-    if (Resources::Packed()) {
+    if (IO::ReadsFromArchives(IO::ResourceKind::Asset)) {
         std::unique_ptr<OggMemoryFileMediator> mediator = OggMemoryFileMediator::Create(path);
         if (!mediator) return false;
         const ov_callbacks callbacks{&OggMemoryFileMediator::Read, &OggMemoryFileMediator::Seek,
@@ -83,7 +90,7 @@ bool Sound::Open(Platform::AudioDevice& device, const std::string& path, std::ui
         if (ov_open_callbacks(mediator.get(), &decoder->file, nullptr, 0, callbacks) < 0) return false;
         mediator.release();
     } else {
-        const std::string diskPath = Resources::DiskPath(path);
+        const std::string diskPath = IO::ResolveDiskPath(path);
         if (diskPath.empty() || ov_fopen(diskPath.c_str(), &decoder->file) != 0) return false;
     }
 
@@ -117,12 +124,13 @@ bool Sound::Open(Platform::AudioDevice& device, const std::string& path, std::ui
     while (!done) {
         if (bytesPerMs != 0 && DecodedBytes() / bytesPerMs > 1000) {
             stop_.store(0);
-            worker_ = std::thread([this] { WorkerLoop(); });
+            if (workerMode.load() == WorkerMode::Stepped) stepping_ = true;
+            else worker_ = std::thread([this] { WorkerLoop(); });
             break;
         }
         done = DecodeBlock();
     }
-    if (!worker_.joinable() && broken_) {
+    if (!HasWorker() && broken_) {
         // Headers fine but no audio the decoder can read: a broken file, not a sound.
         Close();
         return false;
@@ -163,9 +171,17 @@ void Sound::WorkerLoop()
     }
 }
 
+bool Sound::StepWorker()
+{
+    if (!stepping_) return true;
+    if (DecodeBlock()) stepping_ = false;
+    return !stepping_;
+}
+
 void Sound::Close()
 {
     if (!buffer_) return;
+    stepping_ = false;
     paused = 0;
     buffer_->Stop();
     buffer_->SetCurrentPosition(0);

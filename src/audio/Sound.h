@@ -2,7 +2,8 @@
 
 // One Ogg Vorbis file decoded in full, as 16-bit PCM, into one sound buffer that holds the whole
 // file. Opening decodes the first second on the caller's thread; a worker thread of the sound's
-// own decodes the rest while the sound may already be playing.
+// own decodes the rest while the sound may already be playing. In the stepped mode (tests) the
+// worker is no thread: the rest is decoded block by block by StepWorker, on the caller's thread.
 
 #include <atomic>
 #include <cstdint>
@@ -62,6 +63,11 @@ public:
     // Consecutive decoder errors after which a stream counts as broken and decoding ends.
     static constexpr int MaxConsecutiveErrors = 16;
 
+    // How the rest of a long file is decoded: on a thread (the game), or by StepWorker calls only.
+    // Set before sounds open; a sound keeps the mode it was opened in.
+    enum class WorkerMode { Thread, Stepped };
+    static void SetWorkerMode(WorkerMode mode);
+
     explicit Sound(SoundType kind);
     virtual ~Sound();
     Sound(const Sound&) = delete;
@@ -74,6 +80,8 @@ public:
               std::uint32_t loopEnd);
     // Decodes the next block into the buffer; true at the end of the stream.
     bool DecodeBlock();
+    // Stepped mode: decodes the next block of the rest; true once nothing is left to decode.
+    bool StepWorker();
     // Stops, ends the worker (it finishes at most its current block), releases everything; state 0.
     void Close();
     // The loudness at the play cursor: the mean magnitude of that frame's samples, 0 to 32768.
@@ -84,7 +92,7 @@ public:
     const Platform::PcmFormat& Format() const { return format_; }
     std::uint32_t BytesPerSecond() const { return static_cast<std::uint32_t>(format_.BytesPerSec()); }
     std::uint32_t DecodedBytes() const { return decoded_.load(std::memory_order_acquire); }
-    bool HasWorker() const { return worker_.joinable(); }
+    bool HasWorker() const { return worker_.joinable() || stepping_; }
     std::uint32_t LoopStart() const { return loopStart_; }
     std::uint32_t LoopEnd() const { return loopEnd_; }
 
@@ -105,6 +113,7 @@ private:
     std::atomic<std::uint32_t> decoded_{0};
     std::thread worker_;
     std::atomic<int> stop_{0};
+    bool stepping_ = false;
     int consecutiveErrors_ = 0;
     bool broken_ = false;
     std::uint32_t loopStart_ = 0;

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "io/FileManager.h"
-#include "io/PackedFileManager.h"
 #include "setting/SettingManager.h"
 
 namespace Audio::Resources {
@@ -34,24 +33,6 @@ void SetOverridesForTesting(Overrides overrides)
     std::lock_guard lock(OverridesMutex());
     TestOverrides() = std::move(overrides);
 }
-
-bool Packed()
-{
-    if (auto packed = Current().packed) return *packed;
-    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
-    return settings != nullptr && settings->system.pack != 0;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadPacked(const std::string& path)
-{
-    if (auto read = Current().readPacked) return read(path);
-    const IO::PackedFileManager* archives = IO::PackedFileManager::GetInstance();
-    std::vector<std::uint8_t> data;
-    if (archives == nullptr || !archives->GetFile(path, data)) return std::nullopt;
-    return data;
-}
-
-std::string DiskPath(const std::string& path) { return IO::ResolveDiskPath(path); }
 
 std::string SoundFolder()
 {

@@ -4,7 +4,8 @@
 
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
-#include "drawing/ResourceAccess.h"
+#include "io/FileManager.h"
+#include "io/ResourceFile.h"
 #include "platform/image/Png.h"
 
 namespace Drawing {
@@ -71,16 +72,15 @@ bool Texture::LoadFile(const std::string& path)
 {
     if (!DirectXGraphics::Device()) return false;
     std::string bytes;
-    Resources::ReadDiskFile(path, &bytes);  // a missing file reads as no header below
+    IO::ReadDiskFile(path, bytes);  // a missing file reads as no header below
     return CreateFromBytes(path, bytes);
 }
 
 bool Texture::Load(const std::string& path)
 {
     if (!DirectXGraphics::Device()) return false;
-    if (!Resources::Packed()) return LoadFile(path);
     std::string bytes;
-    Resources::ReadArchiveEntry(path, &bytes);
+    IO::ReadResourceFile(path, bytes);  // a missing file reads as no header below
     return CreateFromBytes(path, bytes);
 }
 

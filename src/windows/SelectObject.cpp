@@ -8,6 +8,7 @@
 #include "input/InputManager.h"
 #include "io/FileManager.h"
 #include "io/PackedFileManager.h"
+#include "io/ResourceFile.h"
 #include "platform/fs/FileSystem.h"
 #include "setting/SettingManager.h"
 #include "utility/TextUtility.h"
@@ -63,8 +64,7 @@ int ChoiceNumber(const std::string& name)
 
 bool LayoutExists(const std::string& name)
 {
-    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
-    if (settings && settings->system.pack != 0) {
+    if (IO::ReadsFromArchives(IO::ResourceKind::Asset)) {
         const IO::PackedFileManager* packed = IO::PackedFileManager::GetInstance();
         return packed && packed->IsPacked("Layout\\" + name + ".qvlay");
     }

@@ -13,6 +13,7 @@
 #include "io/PackedFileManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/timer/PeriodicTimer.h"
+#include "io/ResourceFile.h"
 #include "io/SettingsFile.h"
 #include "setting/SettingManager.h"
 
@@ -108,9 +109,9 @@ TEST_F(SampleSounds, LoadFromTheArchives)
     if (!std::filesystem::exists(GameFolder / "Resource" / "sound.kzp")) GTEST_SKIP() << "no archives";
     IO::PackedFileManager archives;
     archives.Load(files_->GetPath(IO::FileManager::Resource));
-    Audio::Resources::Overrides overrides;
-    overrides.packed = true;
-    Audio::Resources::SetOverridesForTesting(overrides);
+    IO::ResourceOverrides overrides;
+    overrides.pack = 1;
+    IO::SetResourceOverridesForTesting(overrides);
     SoundManager manager;
     manager.Initialize(std::make_unique<Platform::ManualAudioDevice>(44100), std::make_unique<Platform::ManualTimer>());
     EXPECT_TRUE(manager.Load("BGM06", 0));
@@ -118,7 +119,7 @@ TEST_F(SampleSounds, LoadFromTheArchives)
     EXPECT_TRUE(manager.Load("aka_0001", 2));
     EXPECT_FALSE(manager.Load("not_there", 1));
     archives.CloseAll();
-    Audio::Resources::SetOverridesForTesting({});
+    IO::SetResourceOverridesForTesting({});
 }
 
 // The real start-up path: SDL's audio device (the dummy driver in tests) and the 50 ms tick on

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "SoundFixtures.h"
 #include "audio/Sound.h"
-#include "audio/SoundResources.h"
+#include "io/ResourceFile.h"
 #include "platform/audio/AudioDevice.h"
 
 namespace {
@@ -41,7 +39,11 @@ protected:
         std::ofstream(folder / "broken.ogg", std::ios::binary) << broken;
     }
 
-    void TearDown() override { Audio::Resources::SetOverridesForTesting({}); }
+    void TearDown() override
+    {
+        IO::SetResourceOverridesForTesting({});
+        Sound::SetWorkerMode(Sound::WorkerMode::Thread);
+    }
 
     static std::string Path(const char* name) { return (folder / name).string(); }
 
@@ -69,6 +71,7 @@ TEST_F(SoundDecoding, AShortFileIsDecodedWhileOpeningAndHasNoWorker)
 
 TEST_F(SoundDecoding, ALongFileFinishesOnItsWorkerAndMeasuresItsLevel)
 {
+    Sound::SetWorkerMode(Sound::WorkerMode::Stepped);
     Sound sound(Audio::SoundTypeBgm);
     ASSERT_TRUE(sound.Open(device, Path("long.ogg"), 10, 20));
     EXPECT_EQ(sound.LoopStart(), 10u);
@@ -79,10 +82,10 @@ TEST_F(SoundDecoding, ALongFileFinishesOnItsWorkerAndMeasuresItsLevel)
     EXPECT_EQ(size, 3u * 44100 * 4);
     // More than a second was decoded on the caller's thread, and the worker then goes on.
     EXPECT_GT(sound.DecodedBytes(), 176400u);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (sound.DecodedBytes() < size && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    EXPECT_LT(sound.DecodedBytes(), size);
+    int steps = 0;
+    while (!sound.StepWorker()) ASSERT_LT(++steps, 1000) << "the worker never reaches the end";
+    EXPECT_FALSE(sound.HasWorker());
     EXPECT_GE(sound.DecodedBytes(), size);
 
     // Silence at the start, the tone's magnitude later: the level follows the play cursor.
@@ -145,13 +148,14 @@ TEST_F(SoundDecoding, LevelIsTheMeanMagnitudeOfTheFrameAtTheCursor)
 TEST_F(SoundDecoding, WithArchivesOnSoundsComeOnlyFromTheArchives)
 {
     const std::string bytes = ReadBytes(folder / "short.ogg");
-    Audio::Resources::Overrides overrides;
-    overrides.packed = true;
-    overrides.readPacked = [&](const std::string& path) -> std::optional<std::vector<std::uint8_t>> {
-        if (path != "Sound\\SE\\packed") return std::nullopt;
-        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    IO::ResourceOverrides overrides;
+    overrides.pack = 1;
+    overrides.readArchive = [&](const std::string& path, std::vector<std::uint8_t>& data) {
+        if (path != "Sound\\SE\\packed") return false;
+        data.assign(bytes.begin(), bytes.end());
+        return true;
     };
-    Audio::Resources::SetOverridesForTesting(overrides);
+    IO::SetResourceOverridesForTesting(overrides);
 
     Sound fromArchive(Audio::SoundTypeSe);
     ASSERT_TRUE(fromArchive.Open(device, "Sound\\SE\\packed", 0, 0));
@@ -162,10 +166,11 @@ TEST_F(SoundDecoding, WithArchivesOnSoundsComeOnlyFromTheArchives)
     EXPECT_FALSE(looseFile.Open(device, Path("short.ogg"), 0, 0));
 
     // An archived entry that is not Vorbis fails (its memory copy is freed; ASan reports no leak).
-    overrides.readPacked = [](const std::string&) {
-        return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(5000, 0x4F));
+    overrides.readArchive = [](const std::string&, std::vector<std::uint8_t>& data) {
+        data.assign(5000, 0x4F);
+        return true;
     };
-    Audio::Resources::SetOverridesForTesting(overrides);
+    IO::SetResourceOverridesForTesting(overrides);
     Sound notVorbis(Audio::SoundTypeSe);
     EXPECT_FALSE(notVorbis.Open(device, "Sound\\SE\\packed", 0, 0));
 }

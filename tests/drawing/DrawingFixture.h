@@ -14,7 +14,7 @@
 
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
-#include "drawing/ResourceAccess.h"
+#include "io/ResourceFile.h"
 #include "drawing/TextureBoard.h"
 #include "platform/graphics/RecordingDevice.h"
 #include "platform/image/Png.h"
@@ -55,7 +55,7 @@ protected:
         boards.reset();
         graphics.reset();
         Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
-        Drawing::Resources::SetOverridesForTesting({});
+        IO::SetResourceOverridesForTesting({});
         debug.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

@@ -74,11 +74,11 @@ TEST_F(TextureBoardTest, PackedResourcesComeOnlyFromTheArchives)
     archived.clear();
     std::uint32_t pixels[6] = {};
     ASSERT_TRUE(Platform::Image::EncodePng(pixels, 3, 2, 12, true, &archived));
-    Drawing::Resources::SetOverridesForTesting({1, [](const std::string& path, std::string* bytes) {
-                                                    if (path != "Texture\\packed.png") return false;
-                                                    *bytes = archived;
-                                                    return true;
-                                                }});
+    IO::SetResourceOverridesForTesting({1, [](const std::string& path, std::vector<std::uint8_t>& bytes) {
+                                            if (path != "Texture\\packed.png") return false;
+                                            bytes.assign(archived.begin(), archived.end());
+                                            return true;
+                                        }});
     EXPECT_EQ(boards->CreateBoardFromImage(onDisk), nullptr);
     EXPECT_TRUE(Logged("ファイルが見つかりません。(" + onDisk + ")"));
     TextureBoard* packed = boards->CreateBoardFromImage("Texture\\packed.png");
