@@ -1,26 +1,50 @@
 #pragma once
 
-// The backlog of the story: one record per committed page, kept as one growing text buffer.
+// The backlog of the current play: one record per committed page (and per jump-back marker), in
+// reading order, kept in memory as one text of lines "voice\tspeaker\tfile\tline\ttext\n".
+// Record i belongs to the jump-back snapshot 500 + i; the records are dropped whenever those
+// snapshots are.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "utility/Singleton.h"
 
 namespace Scenario {
 
+// Speaker markers of the backlog.
+inline constexpr std::string_view HeroineSpeaker = "__heroine__";
+inline constexpr std::string_view MonologueSpeaker = "__monologue__";
+inline constexpr std::string_view SceneBackSpeaker = "__sceneback__";
+
+// One record handed to the backlog screen.
+struct HistoryRecord {
+    std::string raw;  // the record's line with its line feed
+    std::string voice;
+    std::string text;  // ends with the record's line feed
+    std::string speaker;
+    int line = 0;
+    std::string file;
+};
+
 class HistoryManager : public Utility::Singleton<HistoryManager> {
 public:
-    HistoryManager() = default;
-    ~HistoryManager() override = default;
+    // Records per backlog page.
+    static constexpr int PageSize = 4;
 
-    // Appends "voice\tspeaker\tfile\tline\ttext\n"; the speaker "%name%" (the heroine, whose name
-    // the player chooses later) is stored as "__heroine__". Tabs and line breaks inside a field
-    // become spaces so that every call adds exactly one record.
+    HistoryManager();
+    ~HistoryManager() override;
+
+    // Appends one record. The speaker "%name%" (the heroine, whose name the player chooses) is
+    // stored as "__heroine__"; in the text each pair of line feeds becomes one. A tab or line
+    // feed left in any field becomes a blank, so that every call adds exactly one record.
     void AddRecord(std::string_view text, std::string_view voice, std::string_view speaker, std::string_view file,
                    int line);
-    // Empties the backlog (a slot is loaded).
+    // Appends the records first .. first + 3 (fewer at the end) to the list; their number.
+    int GetPage(int first, std::vector<HistoryRecord>& list) const;
+    // Fills each record's fields from its raw line.
+    static void SplitRecords(std::vector<HistoryRecord>& list);
     void Clear();
 
     const std::string& Buffer() const { return buffer_; }

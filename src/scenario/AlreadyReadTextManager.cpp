@@ -1,0 +1,111 @@
+#include "scenario/AlreadyReadTextManager.h"
+
+#include "scenario/ElementParser.h"
+#include "scenario/ScenarioParser.h"
+#include "sqlite/Transaction.h"
+
+namespace Scenario {
+
+void AlreadyReadTextManager::SetMarkers(const std::string& delimiterSetting)
+{
+    markers_.clear();
+    markers_.emplace_back(SpeakerMark);
+    std::string piece;
+    for (std::size_t i = 0; i <= delimiterSetting.size(); ++i) {
+        const char c = i < delimiterSetting.size() ? delimiterSetting[i] : ',';
+        if (c == ',' || c == ' ') {
+            if (!piece.empty()) markers_.push_back("<" + piece);
+            piece.clear();
+        } else {
+            piece.push_back(c);
+        }
+    }
+}
+
+void AlreadyReadTextManager::LoadScript(const std::string& scriptName)
+{
+    if (scripts_.count(scriptName) != 0) return;
+    IO::StdioFileMediator file;
+    if (!OpenScript(file, scriptName)) return;
+    std::map<int, unsigned char> table;
+    std::string line;
+    // The markers are tested on the stored line as it stands: nothing trimmed or cut.
+    for (int index = 0; ScenarioParser::ReadLine(file, line, scriptName, index); ++index) {
+        for (const auto& marker : markers_) {
+            if (line.compare(0, marker.size(), marker) == 0) {
+                table.emplace(index, 0);
+                break;
+            }
+        }
+    }
+    scripts_.emplace(scriptName, std::move(table));
+}
+
+void AlreadyReadTextManager::MarkRead(const std::string& scriptName, int line)
+{
+    auto script = scripts_.find(scriptName);
+    if (script == scripts_.end()) return;
+    auto entry = script->second.find(line);
+    if (entry != script->second.end()) entry->second = 1;
+}
+
+bool AlreadyReadTextManager::IsRead(const std::string& scriptName, int line) const
+{
+    auto script = scripts_.find(scriptName);
+    if (script == scripts_.end()) return false;
+    auto entry = script->second.find(line);
+    return entry != script->second.end() && entry->second == 1;
+}
+
+void AlreadyReadTextManager::SetReadFlag(const std::string& scriptName, int line, int value)
+{
+    LoadScript(scriptName);
+    auto script = scripts_.find(scriptName);
+    if (script == scripts_.end()) return;
+    auto entry = script->second.find(line);
+    if (entry != script->second.end()) entry->second = static_cast<unsigned char>(value & 0xFF);
+}
+
+bool AlreadyReadTextManager::DeleteRows(SQLite::Connection& connection)
+{
+    auto statement = connection.Prepare("delete from alreadyreaddata");
+    return statement && statement->StepDone();
+}
+
+bool AlreadyReadTextManager::InsertRows(SQLite::Connection& connection)
+{
+    auto statement = connection.Prepare("insert into alreadyreaddata (scriptfile, scriptline, value) values (?,?,?)");
+    if (!statement) return false;
+    for (const auto& [name, table] : scripts_) {
+        for (const auto& [line, flag] : table) {
+            statement->Reset();
+            const bool bound = statement->BindText(1, name) && statement->BindInt64(2, line) &&
+                               statement->BindInt(3, flag);
+            if (!bound || !statement->StepDone()) return false;
+        }
+    }
+    return true;
+}
+
+bool AlreadyReadTextManager::Save(SQLite::Connection& connection)
+{
+    SQLite::Transaction transaction(connection);
+    if (!transaction.IsOpen()) return false;
+    return transaction.Finish(DeleteRows(connection) && InsertRows(connection));
+}
+
+void AlreadyReadTextManager::Load(SQLite::Connection& connection)
+{
+    Clear();
+    auto statement = connection.Prepare("select scriptfile, scriptline, value from alreadyreaddata");
+    if (!statement) return;
+    std::string name;
+    while (statement->StepRow()) {
+        if (!statement->ColumnText(0, name)) break;
+        const std::int64_t line = statement->ColumnInt64(1);
+        if (line < INT32_MIN || line > INT32_MAX) continue;
+        SetReadFlag(name, static_cast<int>(line), statement->ColumnInt(2));
+    }
+}
+
+}  // namespace Scenario

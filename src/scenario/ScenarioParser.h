@@ -1,0 +1,84 @@
+#pragma once
+
+// The script reader: reads the playing script a chunk at a time, up to and including the next
+// line that holds a page ("pb") or wait ("wait") tag, and queues the chunk's elements, each
+// carrying its line index. At the end of the file it queues one "scenarioend" and closes.
+//
+// Scripts are "<scenario folder><name>.qv" in CP932, from the archives when the setting "pack"
+// is 2, else from disk. Each line has its comment ("//" to the end) cut and, unless it is a
+// speaker line, the heroine's names filled in before it is parsed.
+
+#include <string>
+
+#include "io/TextFileReader.h"
+#include "scenario/Element.h"
+#include "scenario/ElementParser.h"
+
+namespace Scenario {
+
+// Lines longer than this (in bytes of UTF-8) are cut, with a log line.
+inline constexpr std::size_t MaxScriptLineBytes = 8192;
+
+// The path of a script by its bare name.
+std::string ScriptPath(const std::string& scriptName);
+// Opens a script as the reader does; false when it cannot be opened.
+bool OpenScript(IO::StdioFileMediator& file, const std::string& scriptName);
+// Cuts a line at its first "//".
+void CutComment(std::string& line);
+
+class ScenarioParser {
+public:
+    // `backQueue` receives the parsed elements.
+    explicit ScenarioParser(ElementCollector* backQueue = nullptr) : back_(backQueue) {}
+    virtual ~ScenarioParser() { Close(); }
+
+    void SetQueue(ElementCollector* backQueue) { back_ = backQueue; }
+
+    // Closes what is open and opens the script at its first line; false when it cannot be
+    // opened. Takes the heroine's names as they are now, and lets the read marks scan the
+    // script. Window thread.
+    bool Open(const std::string& scriptName);
+    // Queues one chunk: 1 when it stopped after a page or wait line, 0 at the end of the file
+    // (after queueing "scenarioend") or when nothing is open.
+    int ParseChunk();
+    // Drops lines until the line counter reaches `lineIndex` or the file ends.
+    void SkipLines(int lineIndex);
+    void Close();
+
+    bool IsOpen() const { return open_; }
+    int LineCounter() const { return lineCounter_; }
+    const std::string& ScriptName() const { return scriptName_; }
+
+    // Fills "%name%" with the heroine's given name, then "%family%" with her family name, each
+    // in one pass; true when the text held either. Uses the play data's names.
+    static bool ReplacePlayerName(std::string& text);
+    static bool ReplacePlayerName(std::string& text, const std::string& givenName, const std::string& familyName);
+
+    // Reads one line of a script as the program's text: CP932 converted, cut at MaxScriptLineBytes.
+    // Logs a cut line and bytes that are no CP932 character, naming the script and line.
+    static bool ReadLine(IO::StdioFileMediator& file, std::string& line, const std::string& scriptName, int lineIndex);
+
+private:
+    ElementCollector* back_;
+    IO::StdioFileMediator file_;
+    ElementParser parser_;
+    std::string scriptName_;
+    std::string givenName_;
+    std::string familyName_;
+    int lineCounter_ = 0;
+    bool open_ = false;
+};
+
+// Finds where the story goes on after a jump, a condition or a choice: reads the script from its
+// beginning and stops at the first "block" tag of the given name (or the first element of the
+// given tag for others, such as "else" and "/if") at or after the start line.
+class BlockSearcher {
+public:
+    virtual ~BlockSearcher() = default;
+    // `line` receives the index of the line after the hit (after the last line read when there
+    // is none). False for an empty script name, a script that cannot be opened, or no hit.
+    bool Search(const std::string& scriptName, const std::string& blockName, int& line, const std::string& tag,
+                int startLine);
+};
+
+}  // namespace Scenario

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ScriptFolder.h"
+#include "SchemaDatabase.h"
+#include "scenario/AlreadyReadTextManager.h"
+#include "scenario/ScenarioParser.h"
+
+namespace {
+
+using Scenario::Element;
+using Scenario::ElementCollector;
+using Scenario::ScenarioParser;
+
+// "tag@line", letters as their character.
+std::string Drain(ElementCollector& queue)
+{
+    std::string text;
+    while (auto e = queue.PopFront()) {
+        std::string word = e->tag == "letter" ? (e->GetAttribute("value") == "\n" ? "\\n" : e->GetAttribute("value"))
+                                              : e->tag;
+        if (e->tag == "name") word += "=" + e->GetAttribute("value");
+        text += (text.empty() ? "" : " ") + word + "@" + std::to_string(e->line);
+    }
+    return text;
+}
+
+class ReaderTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        folder_.play.givenname = "花子";
+        folder_.play.familyname = "山田";
+    }
+    // Switches to the pack mode of the test parameter (2 packs the scripts written so far).
+    void UsePack()
+    {
+        if (GetParam() == 2) folder_.Pack();
+        folder_.settings.system.pack = GetParam();
+    }
+    // Every chunk of a script, one text per chunk.
+    std::vector<std::string> Chunks(const std::string& name, int skip = 0)
+    {
+        ElementCollector queue;
+        ScenarioParser reader(&queue);
+        std::vector<std::string> chunks;
+        if (!reader.Open(name)) return chunks;
+        reader.SkipLines(skip);
+        for (int more = 1; more == 1;) {
+            more = reader.ParseChunk();
+            chunks.push_back(Drain(queue) + (more ? " |more" : " |end"));
+        }
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_EQ(reader.ParseChunk(), 0) << "no second scenarioend";
+        EXPECT_EQ(queue.Count(), 0u);
+        return chunks;
+    }
+
+    TestSupport::ScriptFolder folder_;
+};
+
+TEST_P(ReaderTest, ChunksEndAfterThePageOrWaitLine)
+{
+    folder_.Script("p2", "＠A\nhi<pb><se name=\"s1\">\n＠B\nyo\n<wait time=\"100\">\nend");
+    folder_.Script("flat", "a\r\n\r\nb // note\r\n//only a comment\r\n");
+    folder_.Script("empty", "");
+    folder_.Script("ctrlz", "a\x1A" "b\n<pb>\nc\n");
+    UsePack();
+    EXPECT_EQ(Chunks("p2"), (std::vector<std::string>{
+                                "name=A@0 h@1 i@1 pb@1 se@1 \\n@1 |more",
+                                "name=B@2 y@3 o@3 \\n@3 wait@4 |more",
+                                "e@5 n@5 d@5 \\n@5 scenarioend@6 |end",
+                            }));
+    EXPECT_EQ(Chunks("flat"), (std::vector<std::string>{"a@0 \\n@0 b@2 \\n@2 scenarioend@4 |end"}));
+    EXPECT_EQ(Chunks("empty"), (std::vector<std::string>{"scenarioend@0 |end"}));
+    EXPECT_EQ(Chunks("ctrlz"), (std::vector<std::string>{"a@0 \x1A@0 b@0 \\n@0 pb@1 |more", "c@2 \\n@2 scenarioend@3 |end"}))
+        << "Ctrl-Z is an ordinary character";
+    EXPECT_EQ(Chunks("p2", 4), (std::vector<std::string>{"wait@4 |more", "e@5 n@5 d@5 \\n@5 scenarioend@6 |end"}));
+    EXPECT_EQ(Chunks("p2", 100), (std::vector<std::string>{"scenarioend@6 |end"}));
+    EXPECT_TRUE(Chunks("missing").empty());
+}
+
+TEST_P(ReaderTest, NamesAreFilledExceptOnSpeakerLines)
+{
+    folder_.Script("names", "%family%%name%です\n＠%name%<x v=\"%name%\">\n<case value=\"%name%と\" block=\"b\">\n"
+                            "%name%%family%%name\n");
+    UsePack();
+    ElementCollector queue;
+    ScenarioParser reader(&queue);
+    ASSERT_TRUE(reader.Open("names"));
+    EXPECT_EQ(reader.ParseChunk(), 0);
+    std::vector<std::string> seen;
+    while (auto e = queue.PopFront()) {
+        if (e->tag == "letter") {
+            if (!seen.empty() && seen.back().rfind("L:", 0) == 0 && e->GetAttribute("value") != "\n")
+                seen.back() += e->GetAttribute("value");
+            else if (e->GetAttribute("value") != "\n")
+                seen.push_back("L:" + e->GetAttribute("value"));
+            else
+                seen.push_back("|");
+        } else {
+            seen.push_back(e->tag + ":" + e->GetAttribute("value"));
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"L:山田花子です", "|", "name:%name%<x v=\"%name%\">", "case:花子と",
+                                              "L:花子山田%name", "|", "scenarioend:"}));
+    std::string plain = "%name%";
+    EXPECT_TRUE(ScenarioParser::ReplacePlayerName(plain, "%name%!", "X"));
+    EXPECT_EQ(plain, "%name%!") << "inserted text is not searched again for the same placeholder";
+}
+
+TEST_P(ReaderTest, BlockSearch)
+{
+    folder_.Script("blocks", "<block name=\"a\">\n"   // 0
+                             "x\n"                      // 1
+                             "<if condition=\"v==1\">\n"  // 2
+                             "<block name=\"b\">\n"     // 3
+                             "<else>\n"                 // 4
+                             "<block name=\"b\">\n"     // 5
+                             "</if>\n"                  // 6
+                             "<block name=\"c//d\">\n"  // 7
+                             "  <block   name=\"e\"> // last\n");  // 8
+    UsePack();
+    const struct {
+        const char* block;
+        const char* tag;
+        int start;
+        bool found;
+        int line;
+    } cases[] = {
+        {"a", "block", 0, true, 1},  {"b", "block", 0, true, 4},    {"b", "block", 4, true, 6},
+        {"b", "block", 3, true, 4},  {"a", "block", 1, false, 9},   {"", "else", 0, true, 5},
+        {"", "/if", 5, true, 7},     {"c//d", "block", 0, false, 9}, {"c", "block", 0, false, 9},
+        {"e", "block", 0, true, 9},  {"e", "block", 20, false, 9},
+    };
+    for (const auto& c : cases) {
+        int line = -1;
+        EXPECT_EQ(Scenario::BlockSearcher().Search("blocks", c.block, line, c.tag, c.start), c.found)
+            << c.block << " " << c.tag << " " << c.start;
+        EXPECT_EQ(line, c.line) << c.block << " " << c.tag << " " << c.start;
+    }
+    int line = 7;
+    EXPECT_FALSE(Scenario::BlockSearcher().Search("", "a", line, "block", 0));
+    EXPECT_FALSE(Scenario::BlockSearcher().Search("none", "a", line, "block", 0));
+    EXPECT_EQ(line, 7) << "a search that opens nothing leaves the caller's line";
+}
+
+INSTANTIATE_TEST_SUITE_P(DiskAndArchive, ReaderTest, ::testing::Values(0, 2));
+
+TEST(ReaderFaultsTest, BadLinesAreLoggedAndReadAsLetters)
+{
+    TestSupport::ScriptFolder folder;
+    TestSupport::LogCapture log;
+    folder.Script("bad", std::string("a\x81") + "\n" + std::string(Scenario::MaxScriptLineBytes + 10, 'x') + "あ\n" +
+                             "<set object=\"a\" loop>\n",
+                  true);
+    ElementCollector queue;
+    ScenarioParser reader(&queue);
+    ASSERT_TRUE(reader.Open("bad"));
+    EXPECT_EQ(reader.ParseChunk(), 0);
+    EXPECT_EQ(queue.Count(), 3u + Scenario::MaxScriptLineBytes + 1 + 1 + 1);
+    EXPECT_TRUE(log.Contains("script line holds bytes that are no CP932 character(bad:0)"));
+    EXPECT_TRUE(log.Contains("script line too long, cut(bad:1)"));
+    EXPECT_TRUE(log.Contains("script tag holds text that is no name=\"value\" attribute; ignored(bad:2)"));
+}
+
+TEST(ReadMarksTest, MarkersScanAndRoundTrip)
+{
+    TestSupport::ScriptFolder folder;
+    Scenario::AlreadyReadTextManager marks;
+    marks.SetMarkers("monologue, textbox,,");
+    EXPECT_EQ(marks.Markers(), (std::vector<std::string>{"＠", "<monologue", "<textbox"}));
+    marks.SetMarkers("monologue textbox");
+    EXPECT_EQ(marks.Markers(), (std::vector<std::string>{"＠", "<monologue", "<textbox"}));
+    folder.Script("s", "＠A\ntext\n <monologue>\n<monologues>\n//＠x\n<pb>\n＠B");
+    folder.Script("gone", "＠A\n");
+
+    marks.MarkRead("s", 0);
+    EXPECT_TRUE(marks.Scripts().empty()) << "marking scans nothing";
+    marks.LoadScript("s");
+    marks.LoadScript("gone");
+    ASSERT_EQ(marks.Scripts().at("s"), (std::map<int, unsigned char>{{0, 0}, {3, 0}, {6, 0}}));
+    marks.MarkRead("s", 3);
+    marks.MarkRead("s", 1);
+    EXPECT_TRUE(marks.IsRead("s", 3));
+    EXPECT_FALSE(marks.IsRead("s", 1));
+    EXPECT_FALSE(marks.IsRead("s", 6));
+    EXPECT_FALSE(marks.IsRead("t", 3));
+
+    SQLite::Connection db;
+    ASSERT_TRUE(db.Open(":memory:"));
+    TestSupport::ApplySchema(db, "savedata", false);
+    ASSERT_TRUE(marks.Save(db));
+    auto count = db.Prepare("select count(*), sum(value) from alreadyreaddata");
+    ASSERT_TRUE(count->StepRow());
+    EXPECT_EQ(count->ColumnInt(0), 4);
+    EXPECT_EQ(count->ColumnInt(1), 1);
+    ASSERT_TRUE(db.Execute("update alreadyreaddata set value = 2 where scriptfile = 'gone';"
+                           "insert into alreadyreaddata values ('s', 1, 1);"
+                           "insert into alreadyreaddata values ('s', 6, 1);"));
+
+    folder.RemoveScript("gone");
+    Scenario::AlreadyReadTextManager loaded;
+    loaded.SetMarkers("monologue");
+    loaded.Load(db);
+    EXPECT_TRUE(loaded.IsRead("s", 3));
+    EXPECT_TRUE(loaded.IsRead("s", 6));
+    EXPECT_FALSE(loaded.IsRead("s", 1)) << "not a text line";
+    EXPECT_EQ(loaded.Scripts().count("gone"), 0u) << "a script that cannot be opened has no table";
+
+    // A failed rewrite leaves the stored table as it was.
+    TestSupport::RefuseInsert(db, "alreadyreaddata", "NEW.scriptline = 6");
+    EXPECT_FALSE(loaded.Save(db));
+    auto rows = db.Prepare("select count(*) from alreadyreaddata");
+    ASSERT_TRUE(rows->StepRow());
+    EXPECT_EQ(rows->ColumnInt(0), 6);
+    db.Execute("drop trigger refuse_alreadyreaddata;");
+    EXPECT_TRUE(loaded.Save(db));
+    auto after = db.Prepare("select count(*) from alreadyreaddata where scriptfile = 'gone'");
+    ASSERT_TRUE(after->StepRow());
+    EXPECT_EQ(after->ColumnInt(0), 0) << "rows of a missing script are dropped at the next save";
+}
+
+}  // namespace
+
+namespace {
+
+// The sample game's scripts, as the build stored them: each reads to its end, and every block
+// a jump names is there.
+TEST(SampleScriptsTest, ReadWholeAndJumpsLand)
+{
+    const std::filesystem::path game = std::filesystem::path(ZANDREL_BINARY_DIR) / "game";
+    IO::FileManager files(IO::FileManager::Locations{(game / "System" / "zandrel").string(), "/nonexistent",
+                                                     ::testing::TempDir()});
+    Variable::PlayData play;
+    play.givenname = "花子";
+    play.familyname = "山田";
+    std::map<std::string, std::vector<std::string>> letters;  // per script, text lines joined
+    for (const char* name : {"start", "grammar"}) {
+        ElementCollector queue;
+        ScenarioParser reader(&queue);
+        ASSERT_TRUE(reader.Open(name)) << name;
+        std::vector<std::pair<std::string, std::string>> jumps;
+        std::string line;
+        for (int more = 1; more == 1;) {
+            more = reader.ParseChunk();
+            while (auto e = queue.PopFront()) {
+                if (e->tag == "jump") jumps.emplace_back(e->GetAttribute("file"), e->GetAttribute("block"));
+                if (e->tag == "letter" && e->GetAttribute("value") == "\n") {
+                    letters[name].push_back(line);
+                    line.clear();
+                } else if (e->tag == "letter") {
+                    line += e->GetAttribute("value");
+                }
+                if (e->tag == "scenarioend") {
+                    EXPECT_EQ(more, 0) << name;
+                }
+            }
+        }
+        for (const auto& [file, block] : jumps) {
+            if (block.empty()) continue;
+            int at = 0;
+            EXPECT_TRUE(Scenario::BlockSearcher().Search(file.empty() ? name : file, block, at, "block", 0))
+                << name << " jumps to " << file << ":" << block;
+        }
+    }
+    EXPECT_EQ(letters["start"].front(), "「おはよう、花ちゃん。今日は晴れだね」");
+    EXPECT_EQ(letters["grammar"].back(), "最後の行は改行なしで終わる");
+    EXPECT_NE(std::find(letters["grammar"].begin(), letters["grammar"].end(), "山田花子さん、a<b と \"引用\"。"),
+              letters["grammar"].end());
+}
+
+}  // namespace
