@@ -83,7 +83,8 @@ endfunction()
 function(zandrel_test NAME)
   cmake_parse_arguments(ARG "XVFB;WHOLE" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
-  target_link_libraries(${NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${NAME} PRIVATE ${ARG_DEPS} zandrel_test_support GTest::gtest GTest::gmock GTest::gtest_main
+                                        Threads::Threads)
   target_compile_definitions(${NAME} PRIVATE ZANDREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              ZANDREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(ARG_XVFB)

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "audio/SoundManager.h"
 #include "audio/SoundResources.h"
 #include "debug/DebugManager.h"

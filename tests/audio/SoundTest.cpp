@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "audio/Sound.h"
 #include "io/ResourceFile.h"
 #include "platform/audio/AudioDevice.h"

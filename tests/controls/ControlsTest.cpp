@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ObjectsFixture.h"
-#include "SoundFixtures.h"
+#include "support/ObjectsFixture.h"
+#include "support/SoundFixtures.h"
 #include "audio/SoundManager.h"
 #include "audio/SoundResources.h"
 #include "platform/audio/AudioDevice.h"

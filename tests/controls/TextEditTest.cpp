@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ObjectsFixture.h"
+#include "support/ObjectsFixture.h"
 #include "controls/TextEdit.h"
 #include "objects/TextRules.h"
 #include "input/InputManager.h"

@@ -1,4 +1,4 @@
-#include "DrawingFixture.h"
+#include "support/DrawingFixture.h"
 #include "drawing/Camera.h"
 
 using namespace Platform::Graphics;

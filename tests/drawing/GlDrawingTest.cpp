@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "DrawingFixture.h"
+#include "support/DrawingFixture.h"
 #include "drawing/Camera.h"
 #include "drawing/Screen.h"
 

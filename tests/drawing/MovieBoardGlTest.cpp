@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "../support/TestMovies.h"
-#include "DrawingFixture.h"
+#include "support/TestMovies.h"
+#include "support/DrawingFixture.h"
 #include "drawing/Camera.h"
 #include "drawing/MovieRenderer.h"
 #include "drawing/Screen.h"

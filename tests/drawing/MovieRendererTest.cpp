@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "../support/TestMovies.h"
+#include "support/TestMovies.h"
 #include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
 #include "drawing/MovieRenderer.h"

@@ -1,4 +1,4 @@
-#include "DrawingFixture.h"
+#include "support/DrawingFixture.h"
 #include "drawing/SaveThumbnail.h"
 #include "drawing/Screen.h"
 #include "io/FileManager.h"

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "DrawingFixture.h"
+#include "support/DrawingFixture.h"
 
 using namespace Platform::Graphics;
 using Drawing::TextureBoard;

@@ -1,4 +1,4 @@
-#include "DrawingFixture.h"
+#include "support/DrawingFixture.h"
 #include "drawing/Vertex.h"
 
 using namespace Platform::Graphics;

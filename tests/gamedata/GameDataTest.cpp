@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../drawing/DrawingFixture.h"
-#include "../support/SchemaDatabase.h"
+#include "support/DrawingFixture.h"
+#include "support/SchemaDatabase.h"
 #include "io/FileManager.h"
 #include "gamedata/AchievementManager.h"
 #include "gamedata/EventGraphicManager.h"

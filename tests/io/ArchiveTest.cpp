@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "ArchivePacker.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "debug/DebugManager.h"
 #include "io/PackedFileManager.h"
 #include "platform/system/CodePage.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../support/GameFolder.h"
+#include "support/GameFolder.h"
 #include "io/DataBaseManager.h"
 #include "sqlite/Transaction.h"
 #include "variable/PlayData.h"

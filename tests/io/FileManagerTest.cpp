@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "io/FileManager.h"
 #include "io/Scrambler.h"
 #include "setting/SettingManager.h"

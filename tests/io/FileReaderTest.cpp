@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ArchivePacker.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "io/FileLoader.h"
 #include "io/FileManager.h"
 #include "io/PackedFileManager.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/system/CodePage.h"
 #include "utility/TextUtility.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "gamedata/TipsManager.h"
 #include "io/DataBaseManager.h"
 #include "io/FileManager.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "io/FileManager.h"
 #include "io/PackedFileManager.h"
 #include "io/ResourceFile.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ObjectsFixture.h"
+#include "support/ObjectsFixture.h"
 #include "objects/Animation.h"
 #include "objects/BoardObject.h"
 #include "objects/ObjectManager.h"

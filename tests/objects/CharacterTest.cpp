@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "ObjectsFixture.h"
-#include "SoundFixtures.h"
+#include "support/ObjectsFixture.h"
+#include "support/SoundFixtures.h"
 #include "audio/SoundResources.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/timer/PeriodicTimer.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "../support/GlDevice.h"
-#include "../support/TestMovies.h"
+#include "support/GlDevice.h"
+#include "support/TestMovies.h"
 #include "debug/DebugManager.h"
 #include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"

@@ -7,8 +7,8 @@
 #include <future>
 #include <thread>
 
-#include "../support/TestMovies.h"
-#include "ObjectsFixture.h"
+#include "support/TestMovies.h"
+#include "support/ObjectsFixture.h"
 #include "objects/MovieBoard.h"
 #include "platform/system/Clock.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ObjectsFixture.h"
+#include "support/ObjectsFixture.h"
 #include "controls/Accessory.h"
 #include "controls/Button.h"
 #include "controls/Scrollbar.h"

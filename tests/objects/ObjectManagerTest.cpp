@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ObjectsFixture.h"
+#include "support/ObjectsFixture.h"
 #include "controls/Control.h"
 #include "objects/EventImage.h"
 #include "objects/LayoutObject.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../support/GlDevice.h"
+#include "support/GlDevice.h"
 #include "debug/DebugManager.h"
 #include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "../support/GlDevice.h"
+#include "support/GlDevice.h"
 #include "debug/DebugManager.h"
 #include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "ObjectsFixture.h"
+#include "support/ObjectsFixture.h"
 #include "controls/Button.h"
-#include "../support/SchemaDatabase.h"
+#include "support/SchemaDatabase.h"
 #include "gamedata/TipsManager.h"
 #include "objects/DecorativeText.h"
 #include "windows/TipsBox.h"

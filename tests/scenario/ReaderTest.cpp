@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "ScriptFolder.h"
-#include "SchemaDatabase.h"
+#include "support/SchemaDatabase.h"
 #include "scenario/AlreadyReadTextManager.h"
 #include "scenario/ScenarioParser.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ArchivePacker.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "io/FileManager.h"
 #include "io/PackedFileManager.h"
 #include "platform/system/CodePage.h"

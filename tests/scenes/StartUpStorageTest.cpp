@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../support/GameFolder.h"
+#include "support/GameFolder.h"
 #include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
 #include "gamedata/TipsManager.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <sstream>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "io/FileManager.h"
 #include "io/Scrambler.h"
 #include "platform/system/CodePage.h"

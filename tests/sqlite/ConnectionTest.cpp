@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "../support/SchemaDatabase.h"
+#include "support/SchemaDatabase.h"
 #include "sqlite/Connection.h"
 #include "sqlite/Transaction.h"
 #include "sqlite/Utf16.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "../io/TempFolder.h"
-#include "../support/SchemaDatabase.h"
+#include "support/TempFolder.h"
+#include "support/SchemaDatabase.h"
 #include "io/FileManager.h"
 #include "io/Scrambler.h"
 #include "setting/SettingManager.h"

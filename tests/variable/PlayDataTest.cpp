@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "../support/SchemaDatabase.h"
+#include "support/SchemaDatabase.h"
 #include "variable/PlayData.h"
 
 namespace {

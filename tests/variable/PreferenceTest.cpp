@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../support/SchemaDatabase.h"
+#include "support/SchemaDatabase.h"
 #include "audio/SoundManager.h"
 #include "variable/Preference.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../support/SchemaDatabase.h"
+#include "support/SchemaDatabase.h"
 #include "variable/SystemVariableManager.h"
 #include "variable/VariableCollector.h"
 #include "variable/VariableManager.h"

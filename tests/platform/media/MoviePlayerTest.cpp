@@ -18,7 +18,7 @@
 #include "platform/media/DeviceAudioSink.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/system/Clock.h"
-#include "../../support/TestMovies.h"
+#include "support/TestMovies.h"
 
 namespace {
 

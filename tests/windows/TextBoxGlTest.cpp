@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-#include "../support/GlDevice.h"
+#include "support/GlDevice.h"
 #include "debug/DebugManager.h"
 #include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "ObjectsFixture.h"
+#include "support/ObjectsFixture.h"
 #include "controls/Button.h"
 #include "input/MouseDecorater.h"
 #include "objects/Character.h"
@@ -534,7 +534,7 @@ TEST_F(TextBoxTest, BacklogWindowWithoutItsEntryLogsBothLines)
 
 }  // namespace
 
-#include "SoundFixtures.h"
+#include "support/SoundFixtures.h"
 #include "audio/SoundResources.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/timer/PeriodicTimer.h"
