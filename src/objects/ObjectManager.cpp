@@ -133,6 +133,7 @@ void ObjectManager::DrawLayersBelowUI() { DrawLayers(20); }
 
 void ObjectManager::DeleteAllObjects()
 {
+    if (beforeDeleteAll && !layers_.empty()) beforeDeleteAll(*this);
     for (auto& list : layers_) {
         std::vector<Object*> objects;
         objects.swap(list);

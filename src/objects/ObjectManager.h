@@ -4,6 +4,7 @@
 // order, deferred deletion, lookups by name, layer anchors and the routing of a left-button
 // press to the topmost control under the pointer.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,10 @@ public:
     // Objects that end their own life (fade-outs) ask here: the object is queued on the live
     // manager whose layers hold it, and left alone when none does.
     static void MarkForDeleteWhereHeld(Object* object);
+
+    // Run first by DeleteAllObjects: the effects leave through their own manager, which takes the
+    // boards they placed on the layers with them, so nothing is deleted twice.
+    static inline std::function<void(ObjectManager&)> beforeDeleteAll;
 
 private:
     void RunPendingDeletions();

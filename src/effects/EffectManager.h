@@ -1,0 +1,89 @@
+#pragma once
+
+// The effect manager: the table of effect creators by script name (filled from the start-up
+// registrations), creation of an effect and its placement on a layer of the current scene,
+// removal of finished effects once per frame and on request, the running screen transition a
+// script waits for, and which effects are kept in save data.
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "effects/Effect.h"
+#include "utility/Singleton.h"
+
+namespace Objects {
+class ObjectManager;
+}
+
+namespace Effects {
+
+using EffectCreator = Effect* (*)();
+
+// The names whose effects start or end a screen transition (the script waits for them).
+extern const std::array<std::string_view, 10> TransitionEffectNames;
+// The names whose effects are written to a save slot and created again when it is loaded.
+extern const std::array<std::string_view, 18> LastingEffectNames;
+
+class EffectManager : public Utility::Singleton<EffectManager> {
+public:
+    EffectManager();
+    ~EffectManager() override;
+
+    // During static initialisation: one record per effect class in the effect registry file.
+    static void RegisterEffect(const std::string& name, EffectCreator creator);
+    // Once at start-up: the registry from the registrations (the first creator of a name wins);
+    // the file is deleted, and no transition is running.
+    void LoadRegistrations();
+
+    // A new effect of that script name with its argument and position, initialized and not yet
+    // placed; null when the name is not registered.
+    Effect* CreateEffect(const std::string& name, const std::string& argument, const std::string& position);
+    // Appends the effect to the layer its GetLayer names (once); false when no layer took it.
+    bool AddToLayer(Effect* effect);
+    bool AddToLayer(Effect* effect, Objects::ObjectManager& objects);
+    // CreateEffect then AddToLayer; an effect that no layer takes is finalized and deleted at once
+    // (null is returned then, as for an unknown name).
+    Effect* CreateAndPlace(const std::string& name, const std::string& argument, const std::string& position);
+
+    static bool IsTransitionName(std::string_view name);
+    static bool IsLastingEffect(const Effect* effect);
+
+    // Once per frame after the scene's update: every finished effect of the current scene goes.
+    void RemoveFinished();
+    void RemoveFinished(Objects::ObjectManager& objects);
+    // Takes the effect off its layer, finalizes and deletes it.
+    void RemoveEffect(Effect* effect);
+    // Every effect of the given scene's layers (the current scene's without one) goes, finished
+    // or not. A transition cut short this way gives the story window its input back.
+    void RemoveAll();
+    void RemoveAll(Objects::ObjectManager& objects);
+
+    // True while the running transition still covers or uncovers the screen: the script waits.
+    bool TransitionRunning() const;
+    // The end of a transition: the story's message window takes clicks again.
+    void ReleaseStoryInput();
+
+    bool IsRegistered(const std::string& name) const { return registry_.count(name) != 0; }
+    std::vector<std::string> RegisteredNames() const;
+
+    // The object lists of the current scene, and the switch of the story window's input; both
+    // installed by the screens above (none: no scene, nothing to switch).
+    std::function<Objects::ObjectManager*()> currentObjects;
+    std::function<void(int)> setStoryInputOff;
+
+    // The transition start or end effect the script waits for; not owned, null when none.
+    Effect* currentTransition = nullptr;
+
+private:
+    Objects::ObjectManager* CurrentObjects() const;
+    // Takes the effect off its layer in `objects`, finalizes and deletes it.
+    void Destroy(Effect* effect, Objects::ObjectManager* objects);
+
+    std::map<std::string, EffectCreator> registry_;
+};
+
+}  // namespace Effects

@@ -1,0 +1,185 @@
+// The effect registry, placement on layers, removal (finished, on request, with the scene's
+// objects) and the running transition.
+
+#include <algorithm>
+
+#include "EffectsFixture.h"
+#include "effects/ExchangeEffects.h"
+#include "effects/FlashEffects.h"
+#include "objects/BoardObject.h"
+
+namespace {
+
+using EffectsTesting::EffectsFixture;
+
+struct Registered {
+    const char* name;
+    int layer;
+    bool transition;
+    bool lasting;
+};
+
+// Every script name, the layer its effect lives on, and whether it is a transition or lasting.
+constexpr Registered AllEffects[] = {
+    {"画面振動", 0, false, false},           {"キャラ振動", 0, false, false},
+    {"キャラ一回振動", 0, false, false},     {"キャラ1回振動縦", 0, false, false},
+    {"画面色フラッシュ", 21, false, false},  {"画面フラッシュ白", 2, false, false},
+    {"背景フェード", 1, false, true},        {"シルエット", 16, false, true},
+    {"攻撃ヒット殴る", 16, false, false},    {"攻撃ヒット斬る", 16, false, false},
+    {"剣戟", 16, false, false},              {"突き", 16, false, false},
+    {"斬戟", 16, false, false},              {"血痕", 16, false, false},
+    {"雨", 16, false, true},                 {"煙", 16, false, false},
+    {"砂煙", 2, false, true},                {"疾走", 2, false, true},
+    {"集中線", 0, false, true},              {"背景ランプ", 2, false, true},
+    {"背景星", 2, false, true},              {"場面転換", 21, false, false},
+    {"場面転換エフェクト", 21, false, false}, {"場面転換開始", 21, true, false},
+    {"場面転換終了", 21, true, false},       {"色つきフェードインエフェクト", 21, false, false},
+    {"フェードイン開始", 21, true, false},   {"フェードイン終了", 21, true, false},
+    {"色つきフェードアウトエフェクト", 21, false, false}, {"フェードアウト開始", 21, true, false},
+    {"フェードアウト終了", 21, true, false}, {"ゆっくり暗転エフェクト", 21, false, false},
+    {"ゆっくり暗転", 21, true, false},       {"ゆっくり暗転終了", 21, true, false},
+    {"フェード左からエフェクト", 21, false, false}, {"フェード開始左から", 21, true, false},
+    {"フェード終了左から", 21, true, false}, {"回想", 19, false, true},
+    {"ルート好感度", 21, false, false},      {"グルーミング", 21, false, false},
+    {"スキンシップ開始", 16, false, false},
+};
+
+TEST_F(EffectsFixture, EveryScriptNameIsRegisteredOnItsLayerWithItsKind)
+{
+    EXPECT_EQ(effects->RegisteredNames().size(), std::size(AllEffects));
+    for (const Registered& row : AllEffects) {
+        SCOPED_TRACE(row.name);
+        // The background fade lives on the layer its position names.
+        Effects::Effect* effect = effects->CreateEffect(row.name, "", "背景上");
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->name, row.name);
+        EXPECT_EQ(effect->GetLayer(), row.layer);
+        EXPECT_EQ(Effects::EffectManager::IsTransitionName(row.name), row.transition);
+        EXPECT_EQ(Effects::EffectManager::IsLastingEffect(effect), row.lasting);
+        effect->Finalize();
+        delete effect;
+    }
+    // Names that only the save data knows, and the freeze-only exchange, are no transitions.
+    EXPECT_FALSE(Effects::EffectManager::IsTransitionName("場面転換"));
+    EXPECT_EQ(effects->CreateEffect("黒い霧", "", ""), nullptr);
+    EXPECT_EQ(effects->CreateEffect("", "", ""), nullptr);
+}
+
+Effects::Effect* CreateFlashForTest() { return new Effects::WhiteFlashEffect(); }
+
+TEST_F(EffectsFixture, TheFirstRegistrationOfANameWinsAndUnknownNamesCreateNothing)
+{
+    Effects::EffectManager::RegisterEffect("雨", &CreateFlashForTest);
+    Effects::EffectManager::RegisterEffect("テスト用フラッシュ", &CreateFlashForTest);
+    Effects::EffectManager later;  // a manager made after the new registrations
+    later.LoadRegistrations();
+    std::unique_ptr<Effects::Effect> rain(later.CreateEffect("雨", "", ""));
+    std::unique_ptr<Effects::Effect> flash(later.CreateEffect("テスト用フラッシュ", "", ""));
+    ASSERT_TRUE(rain && flash);
+    EXPECT_EQ(rain->GetLayer(), 16);  // still the rain
+    EXPECT_EQ(flash->GetLayer(), 2);
+    rain->Finalize();
+    flash->Finalize();
+}
+
+TEST_F(EffectsFixture, PlacementIsOnceAndAnEffectNoLayerTakesIsDeleted)
+{
+    Effects::Effect* rain = effects->CreateEffect("雨", "", "");
+    ASSERT_TRUE(effects->AddToLayer(rain));
+    ASSERT_TRUE(effects->AddToLayer(rain));
+    EXPECT_EQ(Layer(16).size(), 1u);
+    EXPECT_EQ(rain->layer, 16);
+
+    // A background fade whose position names no layer would never be updated or removed.
+    EXPECT_EQ(effects->CreateAndPlace("背景フェード", "in", "どこでもない"), nullptr);
+    std::size_t placed = 0;
+    for (int layer = 0; layer < LayerCount; ++layer) placed += Layer(layer).size();
+    EXPECT_EQ(placed, 1u);
+}
+
+TEST_F(EffectsFixture, FinishedEffectsOnDifferentLayersGoInTheSameFrameAndOthersStay)
+{
+    auto* flashLow = Start("画面フラッシュ白");
+    auto* flashTop = Start("画面色フラッシュ", "赤");
+    auto* rain = Start("雨");
+    auto* still = new Objects::BoardObject();
+    stage->AddObject(still, 21);
+    ASSERT_TRUE(flashLow && flashTop && rain);
+    for (int frame = 1; frame <= 7; ++frame) Frame();
+    EXPECT_EQ(Layer(2).size(), 1u);
+    EXPECT_EQ(Layer(21).size(), 2u);
+    Frame();  // the eighth update ends both flashes
+    EXPECT_TRUE(Layer(2).empty());
+    EXPECT_EQ(Layer(21), std::vector<Objects::Object*>{still});
+    EXPECT_EQ(Layer(16), std::vector<Objects::Object*>{rain});
+}
+
+TEST_F(EffectsFixture, RemovalOnRequestTakesOnlyTheGivenEffectAndForgetsTheTransition)
+{
+    auto* first = Start("雨");
+    auto* second = Start("雨");
+    effects->RemoveEffect(first);
+    EXPECT_EQ(Layer(16), std::vector<Objects::Object*>{second});
+
+    Start("ゆっくり暗転");
+    ASSERT_NE(effects->currentTransition, nullptr);
+    ASSERT_EQ(inputOff, 1);
+    effects->RemoveAll();
+    EXPECT_EQ(effects->currentTransition, nullptr);
+    EXPECT_EQ(inputOff, 0);  // a transition cut short gives the window its input back
+    for (int layer = 0; layer < LayerCount; ++layer) EXPECT_TRUE(Layer(layer).empty()) << layer;
+}
+
+TEST_F(EffectsFixture, RemoveAllWorksOnTheSceneItIsGiven)
+{
+    Objects::ObjectManager other;
+    auto* ours = Start("雨");
+    Effects::Effect* theirs = effects->CreateEffect("雨", "", "");
+    ASSERT_TRUE(effects->AddToLayer(theirs, other));
+    effects->RemoveAll(other);
+    std::vector<Objects::Object*> left;
+    other.GetLayerObjects(16, left);
+    EXPECT_TRUE(left.empty());
+    EXPECT_EQ(Layer(16), std::vector<Objects::Object*>{ours});
+}
+
+// Deleting every object of a scene mid-transition: the effects leave through their manager
+// first, so each transition board is deleted once, and the running transition is forgotten.
+TEST_F(EffectsFixture, DeletingTheScenesObjectsMidTransitionDeletesEveryBoardOnce)
+{
+    WriteSolidPng("Texture/Effect/画面転換/黒演出.png", 1024, 576, 0xFF000000u);
+    for (const char* start : {"ゆっくり暗転", "フェードアウト開始", "フェード開始左から", "場面転換"}) {
+        SCOPED_TRACE(start);
+        effects->currentTransition = nullptr;
+        Start(start);
+        Frame();
+        const std::size_t boardsBefore = boards->boards.size();
+        EXPECT_GT(boardsBefore, 0u);
+        stage->DeleteAllObjects();
+        EXPECT_EQ(effects->currentTransition, nullptr);
+        EXPECT_TRUE(boards->boards.empty());
+        EXPECT_EQ(inputOff, 0);
+    }
+}
+
+TEST_F(EffectsFixture, ATransitionEffectDeletedByAnyPathIsNoLongerTheCurrentOne)
+{
+    Effects::Effect* start = Start("フェードアウト開始");
+    ASSERT_EQ(effects->currentTransition, start);
+    // Taken off its layer behind the manager's back and deleted.
+    stage->RemoveObject(start, 21);
+    start->Finalize();
+    delete start;
+    EXPECT_EQ(effects->currentTransition, nullptr);
+}
+
+TEST(ColorNames, EachNameGivesItsColourAndAnythingElseWhite)
+{
+    const std::pair<const char*, std::uint32_t> rows[] = {
+        {"赤", 0xFFFF0000u}, {"緑", 0xFF00FF00u}, {"青", 0xFF0000FFu}, {"黄", 0xFFFFFF00u}, {"紫", 0xFFFF00FFu},
+        {"水", 0xFF00FFFFu}, {"黒", 0xFF000000u}, {"白", 0xFFFFFFFFu}, {"", 0xFFFFFFFFu},  {"橙", 0xFFFFFFFFu},
+    };
+    for (const auto& [name, color] : rows) EXPECT_EQ(Effects::ColorFlashEffect::ParseColor(name), color) << name;
+}
+
+}  // namespace
