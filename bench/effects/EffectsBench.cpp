@@ -1,0 +1,140 @@
+// Effect frames on the GL device (llvmpipe where there is no GPU), over the sample's room: 300
+// rain drops with about 700 sparkles, and a mask transition frame (the texel work on the CPU, the
+// upload and the draw).
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+
+#include "debug/DebugManager.h"
+#include "drawing/Camera.h"
+#include "drawing/DirectXGraphics.h"
+#include "drawing/Screen.h"
+#include "drawing/TextureBoard.h"
+#include "effects/EffectManager.h"
+#include "effects/ExchangeEffects.h"
+#include "effects/TouchEffects.h"
+#include "io/FileManager.h"
+#include "objects/BoardObject.h"
+#include "objects/ObjectManager.h"
+#include "setting/SettingManager.h"
+#include "utility/Random.h"
+
+namespace {
+
+constexpr int W = 1024;
+constexpr int H = 576;
+const std::string Game = std::string(ZANDREL_BINARY_DIR) + "/game";
+
+struct EffectWorld {
+    std::unique_ptr<Debug::DebugManager> debug = std::make_unique<Debug::DebugManager>();
+    std::unique_ptr<IO::FileManager> files = std::make_unique<IO::FileManager>(
+        IO::FileManager::Locations{Game + "/System/zandrel", Game + "/user", Game + "/tmp"});
+    std::unique_ptr<Setting::SettingManager> settings = std::make_unique<Setting::SettingManager>();
+    std::unique_ptr<Drawing::DirectXGraphics> graphics;
+    std::unique_ptr<Drawing::TextureBoardManager> boards;
+    std::unique_ptr<Effects::EffectManager> effects;
+    std::unique_ptr<Objects::ObjectManager> stage;
+
+    bool Start()
+    {
+        if (!std::ifstream(Game + "/Resource/Texture/Effect/画面転換/mask.png")) return false;
+        settings->system.gameFps = 60;
+        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
+            [] { return Platform::Graphics::CreateStandaloneGlAdapter(W, H); });
+        graphics = std::make_unique<Drawing::DirectXGraphics>();
+        if (!graphics->Initialize(W, H)) return false;
+        boards = std::make_unique<Drawing::TextureBoardManager>();
+        effects = std::make_unique<Effects::EffectManager>();
+        effects->LoadRegistrations();
+        stage = std::make_unique<Objects::ObjectManager>();
+        effects->currentObjects = [this] { return stage.get(); };
+        Utility::srand(1);
+        auto* room = new Objects::Background();
+        room->imageFile = "Background\\room.png";
+        room->source = {0, 0, W, H};
+        room->alpha = 255;
+        room->Initialize();
+        stage->AddObject(room, 0);
+        return true;
+    }
+
+    ~EffectWorld()
+    {
+        stage.reset();
+        effects.reset();
+        boards.reset();
+        graphics.reset();
+        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
+    }
+
+    void Frame(Objects::Object* extra = nullptr)
+    {
+        stage->Update();
+        if (extra != nullptr) extra->Update();
+        effects->RemoveFinished();
+        auto& device = *graphics->device;
+        device.BeginScene();
+        graphics->screen->BeginRender(&device);
+        Drawing::Camera camera;
+        camera.SetupScreen(W, H);
+        camera.Apply(device);
+        stage->Draw();
+        if (extra != nullptr) extra->Draw();
+        graphics->screen->EndRender(&device);
+        device.EndScene();
+    }
+};
+
+void BM_RainAndSparklesFrame(benchmark::State& state)
+{
+    EffectWorld world;
+    if (!world.Start()) {
+        state.SkipWithError("no sample game or no GL device");
+        return;
+    }
+    world.effects->CreateAndPlace("雨", "斜め", "");
+    // About 14 sparkles born a frame, each living 51 frames: some 700 at once.
+    Effects::GlitterFlower flower;
+    flower.kind = 1;
+    flower.sourceX = 480.0f;
+    flower.sourceY = 256.0f;
+    flower.spawnRange = 29;
+    flower.speed = 3.0f;
+    flower.spawnState = Effects::GlitterFlower::Spawning;
+    flower.visible = 1;
+    for (int frame = 0; frame < 60; ++frame) world.Frame(&flower);
+    for (auto _ : state) world.Frame(&flower);
+    state.counters["sparkles"] = static_cast<double>(flower.sparkles.size());
+    benchmark::DoNotOptimize(world.graphics->CaptureScreen(0));
+}
+BENCHMARK(BM_RainAndSparklesFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MaskTransitionFrame(benchmark::State& state)
+{
+    EffectWorld world;
+    if (!world.Start()) {
+        state.SkipWithError("no sample game or no GL device");
+        return;
+    }
+    world.Frame();
+    world.effects->CreateAndPlace("場面転換開始", "", "");
+    auto* main = dynamic_cast<Effects::ScreenExchangeEffect*>(world.stage->FindObject(21, "場面転換エフェクト"));
+    int frame = 0;
+    for (auto _ : state) {
+        // Every frame of the measurement is one of the reveal's frames: start again before it ends.
+        if (++frame % 20 == 0) {
+            state.PauseTiming();
+            main->PrepareStart();
+            state.ResumeTiming();
+        }
+        world.Frame();
+    }
+    benchmark::DoNotOptimize(world.graphics->CaptureScreen(0));
+}
+BENCHMARK(BM_MaskTransitionFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
