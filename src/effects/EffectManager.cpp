@@ -208,6 +208,27 @@ void EffectManager::RemoveAll(Objects::ObjectManager& objects)
     if (transitionCut) ReleaseStoryInput();
 }
 
+std::vector<SavedEffect> EffectManager::LastingEffectRows() const
+{
+    std::vector<SavedEffect> rows;
+    Objects::ObjectManager* objects = CurrentObjects();
+    if (objects == nullptr) return rows;
+    for (int layer = 0; layer < LayerCount; ++layer) {
+        std::vector<Objects::Object*> list;
+        objects->GetLayerObjects(layer, list);
+        for (Objects::Object* object : list) {
+            const auto* effect = dynamic_cast<const Effect*>(object);
+            if (effect != nullptr && IsLastingEffect(effect)) rows.push_back({effect->position, effect->name, effect->argument});
+        }
+    }
+    return rows;
+}
+
+void EffectManager::RestoreEffects(const std::vector<SavedEffect>& rows)
+{
+    for (const SavedEffect& row : rows) CreateAndPlace(row.className, row.argument, row.position);
+}
+
 bool EffectManager::TransitionRunning() const
 {
     if (currentTransition == nullptr) return false;

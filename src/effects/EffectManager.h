@@ -23,6 +23,14 @@ namespace Effects {
 
 using EffectCreator = Effect* (*)();
 
+// One row of a save slot's effect data: what the effect command was given.
+struct SavedEffect {
+    std::string position;
+    std::string className;  // the script name
+    std::string argument;
+    bool operator==(const SavedEffect&) const = default;
+};
+
 // The names whose effects start or end a screen transition (the script waits for them).
 extern const std::array<std::string_view, 10> TransitionEffectNames;
 // The names whose effects are written to a save slot and created again when it is loaded.
@@ -61,6 +69,11 @@ public:
     // or not. A transition cut short this way gives the story window its input back.
     void RemoveAll();
     void RemoveAll(Objects::ObjectManager& objects);
+
+    // The lasting effects of the current scene, layer by layer in drawing order, as save rows.
+    std::vector<SavedEffect> LastingEffectRows() const;
+    // A loaded slot's rows: each effect is created anew and placed; unknown names are skipped.
+    void RestoreEffects(const std::vector<SavedEffect>& rows);
 
     // True while the running transition still covers or uncovers the screen: the script waits.
     bool TransitionRunning() const;

@@ -71,10 +71,12 @@ TEST_F(EffectsFixture, TheFirstRegistrationOfANameWinsAndUnknownNamesCreateNothi
 {
     Effects::EffectManager::RegisterEffect("雨", &CreateFlashForTest);
     Effects::EffectManager::RegisterEffect("テスト用フラッシュ", &CreateFlashForTest);
-    Effects::EffectManager later;  // a manager made after the new registrations
-    later.LoadRegistrations();
-    std::unique_ptr<Effects::Effect> rain(later.CreateEffect("雨", "", ""));
-    std::unique_ptr<Effects::Effect> flash(later.CreateEffect("テスト用フラッシュ", "", ""));
+    // A manager made after the new registrations.
+    effects.reset();
+    effects = std::make_unique<Effects::EffectManager>();
+    effects->LoadRegistrations();
+    std::unique_ptr<Effects::Effect> rain(effects->CreateEffect("雨", "", ""));
+    std::unique_ptr<Effects::Effect> flash(effects->CreateEffect("テスト用フラッシュ", "", ""));
     ASSERT_TRUE(rain && flash);
     EXPECT_EQ(rain->GetLayer(), 16);  // still the rain
     EXPECT_EQ(flash->GetLayer(), 2);
@@ -171,6 +173,30 @@ TEST_F(EffectsFixture, ATransitionEffectDeletedByAnyPathIsNoLongerTheCurrentOne)
     start->Finalize();
     delete start;
     EXPECT_EQ(effects->currentTransition, nullptr);
+}
+
+TEST_F(EffectsFixture, LastingEffectsAreSavedAsRowsAndCreatedAnewFromThem)
+{
+    auto* background = new Objects::Background();
+    stage->AddObject(background, 1);
+    Start("雨", "斜め");
+    Start("回想", "夢");
+    Start("背景フェード", "in", "背景上");
+    Start("シルエット", "狼");
+    Start("場面転換開始");
+    Start("画面色フラッシュ", "赤");
+    const std::vector<Effects::SavedEffect> rows = effects->LastingEffectRows();
+    const std::vector<Effects::SavedEffect> expected = {
+        {"背景上", "背景フェード", "in"}, {"", "雨", "斜め"}, {"", "シルエット", "狼"}, {"", "回想", "夢"}};
+    EXPECT_EQ(rows, expected);
+
+    stage->DeleteAllObjects();  // loading a slot
+    auto* restored = new Objects::Background();
+    stage->AddObject(restored, 1);
+    effects->RestoreEffects(rows);
+    effects->RestoreEffects({{"", "黒い霧", ""}});  // a name no effect has
+    EXPECT_EQ(effects->LastingEffectRows(), expected);
+    EXPECT_EQ(restored->fadeState, Objects::BackgroundFadingIn);
 }
 
 TEST(ColorNames, EachNameGivesItsColourAndAnythingElseWhite)
