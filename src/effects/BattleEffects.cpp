@@ -4,7 +4,6 @@
 #include "effects/EffectSupport.h"
 #include "objects/ObjectManager.h"
 #include "objects/StopMotionAnimation.h"
-#include "platform/system/Clock.h"
 #include "utility/SharedConstants.h"
 
 namespace Effects {
