@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "../support/GlDevice.h"
+#include "support/GlDevice.h"
 #include "debug/DebugManager.h"
 #include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"
