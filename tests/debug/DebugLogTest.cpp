@@ -24,22 +24,28 @@ TEST(DebugLog, LinesBeforeTheManagerAreHandedToIt)
 TEST(DebugLog, LinesFromOtherThreadsAreNeitherLostNorReorderedWhileTheManagerAttaches)
 {
     constexpr int Threads = 4;
-    constexpr int LinesEach = 400;
-    std::atomic<bool> go{false};
+    std::atomic<bool> attached{false};
+    std::vector<int> written(Threads, 0);
     std::vector<std::thread> writers;
     for (int t = 0; t < Threads; ++t) {
-        writers.emplace_back([t, &go] {
-            while (!go.load()) std::this_thread::yield();
-            for (int i = 0; i < LinesEach; ++i) Debug::DebugManager::Log("w" + std::to_string(t) + " " + std::to_string(i));
+        writers.emplace_back([t, &attached, &written] {
+            // Each writer goes on until the last manager has had 200 of its lines (the manager
+            // keeps the newest 4096 lines: these stay).
+            int after = 0;
+            for (int i = 0; after < 200; ++i) {
+                const bool wasAttached = attached.load();
+                Debug::DebugManager::Log("w" + std::to_string(t) + " " + std::to_string(i));
+                written[t] = i + 1;
+                if (wasAttached) ++after;
+            }
         });
     }
-    go = true;
     for (int round = 0; round < 20; ++round) Debug::DebugManager().Lines();
     auto manager = std::make_unique<Debug::DebugManager>();
+    attached = true;
     for (auto& writer : writers) writer.join();
 
     std::vector<int> next(Threads, 0);
-    int seen = 0;
     for (const std::string& line : manager->Lines()) {
         if (line.empty() || line[0] != 'w') continue;
         const int t = std::stoi(line.substr(1));
@@ -48,8 +54,6 @@ TEST(DebugLog, LinesFromOtherThreadsAreNeitherLostNorReorderedWhileTheManagerAtt
         // this manager holds, each writer's lines follow on without a gap.
         if (next[t] != 0) EXPECT_EQ(i, next[t]) << line;
         next[t] = i + 1;
-        ++seen;
     }
-    for (int t = 0; t < Threads; ++t) EXPECT_EQ(next[t], LinesEach) << "the last line of writer " << t;
-    EXPECT_GT(seen, 0);
+    for (int t = 0; t < Threads; ++t) EXPECT_EQ(next[t], written[t]) << "the last line of writer " << t;
 }
