@@ -1,6 +1,24 @@
 #include "scenario/Element.h"
 
+#include <charconv>
+#include <cstdint>
+
 namespace Scenario {
+
+int ScanDecimal(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+    if (at < text.size() && text[at] == '+') ++at;
+    long long value = 0;
+    const char* begin = text.data() + at;
+    auto result = std::from_chars(begin, text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range) return at < text.size() && *begin == '-' ? INT32_MIN : INT32_MAX;
+    if (result.ec != std::errc()) return 0;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(value);
+}
 
 std::string Element::GetAttribute(const std::string& name) const
 {

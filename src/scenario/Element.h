@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Scenario {
 
@@ -34,6 +35,10 @@ public:
 };
 
 using ElementPtr = std::unique_ptr<Element>;
+
+// A number as "%d" reads it: leading white space, an optional sign, digits; 0 when the text
+// starts with no number, and the nearest 32-bit value when it is too large.
+int ScanDecimal(std::string_view text);
 
 class ElementCollector {
 public:

@@ -1,9 +1,9 @@
 #include "scenario/HistoryManager.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "io/BacklogSnapshots.h"
+#include "scenario/Element.h"
 
 namespace Scenario {
 namespace {
@@ -25,24 +25,16 @@ std::string JoinLineFeedPairs(std::string_view text)
     return out;
 }
 
-int ReadDecimal(std::string_view text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    if (at < text.size() && text[at] == '+') ++at;
-    int value = 0;
-    auto result = std::from_chars(text.data() + at, text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0;
-}
-
 }  // namespace
 
 HistoryManager::HistoryManager()
 {
-    IO::SetBacklogSnapshotsDroppedListener([this] { Clear(); });
+    IO::SetBacklogSnapshotsDroppedListener([] {
+        if (auto* history = GetInstance()) history->Clear();
+    });
 }
 
-HistoryManager::~HistoryManager() { IO::SetBacklogSnapshotsDroppedListener({}); }
+HistoryManager::~HistoryManager() = default;
 
 void HistoryManager::AddRecord(std::string_view text, std::string_view voice, std::string_view speaker,
                                std::string_view file, int line)
@@ -99,7 +91,7 @@ void HistoryManager::SplitRecords(std::vector<HistoryRecord>& list)
         record.voice = field(0);
         record.speaker = field(1);
         record.file = field(2);
-        record.line = ReadDecimal(field(3));
+        record.line = ScanDecimal(field(3));
         record.text = found == 4 ? raw.substr(tabs[3] + 1) : std::string();
     }
 }

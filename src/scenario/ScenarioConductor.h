@@ -1,20 +1,100 @@
 #pragma once
 
-// The conductor of a running story, as far as it exists yet: the state its message windows see,
-// with finished pages going to the backlog.
+// Drives one running script: the reader with its back and front queues, the executor with its
+// delayed commands and the states; the reading mode (normal, auto, skip read, skip all, jump)
+// with its indicator; start and jump; and the parse-ahead worker, which reads the next chunk
+// into the back queue while the front queue plays. The worker touches only the reader and the
+// back queue; the window thread waits for it to end before it touches either, so the hand-over
+// needs no lock.
 
-#include "scenario/HistoryManager.h"
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "input/Listeners.h"
+#include "objects/LayoutObject.h"
+#include "scenario/Element.h"
+#include "scenario/ScenarioExecutor.h"
+#include "scenario/ScenarioParser.h"
+#include "scenario/ScenarioScene.h"
+#include "scenario/ScenarioStates.h"
 #include "windows/StoryView.h"
 
 namespace Scenario {
 
 class ScenarioConductor : public ConductorView {
 public:
+    // `scene` is the story screen that embeds the conductor. Loads the mode indicators and
+    // creates the states.
+    explicit ScenarioConductor(IScenarioScene* scene);
+    ~ScenarioConductor() override;
+
+    // Plays a script from its first line.
+    void Start(const std::string& scriptName);
+    // Plays a script from a line. A script that cannot be opened ends the story.
+    void JumpTo(const std::string& scriptName, int lineIndex);
+    // Hands the parsed chunk to the front queue and starts reading the next one.
+    void StartParsing();
+    // Waits for the worker, closes the reader and empties the queues; no state is current.
+    void Stop();
+    // Once per frame: due delayed commands, then the current state by the reading mode.
+    void Update();
+    // Draws the current state (after the message windows).
+    void Draw();
+
+    void OnLeftButtonDown(Input::Point& point);
+    void OnLeftButtonUp(Input::Point& point);
+    void OnRightButtonDown(Input::Point& point);
+    void OnRightButtonUp(Input::Point& point);
+    void OnWheel(std::int32_t delta);
+    void OnMouseMove(Input::Point& point);
+    void OnKeyDown(int key);
+    void OnKeyUp(int key);
+
+    // One finished page to the backlog.
     void AddBacklogRecord(std::string_view text, std::string_view voice, std::string_view speaker,
-                          std::string_view file, int line) override
-    {
-        if (auto* history = HistoryManager::GetInstance()) history->AddRecord(text, voice, speaker, file, line);
-    }
+                          std::string_view file, int line) override;
+
+    IScenarioScene* Scene() const { return scene_; }
+    IScenarioState* State(int id) const;
+    // Puts a state into the table (the choice and touch states come with their commands).
+    void SetState(int id, std::unique_ptr<IScenarioState> state);
+    // The indicator of the current mode (auto, skip or jump), or null in normal mode.
+    Objects::LayoutObject* CurrentIndicator();
+    // Whether a parse-ahead worker exists (ended or not).
+    bool HasWorker() const { return worker_.joinable(); }
+
+    int stateId = StateNone;
+    // When the page or wait command began the current wait; the auto mode counts from it.
+    std::uint32_t waitStart = 0;
+    // A time wait's length, or a key wait's time-out; 0 none.
+    int waitLength = 0;
+    std::string currentScript;
+    bool pageEnded = false;
+    bool insideSelectItem = false;
+    bool ifFlag = false;
+
+    ElementCollector backQueue;
+    ElementCollector frontQueue;
+    ScenarioParser reader;
+    ScenarioExecutor executor;
+    Objects::LayoutObject autoIndicator;
+    Objects::LayoutObject skipIndicator;
+    Objects::LayoutObject jumpIndicator;
+
+private:
+    void CreateStates();
+    void JoinWorker();
+    // Logs and ends the story when its script cannot be opened.
+    void ScriptMissing(const std::string& scriptName);
+
+    IScenarioScene* scene_;
+    std::map<int, std::unique_ptr<IScenarioState>> states_;
+    std::thread worker_;
+    // Set when a script could not be opened: the story stays ended whatever the update returns.
+    bool ended_ = false;
 };
 
 }  // namespace Scenario

@@ -17,6 +17,8 @@
 #include "windows/TextBox.h"
 #include "platform/system/Clock.h"
 #include "scenario/HistoryManager.h"
+#include "scenario/ScenarioConductor.h"
+#include "scenario/TextBoxWindow.h"
 #include "windows/StoryView.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
@@ -25,22 +27,18 @@ namespace {
 
 namespace SF = SampleFormats;
 
-// The story's conductor as far as its windows see it: pages go to the backlog.
-class Conductor : public Scenario::ConductorView {
-public:
-    void AddBacklogRecord(std::string_view text, std::string_view voice, std::string_view speaker,
-                          std::string_view file, int line) override
-    {
-        if (auto* history = Scenario::HistoryManager::GetInstance()) history->AddRecord(text, voice, speaker, file, line);
-    }
-};
-
-class StoryScreen : public Scenario::IStoryScreen {
+// The story screen around the window; the window runs on the story's real conductor.
+class StoryScreen : public Scenario::IScenarioScene {
 public:
     Objects::ObjectManager* GetObjectManager() override { return objects; }
     bool IsCurrentScene() const override { return current; }
     std::string& PendingButtonName() override { return pending; }
     int SaveBacklog() override { return ++backlogSaves; }
+    Scenario::IStoryWindow* GetCurrentTextBox() override { return nullptr; }
+    std::vector<Scenario::IStoryWindow*> GetTextBoxes() override { return {}; }
+    bool IsTransitionHolding() override { return false; }
+    void EndStory() override {}
+    Scenario::ScenarioConductor* GetConductor() override { return nullptr; }
 
     Objects::ObjectManager* objects = nullptr;
     bool current = true;
@@ -56,7 +54,6 @@ protected:
         Platform::SetClockForTesting([this] { return now; });
         preference = std::make_unique<Variable::Preference>();
         history = std::make_unique<Scenario::HistoryManager>();
-        conductor.scene = &screen;
 
         WriteSolidPng("Texture/UI/window.png", 64, 32, 0xFF204080);
         SF::Button button{"file", "b.png", "", {0, 0, 40, 20}, {0, 20, 40, 20}, {0, 40, 40, 20}, {0, 60, 40, 20}};
@@ -127,7 +124,7 @@ protected:
     std::unique_ptr<Variable::Preference> preference;
     std::unique_ptr<Scenario::HistoryManager> history;
     StoryScreen screen;
-    Conductor conductor;
+    Scenario::ScenarioConductor conductor{&screen};
     std::unique_ptr<Objects::TextBox> box;
 };
 
@@ -586,6 +583,39 @@ TEST_F(TextBoxTest, VoiceThroughTheSoundManagerEndsThePageWaitAndClearUnbinds)
         box.reset();  // unbinds while the manager still exists
     }
     Audio::Resources::SetOverridesForTesting({});
+}
+
+// What the story's waiting states see of the window.
+TEST_F(TextBoxTest, StoryWindowViewOfTheWindow)
+{
+    Objects::TextBox& window = Make("dialogue", 0);
+    Scenario::TextBoxWindow story(window);
+    window.SetOpenState(0);
+    AddPage({"あ", "い", "う"});
+    EXPECT_EQ(story.LetterCount(), 3);
+    EXPECT_FALSE(story.IsFullyShown());
+    story.ShowAllLetters();
+    EXPECT_TRUE(story.IsFullyShown());
+    story.SetScriptFile("start");
+    window.scriptLine = 12;
+    EXPECT_EQ(story.ScriptFile(), "start");
+    EXPECT_EQ(story.ScriptLine(), 12);
+    EXPECT_EQ(story.OpenState(), 0);
+    EXPECT_FALSE(story.InputOff());
+    window.scriptHidden = 1;
+    EXPECT_TRUE(story.InputOff()) << "a window the script hid takes no clicks";
+    window.voiceName = "a0001";
+    window.voiceEnded = 0;
+    EXPECT_EQ(story.VoiceName(), "a0001");
+    EXPECT_FALSE(story.VoiceEnded());
+    story.StopVoice(false);
+    EXPECT_EQ(story.VoiceName(), "");
+    story.SetJumpButtonEnabled(false);
+    EXPECT_EQ(Button("tbU_JUMP")->enabled, 0);
+    story.SetJumpButtonEnabled(true);
+    EXPECT_EQ(Button("tbU_JUMP")->enabled, 1);
+    story.ClearText();
+    EXPECT_EQ(story.LetterCount(), 0);
 }
 
 }  // namespace

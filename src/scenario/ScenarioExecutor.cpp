@@ -1,0 +1,145 @@
+#include "scenario/ScenarioExecutor.h"
+
+#include "debug/DebugManager.h"
+#include "platform/system/Clock.h"
+#include "scenario/CommandManager.h"
+#include "scenario/ScenarioConductor.h"
+#include "setting/SettingManager.h"
+#include "sqlite/Transaction.h"
+#include "variable/PlayData.h"
+
+namespace Scenario {
+namespace {
+
+// Tags that only label places in a script; skipping them is expected.
+bool IsLabelTag(const std::string& tag) { return tag == "block" || tag == "br"; }
+
+}  // namespace
+
+bool ScenarioExecutor::IsDelayableTag(const Element& element)
+{
+    for (const char* tag : DelayableTags) {
+        if (element.tag == tag) return true;
+    }
+    return false;
+}
+
+int ScenarioExecutor::GetDelay(const Element& element) const
+{
+    if (element.tag == "wait") return 0;
+    const std::string time = element.GetAttribute("time");
+    if (time.empty()) return 0;
+    if (IsDelayableTag(element)) return ScanDecimal(time);
+    Debug::DebugManager::Log("無効なtime指定です。(" + element.tag + ")");
+    return 0;
+}
+
+int ScenarioExecutor::ExecuteElement(Element* element)
+{
+    if (element == nullptr) return StatePlaying;
+    const CommandManager* commands = CommandManager::GetInstance();
+    ScriptCommand* command = commands != nullptr ? commands->Find(element->tag) : nullptr;
+    if (command == nullptr) {
+        if (!IsLabelTag(element->tag) && reportedTags_.insert(element->tag).second) {
+            Debug::DebugManager::Log("script tag without a command, skipped(" + element->tag + ")");
+        }
+        return StatePlaying;
+    }
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    Debug::DebugManager* debug = Debug::DebugManager::GetInstance();
+    if (settings != nullptr && settings->system.debugWindow != 0 && debug != nullptr && debug->Window() != nullptr) {
+        const Variable::PlayData* play = Variable::PlayData::GetInstance();
+        debug->Window()->ShowExecutingLine(play ? play->scriptfile : std::string(), element->line);
+    }
+    return command->Execute(conductor_ != nullptr ? conductor_->Scene() : nullptr, *element);
+}
+
+int ScenarioExecutor::Run()
+{
+    if (conductor_ == nullptr) return StatePlaying;
+    ElementCollector& front = conductor_->frontQueue;
+    while (ElementPtr element = front.PopFront()) {
+        const int delay = GetDelay(*element);
+        if (delay <= 0 || conductor_->readingMode == ReadJump) {
+            const int result = ExecuteElement(element.get());
+            if (result != StatePlaying) return result;
+        } else {
+            AddWaitingCommand(std::move(element), static_cast<std::uint32_t>(delay));
+        }
+    }
+    return StatePlaying;
+}
+
+void ScenarioExecutor::AddWaitingCommand(ElementPtr element, std::uint32_t delay)
+{
+    WaitCommand command;
+    command.start = Platform::timeGetTime();
+    command.delay = delay;
+    command.element = std::move(element);
+    waiting_.push_back(std::move(command));
+}
+
+void ScenarioExecutor::UpdateWaitingCommands()
+{
+    const std::uint32_t now = Platform::timeGetTime();
+    // Due commands are taken out before any runs: a command that adds delayed commands or
+    // clears the list never invalidates this walk.
+    std::list<WaitCommand> due;
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (now - it->start >= it->delay) {
+            auto next = std::next(it);
+            due.splice(due.end(), waiting_, it);
+            it = next;
+        } else {
+            ++it;
+        }
+    }
+    for (auto& command : due) ExecuteElement(command.element.get());
+}
+
+void ScenarioExecutor::FlushWaitingCommands()
+{
+    std::list<WaitCommand> all;
+    all.swap(waiting_);
+    for (auto& command : all) ExecuteElement(command.element.get());
+}
+
+bool ScenarioExecutor::Serialize(SQLite::Connection& connection, int slotId)
+{
+    auto statement = connection.Prepare(
+        "INSERT INTO waitingcommand (playdata_id, commandorder, time, name, argument) VALUES (?,?,?,?,?)");
+    if (!statement) return false;
+    SQLite::Transaction transaction(connection);
+    if (!transaction.IsOpen()) return false;
+    bool ok = true;
+    int order = 0;
+    for (const auto& command : waiting_) {
+        statement->Reset();
+        ok = statement->BindInt(1, slotId) && statement->BindInt(2, order) &&
+             statement->BindInt64(3, command.delay) && statement->BindText(4, command.element->tag) &&
+             statement->BindText(5, command.element->SerializeAttributes()) && statement->StepDone();
+        if (!ok) break;
+        ++order;
+    }
+    return transaction.Finish(ok);
+}
+
+bool ScenarioExecutor::Deserialize(SQLite::Connection& connection, int slotId)
+{
+    auto statement =
+        connection.Prepare("SELECT time, name, argument FROM waitingcommand WHERE playdata_id = ? ORDER BY commandorder");
+    if (!statement || !statement->BindInt(1, slotId)) {
+        Debug::DebugManager::Log("scenario executor deserialize error(" + std::to_string(slotId) + ")");
+        return false;
+    }
+    ClearWaitingCommands();
+    while (statement->StepRow()) {
+        auto element = std::make_unique<Element>(statement->ColumnText(1), 0);
+        element->DeserializeAttributes(statement->ColumnText(2));
+        const std::int64_t delay = statement->ColumnInt64(0);
+        AddWaitingCommand(std::move(element), delay < 0 ? 0u : static_cast<std::uint32_t>(delay));
+    }
+    return true;
+}
+
+}  // namespace Scenario

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the story engine sees of the screen it runs on and of that screen's message windows. The
+// story screen implements these; tests give their own.
+
+#include <string>
+#include <vector>
+
+#include "input/Listeners.h"
+#include "windows/StoryView.h"
+
+namespace Scenario {
+
+class ScenarioConductor;
+
+// A message window as the waiting states and the reader use it.
+class IStoryWindow {
+public:
+    virtual ~IStoryWindow() = default;
+
+    // The page's voice ("" without one) and whether it has finished or was skipped.
+    virtual const std::string& VoiceName() const = 0;
+    virtual bool VoiceEnded() const = 0;
+    // Stops (or removes) the page's voice in the sound manager when there is one, and forgets
+    // its name.
+    virtual void StopVoice(bool remove) = 0;
+    // Letters of the page, whether all are shown, and showing the rest at once.
+    virtual int LetterCount() const = 0;
+    virtual bool IsFullyShown() const = 0;
+    virtual void ShowAllLetters() = 0;
+    virtual void ClearText() = 0;
+    // The script and line of the page (for the backlog and the read marks).
+    virtual const std::string& ScriptFile() const = 0;
+    virtual int ScriptLine() const = 0;
+    virtual void SetScriptFile(const std::string& scriptName) = 0;
+    // 0 shown, 1 opening, 2 closing, 3 hidden.
+    virtual int OpenState() const = 0;
+    // True while the player's clicks must not reach the window.
+    virtual bool InputOff() const = 0;
+    virtual void OnLeftButtonDown(Input::Point& point) = 0;
+    virtual void OnLeftButtonUp(Input::Point& point) = 0;
+    virtual void OnMouseMove(Input::Point& point) = 0;
+    // Puts the auto and skip toggle buttons back to normal.
+    virtual void ReleaseModeButtons() = 0;
+    // Enables or disables the jump button.
+    virtual void SetJumpButtonEnabled(bool enabled) = 0;
+};
+
+// The story screen as the conductor, its states and the commands see it.
+class IScenarioScene : public IStoryScreen {
+public:
+    // The window the story writes to now, or null.
+    virtual IStoryWindow* GetCurrentTextBox() = 0;
+    // Every message window of the screen.
+    virtual std::vector<IStoryWindow*> GetTextBoxes() = 0;
+    // True while a screen transition holds the story (one that waits for its exchange).
+    virtual bool IsTransitionHolding() = 0;
+    // The story cannot go on (its script is missing): leave for the title.
+    virtual void EndStory() = 0;
+    virtual ScenarioConductor* GetConductor() = 0;
+};
+
+}  // namespace Scenario

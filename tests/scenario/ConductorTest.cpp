@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include "support/SchemaDatabase.h"
+#include "ScriptFolder.h"
+#include "StoryFakes.h"
+#include "scenario/AlreadyReadTextManager.h"
+#include "scenario/HistoryManager.h"
+#include "scenario/ScenarioConductor.h"
+#include "variable/Preference.h"
+
+namespace {
+
+using Scenario::ReadAuto;
+using Scenario::ReadJump;
+using Scenario::ReadNormal;
+using Scenario::ReadSkipAll;
+using Scenario::ReadSkipRead;
+
+// Three pages, a wait and the end.
+constexpr const char* Story = "＠A\n"           // 0
+                              "ab\n"            // 1
+                              "<pb>\n"          // 2
+                              "＠B\n"           // 3
+                              "cd\n"            // 4
+                              "<pb>\n"          // 5
+                              "＠C\n"           // 6
+                              "ef\n"            // 7
+                              "<pb>";           // 8, no line break
+
+class ConductorTest : public ::testing::Test {
+protected:
+    ConductorTest()
+    {
+        scene_.conductor = &conductor_;
+        folder_.Script("story", Story);
+        marks_.SetMarkers("");
+    }
+    ~ConductorTest() override { conductor_.Stop(); }
+
+    Input::Point point_;
+    void Click()
+    {
+        conductor_.OnLeftButtonDown(point_);
+        conductor_.OnLeftButtonUp(point_);
+    }
+    // Frames until the state is `id` (at most `limit`).
+    int FramesUntil(int id, int limit = 50)
+    {
+        for (int frame = 1; frame <= limit; ++frame) {
+            conductor_.Update();
+            if (conductor_.stateId == id) return frame;
+        }
+        return -1;
+    }
+
+    TestSupport::ScriptFolder folder_;
+    TestSupport::TestClock clock_;
+    TestSupport::LogCapture log_;
+    Variable::Preference preference_;
+    Scenario::AlreadyReadTextManager marks_;
+    Scenario::HistoryManager history_;
+    TestSupport::FakeCommands commands_;
+    TestSupport::FakeScene scene_;
+    Scenario::ScenarioConductor conductor_{&scene_};
+    TestSupport::FakeWindow& window_ = scene_.window;
+};
+
+TEST_F(ConductorTest, PlaysPageByPageInNormalMode)
+{
+    conductor_.Start("story");
+    EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying);
+    EXPECT_EQ(folder_.play.scriptfile, "story");
+    conductor_.Update();
+    ASSERT_EQ(conductor_.stateId, Scenario::StateTextWait);
+    EXPECT_EQ(window_.text, "ab<br>");
+    EXPECT_EQ(window_.file, "story");
+    EXPECT_EQ(window_.line, 0);
+    for (int i = 0; i < 3; ++i) conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StateTextWait) << "the page waits for the reader";
+
+    Click();
+    conductor_.Update();
+    EXPECT_TRUE(window_.shown) << "the first click shows the rest";
+    EXPECT_EQ(conductor_.stateId, Scenario::StateTextWait);
+    EXPECT_FALSE(marks_.IsRead("story", 0));
+    Click();
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying);
+    EXPECT_TRUE(marks_.IsRead("story", 0)) << "the second click marks the page read";
+    conductor_.Update();
+    EXPECT_EQ(window_.text, "cd<br>") << "the next page starts on a cleared window";
+    EXPECT_EQ(window_.line, 3);
+
+    for (int page = 0; page < 2; ++page) {
+        window_.shown = true;
+        Click();
+        conductor_.Update();
+        conductor_.Update();
+    }
+    EXPECT_EQ(conductor_.stateId, Scenario::StateNone) << "scenarioend ends the story";
+    EXPECT_FALSE(conductor_.HasWorker()) << "no worker once the script is read";
+    conductor_.executor.AddWaitingCommand(std::make_unique<Scenario::Element>("se", 0), 0);
+    conductor_.Update();
+    Click();
+    EXPECT_TRUE(commands_.runs.empty()) << "an ended story runs no delayed command";
+    EXPECT_EQ(window_.ups, 4);
+}
+
+TEST_F(ConductorTest, EveryModePlaysTheStoryToItsEnd)
+{
+    const struct {
+        int mode;
+        int frames;  // frames from the start to the end of the story, nothing clicked
+    } cases[] = {{ReadSkipAll, 7}, {ReadJump, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        conductor_.readingMode = c.mode;
+        conductor_.Start("story");
+        EXPECT_EQ(FramesUntil(Scenario::StateNone), c.frames);
+        EXPECT_EQ(conductor_.readingMode, c.mode);
+    }
+    EXPECT_EQ(window_.text, "") << "jump mode shows no text";
+    // Auto: each page goes on once its letters are shown and 400 ms a letter have passed.
+    conductor_.readingMode = ReadAuto;
+    conductor_.Start("story");
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_EQ(FramesUntil(Scenario::StateTextWait), 1);
+        window_.shown = true;
+        clock_.Advance(799);
+        conductor_.Update();
+        EXPECT_EQ(conductor_.stateId, Scenario::StateTextWait);
+        clock_.Advance(1);
+        conductor_.Update();
+        EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying);
+    }
+    EXPECT_EQ(FramesUntil(Scenario::StateNone), 1);
+
+    // Skip read: read pages pass in a frame each, the first unread page stops the skipping.
+    marks_.Clear();
+    conductor_.readingMode = ReadSkipRead;
+    conductor_.Start("story");
+    marks_.MarkRead("story", 0);
+    marks_.MarkRead("story", 3);
+    EXPECT_EQ(FramesUntil(Scenario::StatePlaying), 2);
+    EXPECT_EQ(FramesUntil(Scenario::StatePlaying), 2);
+    EXPECT_EQ(FramesUntil(Scenario::StateTextWait), 1);
+    conductor_.Update();
+    EXPECT_EQ(conductor_.readingMode, ReadNormal) << "an unread page ends skipping";
+    EXPECT_EQ(conductor_.stateId, Scenario::StateTextWait);
+}
+
+TEST_F(ConductorTest, AutoReadingTimeCountsFromThePageCommand)
+{
+    const struct {
+        int speed;
+        bool voice;
+        std::uint32_t voiceEndsAt;  // after the page command
+        std::uint32_t shownAt;
+        std::uint32_t advancesAt;
+    } cases[] = {
+        {1, false, 0, 100, 8000},  {1, false, 0, 9000, 9000}, {1, true, 3000, 100, 3000},
+        {1, true, 1000, 100, 2000}, {0, true, 700, 100, 700},   {2, false, 0, 0, 12000},
+        {2, true, 500, 0, 8000},
+    };
+    folder_.Script("page", "＠A\nabcdefghijklmnopqrst\n<pb>\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.speed) + (c.voice ? " voice " : " text ") + std::to_string(c.voiceEndsAt));
+        preference_.automodespeed = c.speed;
+        conductor_.readingMode = ReadAuto;
+        conductor_.Start("page");
+        conductor_.Update();
+        ASSERT_EQ(conductor_.stateId, Scenario::StateTextWait);
+        window_.voice = c.voice ? "v1" : "";
+        window_.voiceEnded = !c.voice;
+        const std::uint32_t pageAt = clock_.now;
+        std::uint32_t advanced = 0;
+        for (std::uint32_t t = 0; t <= 15000 && advanced == 0; t += 50) {
+            clock_.now = pageAt + t;
+            if (t >= c.shownAt) window_.shown = true;
+            if (c.voice && t >= c.voiceEndsAt) {
+                window_.voiceEnded = true;
+                conductor_.waitTimeStamp = clock_.now;  // the window stamps its voice end
+            }
+            conductor_.Update();
+            if (conductor_.stateId == Scenario::StatePlaying) advanced = t;
+        }
+        EXPECT_EQ(advanced, c.advancesAt);
+    }
+}
+
+TEST_F(ConductorTest, WaitStates)
+{
+    folder_.Script("waits", "<wait time=\"500\">\n<wait key=\"true\" time=\"3000\">\n<wait key=\"true\">\n"
+                            "<textbox result=\"6\">\n<effect result=\"7\">\n<movie result=\"8\">\n");
+    conductor_.Start("waits");
+    conductor_.Update();
+    ASSERT_EQ(conductor_.stateId, Scenario::StateTimeWait);
+    Click();
+    clock_.Advance(500);
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StateTimeWait) << "clicks do not shorten a time wait";
+    clock_.Advance(1);
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying);
+
+    // Key wait with a time-out: a click while letters appear only shows them.
+    conductor_.Update();
+    ASSERT_EQ(conductor_.stateId, Scenario::StateKeyWait);
+    window_.shown = false;
+    window_.voice = "v";
+    Click();
+    conductor_.Update();
+    EXPECT_TRUE(window_.shown);
+    EXPECT_EQ(conductor_.stateId, Scenario::StateKeyWait);
+    clock_.Advance(3001);
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying) << "the time-out ends it";
+    EXPECT_EQ(window_.stops, (std::vector<std::string>{"remove:v"}));
+
+    // Key wait without time-out: which inputs count as a click.
+    conductor_.Update();
+    ASSERT_EQ(conductor_.stateId, Scenario::StateKeyWait);
+    conductor_.OnKeyDown(57);
+    conductor_.OnWheel(0);
+    scene_.pending = "tbU_AUTO";
+    conductor_.OnKeyDown(Scenario::KeyNumpadEnter);
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StateKeyWait) << "a button's click keeps the wait";
+    scene_.pending.clear();
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying) << "and it ends once the button is handled";
+
+    // The window opening holds the story until it is shown; a transition until it clears.
+    window_.open = 1;
+    conductor_.Update();
+    ASSERT_EQ(conductor_.stateId, Scenario::StateTextBoxWait);
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StateTextBoxWait);
+    window_.open = 3;
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying);
+    scene_.transition = true;
+    conductor_.Update();
+    ASSERT_EQ(conductor_.stateId, Scenario::StateEffectWait);
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StateEffectWait);
+    scene_.transition = false;
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying);
+
+    // Another screen: with selectstop the modes end; leaving re-enables the jump button.
+    conductor_.readingMode = ReadSkipAll;
+    folder_.play.selectflag = 1;
+    conductor_.Update();
+    ASSERT_EQ(conductor_.stateId, Scenario::StateSceneWait);
+    conductor_.Update();
+    EXPECT_EQ(conductor_.readingMode, ReadNormal);
+    EXPECT_EQ(window_.released, 1);
+    EXPECT_EQ(window_.jumpEnabled, 1);
+    EXPECT_EQ(folder_.play.selectflag, 0);
+}
+
+TEST_F(ConductorTest, SkipModesFinishWaitsAtOnce)
+{
+    folder_.Script("waits", "<wait time=\"500\">\n<wait key=\"true\">\n<textbox result=\"6\">\n");
+    window_.open = 1;
+    conductor_.readingMode = ReadSkipAll;
+    conductor_.Start("waits");
+    EXPECT_EQ(FramesUntil(Scenario::StateNone), 7);
+
+    // A text-box wait in normal mode ends as soon as the window reports shown or hidden.
+    Scenario::TextBoxWaitState wait(conductor_);
+    for (int open : {1, 2, 0, 3}) {
+        window_.open = open;
+        EXPECT_EQ(wait.Update(scene_), open == 1 || open == 2 ? 6 : 1) << open;
+    }
+    EXPECT_EQ(wait.UpdateSkip(scene_), 1);
+    scene_.hasWindow = false;
+    window_.open = 1;
+    EXPECT_EQ(wait.Update(scene_), 1);
+    Scenario::TextWaitState text(conductor_);
+    EXPECT_EQ(text.UpdateAuto(scene_), 5) << "the text wait keeps waiting for a window";
+    EXPECT_EQ(text.UpdateSkip(scene_), 5);
+}
+
+TEST_F(ConductorTest, StateSwitchesCallLeaveThenEnterOnce)
+{
+    struct Recorder : Scenario::WindowInputState {
+        Recorder(Scenario::ScenarioConductor& c, std::vector<std::string>& log, int id)
+            : WindowInputState(c), log_(log), id_(id)
+        {
+        }
+        void Enter(Scenario::IScenarioScene&) override { log_.push_back("enter" + std::to_string(id_)); }
+        void Leave(Scenario::IScenarioScene&) override { log_.push_back("leave" + std::to_string(id_)); }
+        int Update(Scenario::IScenarioScene&) override { return next; }
+        int UpdateAuto(Scenario::IScenarioScene&) override { return next; }
+        int UpdateSkip(Scenario::IScenarioScene&) override { return next; }
+        std::vector<std::string>& log_;
+        int id_;
+        int next = 0;
+    };
+    std::vector<std::string> log;
+    auto four = std::make_unique<Recorder>(conductor_, log, 4);
+    auto nine = std::make_unique<Recorder>(conductor_, log, 9);
+    Recorder* select = four.get();
+    Recorder* touch = nine.get();
+    conductor_.SetState(4, std::move(four));
+    conductor_.SetState(9, std::move(nine));
+    conductor_.Start("story");
+    conductor_.stateId = 4;
+    select->next = 4;
+    conductor_.Update();
+    EXPECT_TRUE(log.empty()) << "a state that returns its own id stays without Leave or Enter";
+    select->next = 9;
+    conductor_.Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"leave4", "enter9"}));
+    touch->next = 0;
+    conductor_.Update();
+    conductor_.Update();
+    EXPECT_EQ(log.back(), "leave9");
+    EXPECT_EQ(conductor_.stateId, Scenario::StateNone);
+}
+
+TEST_F(ConductorTest, JumpsRunTheNewPositionInTheSameFrame)
+{
+    folder_.Script("jumps", "<jump block=\"b2\">\nskipped\n<block name=\"b2\">\nhere\n<pb>\n");
+    folder_.Script("away", "<jump file=\"nofile\">\n");
+    folder_.Script("past", "x\n");
+    conductor_.Start("jumps");
+    conductor_.Update();
+    EXPECT_EQ(window_.text, "here<br>");
+    EXPECT_EQ(conductor_.stateId, Scenario::StateTextWait);
+
+    // A jump to a missing script ends the story: logged, back to the title, no worker after.
+    conductor_.Start("away");
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StateNone);
+    EXPECT_EQ(scene_.ended, 1);
+    EXPECT_TRUE(log_.Contains("script file not found(nofile)"));
+    for (int i = 0; i < 3; ++i) conductor_.Update();
+    EXPECT_FALSE(conductor_.HasWorker());
+
+    conductor_.Start("none");
+    EXPECT_EQ(scene_.ended, 2);
+    EXPECT_EQ(conductor_.stateId, Scenario::StateNone);
+    EXPECT_FALSE(conductor_.HasWorker());
+
+    // A stored line past the end of its script: logged, and the story meets its end.
+    conductor_.JumpTo("past", 40);
+    EXPECT_TRUE(log_.Contains("script line past its end(past:40)"));
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StateNone);
+}
+
+TEST_F(ConductorTest, IndicatorFollowsTheMode)
+{
+    const struct {
+        int mode;
+        Objects::LayoutObject* indicator;
+    } cases[] = {{ReadNormal, nullptr},
+                 {ReadAuto, &conductor_.autoIndicator},
+                 {ReadSkipRead, &conductor_.skipIndicator},
+                 {ReadSkipAll, &conductor_.skipIndicator},
+                 {ReadJump, &conductor_.jumpIndicator}};
+    for (const auto& c : cases) {
+        conductor_.readingMode = c.mode;
+        EXPECT_EQ(conductor_.CurrentIndicator(), c.indicator) << c.mode;
+    }
+    conductor_.AddBacklogRecord("text", "v", "%name%", "story", 3);
+    EXPECT_EQ(history_.Buffer(), "v\t__heroine__\tstory\t3\ttext\n");
+}
+
+// Many short chunks read ahead while the front plays; run under ThreadSanitizer.
+TEST_F(ConductorTest, ParseAheadHandsOverChunks)
+{
+    std::string script;
+    for (int i = 0; i < 200; ++i) script += "＠N\nline " + std::to_string(i) + "\n<pb>\n";
+    folder_.Script("long", script);
+    conductor_.readingMode = ReadSkipAll;
+    conductor_.Start("long");
+    EXPECT_EQ(FramesUntil(Scenario::StateNone, 2000), 401);
+    EXPECT_EQ(conductor_.stateId, Scenario::StateNone);
+    EXPECT_EQ(window_.line, 597);
+    // Stopping while a worker reads waits for it.
+    conductor_.Start("long");
+    conductor_.Stop();
+    EXPECT_FALSE(conductor_.HasWorker());
+}
+
+}  // namespace

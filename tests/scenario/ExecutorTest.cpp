@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "support/SchemaDatabase.h"
+#include "ScriptFolder.h"
+#include "StoryFakes.h"
+#include "scenario/ScenarioConductor.h"
+
+namespace {
+
+using Scenario::Element;
+using Scenario::ElementPtr;
+
+ElementPtr Make(const std::string& tag, std::map<std::string, std::string> attributes = {})
+{
+    auto e = std::make_unique<Element>(tag, 0);
+    e->attributes = std::move(attributes);
+    return e;
+}
+
+class ExecutorTest : public ::testing::Test {
+protected:
+    ExecutorTest() { scene_.conductor = &conductor_; }
+    void Queue(std::vector<ElementPtr> elements)
+    {
+        for (auto& e : elements) conductor_.frontQueue.PushBack(std::move(e));
+    }
+
+    TestSupport::ScriptFolder folder_;
+    TestSupport::TestClock clock_;
+    TestSupport::LogCapture log_;
+    TestSupport::FakeCommands commands_;
+    TestSupport::FakeScene scene_;
+    Scenario::ScenarioConductor conductor_{&scene_};
+    Scenario::ScenarioExecutor& executor_ = conductor_.executor;
+};
+
+TEST_F(ExecutorTest, RunsUntilAWaitAndHoldsDelayedCommands)
+{
+    std::vector<ElementPtr> page;
+    page.push_back(Make("se", {{"name", "s1"}, {"time", "1000"}}));
+    page.push_back(Make("letter", {{"value", "a"}}));
+    page.push_back(Make("PB"));
+    page.push_back(Make("pb"));
+    page.push_back(Make("letter", {{"value", "b"}}));
+    Queue(std::move(page));
+    EXPECT_EQ(executor_.Run(), 5);
+    EXPECT_EQ(conductor_.frontQueue.Count(), 1u) << "the rest waits for a later frame";
+    EXPECT_EQ(executor_.Count(), 1);
+    EXPECT_TRUE(log_.Contains("script tag without a command, skipped(PB)"));
+
+    clock_.Advance(999);
+    executor_.UpdateWaitingCommands();
+    EXPECT_TRUE(commands_.runs.empty());
+    clock_.Advance(1);
+    executor_.UpdateWaitingCommands();
+    EXPECT_EQ(commands_.runs, (std::vector<std::string>{"se@101000"}));
+    EXPECT_EQ(executor_.Count(), 0);
+
+    // The reader going on flushes the page's delayed commands at once, results ignored.
+    std::vector<ElementPtr> next;
+    next.push_back(Make("effect", {{"time", "500"}, {"result", "7"}}));
+    next.push_back(Make("bgm", {{"time", "x"}}));
+    Queue(std::move(next));
+    EXPECT_EQ(executor_.Run(), 1);
+    EXPECT_EQ(commands_.runs.size(), 2u) << "a time that is no number runs at once";
+    executor_.FlushWaitingCommands();
+    EXPECT_EQ(commands_.runs.back(), "effect@101000");
+    EXPECT_EQ(executor_.Count(), 0);
+}
+
+TEST_F(ExecutorTest, DelaysByTagAndMode)
+{
+    const struct {
+        const char* tag;
+        const char* time;
+        int delay;
+        const char* logged;
+    } cases[] = {
+        {"se", "1000", 1000, nullptr},   {"move", "20", 20, nullptr},
+        {"wait", "500", 0, nullptr},      {"voice", "5", 0, "無効なtime指定です。(voice)"},
+        {"set", "", 0, nullptr},          {"camera", "-3", -3, nullptr},
+        {"clear", "12ab", 12, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto e = Make(c.tag, {{"time", c.time}});
+        if (*c.time == '\0') e->attributes.clear();
+        EXPECT_EQ(executor_.GetDelay(*e), c.delay) << c.tag;
+        if (c.logged) EXPECT_TRUE(log_.Contains(c.logged)) << c.tag;
+    }
+    conductor_.readingMode = Scenario::ReadJump;
+    std::vector<ElementPtr> page;
+    page.push_back(Make("se", {{"time", "1000"}}));
+    Queue(std::move(page));
+    EXPECT_EQ(executor_.Run(), 1);
+    EXPECT_EQ(commands_.runs, (std::vector<std::string>{"se@100000"})) << "jump mode ignores delays";
+}
+
+TEST_F(ExecutorTest, DelayedCommandsGoThroughTheSaveDatabase)
+{
+    SQLite::Connection db;
+    ASSERT_TRUE(db.Open(":memory:"));
+    TestSupport::ApplySchema(db, "savedata", false);
+    auto rows = [&](int slot) {
+        auto q = db.Prepare("select commandorder, time, name, argument from waitingcommand where playdata_id = " +
+                            std::to_string(slot) + " order by commandorder");
+        std::vector<std::string> out;
+        while (q->StepRow())
+            out.push_back(std::to_string(q->ColumnInt(0)) + "|" + std::to_string(q->ColumnInt64(1)) + "|" +
+                          q->ColumnText(2) + "|" + q->ColumnText(3));
+        return out;
+    };
+    EXPECT_TRUE(executor_.Serialize(db, 1));
+    EXPECT_TRUE(rows(1).empty()) << "an empty list writes nothing and commits";
+
+    executor_.AddWaitingCommand(Make("se", {{"name", "s1"}, {"time", "1000"}}), 1000);
+    executor_.AddWaitingCommand(Make("set", {{"object", "A"}, {"position", "背景上"}}), 300);
+    clock_.Advance(900);
+    ASSERT_TRUE(executor_.Serialize(db, 3));
+    EXPECT_EQ(rows(3), (std::vector<std::string>{"0|1000|se|[name=s1],[time=1000],",
+                                                 "1|300|set|[object=A],[position=背景上],"}));
+
+    TestSupport::RefuseInsert(db, "waitingcommand", "NEW.name = 'set'");
+    EXPECT_FALSE(executor_.Serialize(db, 4));
+    EXPECT_TRUE(rows(4).empty()) << "a failed row rolls the batch back";
+
+    ASSERT_TRUE(executor_.Deserialize(db, 3));
+    ASSERT_EQ(executor_.Count(), 2);
+    const auto& restored = executor_.WaitingCommands().front();
+    EXPECT_EQ(restored.start, clock_.now) << "the full delay starts again at the restore";
+    EXPECT_EQ(restored.delay, 1000u);
+    EXPECT_EQ(restored.element->line, 0);
+    EXPECT_EQ(executor_.WaitingCommands().back().element->GetAttribute("position"), "背景上");
+    clock_.Advance(999);
+    executor_.UpdateWaitingCommands();
+    EXPECT_TRUE(commands_.runs.empty());
+    clock_.Advance(1);
+    executor_.UpdateWaitingCommands();
+    EXPECT_EQ(commands_.runs.size(), 1u);
+
+    db.Execute("drop table waitingcommand;");
+    EXPECT_FALSE(executor_.Deserialize(db, 3));
+    EXPECT_TRUE(log_.Contains("scenario executor deserialize error(3)"));
+    EXPECT_EQ(executor_.Count(), 0) << "the list is left as it was (the set ran already)";
+}
+
+}  // namespace
