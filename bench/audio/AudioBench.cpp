@@ -36,7 +36,7 @@ void BM_MixOneSecond(benchmark::State& state)
     }
     std::vector<std::int16_t> out(48000 * 2);
     for (auto _ : state) {
-        device.Mix(out.data(), 48000);
+        device.Mix(out.data(), 48000, 0);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["sounds"] = count;

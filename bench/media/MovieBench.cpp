@@ -49,14 +49,17 @@ const std::string& BenchMovie()
     return path;
 }
 
-// Decodes up to the next picture, rewinding at the end.
+// Decodes up to the next picture, rewinding at the end; sound is decoded only when its queue is full.
 MovieDecoder::PicturePtr NextPicture(MovieDecoder& decoder)
 {
     for (;;) {
-        MovieDecoder::Output out = decoder.Next();
+        MovieDecoder::Output out = decoder.NextPicture();
         if (out.kind == MovieDecoder::Output::Kind::Video) return std::move(out.picture);
-        if (out.kind == MovieDecoder::Output::Kind::End || out.kind == MovieDecoder::Output::Kind::Failed)
-            decoder.Seek(0.0);
+        if (out.kind == MovieDecoder::Output::Kind::Waiting) {
+            decoder.NextSound();
+            continue;
+        }
+        decoder.Seek(0.0);
     }
 }
 

@@ -195,11 +195,11 @@ TEST_F(MovieRendererTest, SoundReachesTheSoundManagersDeviceAtTheMovieVolume)
     sounds.Initialize(std::move(manual), std::make_unique<Platform::ManualTimer>());
     ASSERT_TRUE(renderer.Open(&device, TestSupport::MoviePath("colours.dat")));
     ASSERT_TRUE(renderer.basicAudio->SetVolume(-1200));
+    // Run hands the first part of the sound over before the clock starts: the device, heard from
+    // the start on, plays it at once.
     renderer.mediaControl->Run();
-    ClockAtFrame(TestSupport::MovieFrames + 10);
-    ASSERT_TRUE(WaitUntil([&] { return renderer.writerFilter->EndOfStreamDelivered(); }));
     int peak = 0;
-    for (std::int16_t v : speaker.Advance(300)) peak = std::max(peak, std::abs(int(v)));
+    for (std::int16_t v : speaker.Advance(200)) peak = std::max(peak, std::abs(int(v)));
     EXPECT_NEAR(peak, 8000 * 0.2512, 8000 * 0.2512 * 0.15);  // -12 dB of the track's 8000
     renderer.Close();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/system/Clock.h"
+
 namespace Platform {
 
 AudioDevice::AudioDevice(int outputRate) : outputRate_(outputRate) {}
@@ -31,13 +33,13 @@ std::shared_ptr<AudioStream> AudioDevice::CreateStream(const PcmFormat& format)
 
 namespace {
 
-template <class T>
-void MixLive(std::vector<std::weak_ptr<T>>& list, float* out, int frames)
+template <class T, class MixOne>
+void MixLive(std::vector<std::weak_ptr<T>>& list, MixOne mix)
 {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (std::shared_ptr<T> item = list[i].lock()) {
-            item->MixInto(out, frames);
+            mix(*item);
             if (kept != i) list[kept] = std::move(list[i]);
             ++kept;
         }
@@ -47,15 +49,16 @@ void MixLive(std::vector<std::weak_ptr<T>>& list, float* out, int frames)
 
 }  // namespace
 
-void AudioDevice::Mix(std::int16_t* out, int frames)
+void AudioDevice::Mix(std::int16_t* out, int frames, std::uint32_t heardAtMs)
 {
     if (frames <= 0) return;
     const auto samples = static_cast<std::size_t>(frames) * 2;
     std::lock_guard lock(listMutex_);
     if (accumulator_.size() < samples) accumulator_.resize(samples);
     std::fill_n(accumulator_.begin(), samples, 0.0f);
-    MixLive(buffers_, accumulator_.data(), frames);
-    MixLive(streams_, accumulator_.data(), frames);
+    float* const sum = accumulator_.data();
+    MixLive(buffers_, [&](SoundBuffer& buffer) { buffer.MixInto(sum, frames); });
+    MixLive(streams_, [&](AudioStream& stream) { stream.MixInto(sum, frames, heardAtMs); });
     for (std::size_t i = 0; i < samples; ++i) {
         const float v = std::clamp(accumulator_[i], -32768.0f, 32767.0f);
         out[i] = static_cast<std::int16_t>(std::lrint(v));
@@ -68,7 +71,7 @@ std::vector<std::int16_t> ManualAudioDevice::Advance(std::uint32_t milliseconds)
     const auto frames = static_cast<int>(carry_ / 1000);
     carry_ %= 1000;
     std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
-    Mix(out.data(), frames);
+    Mix(out.data(), frames, timeGetTime());
     return out;
 }
 

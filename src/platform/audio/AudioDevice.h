@@ -92,30 +92,51 @@ private:
     bool looping_ = false;
 };
 
-// A queue of PCM pushed by a producer (a movie's sound track) and drained by the mixer at the
-// format's own rate.
+// A queue of PCM pushed by a producer (a movie's sound track) on a timeline of its own, in
+// seconds. Once started the stream plays each sample when the engine clock (Platform::timeGetTime)
+// reaches its time: sound that comes too late is skipped, sound that comes early waits in
+// silence, so the stream stays with the clock whatever the producer's or the device's pace.
 class AudioStream {
 public:
     AudioStream(const PcmFormat& format, int outputRate);
 
     const PcmFormat& Format() const { return format_; }
-    // Interleaved frames of the stream's format.
-    void Push(const std::int16_t* samples, std::size_t frames);
+    // Interleaved frames of the stream's format, the first of which plays at `time`.
+    void Push(const std::int16_t* samples, std::size_t frames, double time);
     void Flush();
+    // From now on the timeline's `position` is heard at clock reading `clockMs` and runs with the
+    // clock. Until then, and after Hold, the stream is silent and keeps what it holds.
+    void Start(std::uint32_t clockMs, double position);
+    void Hold();
     std::size_t QueuedFrames() const;
     // Hundredths of a decibel; values outside VolumeMin..VolumeMax are refused.
     bool SetVolume(int hundredthsDb);
     int GetVolume() const { return volume_.load(std::memory_order_relaxed); }
 
-    void MixInto(float* out, int frames);
+    // Adds `frames` output frames, the first of which is heard at clock reading `heardAtMs`.
+    void MixInto(float* out, int frames, std::uint32_t heardAtMs);
 
 private:
+    struct Block {
+        double time;
+        std::vector<std::int16_t> samples;
+    };
+    double CursorTimeLocked() const;
+    void SkipToLocked(double time);
+    std::size_t FrontFramesLocked() const;
+
     const PcmFormat format_;
     const std::uint64_t outputRate_;
     std::atomic<int> volume_{VolumeMax};
     mutable std::mutex mutex_;
-    std::deque<std::int16_t> samples_;
-    std::uint64_t phase_ = 0;  // fraction of a source frame, in 1/outputRate units
+    std::deque<Block> blocks_;
+    std::size_t queuedFrames_ = 0;
+    std::size_t readFrame_ = 0;  // the next frame of the front block
+    std::uint64_t phase_ = 0;    // fraction of a source frame, in 1/outputRate units
+    bool started_ = false;
+    bool onClock_ = false;  // playing on since it was last put on the clock
+    std::uint32_t startClock_ = 0;
+    double startPosition_ = 0.0;
 };
 
 // The device: makes buffers and streams and mixes every live one into stereo 16-bit output.
@@ -133,14 +154,20 @@ public:
     std::shared_ptr<SoundBuffer> CreateSoundBuffer(const PcmFormat& format, std::uint32_t bytes);
     std::shared_ptr<AudioStream> CreateStream(const PcmFormat& format);
 
-    // Sums every playing buffer and stream into `frames` interleaved stereo frames, clamped.
-    void Mix(std::int16_t* out, int frames);
+    // Sums every playing buffer and stream into `frames` interleaved stereo frames, clamped; the
+    // first frame is heard at clock reading `heardAtMs`.
+    void Mix(std::int16_t* out, int frames, std::uint32_t heardAtMs);
+
+    // Seconds from mixing a frame to hearing it: sound must reach a stream at least this early.
+    double Latency() const { return latency_; }
 
 protected:
     void SetOutputRate(int rate) { outputRate_ = rate; }
+    void SetLatency(double seconds) { latency_ = seconds; }
 
 private:
     int outputRate_;
+    double latency_ = 0.0;
     std::mutex listMutex_;
     std::vector<std::weak_ptr<SoundBuffer>> buffers_;
     std::vector<std::weak_ptr<AudioStream>> streams_;
@@ -155,8 +182,8 @@ std::unique_ptr<AudioDevice> OpenSystemAudioDevice();
 class ManualAudioDevice : public AudioDevice {
 public:
     explicit ManualAudioDevice(int outputRate = 48000) : AudioDevice(outputRate) {}
-    // Mixes the output of the next `milliseconds` (whole frames; the remainder carries over) and
-    // returns it as interleaved stereo samples.
+    // Mixes the output of the next `milliseconds` (whole frames; the remainder carries over),
+    // heard from the clock's current reading on, and returns it as interleaved stereo samples.
     std::vector<std::int16_t> Advance(std::uint32_t milliseconds);
 
 private:

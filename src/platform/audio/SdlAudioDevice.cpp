@@ -1,6 +1,10 @@
 #include <SDL.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "platform/audio/AudioDevice.h"
+#include "platform/system/Clock.h"
 
 namespace Platform {
 namespace {
@@ -32,6 +36,8 @@ public:
         id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (id_ == 0) return false;
         SetOutputRate(have.freq);
+        // What is mixed now is heard once the buffer playing now has played out.
+        if (have.freq > 0) SetLatency(double(have.samples) / have.freq);
         SDL_PauseAudioDevice(id_, 0);
         return true;
     }
@@ -40,11 +46,41 @@ private:
     static void Callback(void* userdata, Uint8* stream, int length)
     {
         auto* self = static_cast<SdlAudioDevice*>(userdata);
-        self->Mix(reinterpret_cast<std::int16_t*>(stream), length / 4);
+        const int frames = length / 4;
+        self->Mix(reinterpret_cast<std::int16_t*>(stream), frames, self->HeardAt(frames));
+    }
+
+    // The clock reading at which the frames of this request are heard. Requests come in bursts
+    // and a little early or late, while the device plays at a steady pace: the time follows the
+    // device's own count of frames, pulled gently towards the clock so that it cannot drift, and
+    // starts over from the clock after a stall.
+    std::uint32_t HeardAt(int frames)
+    {
+        const std::uint32_t now = timeGetTime();
+        const double off = static_cast<std::int32_t>(now - base_) - offset_;
+        if (!started_ || std::abs(off) > 200.0) {
+            base_ = now;
+            offset_ = 0.0;
+            started_ = true;
+        } else {
+            offset_ += off / 16.0;
+        }
+        const double heard = offset_ + Latency() * 1000.0;
+        const auto result = base_ + static_cast<std::uint32_t>(static_cast<std::int64_t>(std::lround(heard)));
+        offset_ += frames * 1000.0 / OutputRate();
+        // Keep the offset small so that its precision never runs out.
+        const auto whole = static_cast<std::int64_t>(offset_);
+        base_ += static_cast<std::uint32_t>(whole);
+        offset_ -= double(whole);
+        return result;
     }
 
     SDL_AudioDeviceID id_ = 0;
     bool ownsSubsystem_ = false;
+    // Audio thread only: the expected clock reading of the next request is base_ + offset_.
+    bool started_ = false;
+    std::uint32_t base_ = 0;
+    double offset_ = 0.0;
 };
 
 }  // namespace

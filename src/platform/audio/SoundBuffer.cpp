@@ -170,28 +170,58 @@ void SoundBuffer::MixInto(float* out, int frames)
     position_ = frame * rate + remainder;
 }
 
+namespace {
+
+// A stream that plays on is put back on the clock once it is this far off; less is left alone, so
+// that the ragged timing of the device's requests never cuts the sound. A stream that starts (or
+// starts again after running dry) is put on the clock exactly.
+constexpr double StreamTolerance = 0.020;
+
+}  // namespace
+
 AudioStream::AudioStream(const PcmFormat& format, int outputRate)
     : format_(format), outputRate_(static_cast<std::uint64_t>(outputRate))
 {
 }
 
-void AudioStream::Push(const std::int16_t* samples, std::size_t frames)
+void AudioStream::Push(const std::int16_t* samples, std::size_t frames, double time)
 {
+    if (!samples || frames == 0 || !std::isfinite(time)) return;
+    const auto channels = static_cast<std::size_t>(format_.channels);
     std::lock_guard lock(mutex_);
-    samples_.insert(samples_.end(), samples, samples + frames * static_cast<std::size_t>(format_.channels));
+    blocks_.push_back(Block{time, std::vector<std::int16_t>(samples, samples + frames * channels)});
+    queuedFrames_ += frames;
 }
 
 void AudioStream::Flush()
 {
     std::lock_guard lock(mutex_);
-    samples_.clear();
+    blocks_.clear();
+    queuedFrames_ = 0;
+    readFrame_ = 0;
     phase_ = 0;
+    onClock_ = false;
+}
+
+void AudioStream::Start(std::uint32_t clockMs, double position)
+{
+    std::lock_guard lock(mutex_);
+    started_ = true;
+    startClock_ = clockMs;
+    startPosition_ = position;
+    onClock_ = false;
+}
+
+void AudioStream::Hold()
+{
+    std::lock_guard lock(mutex_);
+    started_ = false;
 }
 
 std::size_t AudioStream::QueuedFrames() const
 {
     std::lock_guard lock(mutex_);
-    return samples_.size() / static_cast<std::size_t>(format_.channels);
+    return queuedFrames_ - (blocks_.empty() ? 0 : readFrame_);
 }
 
 bool AudioStream::SetVolume(int hundredthsDb)
@@ -201,31 +231,96 @@ bool AudioStream::SetVolume(int hundredthsDb)
     return true;
 }
 
-void AudioStream::MixInto(float* out, int frames)
+std::size_t AudioStream::FrontFramesLocked() const
+{
+    return blocks_.front().samples.size() / static_cast<std::size_t>(format_.channels);
+}
+
+double AudioStream::CursorTimeLocked() const
+{
+    const double frame = double(readFrame_) + double(phase_) / double(outputRate_);
+    return blocks_.front().time + frame / format_.samplesPerSec;
+}
+
+void AudioStream::SkipToLocked(double time)
+{
+    while (!blocks_.empty()) {
+        const std::size_t frames = FrontFramesLocked();
+        const double offset = (time - blocks_.front().time) * format_.samplesPerSec;
+        if (offset < double(frames)) {
+            const auto target = static_cast<std::size_t>(std::max(0.0, std::floor(offset)));
+            if (target > readFrame_) {
+                readFrame_ = target;
+                phase_ = 0;
+            }
+            return;
+        }
+        queuedFrames_ -= frames;
+        blocks_.pop_front();
+        readFrame_ = 0;
+        phase_ = 0;
+    }
+}
+
+void AudioStream::MixInto(float* out, int frames, std::uint32_t heardAtMs)
 {
     const float gain = GainFromHundredthsDb(GetVolume());
     const auto channels = static_cast<std::size_t>(format_.channels);
     const auto step = static_cast<std::uint64_t>(format_.samplesPerSec);
+    const double rate = double(outputRate_);
     const float invRate = 1.0f / static_cast<float>(outputRate_);
     std::lock_guard lock(mutex_);
-    for (int i = 0; i < frames && samples_.size() >= channels; ++i) {
-        const bool hasNext = samples_.size() >= 2 * channels;
-        const float t = static_cast<float>(phase_) * invRate;
-        float value[2] = {0.0f, 0.0f};
-        for (std::size_t c = 0; c < channels; ++c) {
-            const float s0 = samples_[c];
-            const float s1 = hasNext ? samples_[channels + c] : s0;
-            value[c] = (s0 + (s1 - s0) * t) * gain;
+    if (!started_) return;
+    // The timeline's time of the output frame `i`, from the clock (wrapping like the clock).
+    const double first = startPosition_ + static_cast<std::int32_t>(heardAtMs - startClock_) / 1000.0;
+    int i = 0;
+    while (i < frames && !blocks_.empty()) {
+        const double now = first + i / rate;
+        const double ahead = CursorTimeLocked() - now;
+        const double tolerance = onClock_ ? StreamTolerance : 0.5 / rate;
+        if (ahead > tolerance) {
+            // Not due yet: silence until it is.
+            const auto wait = static_cast<int>(std::min(double(frames - i), std::ceil(ahead * rate)));
+            i += std::max(wait, 1);
+            continue;
         }
-        out[2 * i] += value[0];
-        out[2 * i + 1] += channels == 2 ? value[1] : value[0];
-        phase_ += step;
-        while (phase_ >= outputRate_ && samples_.size() >= channels) {
-            phase_ -= outputRate_;
-            samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(channels));
+        if (ahead < -tolerance) {
+            // Due long ago (the producer or the device fell behind): the clock wins.
+            const std::size_t before = readFrame_;
+            const std::size_t blocks = blocks_.size();
+            SkipToLocked(now);
+            if (readFrame_ == before && blocks_.size() == blocks) break;  // cannot happen; never spin
+            continue;
         }
-        if (samples_.empty()) phase_ = 0;
+        // On time: play the front block without looking at the clock again.
+        onClock_ = true;
+        const std::vector<std::int16_t>& samples = blocks_.front().samples;
+        const std::size_t blockFrames = FrontFramesLocked();
+        const std::int16_t* next = blocks_.size() > 1 ? blocks_[1].samples.data() : nullptr;
+        while (i < frames && readFrame_ < blockFrames) {
+            const std::int16_t* s0 = samples.data() + readFrame_ * channels;
+            const std::int16_t* s1 = readFrame_ + 1 < blockFrames ? s0 + channels : (next ? next : s0);
+            const float t = static_cast<float>(phase_) * invRate;
+            float value[2] = {0.0f, 0.0f};
+            for (std::size_t c = 0; c < channels; ++c)
+                value[c] = (float(s0[c]) + (float(s1[c]) - float(s0[c])) * t) * gain;
+            out[2 * i] += value[0];
+            out[2 * i + 1] += channels == 2 ? value[1] : value[0];
+            ++i;
+            phase_ += step;
+            readFrame_ += static_cast<std::size_t>(phase_ / outputRate_);
+            phase_ %= outputRate_;
+        }
+        if (readFrame_ >= blockFrames) {
+            // The next block is played on from where this one ended, unless its time says otherwise.
+            const std::size_t over = readFrame_ - blockFrames;
+            queuedFrames_ -= blockFrames;
+            blocks_.pop_front();
+            readFrame_ = over;
+            if (!blocks_.empty() && readFrame_ >= FrontFramesLocked()) readFrame_ = FrontFramesLocked();
+        }
     }
+    if (blocks_.empty()) onClock_ = false;  // ran dry: what comes next is put on the clock exactly
 }
 
 }  // namespace Platform

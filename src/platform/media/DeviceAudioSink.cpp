@@ -17,10 +17,22 @@ void DeviceAudioSink::BeginSound(int sampleRate, int channels)
     if (stream_) stream_->SetVolume(volume_);
 }
 
-void DeviceAudioSink::WriteSound(const std::int16_t* samples, int frames)
+void DeviceAudioSink::WriteSound(double time, const std::int16_t* samples, int frames)
 {
     std::lock_guard lock(mutex_);
-    if (stream_ && frames > 0) stream_->Push(samples, static_cast<std::size_t>(frames));
+    if (stream_ && frames > 0) stream_->Push(samples, static_cast<std::size_t>(frames), time);
+}
+
+void DeviceAudioSink::StartSound(std::uint32_t clockMs, double position)
+{
+    std::lock_guard lock(mutex_);
+    if (stream_) stream_->Start(clockMs, position);
+}
+
+void DeviceAudioSink::HoldSound()
+{
+    std::lock_guard lock(mutex_);
+    if (stream_) stream_->Hold();
 }
 
 void DeviceAudioSink::SetSoundVolume(int hundredthsDb)

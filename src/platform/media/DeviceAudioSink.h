@@ -1,7 +1,8 @@
 #pragma once
 
-// Plays a movie's sound track through the engine's audio device as one stream of its own, at the
-// movie's volume and independent of the master volumes of the sound manager.
+// Plays a movie's sound track through the engine's audio device as one stream of its own, each
+// sample at its time on the engine clock, at the movie's volume and independent of the master
+// volumes of the sound manager.
 
 #include <memory>
 #include <mutex>
@@ -18,9 +19,12 @@ public:
     ~DeviceAudioSink() override;
 
     void BeginSound(int sampleRate, int channels) override;
-    void WriteSound(const std::int16_t* samples, int frames) override;
+    void WriteSound(double time, const std::int16_t* samples, int frames) override;
+    void StartSound(std::uint32_t clockMs, double position) override;
+    void HoldSound() override;
     void SetSoundVolume(int hundredthsDb) override;
     void FlushSound() override;
+    double SoundLatency() const override { return device_ ? device_->Latency() : 0.0; }
 
 private:
     Platform::AudioDevice* const device_;

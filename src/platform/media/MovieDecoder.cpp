@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <string_view>
 #include <thread>
@@ -27,6 +28,13 @@ constexpr const char* MovieContainers =
 constexpr int MaxPictureSide = 8192;
 // This many packets in a row that fail to decode end the movie.
 constexpr int MaxConsecutiveErrors = 64;
+// Packets read ahead for the other stream are held up to this much; a file that keeps a stream's
+// data further from the other's makes that stream wait instead of filling memory.
+constexpr std::size_t MaxQueuedPacketBytes = 16u << 20;
+constexpr std::size_t MaxQueuedPackets = 8192;
+// Sound of more channels or higher rates than this is not decoded.
+constexpr int MaxSoundChannels = 64;
+constexpr int MaxSoundRate = 384000;
 
 // Streams without a header, where the first byte is also the first packet: the way back to their
 // start is a seek to byte 0. A timestamp seek to the start of an MPEG program stream can report
@@ -47,20 +55,65 @@ std::string ErrorText(int code)
     return text;
 }
 
+class PacketQueue {
+public:
+    ~PacketQueue() { Clear(); }
+    bool Empty() const { return packets_.empty(); }
+    bool Full() const { return bytes_ >= MaxQueuedPacketBytes || packets_.size() >= MaxQueuedPackets; }
+    void Push(AVPacket* packet)
+    {
+        bytes_ += static_cast<std::size_t>(std::max(packet->size, 0));
+        packets_.push_back(packet);
+    }
+    AVPacket* Pop()
+    {
+        AVPacket* packet = packets_.front();
+        packets_.pop_front();
+        bytes_ -= static_cast<std::size_t>(std::max(packet->size, 0));
+        return packet;
+    }
+    void Clear()
+    {
+        for (AVPacket*& packet : packets_) av_packet_free(&packet);
+        packets_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    std::deque<AVPacket*> packets_;
+    std::size_t bytes_ = 0;
+};
+
 struct Decoder {
     AVCodecContext* context = nullptr;
     AVStream* stream = nullptr;
+    PacketQueue packets;   // read from the file, not yet sent to the decoder
     bool flushed = false;  // the end of the stream was sent
     bool ended = false;    // the decoder returned its last frame
+    int consecutiveErrors = 0;
     double lastTime = -1.0;
 
     void Reset()
     {
         if (context) avcodec_free_context(&context);
         stream = nullptr;
+        packets.Clear();
         flushed = ended = false;
+        consecutiveErrors = 0;
         lastTime = -1.0;
     }
+};
+
+// The form of decoded sound a resampler was made for.
+struct SoundForm {
+    AVChannelLayout layout = {};
+    int rate = 0;
+    int format = -1;
+
+    SoundForm() = default;
+    SoundForm(const SoundForm&) = delete;
+    SoundForm& operator=(const SoundForm&) = delete;
+    ~SoundForm() { av_channel_layout_uninit(&layout); }
 };
 
 }  // namespace
@@ -81,14 +134,52 @@ struct MovieDecoder::State {
     AVFormatContext* format = nullptr;
     Decoder video;
     Decoder audio;
-    SwrContext* resampler = nullptr;
+    SwrContext* resampler = nullptr;  // from `form` to the movie's output; none while a form is refused
+    SoundForm form;
     SwsContext* scaler = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     double origin = 0.0;  // container time of the movie's start, seconds
     bool readEnded = false;
     bool finished = false;
-    int consecutiveErrors = 0;
+
+    // Makes the resampler from a form of decoded sound to the movie's output form. False,
+    // without a resampler, for a form it cannot take; the form is remembered either way so that
+    // the following frames of the same form are judged without a new attempt.
+    bool Reconfigure(const MovieInfo& info, const AVChannelLayout& layout, int rate, int sampleFormat)
+    {
+        swr_free(&resampler);
+        av_channel_layout_uninit(&form.layout);
+        form.rate = rate;
+        form.format = sampleFormat;
+        if (av_channel_layout_copy(&form.layout, &layout) < 0) return false;
+        const int channels = layout.nb_channels;
+        if (channels <= 0 || channels > MaxSoundChannels || rate <= 0 || rate > MaxSoundRate || sampleFormat < 0 ||
+            sampleFormat >= AV_SAMPLE_FMT_NB)
+            return false;
+        AVChannelLayout in = {};
+        if (layout.order == AV_CHANNEL_ORDER_UNSPEC || !av_channel_layout_check(&layout))
+            av_channel_layout_default(&in, channels);
+        else
+            av_channel_layout_copy(&in, &layout);
+        AVChannelLayout out = {};
+        av_channel_layout_default(&out, info.channels);
+        const int rc = swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, info.sampleRate, &in,
+                                           static_cast<AVSampleFormat>(sampleFormat), rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        av_channel_layout_uninit(&out);
+        if (rc < 0 || swr_init(resampler) < 0) {
+            swr_free(&resampler);
+            return false;
+        }
+        return true;
+    }
+
+    bool SameForm(const AVFrame* frame) const
+    {
+        return frame->sample_rate == form.rate && frame->format == form.format &&
+               av_channel_layout_compare(&frame->ch_layout, &form.layout) == 0;
+    }
 
     ~State()
     {
@@ -197,25 +288,14 @@ bool MovieDecoder::Open(const std::string& path, std::string* reason)
     if (OpenCodec(format, AVMEDIA_TYPE_AUDIO, state->audio)) {
         const AVCodecContext* c = state->audio.context;
         const int inChannels = c->ch_layout.nb_channels;
-        if (c->sample_rate > 0 && c->sample_rate <= 384000 && inChannels > 0) {
-            AVChannelLayout out = {};
-            av_channel_layout_default(&out, inChannels >= 2 ? 2 : 1);
-            AVChannelLayout in = {};
-            if (c->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-                av_channel_layout_default(&in, inChannels);
-            else
-                av_channel_layout_copy(&in, &c->ch_layout);
-            rc = swr_alloc_set_opts2(&state->resampler, &out, AV_SAMPLE_FMT_S16, c->sample_rate, &in,
-                                     c->sample_fmt, c->sample_rate, 0, nullptr);
-            av_channel_layout_uninit(&in);
-            if (rc >= 0 && swr_init(state->resampler) >= 0) {
-                info.hasAudio = true;
-                info.sampleRate = c->sample_rate;
-                info.channels = out.nb_channels;
-            }
-            av_channel_layout_uninit(&out);
+        if (c->sample_rate > 0 && c->sample_rate <= MaxSoundRate && inChannels > 0 && inChannels <= MaxSoundChannels) {
+            // Mono stays mono; everything else becomes stereo, for the whole movie.
+            info.sampleRate = c->sample_rate;
+            info.channels = inChannels >= 2 ? 2 : 1;
+            info.hasAudio = state->Reconfigure(info, c->ch_layout, c->sample_rate, c->sample_fmt);
         }
         if (!info.hasAudio) {
+            info.sampleRate = info.channels = 0;
             swr_free(&state->resampler);
             state->audio.Reset();
         }
@@ -242,7 +322,8 @@ bool MovieDecoder::Open(const std::string& path, std::string* reason)
 namespace {
 
 // Seconds from the start of the movie of a decoded frame; frames without a time follow the last one.
-double FrameTime(const AVFrame* frame, Decoder& decoder, double origin, double step)
+// Sound may start before the first picture (negative times): the player lets the clock skip it.
+double FrameTime(const AVFrame* frame, Decoder& decoder, double origin, double step, bool pictures)
 {
     double time;
     const std::int64_t stamp = frame->best_effort_timestamp;
@@ -252,108 +333,125 @@ double FrameTime(const AVFrame* frame, Decoder& decoder, double origin, double s
         time = decoder.lastTime < 0.0 ? 0.0 : decoder.lastTime + step;
     if (!std::isfinite(time)) time = decoder.lastTime < 0.0 ? 0.0 : decoder.lastTime + step;
     decoder.lastTime = time;
-    return std::max(0.0, time);
+    return pictures ? std::max(0.0, time) : time;
 }
 
 }  // namespace
 
-MovieDecoder::Output MovieDecoder::Next()
+MovieDecoder::Output MovieDecoder::NextPicture() { return Decode(true); }
+
+MovieDecoder::Output MovieDecoder::NextSound() { return Decode(false); }
+
+MovieDecoder::Output MovieDecoder::Fail(std::string why)
+{
+    reason_ = std::move(why);
+    state_->finished = true;
+    Output out;
+    out.kind = Output::Kind::Failed;
+    return out;
+}
+
+// Turns the decoded sound in the work frame into the movie's output form. Frames in a form the
+// resampler was not made for (a track that changes its channels or rate midway) get a new
+// resampler first; a form that cannot be resampled is dropped.
+bool MovieDecoder::ConvertSound(Output& out)
+{
+    State& s = *state_;
+    AVFrame* frame = s.frame;
+    const int inFrames = frame->nb_samples;
+    if (inFrames <= 0 || !frame->extended_data) return false;
+    if (!s.SameForm(frame)) s.Reconfigure(info_, frame->ch_layout, frame->sample_rate, frame->format);
+    if (!s.resampler) return false;
+    const int capacity = swr_get_out_samples(s.resampler, inFrames);
+    if (capacity <= 0) return false;
+    out.samples.resize(static_cast<std::size_t>(capacity) * info_.channels);
+    std::uint8_t* target[1] = {reinterpret_cast<std::uint8_t*>(out.samples.data())};
+    const int made = swr_convert(s.resampler, target, capacity, const_cast<const std::uint8_t**>(frame->extended_data),
+                                 inFrames);
+    out.samples.resize(made > 0 ? static_cast<std::size_t>(made) * info_.channels : 0);
+    return !out.samples.empty();
+}
+
+MovieDecoder::Output MovieDecoder::Decode(bool pictures)
 {
     Output out;
     if (!state_ || state_->finished) return out;
     State& s = *state_;
+    Decoder& d = pictures ? s.video : s.audio;
+    Decoder& other = pictures ? s.audio : s.video;
     for (;;) {
-        // Whatever the decoders hold goes out first, pictures before sound.
-        if (s.video.context && !s.video.ended) {
-            const int rc = avcodec_receive_frame(s.video.context, s.frame);
-            if (rc >= 0) {
+        if (!d.context || d.ended) return out;  // End
+        const int received = avcodec_receive_frame(d.context, s.frame);
+        if (received >= 0) {
+            if (pictures) {
                 out.kind = Output::Kind::Video;
-                out.time = FrameTime(s.frame, s.video, s.origin, info_.frameDuration);
+                out.time = FrameTime(s.frame, d, s.origin, info_.frameDuration, true);
                 out.picture.reset(new Picture);
                 out.picture->frame = av_frame_alloc();
                 if (!out.picture->frame) {
                     av_frame_unref(s.frame);
-                    reason_ = "out of memory";
-                    s.finished = true;
-                    out = Output{};
-                    out.kind = Output::Kind::Failed;
-                    return out;
+                    return Fail("out of memory");
                 }
                 av_frame_move_ref(out.picture->frame, s.frame);
                 return out;
             }
-            if (rc == AVERROR_EOF) s.video.ended = true;
+            const double step = s.frame->sample_rate > 0 ? double(s.frame->nb_samples) / s.frame->sample_rate : 0.0;
+            out.time = FrameTime(s.frame, d, s.origin, step, false);
+            const bool converted = ConvertSound(out);
+            av_frame_unref(s.frame);
+            if (!converted) continue;
+            out.kind = Output::Kind::Audio;
+            return out;
         }
-        if (s.audio.context && !s.audio.ended) {
-            const int rc = avcodec_receive_frame(s.audio.context, s.frame);
-            if (rc >= 0) {
-                const int inFrames = s.frame->nb_samples;
-                const double step = info_.sampleRate > 0 ? double(inFrames) / info_.sampleRate : 0.0;
-                out.time = FrameTime(s.frame, s.audio, s.origin, step);
-                const int capacity = swr_get_out_samples(s.resampler, inFrames);
-                if (capacity > 0) {
-                    out.samples.resize(static_cast<std::size_t>(capacity) * info_.channels);
-                    std::uint8_t* target[1] = {reinterpret_cast<std::uint8_t*>(out.samples.data())};
-                    const int made = swr_convert(s.resampler, target, capacity,
-                                                 const_cast<const std::uint8_t**>(s.frame->extended_data), inFrames);
-                    out.samples.resize(made > 0 ? static_cast<std::size_t>(made) * info_.channels : 0);
-                }
-                av_frame_unref(s.frame);
-                if (out.samples.empty()) continue;
-                out.kind = Output::Kind::Audio;
-                return out;
-            }
-            if (rc == AVERROR_EOF) s.audio.ended = true;
-        }
-        const bool videoDone = !s.video.context || s.video.ended;
-        const bool audioDone = !s.audio.context || s.audio.ended;
-        if (videoDone && audioDone) {
-            s.finished = true;
+        if (received == AVERROR_EOF) {
+            d.ended = true;
             return out;  // End
         }
-        if (s.readEnded) {
-            // Both decoders were told the stream ended; one that still wants input is broken.
-            if (s.video.context && !s.video.ended) s.video.ended = true;
-            if (s.audio.context && !s.audio.ended) s.audio.ended = true;
-            continue;
-        }
-
-        const int rc = av_read_frame(s.format, s.packet);
-        if (rc < 0) {
-            if (rc != AVERROR_EOF && !avio_feof(s.format->pb)) {
-                reason_ = "read error: " + ErrorText(rc);
-                s.finished = true;
-                out.kind = Output::Kind::Failed;
-                return out;
-            }
-            // Drain: the decoders give back what they still hold, then report their end.
-            s.readEnded = true;
-            for (Decoder* d : {&s.video, &s.audio}) {
-                if (d->context && !d->flushed) {
-                    avcodec_send_packet(d->context, nullptr);
-                    d->flushed = true;
-                }
-            }
-            continue;
-        }
-        Decoder* target = nullptr;
-        if (s.video.stream && s.packet->stream_index == s.video.stream->index) target = &s.video;
-        if (s.audio.stream && s.packet->stream_index == s.audio.stream->index) target = &s.audio;
-        if (target) {
-            const int sent = avcodec_send_packet(target->context, s.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN)) {
-                if (++s.consecutiveErrors > MaxConsecutiveErrors) {
-                    av_packet_unref(s.packet);
-                    reason_ = "undecodable data: " + ErrorText(sent);
-                    s.finished = true;
-                    out.kind = Output::Kind::Failed;
+        // The decoder wants input: this stream's next packet, read from the file if need be.
+        if (d.packets.Empty()) {
+            if (s.readEnded) {
+                if (d.flushed) {
+                    d.ended = true;  // a decoder that still wants input after its end is broken
                     return out;
                 }
-            } else {
-                s.consecutiveErrors = 0;
+                // Drain: the decoder gives back what it still holds, then reports its end.
+                avcodec_send_packet(d.context, nullptr);
+                d.flushed = true;
+                continue;
             }
+            if (other.context && !other.ended && other.packets.Full()) {
+                out.kind = Output::Kind::Waiting;
+                return out;
+            }
+            const int rc = av_read_frame(s.format, s.packet);
+            if (rc < 0) {
+                if (rc != AVERROR_EOF && !avio_feof(s.format->pb)) return Fail("read error: " + ErrorText(rc));
+                s.readEnded = true;
+                continue;
+            }
+            Decoder* owner = nullptr;
+            if (s.video.stream && s.packet->stream_index == s.video.stream->index) owner = &s.video;
+            if (s.audio.stream && s.packet->stream_index == s.audio.stream->index) owner = &s.audio;
+            if (owner && !owner->ended) {
+                AVPacket* kept = av_packet_alloc();
+                if (!kept) {
+                    av_packet_unref(s.packet);
+                    return Fail("out of memory");
+                }
+                av_packet_move_ref(kept, s.packet);
+                owner->packets.Push(kept);
+            }
+            av_packet_unref(s.packet);
+            continue;
         }
-        av_packet_unref(s.packet);
+        AVPacket* packet = d.packets.Pop();
+        const int sent = avcodec_send_packet(d.context, packet);
+        av_packet_free(&packet);
+        if (sent < 0 && sent != AVERROR(EAGAIN)) {
+            if (++d.consecutiveErrors > MaxConsecutiveErrors) return Fail("undecodable data: " + ErrorText(sent));
+        } else {
+            d.consecutiveErrors = 0;
+        }
     }
 }
 
@@ -393,13 +491,14 @@ bool MovieDecoder::Seek(double seconds)
     for (Decoder* d : {&s.video, &s.audio}) {
         if (!d->context) continue;
         avcodec_flush_buffers(d->context);
+        d->packets.Clear();
         d->flushed = d->ended = false;
+        d->consecutiveErrors = 0;
         d->lastTime = -1.0;
     }
     if (s.resampler) swr_init(s.resampler);
     s.readEnded = false;
     s.finished = false;
-    s.consecutiveErrors = 0;
     return true;
 }
 

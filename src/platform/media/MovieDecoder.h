@@ -2,7 +2,9 @@
 
 // Decoding of one movie file with FFmpeg: the container is recognised by its content (never by
 // the file name), pictures come out one by one with their times and can be converted to the
-// 24-bit bottom-up rows the movie writer copies; sound comes out as interleaved 16-bit PCM.
+// 24-bit bottom-up rows the movie writer copies; sound comes out as interleaved 16-bit PCM in the
+// format the movie opened with. Pictures and sound are read each at their own pace: the packets
+// of the other stream met on the way wait in a queue of their own.
 // Not thread-safe: one thread at a time uses a decoder.
 
 #include <cstdint>
@@ -35,9 +37,11 @@ public:
     using PicturePtr = std::unique_ptr<Picture, PictureDeleter>;
 
     struct Output {
-        enum class Kind { Video, Audio, End, Failed };
+        // Waiting: nothing now, because reading on would overfill the other stream's queue; the
+        // other stream must be taken first.
+        enum class Kind { Video, Audio, End, Failed, Waiting };
         Kind kind = Kind::End;
-        double time = 0.0;  // seconds from the start of the movie
+        double time = 0.0;  // seconds from the first picture; sound may begin a little before it
         PicturePtr picture;                 // Video
         std::vector<std::int16_t> samples;  // Audio: interleaved, Info().channels a frame
     };
@@ -54,9 +58,12 @@ public:
     bool IsOpen() const;
     const MovieInfo& Info() const { return info_; }
 
-    // Decodes until a picture or a block of sound is ready, the movie ends, or decoding fails
-    // (unreadable data that does not recover). After End or Failed it keeps returning End.
-    Output Next();
+    // The next picture (Video), or End once the pictures are over (at once without pictures).
+    // Failed when the file cannot be read on or its data does not recover; after that both
+    // return End.
+    Output NextPicture();
+    // The next block of sound (Audio), like NextPicture.
+    Output NextSound();
 
     // Writes `picture` as Info().height rows of DibPitch(Info().width) bytes, three bytes a pixel
     // (blue, green, red), the bottom row of the picture first. Padding bytes are left alone.
@@ -70,6 +77,10 @@ public:
 
 private:
     struct State;
+    Output Decode(bool pictures);
+    bool ConvertSound(Output& out);
+    Output Fail(std::string why);
+
     std::unique_ptr<State> state_;
     MovieInfo info_;
     std::string reason_;

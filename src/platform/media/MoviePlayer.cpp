@@ -11,11 +11,18 @@
 namespace Platform::Media {
 namespace {
 
-// Sound reaches the sink this far ahead of its time, so that the device never starves.
+// Sound is decoded and handed to the sink this far beyond the clock plus the device's latency, so
+// that a late wake of the decode thread never leaves the device without sound.
 constexpr double SoundLead = 0.25;
-// Sound decoded further ahead than this (a file that stores it far from its pictures) goes to the
-// sink at once instead of piling up here.
-constexpr double MaxQueuedSound = 2.0;
+// Pictures decoded ahead of the one that is due.
+constexpr std::size_t PicturesAhead = 2;
+// When the pictures wait for the sound's packets to be taken (a file that keeps its sound far
+// ahead of its pictures), sound is decoded beyond the lead; what lies further ahead than this is
+// dropped rather than held.
+constexpr double MaxSoundAhead = 2.0;
+// Sound is waited for up to this long past the movie's stop time (which a container may estimate
+// from the last picture's time); stamps beyond it are damage, not sound to wait for.
+constexpr double MaxSoundTail = 1.0;
 // The longest sleep between two looks at the clock; the clock may be a test's, moved by hand.
 constexpr std::uint32_t MaxWaitMs = 5;
 // Stream times are not whole milliseconds: a picture is due up to this much before its time.
@@ -34,6 +41,7 @@ void MoviePlayer::SetFrameSink(FrameSink* sink) { frameSink_ = sink; }
 void MoviePlayer::SetAudioSink(AudioSink* sink)
 {
     audioSink_ = sink;
+    soundLatency_ = audioSink_ ? std::max(0.0, audioSink_->SoundLatency()) : 0.0;
     if (audioSink_ && info_.hasAudio) {
         audioSink_->BeginSound(info_.sampleRate, info_.channels);
         audioSink_->SetSoundVolume(volume_.load());
@@ -59,12 +67,7 @@ bool MoviePlayer::Open(const std::string& path)
         stoppedPosition_ = 0.0;
         basePosition_ = 0.0;
     }
-    pictures_.clear();
-    sounds_.clear();
-    queuedSamples_ = 0;
-    decoderDone_ = false;
-    soundEnd_ = 0.0;
-    lastPictureTime_ = -1.0;
+    ResetDecodeState(0.0);
     endOfStream_.store(false);
     if (audioSink_ && info_.hasAudio) {
         audioSink_->BeginSound(info_.sampleRate, info_.channels);
@@ -76,14 +79,21 @@ bool MoviePlayer::Open(const std::string& path)
 void MoviePlayer::Close()
 {
     Stop();
+    if (audioSink_ && info_.hasAudio) audioSink_->FlushSound();
     decoder_.Close();
     info_ = MovieInfo{};
-    pictures_.clear();
-    sounds_.clear();
-    queuedSamples_ = 0;
+    ResetDecodeState(0.0);
     dib_.clear();
     dib_.shrink_to_fit();
     endOfStream_.store(true);
+}
+
+void MoviePlayer::ResetDecodeState(double position)
+{
+    pictures_.clear();
+    picturesDone_ = !info_.hasVideo;
+    soundDone_ = !info_.hasAudio;
+    soundEnd_ = position;
 }
 
 bool MoviePlayer::IsOpen() const { return decoder_.IsOpen(); }
@@ -96,12 +106,21 @@ bool MoviePlayer::IsRunning() const
 
 void MoviePlayer::Run()
 {
+    double position;
+    {
+        std::lock_guard lock(mutex_);
+        if (running_ || !decoder_.IsOpen()) return;
+        position = stoppedPosition_;
+    }
+    // Pre-roll: the first pictures and enough sound are ready before the clock starts, so that
+    // the sound starts with the pictures and without a gap.
+    if (!endOfStream_.load()) DecodeAhead(position);
     std::lock_guard lock(mutex_);
-    if (running_ || !decoder_.IsOpen()) return;
     running_ = true;
     stopRequested_ = false;
     baseClock_ = Platform::timeGetTime();
-    basePosition_ = stoppedPosition_;
+    basePosition_ = position;
+    if (audioSink_ && info_.hasAudio) audioSink_->StartSound(baseClock_, basePosition_);
     thread_ = std::thread(&MoviePlayer::ThreadMain, this);
 }
 
@@ -125,16 +144,22 @@ void MoviePlayer::Stop()
         target = seekTarget_;
         seekRequested_ = false;
     }
+    // The sound already handed over waits for the next Run, which goes on from here.
+    if (audioSink_ && info_.hasAudio) audioSink_->HoldSound();
     if (rewind) Rewind(target);
-    if (audioSink_ && info_.hasAudio) audioSink_->FlushSound();
+}
+
+double MoviePlayer::ClockPositionLocked() const
+{
+    if (!running_) return stoppedPosition_;
+    const std::uint32_t elapsed = Platform::timeGetTime() - baseClock_;  // wraps like the clock
+    return basePosition_ + elapsed / 1000.0;
 }
 
 double MoviePlayer::PositionLocked() const
 {
     if (endOfStream_.load()) return stopTime_;
-    if (!running_) return stoppedPosition_;
-    const std::uint32_t elapsed = Platform::timeGetTime() - baseClock_;  // wraps like the clock
-    double position = basePosition_ + elapsed / 1000.0;
+    double position = ClockPositionLocked();
     if (stopTimeKnown_ && position > stopTime_) position = stopTime_;
     return position;
 }
@@ -185,16 +210,11 @@ bool MoviePlayer::SetVolume(int hundredthsDb)
 
 void MoviePlayer::Rewind(double seconds)
 {
-    pictures_.clear();
-    sounds_.clear();
-    queuedSamples_ = 0;
-    lastPictureTime_ = -1.0;
-    soundEnd_ = seconds;
-    decoderDone_ = false;
+    ResetDecodeState(seconds);
     if (audioSink_ && info_.hasAudio) audioSink_->FlushSound();
     if (!decoder_.Seek(seconds)) {
         // Without a way back the movie stays finished.
-        decoderDone_ = true;
+        picturesDone_ = soundDone_ = true;
         std::lock_guard lock(mutex_);
         FinishLocked();
     }
@@ -210,47 +230,52 @@ void MoviePlayer::FinishLocked()
     endOfStream_.store(true, std::memory_order_release);
 }
 
-void MoviePlayer::ReportFailure() { LogFailure(path_); }
+bool MoviePlayer::PlayedOutLocked() const
+{
+    if (!picturesDone_ || !pictures_.empty() || !soundDone_) return false;
+    // The sound is heard at its time on the clock, so it has played once the clock is past its
+    // end, measured without the stop at the stop time.
+    const double end = stopTimeKnown_ ? std::min(soundEnd_, stopTime_ + MaxSoundTail) : soundEnd_;
+    return ClockPositionLocked() >= end;
+}
+
+void MoviePlayer::ReportFailure()
+{
+    // The movie ends once what was decoded has played.
+    LogFailure(path_);
+    picturesDone_ = soundDone_ = true;
+}
 
 void MoviePlayer::DecodeAhead(double position)
 {
-    while (!decoderDone_) {
-        const bool wanted = info_.hasVideo ? pictures_.size() < 2
-                                           : sounds_.empty() || sounds_.back().time < position + SoundLead;
-        if (!wanted) return;
-        MovieDecoder::Output out = decoder_.Next();
-        switch (out.kind) {
-        case MovieDecoder::Output::Kind::Video:
-            pictures_.push_back(Picture{out.time, std::move(out.picture)});
-            break;
-        case MovieDecoder::Output::Kind::Audio: {
-            const double frames = double(out.samples.size()) / info_.channels;
-            soundEnd_ = std::max(soundEnd_, out.time + frames / info_.sampleRate);
-            queuedSamples_ += out.samples.size();
-            sounds_.push_back(Sound{out.time, std::move(out.samples)});
-            break;
+    using Kind = MovieDecoder::Output::Kind;
+    const double soundTarget = position + soundLatency_ + SoundLead;
+    for (bool progress = true; progress;) {
+        progress = false;
+        bool picturesWait = false;
+        if (!picturesDone_ && pictures_.size() < PicturesAhead) {
+            MovieDecoder::Output out = decoder_.NextPicture();
+            if (out.kind == Kind::Failed) return ReportFailure();
+            picturesDone_ = out.kind == Kind::End;
+            picturesWait = out.kind == Kind::Waiting;
+            if (out.kind == Kind::Video) {
+                pictures_.push_back(Picture{out.time, std::move(out.picture)});
+                progress = true;
+            }
         }
-        case MovieDecoder::Output::Kind::Failed:
-            ReportFailure();
-            decoderDone_ = true;
-            break;
-        case MovieDecoder::Output::Kind::End:
-            decoderDone_ = true;
-            break;
+        // Waiting sound: the pictures are taken first, as the clock comes to them.
+        if (!soundDone_ && (soundEnd_ < soundTarget || picturesWait)) {
+            MovieDecoder::Output out = decoder_.NextSound();
+            if (out.kind == Kind::Failed) return ReportFailure();
+            soundDone_ = out.kind == Kind::End;
+            if (out.kind == Kind::Audio) {
+                const int frames = static_cast<int>(out.samples.size()) / info_.channels;
+                soundEnd_ = std::max(soundEnd_, out.time + double(frames) / info_.sampleRate);
+                if (audioSink_ && volume_.load() > MinVolume && out.time < soundTarget + MaxSoundAhead)
+                    audioSink_->WriteSound(out.time, out.samples.data(), frames);
+                progress = true;
+            }
         }
-    }
-}
-
-void MoviePlayer::WriteDueSound(double position, bool all)
-{
-    const std::size_t maxQueued = static_cast<std::size_t>(MaxQueuedSound * info_.sampleRate) * info_.channels;
-    while (!sounds_.empty() &&
-           (all || sounds_.front().time <= position + SoundLead || queuedSamples_ > maxQueued)) {
-        Sound sound = std::move(sounds_.front());
-        sounds_.pop_front();
-        queuedSamples_ -= sound.samples.size();
-        if (audioSink_ && volume_.load() > MinVolume)
-            audioSink_->WriteSound(sound.samples.data(), static_cast<int>(sound.samples.size()) / info_.channels);
     }
 }
 
@@ -264,6 +289,8 @@ void MoviePlayer::ThreadMain()
             lock.unlock();
             Rewind(target);
             lock.lock();
+            // The sound of the new position is scheduled from the moment the position was set.
+            if (audioSink_ && info_.hasAudio) audioSink_->StartSound(baseClock_, basePosition_);
             continue;
         }
         if (endOfStream_.load()) {
@@ -274,7 +301,6 @@ void MoviePlayer::ThreadMain()
         double position = PositionLocked();
         lock.unlock();
         DecodeAhead(position);
-        WriteDueSound(position, false);
         lock.lock();
         if (stopRequested_ || seekRequested_) continue;
 
@@ -291,31 +317,14 @@ void MoviePlayer::ThreadMain()
                 if (decoder_.ToDib(*picture.picture, dib_.data()) && frameSink_)
                     frameSink_->DeliverFrame(dib_.data(), info_.width, info_.height, DibPitch(info_.width),
                                              picture.time);
-                lastPictureTime_ = picture.time;
                 lock.lock();
                 continue;
             }
             due = pictures_.front().time;
         }
-        if (!sounds_.empty()) due = std::min(due, sounds_.front().time - SoundLead);
-        if (decoderDone_ && pictures_.empty()) {
-            if (info_.hasVideo) {
-                // The last picture is out: the rest of the sound goes to the sink in one go.
-                lock.unlock();
-                WriteDueSound(position, true);
-                lock.lock();
-                FinishLocked();
-                continue;
-            }
-            if (sounds_.empty()) {
-                // The position stops at the stop time, which may fall short of the last block.
-                const double end = stopTimeKnown_ ? std::min(soundEnd_, stopTime_) : soundEnd_;
-                if (position >= end) {
-                    FinishLocked();
-                    continue;
-                }
-                due = std::min(due, end);
-            }
+        if (PlayedOutLocked()) {
+            FinishLocked();
+            continue;
         }
         std::uint32_t waitMs = MaxWaitMs;
         if (std::isfinite(due)) {

@@ -2,8 +2,9 @@
 
 // Plays one movie file: a decode thread hands every picture to a frame sink at its presentation
 // time, measured on the engine clock (Platform::timeGetTime, which tests replace), and the sound
-// track to an audio sink as 16-bit PCM a little ahead of its time. The owner controls it from its
-// own thread: run, stop, position, stop time, end of stream, volume.
+// track to an audio sink as 16-bit PCM ahead of its time, stamped with that time and scheduled
+// against the same clock. The owner controls it from its own thread: run, stop, position, stop
+// time, end of stream, volume.
 
 #include <atomic>
 #include <condition_variable>
@@ -27,19 +28,30 @@ public:
     virtual void DeliverFrame(const std::uint8_t* dib, int width, int height, int pitch, double time) = 0;
 };
 
-// The movie's sound. BeginSound, SetSoundVolume and FlushSound (when stopping) come from the
-// owner's thread; WriteSound and FlushSound (when rewinding) from the decode thread, possibly
-// while the owner sets the volume: an implementation guards its own state.
+// The movie's sound. The sink plays every sample at its time on the engine clock: what was
+// written before StartSound waits, what comes too late is skipped. BeginSound, SetSoundVolume,
+// StartSound (on Run) and HoldSound (on Stop) come from the owner's thread; WriteSound, and
+// FlushSound and StartSound when rewinding, from the decode thread, possibly while the owner sets
+// the volume: an implementation guards its own state.
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
     // The format of all samples that follow: interleaved signed 16-bit, 1 or 2 channels.
     virtual void BeginSound(int sampleRate, int channels) = 0;
-    virtual void WriteSound(const std::int16_t* samples, int frames) = 0;
+    // `frames` frames, the first of which belongs to `time` seconds of the movie.
+    virtual void WriteSound(double time, const std::int16_t* samples, int frames) = 0;
+    // From now on the movie's time `position` is heard at clock reading `clockMs`, and the movie's
+    // time runs with the clock. Until then, and after HoldSound, the sink is silent and keeps what
+    // was written.
+    virtual void StartSound(std::uint32_t clockMs, double position) = 0;
+    virtual void HoldSound() = 0;
     // Hundredths of a decibel, -10000 (silent) to 0 (full).
     virtual void SetSoundVolume(int hundredthsDb) = 0;
     // Drops what was written and not played yet.
     virtual void FlushSound() = 0;
+    // Seconds from handing sound to the device to hearing it: sound is written at least this far
+    // ahead of the clock.
+    virtual double SoundLatency() const { return 0.0; }
 };
 
 class MoviePlayer {
@@ -82,8 +94,9 @@ public:
     double StopTime() const;
     // Continues from `seconds` (0 starts the movie again) and clears the end of the stream.
     void SetCurrentPosition(double seconds);
-    // True once the last picture was delivered (without pictures: once the sound has played),
-    // when decoding failed, or when the file could not be opened.
+    // True once the last picture was delivered and the clock has passed the end of the sound,
+    // when decoding failed (once what was decoded has played), or when the file could not be
+    // opened.
     bool EndOfStream() const { return endOfStream_.load(std::memory_order_acquire); }
 
     // Refuses values outside -10000..0 and keeps the previous one.
@@ -91,10 +104,6 @@ public:
     int Volume() const { return volume_.load(); }
 
 private:
-    struct Sound {
-        double time;
-        std::vector<std::int16_t> samples;
-    };
     struct Picture {
         double time;
         MovieDecoder::PicturePtr picture;
@@ -102,11 +111,13 @@ private:
 
     void ThreadMain();
     void DecodeAhead(double position);
-    void WriteDueSound(double position, bool all);
     void Rewind(double seconds);
     void ReportFailure();
     double PositionLocked() const;
+    double ClockPositionLocked() const;
+    bool PlayedOutLocked() const;
     void FinishLocked();
+    void ResetDecodeState(double position);
 
     MovieDecoder decoder_;
     MovieInfo info_;
@@ -117,11 +128,10 @@ private:
 
     // Decode state: used by the decode thread while it runs, by the owner otherwise.
     std::deque<Picture> pictures_;
-    std::deque<Sound> sounds_;
-    std::size_t queuedSamples_ = 0;
-    bool decoderDone_ = false;
-    double soundEnd_ = 0.0;
-    double lastPictureTime_ = -1.0;
+    bool picturesDone_ = false;
+    bool soundDone_ = false;
+    double soundEnd_ = 0.0;  // the movie time up to which sound was decoded
+    double soundLatency_ = 0.0;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

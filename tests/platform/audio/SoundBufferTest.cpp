@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/system/Clock.h"
 
 namespace {
 
@@ -216,22 +217,97 @@ TEST(SoundMixer, ReleasedBuffersLeaveTheMix)
     EXPECT_EQ(device.Advance(10)[0], 0);
 }
 
-TEST(SoundMixer, StreamsPlayWhatIsPushedAndThenSilence)
+// A stream plays each block at its time on the clock: on time as written, early after silence,
+// late from where the clock stands, held not at all; once playing, small unevenness in the blocks'
+// times is played over. Mono 8 kHz into 8 kHz: one frame per frame.
+TEST(SoundMixer, StreamsPlayTheirSoundAtItsTimeOnTheClock)
 {
-    ManualAudioDevice device{16000};
+    struct Block {
+        double time;
+        int frames;
+    };
+    struct Span {
+        int from, to;  // output frames
+        std::int16_t value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Block> blocks;  // block k holds the value 1000 * (k + 1)
+        bool started;
+        std::uint32_t startClock;  // the stream's time 0 is heard at this clock reading
+        std::uint32_t mixClock;    // the clock reading at which the output is heard
+        std::vector<Span> heard;   // of 800 output frames; the rest is silent
+        std::size_t queuedAfter;
+    };
+    const Case cases[] = {
+        {"on time", {{0.0, 80}}, true, 1000, 1000, {{0, 80, 1000}}, 0},
+        {"early waits in silence", {{0.050, 80}}, true, 1000, 1000, {{400, 480, 1000}}, 0},
+        {"a little early waits too", {{0.005, 80}}, true, 1000, 1000, {{40, 120, 1000}}, 0},
+        {"late is skipped", {{-0.050, 80}}, true, 1000, 1000, {}, 0},
+        {"late plays from the clock on", {{-0.030, 400}}, true, 1000, 1000, {{0, 160, 1000}}, 0},
+        {"a gap between blocks is silent", {{0.0, 80}, {0.060, 80}}, true, 1000, 1000, {{0, 80, 1000}, {480, 560, 2000}}, 0},
+        {"contiguous blocks play on", {{0.0, 80}, {0.010, 80}}, true, 1000, 1000, {{0, 80, 1000}, {80, 160, 2000}}, 0},
+        {"a block a little off plays on", {{0.0, 80}, {0.015, 80}}, true, 1000, 1000, {{0, 80, 1000}, {80, 160, 2000}}, 0},
+        {"across the clock's wrap", {{0.010, 80}}, true, 0xFFFFFFFFu - 9, 0, {{0, 80, 1000}}, 0},
+        {"held keeps its sound", {{0.0, 80}}, false, 1000, 1000, {}, 80},
+    };
+    std::uint32_t clock = 1000;
+    Platform::SetClockForTesting([&clock] { return clock; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualAudioDevice device{8000};
+        auto stream = device.CreateStream(PcmFormat{1, 8000});
+        ASSERT_NE(stream, nullptr);
+        EXPECT_FALSE(stream->SetVolume(10));
+        std::int16_t value = 1000;
+        for (const Block& block : c.blocks) {
+            std::vector<std::int16_t> samples(std::size_t(block.frames), value);
+            stream->Push(samples.data(), samples.size(), block.time);
+            value = std::int16_t(value + 1000);
+        }
+        if (c.started) stream->Start(c.startClock, 0.0);
+        clock = c.mixClock;
+        const std::vector<std::int16_t> out = device.Advance(100);
+        ASSERT_EQ(out.size(), 1600u);
+        for (int i = 0; i < 800; ++i) {
+            std::int16_t expected = 0;
+            for (const Span& span : c.heard)
+                if (i >= span.from && i < span.to) expected = span.value;
+            ASSERT_EQ(out[2 * i], expected) << "frame " << i;
+            ASSERT_EQ(out[2 * i + 1], expected) << "frame " << i;
+        }
+        EXPECT_EQ(stream->QueuedFrames(), c.queuedAfter);
+    }
+    Platform::SetClockForTesting({});
+}
+
+// A held stream goes on from where it stood once started again; a flush drops what it holds.
+TEST(SoundMixer, HeldStreamsResumeAndFlushedStreamsForget)
+{
+    std::uint32_t clock = 1000;
+    Platform::SetClockForTesting([&clock] { return clock; });
+    ManualAudioDevice device{8000};
     auto stream = device.CreateStream(PcmFormat{1, 8000});
-    ASSERT_NE(stream, nullptr);
-    std::vector<std::int16_t> samples(80, 1200);
-    stream->Push(samples.data(), samples.size());
+    std::vector<std::int16_t> samples(160, 1200);
+    stream->Push(samples.data(), samples.size(), 0.0);
+    stream->Start(1000, 0.0);
+    EXPECT_EQ(device.Advance(10)[0], 1200);
+    stream->Hold();
+    clock = 1010;
+    EXPECT_EQ(device.Advance(50)[0], 0);
     EXPECT_EQ(stream->QueuedFrames(), 80u);
-    EXPECT_FALSE(stream->SetVolume(10));
-    auto out = device.Advance(5);  // 80 output frames = 40 source frames
+    clock = 2000;
+    stream->Start(2000, 0.010);  // resumed: the movie's 10 ms are heard now
+    auto out = device.Advance(20);
     EXPECT_EQ(out[0], 1200);
-    EXPECT_EQ(out[1], 1200);
-    EXPECT_EQ(stream->QueuedFrames(), 40u);
-    out = device.Advance(10);
-    EXPECT_EQ(out.back(), 0);
+    EXPECT_EQ(out[2 * 79], 1200);
+    EXPECT_EQ(out[2 * 80], 0);
+    stream->Push(samples.data(), samples.size(), 0.030);
+    stream->Flush();
     EXPECT_EQ(stream->QueuedFrames(), 0u);
+    clock = 2020;
+    EXPECT_EQ(device.Advance(30)[2 * 100], 0);
+    Platform::SetClockForTesting({});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,11 +12,13 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "debug/DebugManager.h"
 #include "platform/media/DeviceAudioSink.h"
+#include "platform/media/MovieDecoder.h"
 #include "platform/media/MoviePlayer.h"
 #include "platform/system/Clock.h"
 #include "support/TestMovies.h"
@@ -108,12 +111,14 @@ public:
         channels = ch;
         ++begins;
     }
-    void WriteSound(const std::int16_t* samples, int count) override
+    void WriteSound(double, const std::int16_t* samples, int count) override
     {
         std::lock_guard lock(mutex);
         frames += count;
         for (int i = 0; i < count * channels; ++i) peak = std::max(peak, std::abs(int(samples[i])));
     }
+    void StartSound(std::uint32_t, double) override {}
+    void HoldSound() override {}
     void SetSoundVolume(int v) override
     {
         std::lock_guard lock(mutex);
@@ -201,7 +206,10 @@ TEST_F(MoviePlayerTest, FramesArriveInOrderAtTheirPresentationTimes)
         EXPECT_NEAR(got[i].time, i / double(Fps), 0.002);
         EXPECT_LE(got[i].time, (got[i].clock - 5000) / 1000.0 + 0.001);
     }
-    // The last frame is out: the stream has ended and the position stands at the stop time.
+    // The last picture is out but its sound still plays: the stream ends once the clock is past it,
+    // and the position stands at the stop time.
+    EXPECT_FALSE(player.EndOfStream());
+    ClockAtFrame(FrameCount + 3);
     ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
     EXPECT_EQ(player.CurrentPosition(), player.StopTime());
     now += 10000;
@@ -259,6 +267,7 @@ TEST_F(MoviePlayerTest, RewindingToTheStartPlaysTheMovieAgain)
     }
     const auto got = frames.Deliveries();
     for (int i = 0; i < FrameCount; ++i) EXPECT_EQ(got[before + i].index, i);
+    now = restart + 1000;  // past the end of the sound
     ASSERT_TRUE(WaitUntil([&] { return player.EndOfStream(); }));
 }
 
@@ -404,6 +413,123 @@ TEST_F(MoviePlayerTest, DamagedMovieEndsAndNeverHangs)
     player.Close();
 }
 
+// A sound track that turns from stereo to mono midway (two movies joined end to end) keeps the form
+// the movie opened with: the mono half comes out as stereo, nothing is dropped, nothing crashes.
+TEST(MovieDecoder, SoundThatChangesItsChannelsMidwayIsConvertedToTheOpeningForm)
+{
+    std::string bytes;
+    for (const int channels : {2, 1}) {
+        Sample::MovieDescription part;
+        part.framesPerSecond = Fps;
+        part.frameCount = 15;
+        part.sampleRate = 44100;
+        part.channels = channels;
+        part.synthesize = [channels](std::int64_t first, std::int16_t* samples, int count) {
+            for (int i = 0; i < count * channels; ++i) samples[i] = std::int16_t(8000 * std::sin(0.0627 * double(first + i / channels)));
+        };
+        const auto path = TestSupport::MovieFolder() / "part.dat";
+        std::string error;
+        ASSERT_TRUE(Sample::EncodeMovie(path, part, &error)) << error;
+        std::ifstream in(path, std::ios::binary);
+        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(TestSupport::MovieFolder() / "tomono.dat", std::ios::binary) << bytes;
+
+    Platform::Media::MovieDecoder decoder;
+    ASSERT_TRUE(decoder.Open(Fixture("tomono.dat")));
+    ASSERT_EQ(decoder.Info().channels, 2);
+    std::vector<std::int16_t> all;
+    for (;;) {
+        auto out = decoder.NextSound();
+        ASSERT_NE(out.kind, Platform::Media::MovieDecoder::Output::Kind::Failed) << decoder.Reason();
+        if (out.kind != Platform::Media::MovieDecoder::Output::Kind::Audio) break;
+        ASSERT_EQ(out.samples.size() % 2, 0u);
+        all.insert(all.end(), out.samples.begin(), out.samples.end());
+    }
+    EXPECT_NEAR(double(all.size() / 2), 44100.0, 1152 * 4);
+    // The mono half plays on both channels.
+    const std::size_t last = all.size() - 2 * 4410 * 3;
+    int left = 0, right = 0;
+    for (std::size_t i = last; i + 1 < all.size(); i += 2) {
+        left = std::max(left, std::abs(int(all[i])));
+        right = std::max(right, std::abs(int(all[i + 1])));
+    }
+    EXPECT_GT(left, 5000);
+    EXPECT_GT(right, 5000);
+}
+
+// The device's sink, noting how far the movie has handed over its sound.
+class WatchedDeviceSink : public Platform::Media::DeviceAudioSink {
+public:
+    using DeviceAudioSink::DeviceAudioSink;
+    void BeginSound(int sampleRate, int channels) override
+    {
+        DeviceAudioSink::BeginSound(sampleRate, channels);
+        rate_.store(sampleRate);
+    }
+    void WriteSound(double time, const std::int16_t* samples, int frames) override
+    {
+        DeviceAudioSink::WriteSound(time, samples, frames);
+        std::lock_guard lock(mutex_);
+        until_ = std::max(until_, time + double(frames) / rate_.load());
+    }
+    double WrittenUntil()
+    {
+        std::lock_guard lock(mutex_);
+        return until_;
+    }
+
+private:
+    std::atomic<int> rate_{1};
+    std::mutex mutex_;
+    double until_ = 0.0;
+};
+
+constexpr int StepMs = 10;
+constexpr int DeviceRate = 48000;
+
+struct Playback {
+    std::vector<std::int16_t> output;  // stereo at DeviceRate, from clock 5000 on
+    int endAtMs = -1;                  // the clock (after 5000) at which the stream had ended
+    double soundWritten = 0.0;         // seconds of the movie handed over in all
+};
+
+// Runs `movie` (opened, with `sink` on `device`) from clock 5000 and moves the clock and the device
+// together in steps of 10 ms up to `untilMs`. At every step it first waits until the player has
+// caught up with the clock (the pictures due were delivered, the sound of the step was handed
+// over unless the movie is silent, or all of it was, or the stream ended after all of it), so the
+// result never depends on the decode thread's speed.
+Playback PlayInSteps(MoviePlayer& movie, Platform::ManualAudioDevice& device, WatchedDeviceSink& sink,
+                     RecordingFrameSink& frames, int fps, int pictureCount, double soundLength, int untilMs,
+                     bool audible = true)
+{
+    Playback result;
+    now = 5000;
+    movie.Run();
+    for (int e = 0; e <= untilMs; e += StepMs) {
+        now = 5000 + std::uint32_t(e);
+        const int due = std::min(pictureCount, int(std::floor(e * fps / 1000.0 + 0.015)) + 1);
+        const double need = audible ? std::min(e / 1000.0 + StepMs / 1000.0, soundLength) : 0.0;
+        EXPECT_TRUE(WaitUntil([&] { return frames.Count() >= std::size_t(due) && sink.WrittenUntil() >= need; }))
+            << "at " << e << " ms";
+        if (e / 1000.0 >= std::max(sink.WrittenUntil(), soundLength) + 0.001) {
+            EXPECT_TRUE(WaitUntil([&] { return movie.EndOfStream(); })) << "at " << e << " ms";
+        }
+        if (result.endAtMs < 0 && movie.EndOfStream()) result.endAtMs = e;
+        const std::vector<std::int16_t> out = device.Advance(StepMs);
+        result.output.insert(result.output.end(), out.begin(), out.end());
+    }
+    result.soundWritten = sink.WrittenUntil();
+    return result;
+}
+
+int PeakOf(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to)
+{
+    int peak = 0;
+    for (std::size_t i = from; i < std::min(to, samples.size()); ++i) peak = std::max(peak, std::abs(int(samples[i])));
+    return peak;
+}
+
 // The sound track through the audio layer: a stream of the device, mixed at the movie's volume.
 TEST_F(MoviePlayerTest, SoundPlaysThroughTheAudioDeviceAtTheMovieVolume)
 {
@@ -413,22 +539,82 @@ TEST_F(MoviePlayerTest, SoundPlaysThroughTheAudioDeviceAtTheMovieVolume)
     };
     for (const Case c : {Case{0, 1.0}, Case{-1200, 0.2512}, Case{-10000, 0.0}}) {
         SCOPED_TRACE(c.volume);
-        Platform::ManualAudioDevice device(44100);
-        Platform::Media::DeviceAudioSink sink(&device);
+        Platform::ManualAudioDevice device(DeviceRate);
+        WatchedDeviceSink sink(&device);
+        RecordingFrameSink pictures;
         MoviePlayer movie;
+        movie.SetFrameSink(&pictures);
         movie.SetAudioSink(&sink);
         ASSERT_TRUE(movie.Open(Fixture("colours.dat")));
         ASSERT_TRUE(movie.SetVolume(c.volume));
-        now = 5000;
-        movie.Run();
-        ClockAtFrame(FrameCount + 30);
-        ASSERT_TRUE(WaitUntil([&] { return movie.EndOfStream(); }));
-        const std::vector<std::int16_t> out = device.Advance(400);
-        int peak = 0;
-        for (std::int16_t v : out) peak = std::max(peak, std::abs(int(v)));
-        EXPECT_NEAR(peak, 8000 * c.gain, 8000 * c.gain * 0.15 + 1);
+        const Playback played =
+            PlayInSteps(movie, device, sink, pictures, Fps, FrameCount, FrameCount / double(Fps), 300, c.volume > -10000);
+        EXPECT_NEAR(PeakOf(played.output, 0, played.output.size()), 8000 * c.gain, 8000 * c.gain * 0.15 + 1);
         movie.Close();
     }
+}
+
+// Pictures and sound on one clock: a movie whose quiet tone turns loud at 0.5, 1.0 and 1.5 s is
+// played on the manual device; the loud sound must be heard with the picture of its time, the
+// tone must never drop out, and the stream must not end before its sound has been heard.
+TEST_F(MoviePlayerTest, SoundIsHeardWithItsPicturesWithoutGapsAndEndsAfterIt)
+{
+    constexpr int SyncFps = 30, SyncFrames = 60, Rate = 44100;
+    static constexpr double Markers[] = {0.5, 1.0, 1.5};
+    Sample::MovieDescription description;
+    description.width = 160;
+    description.height = 120;
+    description.framesPerSecond = SyncFps;
+    description.frameCount = SyncFrames;
+    description.sampleRate = Rate;
+    description.channels = 2;
+    description.drawFrame = [](int frame, std::uint8_t* rgb, int pitch) {
+        for (int y = 0; y < 120; ++y) std::fill_n(rgb + y * pitch, 160 * 3, std::uint8_t(frame * 4));
+    };
+    description.synthesize = [](std::int64_t first, std::int16_t* samples, int count) {
+        for (int i = 0; i < count; ++i) {
+            const double t = double(first + i) / Rate;
+            bool loud = false;
+            for (double m : Markers) loud = loud || (t >= m && t < m + 0.1);
+            const auto v = std::int16_t((loud ? 12000 : 1500) * std::sin(2 * 3.14159265 * 1000 * t));
+            samples[2 * i] = samples[2 * i + 1] = v;
+        }
+    };
+    std::string error;
+    ASSERT_TRUE(Sample::EncodeMovie(TestSupport::MovieFolder() / "sync.dat", description, &error)) << error;
+
+    Platform::ManualAudioDevice device(DeviceRate);
+    WatchedDeviceSink sink(&device);
+    MoviePlayer movie;  // goes before the sink it uses
+    movie.SetFrameSink(&frames);
+    movie.SetAudioSink(&sink);
+    ASSERT_TRUE(movie.Open(Fixture("sync.dat")));
+    const double length = SyncFrames / double(SyncFps);
+    const Playback played = PlayInSteps(movie, device, sink, frames, SyncFps, SyncFrames, length, 2200);
+    const auto atMs = [](double ms) { return std::size_t(ms * DeviceRate / 1000.0) * 2; };
+
+    const auto got = frames.Deliveries();
+    for (double m : Markers) {
+        SCOPED_TRACE(m);
+        const auto picture =
+            std::find_if(got.begin(), got.end(), [m](const Delivery& d) { return std::abs(d.time - m) < 0.002; });
+        ASSERT_NE(picture, got.end());
+        const double shownMs = picture->clock - 5000.0;
+        std::size_t onset = atMs(m * 1000 - 200);
+        while (onset < played.output.size() && std::abs(int(played.output[onset])) < 6000) onset += 2;
+        ASSERT_LT(onset, played.output.size()) << "the loud sound never came";
+        const double heardMs = double(onset / 2) * 1000.0 / DeviceRate;
+        EXPECT_LE(std::abs(heardMs - shownMs), 20.0) << "picture at " << shownMs << " ms, sound at " << heardMs << " ms";
+    }
+    // No drop-out: every 5 ms of the track carries the tone, from the very start.
+    for (double ms = 0; ms + 5 <= length * 1000; ms += 5)
+        ASSERT_GE(PeakOf(played.output, atMs(ms), atMs(ms + 5)), 1000) << "gap at " << ms << " ms";
+    // The stream ended only once its sound had been heard, and nothing was left to play then.
+    EXPECT_GE(played.soundWritten, length);
+    ASSERT_GE(played.endAtMs, 0);
+    EXPECT_GE(played.endAtMs, played.soundWritten * 1000 - 1);
+    EXPECT_EQ(PeakOf(played.output, atMs(played.endAtMs), played.output.size()), 0);
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 }  // namespace
