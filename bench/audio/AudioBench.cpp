@@ -44,6 +44,30 @@ void BM_MixOneSecond(benchmark::State& state)
 }
 BENCHMARK(BM_MixOneSecond)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 
+// A movie's sound: one second of 44.1 kHz stereo handed to a stream in blocks of 1152 frames with
+// their times, then mixed on the clock into 48 kHz output.
+void BM_MixMovieStreamOneSecond(benchmark::State& state)
+{
+    Platform::ManualAudioDevice device(48000);
+    auto stream = device.CreateStream(Platform::PcmFormat{2, 44100});
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> sample(-12000, 12000);
+    std::vector<std::int16_t> block(1152 * 2);
+    for (auto& s : block) s = static_cast<std::int16_t>(sample(random));
+    std::vector<std::int16_t> out(48000 * 2);
+    std::uint32_t clock = 0;
+    for (auto _ : state) {
+        stream->Flush();
+        stream->Start(clock, 0.0);
+        for (int i = 0; i * 1152 < 44100 + 1152; ++i) stream->Push(block.data(), 1152, i * 1152 / 44100.0);
+        device.Mix(out.data(), 48000, clock);
+        benchmark::DoNotOptimize(out.data());
+        clock += 1000;
+    }
+    state.SetLabel("per second of output");
+}
+BENCHMARK(BM_MixMovieStreamOneSecond)->Unit(benchmark::kMillisecond);
+
 std::filesystem::path LongMusic()
 {
     static const std::filesystem::path path = [] {

@@ -285,12 +285,12 @@ void AudioStream::MixInto(float* out, int frames, std::uint32_t heardAtMs)
             continue;
         }
         if (ahead < -tolerance) {
-            // Due long ago (the producer or the device fell behind): the clock wins.
+            // Due already (the producer or the device fell behind): the clock wins. Less than a
+            // frame behind there is nothing to skip, and the sound plays on.
             const std::size_t before = readFrame_;
             const std::size_t blocks = blocks_.size();
             SkipToLocked(now);
-            if (readFrame_ == before && blocks_.size() == blocks) break;  // cannot happen; never spin
-            continue;
+            if (readFrame_ != before || blocks_.size() != blocks) continue;
         }
         // On time: play the front block without looking at the clock again.
         onClock_ = true;

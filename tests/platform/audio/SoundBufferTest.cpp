@@ -244,6 +244,7 @@ TEST(SoundMixer, StreamsPlayTheirSoundAtItsTimeOnTheClock)
         {"early waits in silence", {{0.050, 80}}, true, 1000, 1000, {{400, 480, 1000}}, 0},
         {"a little early waits too", {{0.005, 80}}, true, 1000, 1000, {{40, 120, 1000}}, 0},
         {"late is skipped", {{-0.050, 80}}, true, 1000, 1000, {}, 0},
+        {"less than a frame late plays on", {{-0.0001, 80}}, true, 1000, 1000, {{0, 80, 1000}}, 0},
         {"late plays from the clock on", {{-0.030, 400}}, true, 1000, 1000, {{0, 160, 1000}}, 0},
         {"a gap between blocks is silent", {{0.0, 80}, {0.060, 80}}, true, 1000, 1000, {{0, 80, 1000}, {480, 560, 2000}}, 0},
         {"contiguous blocks play on", {{0.0, 80}, {0.010, 80}}, true, 1000, 1000, {{0, 80, 1000}, {80, 160, 2000}}, 0},
