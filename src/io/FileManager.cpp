@@ -29,11 +29,16 @@ std::string DirectoryOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Creates one folder level when it does not exist; the result is not checked here, the file
-// operation that follows reports a failure in its own words.
-void CreateWhenMissing(const std::string& folder)
+// One level below `folder` (which ends in a backslash). A level that exists in another letter
+// case is used under its name on disk, since writes go to the exact name; a missing level is
+// created. A creation failure is not checked here: the file operation that follows reports it
+// in its own words.
+std::string Descend(const std::string& folder, const std::string& level)
 {
-    if (!Platform::Fs::DirectoryExists(folder)) Platform::Fs::CreateDirectory(folder);
+    const std::string wanted = folder + level;
+    if (Platform::Fs::DirectoryExists(wanted)) return ToWindowsPath(Platform::Fs::ResolveForRead(wanted));
+    Platform::Fs::CreateDirectory(wanted);
+    return wanted;
 }
 
 }  // namespace
@@ -90,18 +95,10 @@ std::string FileManager::GetUserDataFolder() const
     if (const Setting::SettingManager* settings = Setting::SettingManager::GetInstance()) system = settings->system;
 
     std::string folder = userDataRoot_ + "\\";
-    folder += system.companyName;
-    CreateWhenMissing(folder);
-    folder += "\\";
-    folder += system.productName;
-    CreateWhenMissing(folder);
-    folder += "\\";
-    folder += FormatVersionFolder(system.version);
-    CreateWhenMissing(folder);
-    folder += "\\";
-    if (!system.diskName.empty()) folder += system.diskName + "\\";
-    CreateWhenMissing(folder);
-    if (folder.back() != '\\') folder += "\\";
+    folder = Descend(folder, system.companyName) + "\\";
+    folder = Descend(folder, system.productName) + "\\";
+    folder = Descend(folder, FormatVersionFolder(system.version)) + "\\";
+    if (!system.diskName.empty()) folder = Descend(folder, system.diskName) + "\\";
     return folder;
 }
 

@@ -45,11 +45,11 @@ void PlayData::Clear()
 
 bool PlayData::Delete(SQLite::Connection& connection, int slotId)
 {
-    // Committed even when the deletion failed, as the save steps expect.
-    connection.Begin();
+    // Inside a caller's unit (a whole slot written or deleted at once) this only adds to it: the
+    // caller's transaction stays open and decides.
+    SQLite::Transaction transaction(connection);
     const bool ok = connection.Execute(WithSlot("DELETE FROM playdata WHERE id = %d", slotId).c_str());
-    connection.Commit();
-    return ok;
+    return transaction.Finish(ok);
 }
 
 bool PlayData::Serialize(SQLite::Connection& connection, int slotId)

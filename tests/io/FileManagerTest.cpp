@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 #include "io/FileManager.h"
 #include "io/Scrambler.h"
+#include "platform/fs/FileSystem.h"
 #include "setting/SettingManager.h"
 
 namespace {
@@ -75,6 +76,24 @@ TEST(FileManager, PerUserFolderIsBuiltLevelByLevel)
     settings.system.diskName = "Disk2";
     EXPECT_EQ(files.GetUserDataFolder(), expected + "Disk2\\");
     EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "Maker" / std::filesystem::u8path("ゲーム") / "1.1" / "Disk2"));
+}
+
+TEST(FileManager, PerUserLevelsInAnotherLetterCaseAreUsedAsTheyAre)
+{
+    TempFolder root;
+    std::filesystem::create_directories(root.Path() / "maker" / "GAME");
+    IO::FileManager files(At("/g/System/zandrel", root.Path().string()));
+    Setting::SettingManager settings;
+    settings.system.companyName = "Maker";
+    settings.system.productName = "Game";
+    settings.system.version = 100;
+    const std::string folder = files.GetUserDataFolder();
+    EXPECT_EQ(folder, root.Windows() + "maker\\GAME\\1.0\\");
+    EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "maker" / "GAME" / "1.0"));
+    EXPECT_FALSE(std::filesystem::exists(root.Path() / "Maker"));
+    // Writes go to the exact name: a save lands in the folder that exists.
+    ASSERT_TRUE(Platform::Fs::WriteWholeFile(folder + "savedata.qved", "x", 1));
+    EXPECT_TRUE(std::filesystem::exists(root.Path() / "maker" / "GAME" / "1.0" / "savedata.qved"));
 }
 
 TEST(FileManager, VersionLevelHasOneDecimal)

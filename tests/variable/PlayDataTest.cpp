@@ -98,11 +98,20 @@ TEST_F(PlayDataTest, MissingRowIsLoggedAndChangesNothing)
     EXPECT_TRUE(log.Contains("playdata serialize error"));
 }
 
-TEST_F(PlayDataTest, DeleteRemovesTheRow)
+TEST_F(PlayDataTest, DeleteRemovesTheRowAndLeavesACallersUnitToTheCaller)
 {
     ASSERT_TRUE(data.Serialize(save, 2));
+    ASSERT_TRUE(data.Serialize(save, 3));
     EXPECT_TRUE(data.Delete(save, 2));
     EXPECT_FALSE(data.Deserialize(save, 2));
+
+    // Deleting inside a unit the caller opened: the unit stays open, and its rollback brings
+    // the row back.
+    ASSERT_TRUE(save.Begin());
+    EXPECT_TRUE(data.Delete(save, 3));
+    EXPECT_TRUE(save.InTransaction());
+    ASSERT_TRUE(save.Rollback());
+    EXPECT_TRUE(data.Deserialize(save, 3));
 }
 
 TEST_F(PlayDataTest, ClearEmptiesEveryField)
