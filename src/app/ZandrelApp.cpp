@@ -5,6 +5,7 @@
 
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
+#include "io/Scrambler.h"
 #include "platform/system/Termination.h"
 #include "platform/window/Window.h"
 
@@ -27,6 +28,10 @@ bool CZandrelApp::InitInstance()
         anotherInstance_ = true;
         return false;
     }
+    // With the lock held no other copy runs, so every "QVe" file of this user in the temporary
+    // folder was left by a run that was killed. Without the lock (it could not be made) nothing
+    // tells, and nothing is removed.
+    if (instance_.Held()) IO::RemoveStaleWorkingCopies();
     // Creating the frame creates the view, which starts the whole engine.
     mainWindow_ = std::make_unique<CMainFrame>();
     if (!mainWindow_->LoadFrame()) {

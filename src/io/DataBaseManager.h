@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "io/Scrambler.h"
@@ -28,13 +29,21 @@ public:
     bool SaveDbExists() const;
     static std::string GetGameDbFileName() { return GameDbFileName; }
 
-    // Copies the shipped save database of the program's folder to `destination`; never replaces
-    // an existing file, and leaves nothing behind when the copy fails.
-    bool CopyShippedSaveDb(const std::string& destination);
+    // Writes what a new save database must hold besides the shipped tables (the start set of the
+    // system variables); false when it could not be written whole.
+    using StartSetWriter = std::function<bool(SQLite::Connection& saveDb)>;
 
-    // Start-up, once each, in this order.
+    // Makes the per-user save database at `destination` from the one shipped in the program's
+    // folder, as one unit: the copy is made under a temporary name, `writeStartSet` (when given)
+    // writes into it, it is committed and flushed, and only then renamed into place. An
+    // interrupted or failed attempt leaves no per-user file, so the next start is a first run
+    // again. Never replaces an existing file.
+    bool CopyShippedSaveDb(const std::string& destination, const StartSetWriter& writeStartSet = {});
+
+    // Start-up, once each, in this order. On the first run OpenSaveDb makes the per-user file
+    // (CopyShippedSaveDb with `writeStartSet`) before opening it.
     bool OpenGameDb();
-    bool OpenSaveDb();
+    bool OpenSaveDb(const StartSetWriter& writeStartSet = {});
     bool OpenHistoryDb();
 
     // Brings the per-user scrambled save file up to date (only with saveDataCrypt on).
@@ -50,8 +59,14 @@ public:
     const std::string& GetSaveWorkingCopyPath() const { return saveWorkingCopy_.Path(); }
     const std::string& GetGameWorkingCopyPath() const { return gameWorkingCopy_.Path(); }
 
+    // Tests stop the first run's unit at its steps ("read", "staged", "written", "closed",
+    // "installed") to show what each interruption leaves; null in the program.
+    static inline std::function<void(const char* step)> firstRunStepForTesting;
+
 private:
     bool WriteBackSaveDb();
+    // Removes what earlier interrupted writes of the save file left beside it.
+    void RemoveStagingLeftovers(const std::string& userFile) const;
 
     SQLite::Connection saveDb_;
     SQLite::Connection gameDb_;

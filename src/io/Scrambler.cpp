@@ -39,6 +39,8 @@ std::string CreateTempFile()
     return posix.empty() ? std::string() : ToWindowsPath(posix);
 }
 
+int RemoveStaleWorkingCopies() { return Platform::RemoveStaleTempFiles("QVe"); }
+
 WorkingCopy::~WorkingCopy() { Remove(); }
 
 bool WorkingCopy::Create(const std::string& scrambledPath)

@@ -39,4 +39,9 @@ private:
 // Creates a new empty temporary file with the prefix "QVe"; its Windows-style name, or empty.
 std::string CreateTempFile();
 
+// Removes this user's "QVe" files that a killed earlier run left in the temporary folder
+// (working copies, registry files), keeping this process's own; the number removed. Call only
+// while holding the single-instance lock: then no other running copy can own one.
+int RemoveStaleWorkingCopies();
+
 }  // namespace IO

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <boost/archive/archive_exception.hpp>
+
 #include "debug/DebugManager.h"
 #include "io/FileManager.h"
 #include "io/Scrambler.h"
@@ -37,6 +39,14 @@ bool LoadSettings(Setting::SettingManager& settings)
     }
     try {
         Setting::ReadSettings(text, settings);
+    } catch (const boost::archive::archive_exception& e) {
+        // The text is read from memory: a stream error there means the text ran out, and the
+        // system error number the archive adds to its message is some earlier call's.
+        const std::string why = e.code == boost::archive::archive_exception::input_stream_error
+                                    ? "the text ends before the settings do"
+                                    : e.what();
+        Debug::DebugManager::Log("SettingManager: settings file read failed.(" + name + ": " + why + ")\n");
+        return false;
     } catch (const std::exception& e) {
         Debug::DebugManager::Log("SettingManager: settings file read failed.(" + name + ": " + e.what() + ")\n");
         return false;

@@ -38,14 +38,16 @@ void SceneManager::Initialize()
 
     // scene registry, command manager
 
-    // The first run is the one on which the per-user save database does not exist yet.
+    // The first run is the one on which the per-user save database does not exist yet. It makes
+    // that file as one unit, with the system variables' start set from the game database in it:
+    // an interrupted or failed first run leaves no file, and the next start is a first run again.
     auto* databases = new IO::DataBaseManager();
-    const bool firstRun = !databases->SaveDbExists();
-    databases->OpenGameDb();
-    databases->OpenSaveDb();
-    databases->OpenHistoryDb();
     SQLite::Connection& gameDb = databases->GetGameDb();
     SQLite::Connection& saveDb = databases->GetSaveDb();
+    databases->OpenGameDb();
+    databases->OpenSaveDb(
+        [&gameDb](SQLite::Connection& newSaveDb) { return Variable::SystemVariableManager::WriteStartSet(gameDb, newSaveDb); });
+    databases->OpenHistoryDb();
 
     // save manager
     auto* preference = new Variable::Preference();
@@ -66,12 +68,10 @@ void SceneManager::Initialize()
 
     auto* systemVariables = new Variable::SystemVariableManager();
     // Without a save database the run still gets the start set, though nothing of it is kept.
-    if (firstRun || !saveDb.IsOpen()) systemVariables->Initialize(gameDb);
-    if (firstRun) {
-        systemVariables->Serialize(saveDb);
-        databases->CommitSaveDb();
-    }
+    // A table read only in part is never written back (the manager refuses), so a failed read
+    // costs this run its unlocks, never the player's.
     if (saveDb.IsOpen()) systemVariables->Deserialize(saveDb);
+    else systemVariables->Initialize(gameDb);
     (new Variable::VariableManager())->Initialize(gameDb);
 
     (new Debug::DebugManager())
@@ -112,13 +112,16 @@ void SceneManager::Shutdown()
     // quick saves deleted
     if (databases != nullptr) {
         SQLite::Connection& saveDb = databases->GetSaveDb();
-        if (preference != nullptr) {
+        // Options and system variables read only in part at start-up are not written back (their
+        // owners refuse and log); a write that fails is logged with where and why.
+        if (saveDb.IsOpen() && preference != nullptr) {
             preference->lastquicksaveid = 0;
             preference->Serialize(saveDb);
             preference->SerializeCharacterVoices(saveDb);
         }
         // read marks written
-        if (auto* systemVariables = Variable::SystemVariableManager::GetInstance()) systemVariables->Serialize(saveDb);
+        if (auto* systemVariables = Variable::SystemVariableManager::GetInstance(); systemVariables && saveDb.IsOpen())
+            systemVariables->Serialize(saveDb);
     }
     // backlog deleted
     if (Input::InputManager* input = Input::InputManager::GetInstance()) {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 #include "debug/DebugManager.h"
 #include "sqlite/PreparedStatement.h"
 
@@ -13,9 +15,21 @@ bool Connection::OpenWithFlags(const char* utf8Path, int flags)
 {
     if (utf8Path == nullptr) return false;
     Close();
-    const int rc = sqlite3_open_v2(utf8Path, &db_, flags, nullptr);
-    if (rc == SQLITE_OK) return true;
-    Debug::DebugManager::Log(db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    openError_.clear();
+    lastFailure_.clear();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(utf8Path, &db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        db_ = db;
+        return true;
+    }
+    openError_ = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int systemError = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if (systemError != 0) openError_ += std::string(" (") + std::strerror(systemError) + ")";
+    Debug::DebugManager::Log(openError_);
+    // The handle of a failed open is no database: released at once, so the connection reads as
+    // closed and callers take their fallback.
+    sqlite3_close(db);
     return false;
 }
 
@@ -58,8 +72,21 @@ void Connection::Close()
 bool Connection::Execute(const char* sql)
 {
     if (db_ == nullptr || sql == nullptr) return false;
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    NoteFailure();
+    return false;
 }
+
+void Connection::NoteFailure()
+{
+    if (db_ == nullptr) return;
+    const char* file = sqlite3_db_filename(db_, "main");
+    lastFailure_ = std::string(file != nullptr && file[0] != '\0' ? file : ":memory:") + ": " + sqlite3_errmsg(db_);
+    const int systemError = sqlite3_system_errno(db_);
+    if (systemError != 0) lastFailure_ += std::string(" (") + std::strerror(systemError) + ")";
+}
+
+bool Connection::IsReadOnly() const { return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1; }
 
 bool Connection::InTransaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
 
@@ -68,6 +95,7 @@ std::unique_ptr<PreparedStatement> Connection::Prepare(const char* sql)
     if (db_ == nullptr || sql == nullptr) return nullptr;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK || stmt == nullptr) {
+        NoteFailure();
         sqlite3_finalize(stmt);
         return nullptr;
     }

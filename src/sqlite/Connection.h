@@ -21,7 +21,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens read-write, creating the file when missing. On failure SQLite's message goes to the
-    // debug log; the handle SQLite returned is kept until Close.
+    // debug log, the connection stays closed and OpenError says why.
     bool Open(const char* utf8Path);
     bool Open(const std::string& utf8Path) { return Open(utf8Path.c_str()); }
     // Opens an existing file read-only; never creates one.
@@ -32,7 +32,14 @@ public:
     void FinalizeAll();
 
     bool IsOpen() const { return db_ != nullptr; }
+    // The database file, SQLite's message and the system's reason of the last statement that
+    // failed on this connection (a rollback afterwards does not hide it); empty when none failed.
+    const std::string& LastFailure() const { return lastFailure_; }
+    // Why the last open failed: SQLite's message and the system's reason; empty after a success.
+    const std::string& OpenError() const { return openError_; }
     sqlite3* Handle() const { return db_; }
+    // Open, but only for reading (SQLite falls back to it for a file it may not write).
+    bool IsReadOnly() const;
 
     // Runs one statement without results ("BEGIN;" and the like); false when closed or failed.
     bool Execute(const char* sql);
@@ -59,8 +66,11 @@ private:
     friend class PreparedStatement;
 
     bool OpenWithFlags(const char* utf8Path, int flags);
+    void NoteFailure();
 
     sqlite3* db_ = nullptr;
+    std::string openError_;
+    std::string lastFailure_;
     // Statements handed out and still alive; closing finalizes and detaches them, so a statement
     // object that outlives its connection never touches a freed handle.
     std::set<PreparedStatement*> statements_;

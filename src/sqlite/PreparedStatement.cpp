@@ -49,7 +49,13 @@ bool PreparedStatement::BindDouble(int index, double value)
     return stmt_ != nullptr && sqlite3_bind_double(stmt_, index, value) == SQLITE_OK;
 }
 
-int PreparedStatement::Step() { return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+int PreparedStatement::Step()
+{
+    if (stmt_ == nullptr) return SQLITE_MISUSE;
+    const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && owner_ != nullptr) owner_->NoteFailure();
+    return rc;
+}
 bool PreparedStatement::StepRow() { return Step() == SQLITE_ROW; }
 bool PreparedStatement::StepDone() { return Step() == SQLITE_DONE; }
 bool PreparedStatement::Reset() { return stmt_ != nullptr && sqlite3_reset(stmt_) == SQLITE_OK; }

@@ -1,5 +1,7 @@
 #include "variable/Preference.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "debug/DebugManager.h"
@@ -45,6 +47,12 @@ void Preference::ApplyVolumes()
 
 bool Preference::Serialize(SQLite::Connection& saveDb)
 {
+    // Options that were never read are defaults, not the player's: writing them would replace
+    // the player's options.
+    if (!optionsRead_) {
+        Debug::DebugManager::Log("preference serialize skipped: the options were not read completely");
+        return false;
+    }
     auto stmt = saveDb.Prepare(
         "UPDATE systemdata SET version = ?, lastsaveid = ?, lastquicksaveid = ?, messagespeed = ?, automodespeed = ?, "
         "skipmode = ?, jumpmode = ?, selectstop = ?, fullscreen = ?, heroinefacevisible = ?, cursorautomode = "
@@ -61,7 +69,9 @@ bool Preference::Serialize(SQLite::Connection& saveDb)
     SQLite::Transaction transaction(saveDb);
     bool ok = true;
     for (int i = 0; ok && i < static_cast<int>(std::size(values)); ++i) ok = stmt->BindInt(i + 1, values[i]);
-    return transaction.Finish(ok && stmt->StepDone());
+    if (transaction.Finish(ok && stmt->StepDone())) return true;
+    Debug::DebugManager::Log("preference serialize error: " + saveDb.LastFailure());
+    return false;
 }
 
 bool Preference::SerializeCharacterVoices(SQLite::Connection& saveDb)
@@ -79,16 +89,23 @@ bool Preference::SerializeCharacterVoices(SQLite::Connection& saveDb)
         stmt->BindText(2, voice->name);
         stmt->Step();
     }
-    return transaction.Commit();
+    if (transaction.Commit()) return true;
+    Debug::DebugManager::Log("charactervoice serialize error: " + saveDb.LastFailure());
+    return false;
 }
 
 bool Preference::Deserialize(SQLite::Connection& saveDb)
 {
     auto stmt = saveDb.Prepare("SELECT * FROM systemdata");
-    if (!stmt || !stmt->StepRow()) {
-        Debug::DebugManager::Log("preference deserialize error");
+    const int rc = stmt ? stmt->Step() : SQLITE_ERROR;
+    if (rc != SQLITE_ROW || stmt->ColumnCount() < 18) {
+        const std::string& failure = saveDb.LastFailure();
+        Debug::DebugManager::Log("preference deserialize error" + (failure.empty() ? "" : ": " + failure));
+        // A table without its row holds no options to lose; a table that could not be read does.
+        optionsRead_ = rc == SQLITE_DONE;
         return false;
     }
+    optionsRead_ = true;
     int* const fields[] = {&lastsaveid,     &lastquicksaveid, &messagespeed,       &automodespeed,
                            &skipmode,       &jumpmode,        &selectstop,         &fullscreen,
                            &heroinefacevisible, &cursorautomode, &designcursor,    &screenfade,
@@ -105,13 +122,18 @@ bool Preference::DeserializeCharacterVoices(SQLite::Connection& saveDb)
         return false;
     }
     ClearCharacterVoices();
-    while (stmt->StepRow()) {
+    int rc;
+    while ((rc = stmt->Step()) == SQLITE_ROW) {
         auto voice = std::make_unique<CharacterVoice>();
         voice->play = stmt->ColumnInt(0);
         stmt->ColumnText(1, voice->name);
         characterVoices_.push_back(std::move(voice));
     }
-    return true;
+    // The switches read so far are kept: they are written back by name only, so a list cut short
+    // loses nothing of the rows it misses.
+    if (rc == SQLITE_DONE) return true;
+    Debug::DebugManager::Log("deserialize charactervoice error: " + saveDb.LastFailure());
+    return false;
 }
 
 Preference::CharacterVoice* Preference::GetCharacterVoice(int index) const

@@ -62,8 +62,11 @@ public:
     std::function<void(const std::array<double, 3>& volumes)> onApplyVolumes;
     std::function<void()> onDeviceResetDue;
 
+    // Writes the options; refused (false, logged) after a read of them that failed, which left
+    // defaults in place of the player's options.
     bool Serialize(SQLite::Connection& saveDb);
     bool SerializeCharacterVoices(SQLite::Connection& saveDb);
+    // False (and logged) when the row or the list could not be read whole.
     bool Deserialize(SQLite::Connection& saveDb);
     bool DeserializeCharacterVoices(SQLite::Connection& saveDb);
 
@@ -75,6 +78,8 @@ public:
 private:
     // Entries never move once built: the sound timer holds on to them.
     std::vector<std::unique_ptr<CharacterVoice>> characterVoices_;
+    // False after a read of the options that failed; true before any read.
+    bool optionsRead_ = true;
 };
 
 }  // namespace Variable

@@ -1,5 +1,7 @@
 #include "variable/SystemVariableManager.h"
 
+#include <sqlite3.h>
+
 #include "debug/DebugManager.h"
 #include "sqlite/PreparedStatement.h"
 #include "sqlite/Transaction.h"
@@ -9,50 +11,77 @@ namespace Variable {
 namespace {
 
 constexpr const char* SelectAll = "SELECT name, value FROM systemvariable";
+constexpr const char* DeleteAllRows = "delete from systemvariable";
+constexpr const char* InsertRow = "INSERT INTO systemvariable (name, value) VALUES (?, ?)";
 
-}  // namespace
-
-void SystemVariableManager::Initialize(SQLite::Connection& gameDb)
-{
-    Clear();
-    if (!AddRows(gameDb, SelectAll, *this)) {
-        Debug::DebugManager::Log("system_variable initialize error");
-        return;
-    }
-    AddTipsVariables(gameDb);
-    AddEventGraphicVariables(gameDb);
-    AddSubScenarioVariables(gameDb);
-}
-
-void SystemVariableManager::AddNames(SQLite::Connection& gameDb, const char* sql)
+// Adds every name `sql` returns at 0; false when the list could not be read whole.
+bool AddNames(SQLite::Connection& gameDb, const char* sql, VariableCollector<int>& set)
 {
     auto stmt = gameDb.Prepare(sql);
     if (!stmt) {
         Debug::DebugManager::Log("system_variable initialize error");
-        return;
+        return false;
     }
     std::string name;
-    while (stmt->StepRow()) {
+    int rc;
+    while ((rc = stmt->Step()) == SQLITE_ROW) {
         stmt->ColumnText(0, name);
-        Add(name, 0);
+        set.Add(name, 0);
     }
+    if (rc == SQLITE_DONE) return true;
+    Debug::DebugManager::Log("system_variable initialize error: " + gameDb.LastFailure());
+    return false;
 }
 
-void SystemVariableManager::AddTipsVariables(SQLite::Connection& gameDb) { AddNames(gameDb, "select variablename from tips"); }
+// The start set: the game database's systemvariable rows, then every term, event-picture and
+// memory flag name at 0 (names already present keep their values). False when any part of it
+// could not be read.
+bool ReadStartSet(SQLite::Connection& gameDb, VariableCollector<int>& set)
+{
+    if (!AddRows(gameDb, SelectAll, set)) {
+        Debug::DebugManager::Log("system_variable initialize error");
+        return false;
+    }
+    bool complete = AddNames(gameDb, "select variablename from tips", set);
+    complete = AddNames(gameDb, "select event_name from special_eventgraphic", set) && complete;
+    complete = AddNames(gameDb, "SELECT flag_name FROM special_subscenario_item", set) && complete;
+    return complete;
+}
+
+}  // namespace
+
+bool SystemVariableManager::Initialize(SQLite::Connection& gameDb)
+{
+    Clear();
+    complete_ = ReadStartSet(gameDb, *this);
+    return complete_;
+}
+
+bool SystemVariableManager::WriteStartSet(SQLite::Connection& gameDb, SQLite::Connection& saveDb)
+{
+    VariableCollector<int> set;
+    if (!ReadStartSet(gameDb, set)) return false;
+    return ReplaceRows(saveDb, DeleteAllRows, InsertRow, set, 0, false);
+}
+
+void SystemVariableManager::AddTipsVariables(SQLite::Connection& gameDb)
+{
+    if (!AddNames(gameDb, "select variablename from tips", *this)) complete_ = false;
+}
 
 void SystemVariableManager::AddEventGraphicVariables(SQLite::Connection& gameDb)
 {
-    AddNames(gameDb, "select event_name from special_eventgraphic");
+    if (!AddNames(gameDb, "select event_name from special_eventgraphic", *this)) complete_ = false;
 }
 
 void SystemVariableManager::AddSubScenarioVariables(SQLite::Connection& gameDb)
 {
-    AddNames(gameDb, "SELECT flag_name FROM special_subscenario_item");
+    if (!AddNames(gameDb, "SELECT flag_name FROM special_subscenario_item", *this)) complete_ = false;
 }
 
 bool SystemVariableManager::DeleteAll(SQLite::Connection& saveDb)
 {
-    auto stmt = saveDb.Prepare("delete from systemvariable");
+    auto stmt = saveDb.Prepare(DeleteAllRows);
     if (!stmt) return false;
     SQLite::Transaction transaction(saveDb);
     return transaction.Finish(stmt->StepDone());
@@ -60,14 +89,23 @@ bool SystemVariableManager::DeleteAll(SQLite::Connection& saveDb)
 
 bool SystemVariableManager::Serialize(SQLite::Connection& saveDb)
 {
-    return ReplaceRows(saveDb, "delete from systemvariable", "INSERT INTO systemvariable (name, value) VALUES (?, ?)",
-                       *this, 0, false);
+    // Writing a set that is missing rows would replace the player's unlocks by it.
+    if (!complete_) {
+        Debug::DebugManager::Log("system_variable serialize skipped: the variables were not read completely");
+        return false;
+    }
+    return ReplaceRows(saveDb, DeleteAllRows, InsertRow, *this, 0, false);
 }
 
-void SystemVariableManager::Deserialize(SQLite::Connection& saveDb)
+bool SystemVariableManager::Deserialize(SQLite::Connection& saveDb)
 {
     Clear();
-    if (!AddRows(saveDb, SelectAll, *this)) Debug::DebugManager::Log("system_variable deserialize error");
+    complete_ = AddRows(saveDb, SelectAll, *this);
+    if (!complete_) {
+        const std::string& failure = saveDb.LastFailure();
+        Debug::DebugManager::Log("system_variable deserialize error" + (failure.empty() ? "" : ": " + failure));
+    }
+    return complete_;
 }
 
 }  // namespace Variable

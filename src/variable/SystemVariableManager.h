@@ -20,19 +20,28 @@ public:
     bool IsUndefined(std::string_view name) const { return !Exists(name); }
 
     // The start set: the game database's systemvariable rows, then every term, event-picture and
-    // memory flag name at 0 (names already present keep their values).
-    void Initialize(SQLite::Connection& gameDb);
-    // Replaces the table's rows by the current variables, in one transaction.
+    // memory flag name at 0 (names already present keep their values). False when any of it could
+    // not be read.
+    bool Initialize(SQLite::Connection& gameDb);
+    // Reads the start set from the game database and writes it into a new save database, in one
+    // transaction; false when either could not be done whole. The first run's unit calls it.
+    static bool WriteStartSet(SQLite::Connection& gameDb, SQLite::Connection& saveDb);
+    // Replaces the table's rows by the current variables, in one transaction. Refused (false,
+    // logged) while the variables are not what the tables hold: after a read that failed or
+    // stopped part way, writing them back would lose the player's unlocks.
     bool Serialize(SQLite::Connection& saveDb);
-    void Deserialize(SQLite::Connection& saveDb);
+    // False (and logged) when the table could not be read whole.
+    bool Deserialize(SQLite::Connection& saveDb);
     bool DeleteAll(SQLite::Connection& saveDb);
+    // Whether the current variables came from complete reads (true before any read).
+    bool IsComplete() const { return complete_; }
 
     void AddTipsVariables(SQLite::Connection& gameDb);
     void AddEventGraphicVariables(SQLite::Connection& gameDb);
     void AddSubScenarioVariables(SQLite::Connection& gameDb);
 
 private:
-    void AddNames(SQLite::Connection& gameDb, const char* sql);
+    bool complete_ = true;
 };
 
 }  // namespace Variable

@@ -1,5 +1,8 @@
 #include "variable/VariableTable.h"
 
+#include <sqlite3.h>
+
+#include "debug/DebugManager.h"
 #include "sqlite/PreparedStatement.h"
 #include "sqlite/Transaction.h"
 
@@ -19,11 +22,13 @@ bool AddRows(SQLite::Connection& connection, const std::string& sql, VariableCol
     auto stmt = connection.Prepare(sql);
     if (!stmt) return false;
     std::string name;
-    while (stmt->StepRow()) {
+    int rc;
+    while ((rc = stmt->Step()) == SQLITE_ROW) {
         stmt->ColumnText(0, name);
         collector.Add(name, stmt->ColumnInt(1));
     }
-    return true;
+    // A read that stopped on an error is a part of the table, not the table.
+    return rc == SQLITE_DONE;
 }
 
 bool ReplaceRows(SQLite::Connection& connection, const std::string& deleteSql, const std::string& insertSql,
@@ -40,7 +45,9 @@ bool ReplaceRows(SQLite::Connection& connection, const std::string& deleteSql, c
         if (withSlot) ok = insert->BindInt(index++, slotId);
         ok = ok && insert->BindText(index++, it->first) && insert->BindInt(index, it->second) && insert->StepDone();
     }
-    return transaction.Finish(ok);
+    if (transaction.Finish(ok)) return true;
+    Debug::DebugManager::Log("variables write error: " + connection.LastFailure());
+    return false;
 }
 
 }  // namespace Variable

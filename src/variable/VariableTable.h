@@ -11,7 +11,8 @@ namespace Variable {
 std::string WithSlot(const char* format, int slotId);
 
 // Reads every (name, value) row of `sql` into the collector (first row of a name wins, empty
-// names skipped). False when the statement does not compile.
+// names skipped). False when the statement does not compile or the read stops on an error
+// (the rows before it stay in the collector).
 bool AddRows(SQLite::Connection& connection, const std::string& sql, VariableCollector<int>& collector);
 
 // Replaces a table's rows by the collector's variables in ONE transaction: `deleteSql` (complete,

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +147,27 @@ TEST_F(ProgramTest, ASecondCopyEndsQuietlyAndACopyAfterTheFirstStartsNormally)
     EXPECT_TRUE(WaitUntilRunning(third)) << "a copy after the first exited starts normally";
     ::kill(third, SIGTERM);
     EXPECT_EQ(WaitForExit(third), 0);
+}
+
+// The copy that holds the lock removes the working copies a killed run left in the temporary
+// folder; a copy that finds another one running removes nothing.
+TEST_F(ProgramTest, TheRunningCopyRemovesWhatAKilledRunLeftBehind)
+{
+    const fs::path stale = home / "tmp" / "QVeKilled";
+    std::ofstream(stale) << "a working copy of a killed run";
+    const pid_t first = Start();
+    ASSERT_TRUE(WaitUntilRunning(first));
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (fs::exists(stale) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(fs::exists(stale));
+
+    const fs::path inUse = home / "tmp" / "QVeInUse";
+    std::ofstream(inUse) << "stands for a file of the running copy";
+    const pid_t second = Start();
+    EXPECT_EQ(WaitForExit(second), 0);
+    EXPECT_TRUE(fs::exists(inUse)) << "the copy without the lock leaves every file alone";
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(WaitForExit(first), 0);
 }
 
 TEST(SingleInstance, LockFileIsNamedByTheIdInTheRuntimeFolderOrTheTemporaryFolder)

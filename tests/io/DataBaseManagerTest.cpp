@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
 #include "support/GameFolder.h"
 #include "io/DataBaseManager.h"
+#include "io/Scrambler.h"
 #include "sqlite/Transaction.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
@@ -121,17 +131,155 @@ TEST(DataBaseManagerTest, ScrambledGameDatabaseWorksThroughATemporaryCopy)
     EXPECT_TRUE(std::filesystem::is_empty(game.Temp()));
 }
 
-TEST(DataBaseManagerTest, MissingGameDatabaseIsAFailureNotANewFile)
+TEST(DataBaseManagerTest, UnusableGameDatabaseIsAFailureThatSaysWhereAndWhy)
 {
-    TestSupport::LogCapture log;
     GameFolder game;
-    std::filesystem::remove(game.Program() / "gamedata.qved");
-    game.StartManagers(0, 0);
-    IO::DataBaseManager db;
-    EXPECT_FALSE(db.OpenGameDb());
-    EXPECT_FALSE(db.GetGameDb().IsOpen());
-    EXPECT_FALSE(std::filesystem::exists(game.Program() / "gamedata.qved"));
-    EXPECT_TRUE(log.Contains("open game db error"));
+    const auto file = game.Program() / "gamedata.qved";
+    struct Case {
+        const char* contents;  // null: no file
+        const char* reason;
+    } cases[] = {{nullptr, "No such file or directory"}, {"not a database at all, just text", "file is not a database"}};
+    for (const Case& c : cases) {
+        TestSupport::LogCapture log;
+        std::filesystem::remove(file);
+        if (c.contents != nullptr) std::ofstream(file, std::ios::binary) << c.contents;
+        game.StartManagers(0, 0);
+        IO::DataBaseManager db;
+        EXPECT_FALSE(db.OpenGameDb());
+        EXPECT_FALSE(db.GetGameDb().IsOpen()) << "closed, so callers take their fallback";
+        EXPECT_EQ(std::filesystem::exists(file), c.contents != nullptr) << "never created";
+        const std::string line = log.Find("open game db error: ");
+        EXPECT_NE(line.find(IO::ToWindowsPath(file.string())), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    }
+}
+
+// Runs `body` in a child process and returns its exit status (128 + the signal when killed).
+// With `unprivileged` the child first drops the administrator's rights, so that file
+// permissions apply to it as they do to a player.
+int InChild(const std::function<int()>& body, bool unprivileged = false)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The start-up's first steps: the game database, then the save database, made on the first run
+// with the system variables' start set in it.
+std::unique_ptr<IO::DataBaseManager> StartUp()
+{
+    auto db = std::make_unique<IO::DataBaseManager>();
+    db->OpenGameDb();
+    SQLite::Connection& gameDb = db->GetGameDb();
+    db->OpenSaveDb([&gameDb](SQLite::Connection& saveDb) {
+        return Variable::SystemVariableManager::WriteStartSet(gameDb, saveDb);
+    });
+    return db;
+}
+
+// A first run killed at any of its steps leaves either no per-user file (and the next start is
+// a first run again) or the whole file with the start set; never a file without it.
+TEST_P(DataBaseManagerRunTest, FirstRunKilledAtAnyStepLeavesNoFileOrTheWholeOne)
+{
+    const int crypt = GetParam();
+    const auto userFile = game.UserFolder() / (crypt ? "sd.dat" : "savedata.qved");
+    for (const std::string killAt : {"read", "staged", "written", "closed", "installed"}) {
+        game.StartManagers(crypt, crypt);
+        std::filesystem::remove(userFile);
+        const int status = InChild([&] {
+            IO::DataBaseManager::firstRunStepForTesting = [&](const char* step) {
+                if (killAt == step) ::raise(SIGKILL);
+            };
+            StartUp();
+            return 0;
+        });
+        ASSERT_EQ(status, 128 + SIGKILL) << killAt;
+        const bool left = std::filesystem::exists(userFile);
+        EXPECT_EQ(left, killAt == "installed") << killAt;
+        // What the killed run left in the temporary folder goes at the next program start.
+        IO::RemoveStaleWorkingCopies();
+
+        auto db = StartUp();
+        Variable::SystemVariableManager variables;
+        ASSERT_TRUE(variables.Deserialize(db->GetSaveDb())) << killAt;
+        EXPECT_EQ(variables.GetValue("用語_月詠町"), 1) << killAt;
+        EXPECT_EQ(variables.Size(), 11u) << killAt;
+        db->Close();
+        EXPECT_EQ(FilesIn(game.UserFolder()), std::vector<std::string>{userFile.filename().string()})
+            << killAt << ": nothing of the killed run is left beside the save file";
+        EXPECT_TRUE(std::filesystem::is_empty(game.Temp())) << killAt;
+    }
+}
+
+TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
+{
+    GameFolder game;
+    // Every account may use the temporary folder, as the system's own.
+    std::filesystem::permissions(game.Temp(), std::filesystem::perms::all);
+    const auto userFile = game.UserFolder() / "savedata.qved";
+    const std::string shownUserFile = IO::ToWindowsPath(userFile.string());
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool unprivileged;
+        long fileSizeLimit;  // 0: none
+        const char* line;    // the log line that must name the file and the reason
+        const char* reason;
+        bool firstRunAgain;  // no per-user file is left
+    } cases[] = {
+        {"full data folder", [] {}, false, 4096, "copy save db error: ", "File too large", true},
+        {"read-only data folder",
+         [&] { std::filesystem::permissions(game.UserFolder(), std::filesystem::perms::owner_read |
+                                                                    std::filesystem::perms::owner_exec |
+                                                                    std::filesystem::perms::others_read |
+                                                                    std::filesystem::perms::others_exec); },
+         true, 0, "copy save db error: ", "Permission denied", true},
+        {"read-only save file",
+         [&] {
+             std::filesystem::copy_file(game.Program() / "savedata.qved", userFile);
+             std::filesystem::permissions(userFile, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+         },
+         true, 0, "save db is read only, nothing of this run will be kept: ", "Permission denied", false},
+    };
+    for (const Case& c : cases) {
+        game.StartManagers(0, 0);
+        // The per-user folder exists and belongs to the player.
+        std::filesystem::create_directories(game.UserFolder());
+        std::filesystem::permissions(game.UserFolder(), std::filesystem::perms::all);
+        std::filesystem::remove(userFile);
+        c.prepare();
+        const std::string expected = std::string(c.line) + shownUserFile + ": ";
+        const int status = InChild(
+            [&] {
+                if (c.fileSizeLimit > 0) {
+                    ::signal(SIGXFSZ, SIG_IGN);
+                    const rlimit limit{static_cast<rlim_t>(c.fileSizeLimit), static_cast<rlim_t>(c.fileSizeLimit)};
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                }
+                TestSupport::LogCapture log;
+                StartUp();
+                const std::string line = log.Find(expected);
+                return !line.empty() && line.find(c.reason) != std::string::npos ? 0 : 1;
+            },
+            c.unprivileged);
+        EXPECT_EQ(status, 0) << c.name << ": no line \"" << expected << "... " << c.reason << "\"";
+        EXPECT_EQ(std::filesystem::exists(userFile), !c.firstRunAgain) << c.name;
+        std::filesystem::permissions(game.UserFolder(), std::filesystem::perms::all);
+    }
 }
 
 TEST(DataBaseManagerTest, FailedFirstRunCopyLeavesNoEmptySaveDatabase)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -156,6 +160,44 @@ TEST(Scrambler, WorkingCopyIsPlainAndGoesAway)
     IO::WorkingCopy missing;
     EXPECT_FALSE(missing.Create(root.Windows() + "nothing.dat"));
     EXPECT_TRUE(missing.Path().empty());
+}
+
+TEST(Scrambler, StaleWorkingCopiesOfThisUserGoAndNothingElse)
+{
+    TempFolder temp;
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
+    setenv("TMPDIR", temp.Path().c_str(), 1);
+    namespace fs = std::filesystem;
+
+    const std::string own = IO::CreateTempFile();  // this process's: in use
+    ASSERT_FALSE(own.empty());
+    temp.Write("QVeStale01", "left by a killed run");
+    temp.Write("QVeStale02-journal", "");
+    temp.Write("notOurs.tmp", "another program's");
+    temp.Write("target.txt", "kept");
+    fs::create_symlink(temp.Path() / "target.txt", temp.Path() / "QVeLink");
+    fs::create_directory(temp.Path() / "QVeFolder");
+    const bool administrator = ::geteuid() == 0;
+    if (administrator) {
+        // Another account's file; only an administrator can make one here.
+        temp.Write("QVeOtherUser", "theirs");
+        ASSERT_EQ(::chown((temp.Path() / "QVeOtherUser").c_str(), 65534, 65534), 0);
+    }
+
+    EXPECT_EQ(IO::RemoveStaleWorkingCopies(), 2);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(temp.Path())) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {"QVeFolder", "QVeLink", "notOurs.tmp", "target.txt",
+                                         fs::path(IO::ResolveDiskPath(own)).filename().string()};
+    if (administrator) expected.push_back("QVeOtherUser");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(temp.Read("target.txt"), "kept") << "a link is not followed";
+
+    if (oldTmp != nullptr) setenv("TMPDIR", savedTmp.c_str(), 1);
+    else unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "support/GameFolder.h"
 #include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
@@ -89,6 +92,59 @@ TEST_P(StartUpStorageTest, WithoutASaveDatabaseTheRunStartsFromTheGameData)
     EXPECT_TRUE(std::filesystem::is_empty(game.UserFolder()));
 }
 
+TEST_P(StartUpStorageTest, AFirstRunWithoutAReadableGameDatabaseLeavesNoSaveDatabase)
+{
+    const auto plain = game.Program() / "gamedata.qved", scrambled = game.Program() / "gd.dat";
+    std::filesystem::rename(plain, game.Program() / "aside.qved");
+    std::filesystem::rename(scrambled, game.Program() / "aside.dat");
+    Run([] { EXPECT_EQ(Variable::SystemVariableManager::GetInstance()->Size(), 0u); });
+    EXPECT_TRUE(std::filesystem::is_empty(game.UserFolder())) << "no save database without the start set";
+
+    std::filesystem::rename(game.Program() / "aside.qved", plain);
+    std::filesystem::rename(game.Program() / "aside.dat", scrambled);
+    Run([] {
+        EXPECT_EQ(Variable::SystemVariableManager::GetInstance()->GetValue("用語_月詠町"), 1)
+            << "the next start is a first run again";
+    });
+    EXPECT_FALSE(std::filesystem::is_empty(game.UserFolder()));
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, StartUpStorageTest, ::testing::Values(0, 1));
+
+// A start-up that cannot read the player's options and unlocks (another program holds the save
+// database locked meanwhile) must not write its defaults over them at shutdown.
+TEST(StartUpStorageFailureTest, WhatCouldNotBeReadAtStartUpIsNotWrittenBack)
+{
+    TestSupport::GameFolder game;
+    const auto run = [&game](const std::function<void()>& during, const std::function<void()>& afterStart) {
+        game.StartManagers(0, 0);
+        Scenes::SceneManager scenes;
+        scenes.Initialize();
+        afterStart();
+        during();
+        scenes.Shutdown();
+    };
+    run(
+        [] {
+            GameData::TipsManager::GetInstance()->Unlock("用語_神様");
+            Variable::Preference::GetInstance()->messagespeed = 0;
+        },
+        [] {});
+
+    SQLite::Connection other;
+    ASSERT_TRUE(other.Open((game.UserFolder() / "savedata.qved").string()));
+    ASSERT_TRUE(other.Execute("BEGIN EXCLUSIVE;"));
+    run([] { EXPECT_FALSE(Variable::SystemVariableManager::GetInstance()->IsComplete()); },
+        [&other] { ASSERT_TRUE(other.Execute("COMMIT;")); });
+    other.Close();
+
+    run(
+        [] {
+            EXPECT_EQ(Variable::SystemVariableManager::GetInstance()->GetValue("用語_神様"), 1);
+            EXPECT_EQ(Variable::SystemVariableManager::GetInstance()->GetValue("用語_月詠町"), 1);
+            EXPECT_EQ(Variable::Preference::GetInstance()->messagespeed, 0);
+        },
+        [] {});
+}
 
 }  // namespace

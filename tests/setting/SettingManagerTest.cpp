@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 
+#include "support/SchemaDatabase.h"
 #include "support/TempFolder.h"
 #include "io/FileManager.h"
 #include "io/Scrambler.h"
@@ -322,6 +324,21 @@ TEST_F(SettingManagerTest, BadScrambledFileFailsAndLeavesNoWorkingCopy)
     EXPECT_FALSE(IO::LoadSettings(settings));
     EXPECT_EQ(settings.system.gameFps, 0);
     EXPECT_TRUE(TempIsEmpty());
+}
+
+TEST_F(SettingManagerTest, FileCutShortIsReportedWithItsPathAndWhy)
+{
+    TestSupport::LogCapture log;
+    const std::string text = Write(Filled());
+    game_.Write("System/Preference.xml", text.substr(0, text.size() / 2));
+    Setting::SettingManager settings;
+    errno = ENOENT;  // whatever an earlier call left behind
+    EXPECT_FALSE(IO::LoadSettings(settings));
+    EXPECT_EQ(settings.system.gameFps, 60) << "the groups before the cut are kept";
+    const std::string line = log.Find("SettingManager: settings file read failed.(");
+    EXPECT_NE(line.find(IO::ToWindowsPath((game_.Path() / "System" / "Preference.xml").string())), std::string::npos) << line;
+    EXPECT_NE(line.find("ends"), std::string::npos) << line;
+    EXPECT_EQ(line.find("No such file or directory"), std::string::npos) << line;
 }
 
 TEST_F(SettingManagerTest, MissingFileKeepsDefaults)

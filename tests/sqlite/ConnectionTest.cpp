@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -97,16 +99,34 @@ TEST(ConnectionClosedTest, EverythingFailsWithoutTouchingSqlite)
 
 TEST_F(ConnectionTest, BadSqlGivesNoStatement) { EXPECT_EQ(db.Prepare("SELEC nothing"), nullptr); }
 
-TEST(ConnectionOpenTest, ReadOnlyOpenNeverCreatesAFile)
+TEST(ConnectionOpenTest, FailedOpenLeavesTheConnectionClosedAndSaysWhy)
 {
     TestSupport::LogCapture log;
-    const auto path = std::filesystem::temp_directory_path() / "zandrel_missing_db_test.qved";
-    std::filesystem::remove(path);
+    const auto folder = std::filesystem::temp_directory_path() / ("zandrel_open_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    struct Case {
+        std::string path;
+        bool readOnly;
+        const char* reason;
+    } cases[] = {
+        {(folder / "missing.qved").string(), true, "No such file or directory"},
+        {(folder / "no" / "such" / "folder.qved").string(), false, "No such file or directory"},
+        {folder.string(), false, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SQLite::Connection db;
+        EXPECT_FALSE(c.readOnly ? db.OpenReadOnly(c.path) : db.Open(c.path)) << c.path;
+        EXPECT_FALSE(db.IsOpen()) << c.path;
+        EXPECT_EQ(db.Prepare("SELECT 1"), nullptr);
+        EXPECT_NE(db.OpenError().find(c.reason), std::string::npos) << db.OpenError();
+        EXPECT_TRUE(log.Contains(db.OpenError()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing.qved")) << "a read-only open never creates a file";
     SQLite::Connection db;
-    EXPECT_FALSE(db.OpenReadOnly(path.string()));
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(log.Lines().empty());  // SQLite's own message
+    ASSERT_TRUE(db.Open((folder / "new.qved").string()));
+    EXPECT_TRUE(db.OpenError().empty());
     db.Close();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ConnectionTest, TransactionRollsBackUnlessCommitted)

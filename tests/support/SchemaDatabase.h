@@ -35,11 +35,20 @@ class LogCapture {
 public:
     LogCapture() { manager_.Open(1); }
     std::vector<std::string> Lines() const { return manager_.Lines(); }
+    // A line that is `line`, or `line` followed by ": " and its details (a path, a reason).
     bool Contains(const std::string& line) const
     {
         for (const auto& l : manager_.Lines())
-            if (l == line) return true;
+            if (l == line || l.rfind(line + ": ", 0) == 0) return true;
         return false;
+    }
+    // The last line that begins with `start`, or empty.
+    std::string Find(const std::string& start) const
+    {
+        const std::vector<std::string> lines = manager_.Lines();
+        for (auto l = lines.rbegin(); l != lines.rend(); ++l)
+            if (l->rfind(start, 0) == 0) return *l;
+        return {};
     }
 
 private:

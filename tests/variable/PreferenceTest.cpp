@@ -109,6 +109,34 @@ TEST_F(PreferenceTest, OptionsAndVoiceSwitchesSurviveTheSaveDatabase)
     EXPECT_EQ(reread.GetCharacterVoiceName(-1), "");
 }
 
+TEST_F(PreferenceTest, OptionsNotReadAreNeverWrittenBack)
+{
+    TestSupport::LogCapture log;
+    preference.messagespeed = 0;
+    preference.bgmvolume = 6;
+    ASSERT_TRUE(preference.Serialize(save));
+
+    const char* brokenTables[] = {
+        // the read fails on the row
+        "CREATE VIEW systemdata AS SELECT abs(-9223372036854775808) AS id;",
+        // a row without the option columns
+        "CREATE TABLE systemdata (id INTEGER, version INTEGER); INSERT INTO systemdata VALUES (0, 0);",
+    };
+    for (const char* table : brokenTables) {
+        SQLite::Connection broken;
+        ASSERT_TRUE(broken.Open(":memory:"));
+        ASSERT_TRUE(broken.Execute(table));
+        Variable::Preference other;
+        EXPECT_FALSE(other.Deserialize(broken)) << table;
+        EXPECT_FALSE(other.Serialize(save)) << table;
+    }
+    EXPECT_TRUE(log.Contains("preference serialize skipped"));
+    Variable::Preference reread;
+    ASSERT_TRUE(reread.Deserialize(save));
+    EXPECT_EQ(reread.messagespeed, 0);
+    EXPECT_EQ(reread.bgmvolume, 6);
+}
+
 TEST_F(PreferenceTest, MissingRowKeepsDefaultsAndIsLogged)
 {
     TestSupport::LogCapture log;

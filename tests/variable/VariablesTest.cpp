@@ -85,6 +85,44 @@ TEST_F(SystemVariablesTest, FailedInsertKeepsThePreviousRows)
     EXPECT_EQ(reread.Items(), (Variable::SystemVariableManager::Map{{"kept", 5}}));
 }
 
+// A connection whose systemvariable table stops reading with an error at its third row (abs()
+// of the smallest integer is an overflow error in SQLite).
+void BreakAtThirdRow(SQLite::Connection& db)
+{
+    ASSERT_TRUE(db.Open(":memory:"));
+    ASSERT_TRUE(db.Execute("CREATE TABLE rows (name TEXT, value INTEGER);"
+                           "INSERT INTO rows VALUES ('a', 1), ('b', 1), ('c', 1), ('d', 1);"
+                           "CREATE VIEW systemvariable AS SELECT name, CASE WHEN rowid = 3 "
+                           "THEN abs(-9223372036854775808) ELSE value END AS value FROM rows;"));
+}
+
+TEST_F(SystemVariablesTest, VariablesNotReadWholeAreNeverWrittenBack)
+{
+    TestSupport::LogCapture log;
+    for (const char* name : {"a", "b", "c", "d"}) variables.Add(name, 1);
+    ASSERT_TRUE(variables.Serialize(save));
+
+    SQLite::Connection broken;
+    BreakAtThirdRow(broken);
+    Variable::SystemVariableManager partial;
+    EXPECT_FALSE(partial.Deserialize(broken));
+    EXPECT_EQ(partial.Size(), 2u) << "the rows before the failure";
+    EXPECT_TRUE(log.Contains("system_variable deserialize error"));
+    EXPECT_FALSE(partial.Serialize(save));
+    EXPECT_TRUE(log.Contains("system_variable serialize skipped"));
+
+    SQLite::Connection empty;
+    ASSERT_TRUE(empty.Open(":memory:"));
+    EXPECT_FALSE(partial.Initialize(empty)) << "a start set that cannot be read";
+    EXPECT_FALSE(partial.Serialize(save));
+    EXPECT_FALSE(Variable::SystemVariableManager::WriteStartSet(empty, save));
+
+    Variable::SystemVariableManager reread;
+    ASSERT_TRUE(reread.Deserialize(save));
+    EXPECT_EQ(reread.Size(), 4u) << "the player's rows are untouched";
+    EXPECT_TRUE(reread.Serialize(save)) << "a complete read may be written back";
+}
+
 TEST_F(SystemVariablesTest, MissingTablesAreLogged)
 {
     TestSupport::LogCapture log;

@@ -9,12 +9,82 @@
 #include <cstdio>
 #include <ctime>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <unordered_map>
 
 namespace Platform::Fs {
 namespace {
+
+// The system's error number of the last failed operation of this thread.
+thread_local int lastError = 0;
+
+bool Fail(int error)
+{
+    lastError = error != 0 ? error : EIO;
+    return false;
+}
+
+// Writes all of `size` bytes to `fd`.
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    std::size_t left = size;
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Fail(n < 0 ? errno : ENOSPC);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A new file beside `path` (same folder, so a rename can take it into place) with a unique
+// name that begins with the file's own name and ".QVe"; its descriptor, or -1.
+int CreateBeside(const std::string& path, std::string& staging)
+{
+    std::string pattern = path + ".QVeXXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        Fail(errno);
+        return -1;
+    }
+    staging.assign(name.data());
+    struct stat old {};
+    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    return fd;
+}
+
+// Writes `data` to a new file beside `path`, flushed to the disk; the staging name, or empty.
+std::string StageBeside(const std::string& path, const void* data, std::size_t size)
+{
+    std::string staging;
+    const int fd = CreateBeside(path, staging);
+    if (fd < 0) return {};
+    bool ok = WriteAll(fd, data, size);
+    if (ok && fsync(fd) != 0) ok = Fail(errno);
+    if (close(fd) != 0 && ok) ok = Fail(errno);
+    if (ok) return staging;
+    const int error = lastError;
+    unlink(staging.c_str());
+    lastError = error;
+    return {};
+}
+
+// Flushes the folder that holds `path`, so a rename into it survives a power cut.
+void SyncFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
 
 std::string Fold(std::string_view text)
 {
@@ -125,7 +195,10 @@ std::string ToPosixPath(std::string_view name)
 
 std::string ResolveForRead(std::string_view name)
 {
-    if (name.empty()) return {};
+    if (name.empty()) {
+        Fail(ENOENT);
+        return {};
+    }
     std::string path = ToPosixPath(name);
     if (Exists(path)) return path;
 
@@ -143,7 +216,10 @@ std::string ResolveForRead(std::string_view name)
             continue;
         }
         std::string real = Index().Find(current, component);
-        if (real.empty()) return {};
+        if (real.empty()) {
+            Fail(ENOENT);
+            return {};
+        }
         current = DirectoryIndex::Join(current, real);
     }
     return current.empty() ? std::string() : current;
@@ -172,10 +248,11 @@ static bool ReadWhole(std::string_view name, Container& bytes)
     ReadOnlyFile file;
     if (!file.Open(name)) return false;
     bytes.resize(static_cast<std::size_t>(file.Size()));
+    errno = 0;
     std::size_t got = file.ReadAt(0, bytes.data(), bytes.size());
     if (got != bytes.size()) {
         bytes.clear();
-        return false;
+        return Fail(errno);
     }
     return true;
 }
@@ -187,66 +264,91 @@ bool WriteWholeFile(std::string_view name, const void* data, std::size_t size)
 {
     std::string path = ResolveForWrite(name);
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const char* p = static_cast<const char*>(data);
-    std::size_t left = size;
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            close(fd);
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return close(fd) == 0;
+    if (fd < 0) return Fail(errno);
+    bool ok = WriteAll(fd, data, size);
+    if (close(fd) != 0 && ok) ok = Fail(errno);
+    return ok;
 }
 
 bool ReplaceWholeFile(std::string_view name, const void* data, std::size_t size)
 {
-    std::string path = ResolveForWrite(name);
-    std::string temp = path + ".QVeXXXXXX";
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) return false;
-    struct stat old {};
-    if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-    else fchmod(fd, 0644);
-    const char* p = static_cast<const char*>(data);
-    std::size_t left = size;
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    const std::string path = ResolveForWrite(name);
+    const std::string staging = StageBeside(path, data, size);
+    if (staging.empty()) return false;
+    if (rename(staging.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        unlink(staging.c_str());
+        return Fail(error);
     }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(pattern.data(), path.c_str()) == 0) return true;
-    unlink(pattern.data());
-    return false;
+    SyncFolderOf(path);
+    return true;
 }
+
+bool CreateWholeFile(std::string_view name, const void* data, std::size_t size)
+{
+    const std::string path = ResolveForWrite(name);
+    const std::string staging = StageBeside(path, data, size);
+    if (staging.empty()) return false;
+    if (InstallFile(staging, path)) return true;
+    const int error = lastError;
+    unlink(staging.c_str());
+    return Fail(error);
+}
+
+std::string CreateFileBeside(std::string_view name)
+{
+    std::string staging;
+    const int fd = CreateBeside(ResolveForWrite(name), staging);
+    if (fd < 0) return {};
+    close(fd);
+    return staging;
+}
+
+bool InstallFile(std::string_view staging, std::string_view name)
+{
+    const std::string from = ResolveForWrite(staging);
+    const std::string to = ResolveForWrite(name);
+    const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(errno);
+    const bool synced = fsync(fd) == 0;
+    const int syncError = errno;
+    close(fd);
+    if (!synced) return Fail(syncError);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        // File systems without the no-replace rename: the check and the rename are two steps
+        // then, which only one running copy of the program makes safe.
+        if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
+        if (Exists(to)) return Fail(EEXIST);
+        if (rename(from.c_str(), to.c_str()) != 0) return Fail(errno);
+    }
+    SyncFolderOf(to);
+    return true;
+}
+
+bool CanWrite(std::string_view name)
+{
+    const std::string path = ResolveForRead(name);
+    if (path.empty()) return Fail(ENOENT);
+    return access(path.c_str(), W_OK) == 0 || Fail(errno);
+}
+
+std::string LastErrorText() { return lastError != 0 ? std::strerror(lastError) : std::string("unknown error"); }
 
 bool CreateDirectory(std::string_view name)
 {
     std::string path = ResolveForWrite(name);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (mkdir(path.c_str(), 0755) == 0) return true;
+    const int error = errno;
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) || Fail(error);
 }
 
 bool RemoveFile(std::string_view name)
 {
     std::string path = ResolveForRead(name);
-    return !path.empty() && unlink(path.c_str()) == 0;
+    if (path.empty()) return Fail(ENOENT);
+    return unlink(path.c_str()) == 0 || Fail(errno);
 }
 
 bool CopyFile(std::string_view from, std::string_view to)
@@ -299,13 +401,13 @@ bool ReadOnlyFile::Open(std::string_view name)
 {
     Close();
     std::string path = ResolveForRead(name);
-    if (path.empty()) return false;
+    if (path.empty()) return Fail(ENOENT);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return Fail(errno);
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return false;
+        return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
     fd_ = fd;
     size_ = static_cast<std::uint64_t>(st.st_size);

@@ -40,6 +40,26 @@ bool WriteWholeFile(std::string_view name, const void* data, std::size_t size);
 // either the old or the new contents, never a mix.
 bool ReplaceWholeFile(std::string_view name, const void* data, std::size_t size);
 
+// Creates the file at the exact name with `data`, never replacing one: the bytes go to a new
+// file in the same folder, are flushed to the disk, and the file is then renamed into place, so
+// a crash leaves no file or the whole one. False when a file of that name exists.
+bool CreateWholeFile(std::string_view name, const void* data, std::size_t size);
+
+// A new empty file beside the exact name, named after it with ".QVe" and a unique ending (the
+// staging file of a file made in steps); its POSIX path, or empty.
+std::string CreateFileBeside(std::string_view name);
+
+// Flushes the finished `staging` file to the disk and renames it to the exact name, never
+// replacing a file there; then flushes the folder.
+bool InstallFile(std::string_view staging, std::string_view name);
+
+// Whether this process may write the existing file `name` resolves to.
+bool CanWrite(std::string_view name);
+
+// The system's reason for the last failure of an operation here on this thread
+// ("No space left on device").
+std::string LastErrorText();
+
 // Creates one folder level (exact name); true when it exists afterwards.
 bool CreateDirectory(std::string_view name);
 

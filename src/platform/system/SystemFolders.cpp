@@ -1,11 +1,14 @@
 #include "platform/system/SystemFolders.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace Platform {
@@ -28,6 +31,19 @@ void CreateDirectories(const std::string& path)
         if (!partial.empty()) mkdir(partial.c_str(), 0700);
         start = slash + 1;
     }
+}
+
+// The temporary files this process made: never stale while it runs.
+std::set<std::string>& OwnTempFiles()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
+std::mutex& OwnTempFilesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 }  // namespace
@@ -74,7 +90,32 @@ std::string CreateTempFile(const std::string& prefix)
     int fd = mkstemp(name.data());
     if (fd < 0) return {};
     close(fd);
-    return std::string(name.data());
+    std::string path(name.data());
+    std::lock_guard lock(OwnTempFilesMutex());
+    OwnTempFiles().insert(path);
+    return path;
+}
+
+int RemoveStaleTempFiles(const std::string& prefix)
+{
+    const std::string folder = GetTempFolderPath();
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    const uid_t me = getuid();
+    int removed = 0;
+    std::lock_guard lock(OwnTempFilesMutex());
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (OwnTempFiles().count(folder + "/" + name) != 0) continue;
+        // Only plain files of this user: never another account's file, never through a link.
+        struct stat st {};
+        if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
+        if (unlinkat(dirfd(dir), name.c_str(), 0) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 }  // namespace Platform

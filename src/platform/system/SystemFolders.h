@@ -21,4 +21,10 @@ std::string GetUserDataRootPath();
 // `prefix` (readable and writable by the user only) and returns its path; empty on failure.
 std::string CreateTempFile(const std::string& prefix);
 
+// Removes the files of the temporary folder whose names begin with `prefix` and that this
+// process did not make, as far as they are plain files of this user (never another account's,
+// never through a link); the number removed. Only for a caller that knows no other process
+// uses such files now (the program holding its single-instance lock).
+int RemoveStaleTempFiles(const std::string& prefix);
+
 }  // namespace Platform
