@@ -122,6 +122,8 @@ void BackgroundFadeEffect::Update()
 
 bool BackgroundFadeEffect::IsFinished()
 {
+    // A background may have left the stage at the end of this frame's update pass.
+    Update();
     if (backgrounds.empty()) return true;
     for (const Objects::Background* background : backgrounds) {
         const bool done = background->fadeState == Objects::BackgroundNoFade ||

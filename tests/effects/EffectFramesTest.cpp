@@ -404,7 +404,8 @@ TEST_F(EffectsFixture, SmokePuffsFlashAndCloudsRunTheirCourseAndEnd)
     const auto& flash = smoke->records[8];
     int flashFrom = 0, flashTo = 0, puffsGone = 0, cloudsFrom = 0, fadeFrom = 0, update = 0;
     while (!Layer(16).empty() && update < 1000) {
-        Frame();
+        // Sampled between the update and the removal of the finished effect.
+        Frame([&] {
         ++update;
         if (flash.state == Effects::SmokeEffect::Flash && flashFrom == 0) flashFrom = update;
         if (flash.state == Effects::SmokeEffect::Done && flashTo == 0) flashTo = update;
@@ -416,6 +417,7 @@ TEST_F(EffectsFixture, SmokePuffsFlashAndCloudsRunTheirCourseAndEnd)
         if (update == 13) {
             EXPECT_EQ(Alpha(flash.board), 30);
         }
+        });
     }
     EXPECT_EQ(flashFrom, 12);
     EXPECT_EQ(flashTo, 73);
