@@ -88,9 +88,11 @@ function(zandrel_test NAME)
   target_compile_definitions(${NAME} PRIVATE ZANDREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              ZANDREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(ARG_XVFB)
-    # Real window tests: one X server for the whole program, 24-bit screen.
+    # Real window tests: one X server for the whole program, 24-bit screen. -noreset keeps the
+    # server up when a test closes the last display connection: a resetting server refuses the
+    # next test's connection for a moment.
     add_test(NAME ${NAME}
-             COMMAND xvfb-run -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${NAME}>)
+             COMMAND xvfb-run -a -s "-screen 0 1280x800x24 -noreset" $<TARGET_FILE:${NAME}>)
     # xvfb-run -a picks a free display number racily: never start two X servers at once.
     set_tests_properties(${NAME} PROPERTIES LABELS "window;${ARG_LABELS}" ENVIRONMENT "SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy"
                          RESOURCE_LOCK xvfb)

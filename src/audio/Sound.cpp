@@ -3,8 +3,11 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 
+#include "audio/VorbisSetup.h"
 #include "io/FileManager.h"
 #include "io/ResourceFile.h"
 
@@ -27,9 +30,11 @@ std::size_t OggMemoryFileMediator::Read(void* destination, std::size_t size, std
 {
     auto* self = static_cast<OggMemoryFileMediator*>(source);
     std::size_t n = size * count;
+    if (n == 0) return 0;
     std::memset(destination, 0, n);
     const std::size_t left = self->data_.size() - self->position_;
     if (n > left) n = left;
+    if (n == 0) return 0;  // at the end, or an empty file: there is nothing to copy from
     std::memcpy(destination, self->data_.data() + self->position_, n);
     self->position_ += static_cast<std::uint32_t>(n);
     return n;
@@ -67,6 +72,16 @@ long OggMemoryFileMediator::Tell(void* source)
 
 namespace {
 std::atomic<Sound::WorkerMode> workerMode{Sound::WorkerMode::Thread};
+
+// A stream whose setup would crash the decoder is refused before the decoder sees it.
+bool DiskFileIsSafe(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;  // the decoder reports the missing file itself
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return VorbisSetupsAreSafe(bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 void Sound::SetWorkerMode(WorkerMode mode) { workerMode.store(mode); }
@@ -83,6 +98,7 @@ bool Sound::Open(Platform::AudioDevice& device, const std::string& path, std::ui
     if (IO::ReadsFromArchives(IO::ResourceKind::Asset)) {
         std::unique_ptr<OggMemoryFileMediator> mediator = OggMemoryFileMediator::Create(path);
         if (!mediator) return false;
+        if (!VorbisSetupsAreSafe(mediator->Bytes().data(), mediator->Bytes().size())) return false;
         const ov_callbacks callbacks{&OggMemoryFileMediator::Read, &OggMemoryFileMediator::Seek,
                                      &OggMemoryFileMediator::Close, &OggMemoryFileMediator::Tell};
         // On success the decoder owns the mediator and frees it through the close callback; on
@@ -91,7 +107,8 @@ bool Sound::Open(Platform::AudioDevice& device, const std::string& path, std::ui
         mediator.release();
     } else {
         const std::string diskPath = IO::ResolveDiskPath(path);
-        if (diskPath.empty() || ov_fopen(diskPath.c_str(), &decoder->file) != 0) return false;
+        if (diskPath.empty() || !DiskFileIsSafe(diskPath) || ov_fopen(diskPath.c_str(), &decoder->file) != 0)
+            return false;
     }
 
     loopStart_ = loopStart;

@@ -50,6 +50,7 @@ public:
     static long Tell(void* source);
 
     std::uint32_t Size() const { return static_cast<std::uint32_t>(data_.size()); }
+    const std::vector<std::uint8_t>& Bytes() const { return data_; }
     std::uint32_t Position() const { return position_; }
 
 private:

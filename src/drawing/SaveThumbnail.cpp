@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
+#include "drawing/Texture.h"
 #include "io/FileManager.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/image/Png.h"
@@ -21,8 +23,6 @@ std::string Folder(int kind)
 
 std::string GetThumbnailPath() { return Folder(IO::FileManager::UserData) + "thumbnail.qve"; }
 
-std::string GetThumbnailTempPath() { return Folder(IO::FileManager::Temp) + "thumbnail.qve" + ".tmp"; }
-
 std::string GetSlotThumbnailPath(int slot)
 {
     char name[16];
@@ -34,40 +34,43 @@ void CaptureThumbnail()
 {
     DirectXGraphics* graphics = DirectXGraphics::GetInstance();
     if (graphics == nullptr) return;
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    const int width = settings != nullptr ? settings->system.save.thumnailSize.width : 0;
+    const int height = settings != nullptr ? settings->system.save.thumnailSize.height : 0;
+    if (width <= 0 || height <= 0) return;
+    if (width > MaxTextureSide || height > MaxTextureSide) {
+        Debug::DebugManager::Log("SaveThumbnail: thumbnail size " + std::to_string(width) + "x" +
+                                 std::to_string(height) + " out of range.\n");
+        return;
+    }
     const Platform::Graphics::TexturePtr capture = graphics->CaptureScreen(0);
     if (!capture) return;
 
-    // The full-size capture goes through a file, as the thumbnail is made from the saved picture.
-    const std::string tempPath = GetThumbnailTempPath();
-    std::string png;
-    bool saved;
+    // The full-size capture stays in memory: a file of it in the shared temporary folder could
+    // be blocked or redirected by another account.
+    Platform::Image::Picture picture;
     {
         std::lock_guard<std::mutex> lock(capture->Mutex());
-        saved = Platform::Image::EncodePng(reinterpret_cast<const std::uint32_t*>(capture->Bits()), capture->Width(),
-                                           capture->Height(), capture->Pitch(), false, &png) &&
-                Platform::Fs::WriteWholeFile(tempPath, png.data(), png.size());
-    }
-    if (saved) {
-        std::string bytes;
-        Platform::Image::Picture picture;
-        const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
-        const int width = settings != nullptr ? settings->system.save.thumnailSize.width : 0;
-        const int height = settings != nullptr ? settings->system.save.thumnailSize.height : 0;
-        if (width > 0 && height > 0 && Platform::Fs::ReadWholeFile(tempPath, bytes) &&
-            Platform::Image::DecodePng(bytes.data(), bytes.size(), &picture)) {
-            Platform::Image::Picture scaled = Platform::Image::Resize(picture, width, height);
-            // Opaque black is the colour key: it becomes transparent where the picture has alpha.
-            if (scaled.hasAlpha) {
-                for (std::uint32_t& pixel : scaled.pixels)
-                    if (pixel == 0xFF000000u) pixel = 0;
-            }
-            std::string thumbnail;
-            if (Platform::Image::EncodePng(scaled.pixels.data(), scaled.width, scaled.height, scaled.width * 4,
-                                           scaled.hasAlpha, &thumbnail))
-                Platform::Fs::ReplaceWholeFile(GetThumbnailPath(), thumbnail.data(), thumbnail.size());
+        picture.width = capture->Width();
+        picture.height = capture->Height();
+        picture.hasAlpha = false;  // captured without alpha: every pixel opaque
+        picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+        for (int y = 0; y < picture.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(capture->Bits() + static_cast<std::size_t>(y) * capture->Pitch());
+            for (int x = 0; x < picture.width; ++x)
+                picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = row[x] | 0xFF000000u;
         }
     }
-    Platform::Fs::RemoveFile(tempPath);
+    Platform::Image::Picture scaled = Platform::Image::Resize(picture, width, height);
+    // Opaque black is the colour key: it becomes transparent where the picture has alpha.
+    if (scaled.hasAlpha) {
+        for (std::uint32_t& pixel : scaled.pixels)
+            if (pixel == 0xFF000000u) pixel = 0;
+    }
+    std::string thumbnail;
+    if (Platform::Image::EncodePng(scaled.pixels.data(), scaled.width, scaled.height, scaled.width * 4, scaled.hasAlpha,
+                                   &thumbnail))
+        Platform::Fs::ReplaceWholeFile(GetThumbnailPath(), thumbnail.data(), thumbnail.size());
 }
 
 void CopyThumbnailToSlot(int slot) { Platform::Fs::CopyFile(GetThumbnailPath(), GetSlotThumbnailPath(slot)); }

@@ -10,13 +10,12 @@ namespace Drawing::SaveThumbnail {
 
 // Per-user folder + "thumbnail.qve".
 std::string GetThumbnailPath();
-// Temporary folder + "thumbnail.qve.tmp": the full-size capture, deleted once it was used.
-std::string GetThumbnailTempPath();
 // Per-user folder + the slot id as at least two lower-case hex digits + ".qvei".
 std::string GetSlotThumbnailPath(int slot);
 
-// Captures the screen render target and stores it, scaled, as the current thumbnail. On any
-// failure the current thumbnail stays as it was.
+// Captures the screen render target and stores it, scaled, as the current thumbnail; the
+// full-size capture never touches the disk. On any failure (also a thumbnail size beyond a
+// texture's) the current thumbnail stays as it was.
 void CaptureThumbnail();
 // Copies the current thumbnail over the slot's; without a current thumbnail the slot has none.
 void CopyThumbnailToSlot(int slot);

@@ -33,6 +33,16 @@ bool LogResult(Result result)
     Debug::DebugManager::Log(CreateFailureLine("Texture", result));
     return false;
 }
+
+// Sizes beyond what any game draws are refused before anything is allocated.
+bool SizeAllowed(int width, int height, const std::string& path)
+{
+    if (width <= MaxTextureSide && height <= MaxTextureSide) return true;
+    Debug::DebugManager::Log("Texture: create texture failed.(" + std::to_string(width) + "x" + std::to_string(height) +
+                             " is larger than " + std::to_string(MaxTextureSide) + " a side)" +
+                             (path.empty() ? std::string() : "(" + path + ")") + "\n");
+    return false;
+}
 }  // namespace
 
 bool Texture::CreateFromBytes(const std::string& path, const std::string& bytes)
@@ -47,6 +57,7 @@ bool Texture::CreateFromBytes(const std::string& path, const std::string& bytes)
     width = header.width;
     height = header.height;
     name = path;
+    if (!SizeAllowed(width, height, path)) return false;
     Platform::Image::Picture picture;
     std::string reason;
     if (!Platform::Image::DecodePng(bytes.data(), bytes.size(), &picture, &reason)) {
@@ -90,6 +101,7 @@ bool Texture::CreateBlank(int w, int h)
     if (!device) return false;
     width = w;
     height = h;
+    if (!SizeAllowed(w, h, std::string())) return false;
     TexturePtr created;
     const Result result = device->CreateTexture(w, h, Format::A8R8G8B8, Usage::None, &created);
     if (result != Result::Ok || !created) return LogResult(result == Result::Ok ? Result::Other : result);

@@ -6,6 +6,10 @@
 
 namespace Drawing {
 
+// The largest side of a texture made from content (images, object sizes, settings). Content asks
+// for sizes; a damaged or hostile file must not make the game claim gigabytes for one picture.
+inline constexpr int MaxTextureSide = 8192;
+
 // Thrown by the board manager when a texture cannot be made; the board operations catch it,
 // log it and report failure.
 class TextureException {

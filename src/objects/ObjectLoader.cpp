@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "debug/DebugManager.h"
+#include "drawing/Texture.h"
 #include "objects/Character.h"
 
 namespace Objects {
@@ -112,6 +114,12 @@ Object* CharacterLoader::Load(ObjectLoader& loader)
                     ReadPartList(r, character->eyes) && ReadPartList(r, character->cheeks) &&
                     ReadPartList(r, character->mouths) && ReadAnimationList(r, character->backAnimations) &&
                     ReadAnimationList(r, character->frontAnimations);
+    // The body's size is the size of the picture the character is composed into.
+    if (ok && (character->body.width > Drawing::MaxTextureSide || character->body.height > Drawing::MaxTextureSide)) {
+        Debug::DebugManager::Log("CharacterLoader: body size " + std::to_string(character->body.width) + "x" +
+                                 std::to_string(character->body.height) + " out of range.(" + character->name + ")\n");
+        return nullptr;
+    }
     return FinishLoad(std::move(character), ok);
 }
 

@@ -1,5 +1,8 @@
 #include "objects/StopMotionAnimation.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "debug/DebugManager.h"
 #include "drawing/TextureBoard.h"
 #include "io/FileManager.h"
@@ -143,10 +146,17 @@ void StopMotionAnimation::Update()
 bool StopMotionAnimation::CellPosition(int frame, int& x, int& y) const
 {
     if (frame < 0 || frame >= frameCount || cellWidth == 0 || cellHeight == 0) return false;
-    const int columns = sheetWidth / cellWidth;
+    // Sizes come from the file: computed wide, so that no value of them can trap or overflow;
+    // a cell that lies outside what a position can express is no cell.
+    const std::int64_t columns = std::int64_t{sheetWidth} / cellWidth;
     if (columns == 0) return false;
-    x = cellWidth * (frame % columns);
-    y = cellHeight * (frame / columns);
+    const std::int64_t cx = std::int64_t{cellWidth} * (frame % columns);
+    const std::int64_t cy = std::int64_t{cellHeight} * (frame / columns);
+    constexpr std::int64_t low = std::numeric_limits<int>::min();
+    constexpr std::int64_t high = std::numeric_limits<int>::max();
+    if (cx < low || cx > high || cy < low || cy > high) return false;
+    x = static_cast<int>(cx);
+    y = static_cast<int>(cy);
     return true;
 }
 

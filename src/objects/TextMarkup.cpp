@@ -3,20 +3,79 @@
 #include <boost/regex.hpp>
 
 #include <exception>
+#include <string_view>
+#include <vector>
 
 #include "utility/TextUtility.h"
 
 namespace Objects {
 namespace {
 
-// A "<", then as few items as possible (at least one), each a double-quoted run or any single
-// byte other than a double quote, then ">". UTF-8 continuation bytes never equal '"' or '>', so
-// matching bytes is matching letters.
-const boost::regex& TagPattern()
-{
-    static const boost::regex pattern(R"re(^<("[^"]+"|[^"])+?>)re");
-    return pattern;
-}
+// A tag is "<", then as few items as possible (at least one), each a double-quoted run of at
+// least one byte or any single byte other than a double quote, then ">" (the pattern
+// "^<("[^"]+"|[^"])+?>"). Which item starts at a byte is fixed by that byte alone (a quote opens
+// a quoted run, anything else is one item), so a tag is read by walking items from the "<" and
+// stopping at the first ">" after the first item. UTF-8 continuation bytes never equal '"' or
+// '>', so walking bytes is walking letters.
+class TagWalker {
+public:
+    static constexpr std::size_t None = std::string_view::npos;
+
+    explicit TagWalker(std::string_view text, bool remember = false) : text_(text)
+    {
+        if (remember) ends_.assign(text.size() + 1, Unknown);
+    }
+
+    // Length of the tag starting at the position, or 0 when none starts there.
+    std::size_t TagLength(std::size_t position)
+    {
+        if (position >= text_.size() || text_[position] != '<') return 0;
+        const std::size_t first = NextItem(position + 1);
+        if (first == None) return 0;
+        const std::size_t close = CloseFrom(first);
+        return close == None ? 0 : close + 1 - position;
+    }
+
+private:
+    static constexpr std::size_t Unknown = None - 1;
+
+    // The end of the item starting at q, or None when no item can start there.
+    std::size_t NextItem(std::size_t q) const
+    {
+        if (q >= text_.size()) return None;
+        if (text_[q] != '"') return q + 1;
+        const std::size_t quote = text_.find('"', q + 1);
+        return quote == None || quote == q + 1 ? None : quote + 1;
+    }
+
+    // The ">" that ends a tag whose items have reached q, or None. When the walks of one text
+    // are remembered, every item boundary is walked from once, so a whole text costs one pass
+    // however many unclosed "<" it holds.
+    std::size_t CloseFrom(std::size_t q)
+    {
+        std::vector<std::size_t> walked;
+        std::size_t result = None;
+        while (true) {
+            if (q >= text_.size()) break;
+            if (!ends_.empty() && ends_[q] != Unknown) {
+                result = ends_[q];
+                break;
+            }
+            if (text_[q] == '>') {
+                result = q;
+                break;
+            }
+            if (!ends_.empty()) walked.push_back(q);
+            q = NextItem(q);
+            if (q == None) break;
+        }
+        for (std::size_t at : walked) ends_[at] = result;
+        return result;
+    }
+
+    std::string_view text_;
+    std::vector<std::size_t> ends_;  // per byte: where the walk from there closes (when remembered)
+};
 
 const boost::regex& AttributePattern()
 {
@@ -24,25 +83,21 @@ const boost::regex& AttributePattern()
     return pattern;
 }
 
+bool TakeTag(TagWalker& walker, std::string_view text, std::size_t& position, std::string& token)
+{
+    const std::size_t length = walker.TagLength(position);
+    if (length == 0) return false;
+    token.assign(text.substr(position + 1, length - 2));
+    position += length;
+    return true;
+}
+
 }  // namespace
 
 bool ReadTag(std::string_view text, std::size_t& position, std::string& token)
 {
-    if (position >= text.size() || text[position] != '<') return false;
-    boost::match_results<std::string_view::const_iterator> match;
-    try {
-        if (!boost::regex_search(text.begin() + static_cast<std::ptrdiff_t>(position), text.end(), match,
-                                 TagPattern(), boost::match_continuous)) {
-            return false;
-        }
-    } catch (const std::exception&) {
-        // A pathological text that exhausts the matcher is read as letters.
-        return false;
-    }
-    const auto length = static_cast<std::size_t>(match.length(0));
-    token.assign(text.substr(position + 1, length - 2));
-    position += length;
-    return true;
+    TagWalker walker(text);
+    return TakeTag(walker, text, position, token);
 }
 
 std::vector<std::string> TokenizeText(std::string_view text)
@@ -50,8 +105,9 @@ std::vector<std::string> TokenizeText(std::string_view text)
     std::vector<std::string> tokens;
     std::size_t position = 0;
     std::string token;
+    TagWalker walker(text, true);
     while (position < text.size()) {
-        if (ReadTag(text, position, token)) {
+        if (TakeTag(walker, text, position, token)) {
             // "<>" never matches, so a tag's inner text is never empty.
             tokens.push_back(token);
             continue;

@@ -8,6 +8,12 @@
 // The archive header is checked here and the archive then runs without one: Boost reads the root
 // end tag in its destructor and cannot report a failure there, so content after the twelfth group
 // (or a missing end tag) would end the process instead of being ignored.
+//
+// Boost compares an end tag with the expected name by reading as many bytes of that name as the
+// tag has: every name handed to the archive sits in a zero-filled buffer of TagRoom bytes, and
+// end-tag names longer than any name of the file are cut to TagRoom - 1 bytes before reading
+// (still a mismatch wherever a name is compared), so no tag can make it read past a name.
+// List counts are checked against what the rest of the file can hold before anything is made.
 
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
@@ -16,9 +22,15 @@
 #include <boost/serialization/tracking.hpp>
 #include <boost/serialization/vector.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,14 +57,42 @@ BOOST_CLASS_TRACKING(Setting::PlaceSetting, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Setting::HistorySetting, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Setting::SkinshipSetting, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Setting::SpecialSetting, boost::serialization::track_never)
-BOOST_CLASS_TRACKING(std::vector<std::string>, boost::serialization::track_never)
-BOOST_CLASS_TRACKING(std::vector<Setting::BgmSetting::Bgm>, boost::serialization::track_never)
-BOOST_CLASS_TRACKING(std::vector<Setting::TextBoxSetting::TextBox>, boost::serialization::track_never)
+
 
 namespace Setting {
 namespace {
 
-using boost::serialization::make_nvp;
+constexpr std::size_t TagRoom = 32;
+
+// The name as the archive may read it: in a zero-filled buffer of TagRoom bytes that lives as
+// long as the program.
+const char* Tag(const char* name)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<std::array<char, TagRoom>>> names;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto& slot = names[name];
+    if (!slot) {
+        slot = std::make_unique<std::array<char, TagRoom>>();
+        slot->fill('\0');
+        std::strncpy(slot->data(), name, TagRoom - 2);
+    }
+    return slot->data();
+}
+
+template <class T>
+const boost::serialization::nvp<T> Nvp(const char* name, T& value)
+{
+    return boost::serialization::make_nvp(Tag(name), value);
+}
+
+// The text the archive reads, for checking list counts against what is left of it.
+thread_local std::stringbuf* t_input = nullptr;
+
+std::size_t RemainingText() { return t_input != nullptr ? static_cast<std::size_t>(t_input->in_avail()) : 0; }
+
+// Every list item takes at least "<item></item>".
+constexpr std::size_t MinItemBytes = 13;
 
 template <class Archive>
 constexpr bool Loading = Archive::is_loading::value;
@@ -91,11 +131,11 @@ void Text(Archive& ar, const char* name, std::string& value)
 {
     if constexpr (Loading<Archive>) {
         std::string raw;
-        ar >> make_nvp(name, raw);
+        ar >> Nvp(name, raw);
         value = Platform::Cp932ToUtf8(raw);
     } else {
         std::string raw = Platform::Utf8ToCp932(value);
-        ar << make_nvp(name, raw);
+        ar << Nvp(name, raw);
     }
 }
 
@@ -104,11 +144,11 @@ void Int(Archive& ar, const char* name, int& value)
 {
     if constexpr (Loading<Archive>) {
         std::string raw;
-        ar >> make_nvp(name, raw);
+        ar >> Nvp(name, raw);
         value = static_cast<int>(ParseInteger(name, raw, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     } else {
         std::string raw = std::to_string(value);
-        ar << make_nvp(name, raw);
+        ar << Nvp(name, raw);
     }
 }
 
@@ -117,14 +157,14 @@ void Unsigned(Archive& ar, const char* name, std::uint32_t& value)
 {
     if constexpr (Loading<Archive>) {
         std::string raw;
-        ar >> make_nvp(name, raw);
+        ar >> Nvp(name, raw);
         // A leading minus wraps around, as the unsigned stream extraction does.
         long long v = ParseInteger(name, raw, -static_cast<long long>(std::numeric_limits<std::uint32_t>::max()),
                                    std::numeric_limits<std::uint32_t>::max());
         value = static_cast<std::uint32_t>(v);
     } else {
         std::string raw = std::to_string(value);
-        ar << make_nvp(name, raw);
+        ar << Nvp(name, raw);
     }
 }
 
@@ -153,20 +193,75 @@ void Color(Archive& ar, const char* name, std::uint32_t& value)
 {
     if constexpr (Loading<Archive>) {
         std::string raw;
-        ar >> make_nvp(name, raw);
+        ar >> Nvp(name, raw);
         ParseColor(raw, value);
     } else {
         char text[16];
         std::snprintf(text, sizeof(text), "%06X", static_cast<unsigned>(value));
         std::string raw = text;
-        ar << make_nvp(name, raw);
+        ar << Nvp(name, raw);
     }
 }
 
 template <class Archive, class Record>
 void Part(Archive& ar, const char* name, Record& record)
 {
-    ar& make_nvp(name, record);
+    ar& Nvp(name, record);
+}
+
+}  // namespace
+
+// A list in the file: a count, an item version and that many items. It is read item by item
+// into a new list that replaces the member only when complete, so a damaged list leaves the
+// member as it was; a count that the rest of the file cannot hold fails before anything is made.
+template <class T>
+struct ListOf {
+    std::vector<T>* items;
+
+    template <class Archive>
+    void serialize(Archive& ar, unsigned int)
+    {
+        if constexpr (Loading<Archive>) {
+            boost::serialization::collection_size_type count(0);
+            ar >> Nvp("count", count);
+            boost::serialization::item_version_type version(0);
+            ar >> Nvp("item_version", version);
+            if (static_cast<std::size_t>(count) > RemainingText() / MinItemBytes) {
+                throw std::runtime_error("list count " + std::to_string(static_cast<std::size_t>(count)) +
+                                         " larger than the rest of the file");
+            }
+            std::vector<T> read;
+            read.reserve(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                T item{};
+                ar >> Nvp("item", item);
+                read.push_back(std::move(item));
+            }
+            *items = std::move(read);
+        } else {
+            const boost::serialization::collection_size_type count(items->size());
+            ar << Nvp("count", count);
+            const boost::serialization::item_version_type version(0);
+            ar << Nvp("item_version", version);
+            for (T& item : *items) ar << Nvp("item", item);
+        }
+    }
+};
+
+}  // namespace Setting
+
+BOOST_CLASS_TRACKING(Setting::ListOf<std::string>, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::ListOf<Setting::BgmSetting::Bgm>, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::ListOf<Setting::TextBoxSetting::TextBox>, boost::serialization::track_never)
+
+namespace Setting {
+namespace {
+
+template <class Archive, class T>
+void List(Archive& ar, const char* name, std::vector<T>& list)
+{
+    ListOf<T> wrapper{&list};
+    ar& Nvp(name, wrapper);
 }
 
 template <class Archive>
@@ -174,13 +269,14 @@ void TextList(Archive& ar, const char* name, std::vector<std::string>& list)
 {
     if constexpr (Loading<Archive>) {
         std::vector<std::string> raw;
-        ar >> make_nvp(name, raw);
-        list.clear();
-        for (const std::string& item : raw) list.push_back(Platform::Cp932ToUtf8(item));
+        List(ar, name, raw);
+        std::vector<std::string> converted;
+        for (const std::string& item : raw) converted.push_back(Platform::Cp932ToUtf8(item));
+        list = std::move(converted);
     } else {
         std::vector<std::string> raw;
         for (const std::string& item : list) raw.push_back(Platform::Utf8ToCp932(item));
-        ar << make_nvp(name, raw);
+        List(ar, name, raw);
     }
 }
 
@@ -341,7 +437,7 @@ void BgmSetting::Bgm::serialize(Archive& ar, unsigned int)
 template <class Archive>
 void BgmSetting::serialize(Archive& ar, unsigned int)
 {
-    Part(ar, "Bgm", bgm);
+    List(ar, "Bgm", bgm);
 }
 
 template <class Archive>
@@ -361,7 +457,7 @@ void TextBoxSetting::TextBox::serialize(Archive& ar, unsigned int)
 template <class Archive>
 void TextBoxSetting::serialize(Archive& ar, unsigned int)
 {
-    Part(ar, "TextBox", textBox);
+    List(ar, "TextBox", textBox);
 }
 
 template <class Archive>
@@ -481,12 +577,41 @@ std::size_t CheckHeader(const std::string& text)
     return end + 1;
 }
 
+// Cuts every end-tag name longer than any name of the file to TagRoom - 1 bytes; the bytes that
+// follow the name stay, so what parses and what fails is unchanged.
+std::string ShortenLongEndTags(std::string text)
+{
+    auto nameByte = [](unsigned char c) {
+        return c != '>' && c != '<' && c != '/' && c != '"' && c != '\'' && c != '=' && c != '\0' && !IsBlank(c);
+    };
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t open = text.find("</", pos);
+        if (open == std::string::npos) break;
+        std::size_t end = open + 2;
+        while (end < text.size() && nameByte(static_cast<unsigned char>(text[end]))) ++end;
+        const std::size_t keep = std::min(end, open + 2 + (TagRoom - 1));
+        out.append(text, pos, keep - pos);
+        pos = end;
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+struct InputScope {
+    explicit InputScope(std::stringbuf* input) { t_input = input; }
+    ~InputScope() { t_input = nullptr; }
+};
+
 }  // namespace
 
 void ReadSettings(const std::string& text, Settings& settings)
 {
     std::size_t body = CheckHeader(text);
-    std::istringstream in(text.substr(body));
+    std::istringstream in(ShortenLongEndTags(text.substr(body)));
+    const InputScope scope(static_cast<std::stringbuf*>(in.rdbuf()));
     boost::archive::xml_iarchive archive(in, boost::archive::no_header);
     AllGroups(archive, settings);
 }

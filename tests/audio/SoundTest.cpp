@@ -173,6 +173,15 @@ TEST_F(SoundDecoding, WithArchivesOnSoundsComeOnlyFromTheArchives)
     IO::SetResourceOverridesForTesting(overrides);
     Sound notVorbis(Audio::SoundTypeSe);
     EXPECT_FALSE(notVorbis.Open(device, "Sound\\SE\\packed", 0, 0));
+
+    // An empty archived entry fails too (nothing is copied from its empty storage).
+    overrides.readArchive = [](const std::string&, std::vector<std::uint8_t>& data) {
+        data.clear();
+        return true;
+    };
+    IO::SetResourceOverridesForTesting(overrides);
+    Sound empty(Audio::SoundTypeSe);
+    EXPECT_FALSE(empty.Open(device, "Sound\\SE\\packed", 0, 0));
 }
 
 TEST(OggMemoryFileMediator, SeekAndTellFollowTheStreamRules)
@@ -215,6 +224,11 @@ TEST(OggMemoryFileMediator, ReadsZeroFillAndStopAtTheEnd)
     EXPECT_EQ(OggMemoryFileMediator::Read(out, 1, 4, &mediator), 0u);
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[3], 0);
+
+    OggMemoryFileMediator empty(std::vector<std::uint8_t>{});
+    std::memset(out, 0xAA, sizeof out);
+    EXPECT_EQ(OggMemoryFileMediator::Read(out, 1, 4, &empty), 0u);
+    EXPECT_EQ(out[0], 0);
 }
 
 }  // namespace

@@ -38,17 +38,24 @@ TEST_F(DirectXGraphicsTest, InitializeFailsWithoutDeviceOrOnAnotherDesktopFormat
         {"all four forms fail", [](RecordingAdapter& a) { a.creationResults = {false, false, false, false}; }, 4},
         {"16-bit desktop", [](RecordingAdapter& a) { a.desktop.format = Format::Other; }, 0},
     };
+    // A failed initialisation releases the adapter: its attempts are read from what it left.
+    struct KeptAdapter : RecordingAdapter {
+        std::vector<Attempt>* kept = nullptr;
+        ~KeptAdapter() override { *kept = attempts; }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<RecordingAdapter::Attempt> attempts(99);
         DirectXGraphics::SetAdapterFactoryForTesting([&] {
-            auto a = std::make_unique<RecordingAdapter>();
+            auto a = std::make_unique<KeptAdapter>();
+            a->kept = &attempts;
             c.configure(*a);
-            adapter = a.get();
+            adapter = nullptr;
             return a;
         });
         DirectXGraphics failing;
         EXPECT_FALSE(failing.Initialize(1024, 576));
-        EXPECT_EQ(adapter->attempts.size(), c.attempts);
+        EXPECT_EQ(attempts.size(), c.attempts);
         EXPECT_FALSE(failing.device);
         EXPECT_FALSE(failing.direct3D);
         EXPECT_FALSE(failing.screen);

@@ -67,7 +67,6 @@ TEST_F(SaveThumbnailTest, SlotNamesAreTwoLowerCaseHexDigits)
         EXPECT_EQ(path.substr(path.size() - 7), name);
         EXPECT_EQ(path.substr(0, path.size() - 7), SaveThumbnail::GetThumbnailPath().substr(0, path.size() - 7));
     }
-    EXPECT_EQ(SaveThumbnail::GetThumbnailTempPath(), files->GetPath(IO::FileManager::Temp) + "thumbnail.qve.tmp");
 }
 
 TEST_F(SaveThumbnailTest, CaptureWritesAScaledPictureAndRemovesTheCapture)
@@ -114,4 +113,48 @@ TEST_F(SaveThumbnailTest, FailuresLeaveEveryFileAsItWas)
     SaveThumbnail::CaptureThumbnail();
     EXPECT_EQ(Read(user / "thumbnail.qve").pixels, before);
     EXPECT_FALSE(std::filesystem::exists(folder / "temp" / "thumbnail.qve.tmp"));
+}
+
+TEST_F(SaveThumbnailTest, TheCaptureNeverGoesThroughTheSharedTemporaryFolder)
+{
+    // Another account's traps at the old fixed capture name: a directory blocking it, and a link
+    // pointing at a file of the player's.
+    const std::filesystem::path victim = folder / "user" / "precious.txt";
+    std::ofstream(victim) << "keep me";
+    for (const bool asLink : {false, true}) {
+        const std::filesystem::path trap = folder / "temp" / "thumbnail.qve.tmp";
+        std::filesystem::remove_all(trap);
+        if (asLink) std::filesystem::create_symlink(victim, trap);
+        else std::filesystem::create_directory(trap);
+        std::filesystem::remove(user / "thumbnail.qve");
+        PaintScreen(asLink ? 0xFF204060u : 0xFF604020u);
+        SaveThumbnail::CaptureThumbnail();
+        ASSERT_TRUE(std::filesystem::exists(user / "thumbnail.qve")) << asLink;
+        EXPECT_EQ(Read(user / "thumbnail.qve").pixels[15], asLink ? 0xFF204060u : 0xFF604020u);
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+        EXPECT_TRUE(std::filesystem::is_symlink(trap) || std::filesystem::is_directory(trap));
+    }
+    // Nothing of ours is left in the temporary folder.
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "temp")) entries += entry.path().filename() != "thumbnail.qve.tmp";
+    EXPECT_EQ(entries, 0u);
+}
+
+TEST_F(SaveThumbnailTest, AThumbnailSizeBeyondATextureIsRefused)
+{
+    PaintScreen(0xFF336699u);
+    SaveThumbnail::CaptureThumbnail();
+    const auto before = Read(user / "thumbnail.qve").pixels;
+    for (const Setting::SettingSize size : {Setting::SettingSize{100000, 100000}, Setting::SettingSize{8193, 9},
+                                            Setting::SettingSize{16, 2147483647}}) {
+        settings->system.save.thumnailSize = size;
+        SaveThumbnail::CaptureThumbnail();
+        EXPECT_EQ(Read(user / "thumbnail.qve").pixels, before) << size.width << "x" << size.height;
+        EXPECT_TRUE(Logged("SaveThumbnail: thumbnail size " + std::to_string(size.width) + "x" +
+                           std::to_string(size.height) + " out of range.\n"));
+    }
+    settings->system.save.thumnailSize = {8192, 2};  // the largest side allowed still works
+    SaveThumbnail::CaptureThumbnail();
+    EXPECT_EQ(Read(user / "thumbnail.qve").width, 8192);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <tuple>
+
 #include "support/ObjectsFixture.h"
 #include "controls/Accessory.h"
 #include "controls/Button.h"
@@ -223,6 +226,59 @@ TEST_F(ObjectFiles, LengthsPastTheEndFailBeforeAllocating)
     std::string negativeName = FrameFixture;
     negativeName.replace(0, 4, Bytes({0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_FALSE(Objects::ParseFrameFile(negativeName, frames));
+}
+
+TEST_F(ObjectFiles, OversizedCharacterBodiesFailTheLoadWithALogLine)
+{
+    SF::Character c;
+    c.name = "giant";
+    c.imageFile = "g.png";
+    for (const auto& [w, h, loads] : {std::tuple{16384, 16384, false}, std::tuple{8193, 1, false},
+                                      std::tuple{1, 8193, false}, std::tuple{8192, 2, true}}) {
+        c.body = {0, 0, w, h};
+        std::unique_ptr<Objects::Object> object(LoadBytes(SF::ObjectFile(c)));
+        EXPECT_EQ(object != nullptr, loads) << w << "x" << h;
+        const std::string line =
+            "CharacterLoader: body size " + std::to_string(w) + "x" + std::to_string(h) + " out of range.(giant)\n";
+        EXPECT_EQ(Logged(line), !loads) << w << "x" << h;
+    }
+}
+
+TEST_F(ObjectFiles, FrameCellsFromHostileSizesNeverTrap)
+{
+    struct Case {
+        const char* what;
+        int sheetWidth, cellWidth, cellHeight, frame;
+        bool cell;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"plain", 512, 128, 64, 5, true, 128, 64},
+        {"smallest sheet by minus one", std::numeric_limits<int>::min(), -1, 16, 1, true, -1, 0},
+        {"y past the top of the int range", 1, 1, std::numeric_limits<int>::max(), 3, false, 0, 0},
+        {"y past the bottom of the int range", 1, 1, std::numeric_limits<int>::min(), 2, false, 0, 0},
+        {"y at the bottom of the int range", 1, 1, std::numeric_limits<int>::min(), 1, true, 0,
+         std::numeric_limits<int>::min()},
+        {"no columns", 100, 128, 128, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Objects::StopMotionAnimation animation;
+        animation.sheetWidth = c.sheetWidth;
+        animation.cellWidth = c.cellWidth;
+        animation.cellHeight = c.cellHeight;
+        animation.frameCount = c.frame + 1;
+        int x = 0, y = 0;
+        EXPECT_EQ(animation.CellPosition(c.frame, x, y), c.cell) << c.what;
+        if (c.cell) EXPECT_EQ(std::pair(x, y), std::pair(c.x, c.y)) << c.what;
+    }
+    // Drawn from a file: the sheet and cell sizes of a damaged file leave the board where it was.
+    SF::FrameFile hostile{"sheet.png", std::numeric_limits<int>::min(), 4, -1, 8, {10, 10}};
+    WriteResource("Texture/Animation/hostile.frm", SF::FrameFileBytes(hostile));
+    WriteSolidPng("Texture/Animation/sheet.png", 16, 16, 0xFFFFFFFFu);
+    Objects::StopMotionAnimation drawn;
+    ASSERT_TRUE(drawn.Load("hostile"));
+    drawn.currentFrame = 1;
+    drawn.Draw();
 }
 
 TEST_F(ObjectFiles, ButtonTrailingStringsAreOptional)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <boost/regex.hpp>
+
+#include <random>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +79,51 @@ TEST(ReadTag, LongUnclosedTextStaysLetters)
     text[5000] = '"';
     const auto tokens = Objects::TokenizeText(text);
     EXPECT_EQ(tokens.size(), text.size());
+}
+
+// The tag rule as a pattern, the way it is written down: the reader walks it by hand in one pass,
+// and must find exactly the tags the pattern finds.
+std::vector<std::string> TokenizeWithPattern(const std::string& text)
+{
+    static const boost::regex tag(R"re(^<("[^"]+"|[^"])+?>)re");
+    std::vector<std::string> tokens;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        boost::smatch match;
+        if (text[position] == '<' &&
+            boost::regex_search(text.begin() + static_cast<std::ptrdiff_t>(position), text.end(), match, tag,
+                                boost::match_continuous)) {
+            tokens.push_back(match.str(0).substr(1, match.length(0) - 2));
+            position += static_cast<std::size_t>(match.length(0));
+        } else {
+            tokens.push_back(text.substr(position, 1));  // the alphabet below is single-byte
+            ++position;
+        }
+    }
+    return tokens;
+}
+
+TEST(ReadTag, FindsExactlyWhatTheTagPatternFinds)
+{
+    const char alphabet[] = {'<', '>', '"', 'a', ' ', '\n', '='};
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text(random() % 24, ' ');
+        for (char& c : text) c = alphabet[random() % sizeof alphabet];
+        ASSERT_EQ(Objects::TokenizeText(text), TokenizeWithPattern(text)) << "text: [" << text << "]";
+    }
+}
+
+TEST(ReadTag, ManyUnclosedBracketsStayLettersInOnePass)
+{
+    // Each "<" used to search to the end of the text (seconds for tens of thousands of them);
+    // the figures are in bench/. Here: the result, with quotes that pair up differently per start.
+    std::string text;
+    for (int i = 0; i < 40000; ++i) text += i % 7 == 3 ? "\"<" : "<";
+    const auto tokens = Objects::TokenizeText(text);
+    EXPECT_EQ(tokens.size(), text.size());
+    text += ">";
+    EXPECT_EQ(Objects::TokenizeText(text).size(), 1u);  // the first "<" now opens one long tag
 }
 
 struct AttributeCase {

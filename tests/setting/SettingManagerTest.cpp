@@ -128,6 +128,17 @@ std::string Write(const Setting::Settings& s)
     return out.str();
 }
 
+// Whether the whole file reads; what was read before a failure stays in `s`.
+bool Reads(const std::string& file, Setting::Settings& s)
+{
+    try {
+        Setting::ReadSettings(file, s);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 // Replaces the first occurrence of `from` in `text`.
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {
@@ -194,12 +205,7 @@ TEST(SettingsFile, ValuesOfTheElementText)
     };
     for (const Case& c : cases) {
         Setting::Settings s;
-        bool ok = true;
-        try {
-            Setting::ReadSettings(Replace(text, c.from, c.to), s);
-        } catch (const std::exception&) {
-            ok = false;
-        }
+        const bool ok = Reads(Replace(text, c.from, c.to), s);
         EXPECT_EQ(ok, c.ok) << c.to;
         EXPECT_EQ(s.tips.textBoxColor, c.textBoxColor) << c.to;
         EXPECT_EQ(s.system.gameFps, c.gameFps) << c.to;
@@ -226,13 +232,70 @@ TEST(SettingsFile, StructureRules)
     };
     for (const Case& c : cases) {
         Setting::Settings s;
-        bool ok = true;
-        try {
-            Setting::ReadSettings(c.file, s);
-        } catch (const std::exception&) {
-            ok = false;
-        }
+        const bool ok = Reads(c.file, s);
         EXPECT_EQ(ok, c.ok) << c.file.substr(0, 300);
+    }
+}
+
+TEST(SettingsFile, HostileEndTagsFailWhereAMisspeltTagFails)
+{
+    const std::string text = Write(Filled());
+    const std::string huge(1 << 20, 'T');
+    struct Case {
+        const char* what;
+        std::string file;
+        bool ok;
+    } cases[] = {
+        {"nested tag one byte longer", Replace(text, "</Title>", "</TitleX>"), false},
+        {"nested tag of a mebibyte", Replace(text, "</Title>", "</" + huge + ">"), false},
+        {"nested tag of 31 bytes", Replace(text, "</Title>", "</" + std::string(31, 'T') + ">"), false},
+        {"list count tag of a mebibyte", Replace(text, "</count>", "</" + huge + ">"), false},
+        {"group end tag of a mebibyte", Replace(text, "</Tips>", "</" + huge + ">"), true},
+        {"long tag with a bad byte far inside", Replace(text, "</Title>", "</" + huge + "!>"), false},
+    };
+    for (const Case& c : cases) {
+        Setting::Settings s;
+        const bool ok = Reads(c.file, s);
+        EXPECT_EQ(ok, c.ok) << c.what;
+        EXPECT_EQ(s.system.window.size.width, 1024) << c.what << ": what was read before stays";
+    }
+}
+
+TEST(SettingsFile, ListCountsBeyondTheFileFailBeforeAllocating)
+{
+    const std::string text = Write(Filled());
+    // The first list of each kind: voice names (texts), music entries and message windows (records).
+    const std::size_t voices = text.find("<count>", text.find("<CharacterVoiceName"));
+    const std::size_t music = text.find("<count>", text.find("<Bgm "));
+    const std::size_t boxes = text.find("<count>", text.find("<TextBox "));
+    ASSERT_NE(voices, std::string::npos);
+    ASSERT_NE(music, std::string::npos);
+    ASSERT_NE(boxes, std::string::npos);
+    struct Case {
+        const char* what;
+        std::size_t at;
+        const char* count;
+        std::size_t voices, music, boxes;  // list sizes after the read: failed lists and later ones stay empty
+    } cases[] = {
+        {"two million names", voices, "2000000", 0, 0, 0},
+        {"two million music entries", music, "2000000", 2, 0, 0},
+        {"two million windows", boxes, "2000000", 2, 2, 0},
+        {"the largest count", music, "18446744073709551615", 2, 0, 0},
+        {"one entry more than written", music, "3", 2, 0, 0},
+        {"one entry fewer than written", music, "1", 2, 1, 0},  // read whole; the next item fails
+    };
+    for (const Case& c : cases) {
+        std::string file = text;
+        const std::size_t end = file.find("</count>", c.at);
+        file.replace(c.at + 7, end - c.at - 7, c.count);
+        Setting::Settings s;
+        const bool ok = Reads(file, s);
+        EXPECT_FALSE(ok) << c.what;
+        // A list that failed keeps its default: nothing of the count was made.
+        EXPECT_EQ(s.voice.characterVoiceName.size(), c.voices) << c.what;
+        EXPECT_EQ(s.bgm.bgm.size(), c.music) << c.what;
+        EXPECT_EQ(s.textBox.textBox.size(), c.boxes) << c.what;
+        EXPECT_EQ(s.system.gameFps, 60) << c.what;
     }
 }
 

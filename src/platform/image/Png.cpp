@@ -51,9 +51,9 @@ bool DecodeInto(const void* data, std::size_t size, Picture* out, std::string* e
         return false;
     }
     Reader reader{static_cast<const std::uint8_t*>(data), size, 0};
-    png_bytep* rows = nullptr;
+    // Nothing allocated in here may outlive a jump back to this point: rows are read straight
+    // into the caller's picture, so a damaged file leaves nothing behind.
     if (setjmp(png_jmpbuf(png))) {
-        delete[] rows;
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -82,16 +82,16 @@ bool DecodeInto(const void* data, std::size_t size, Picture* out, std::string* e
     png_set_gray_to_rgb(png);
     png_set_bgr(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     out->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    rows = new png_bytep[height];
-    for (int y = 0; y < height; ++y)
-        rows[y] = reinterpret_cast<png_bytep>(out->pixels.data() + static_cast<std::size_t>(y) * width);
-    png_read_image(png, rows);
+    // Each pass of an interlaced picture refines the rows in place.
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y)
+            png_read_row(png, reinterpret_cast<png_bytep>(out->pixels.data() + static_cast<std::size_t>(y) * width),
+                         nullptr);
+    }
     png_read_end(png, nullptr);
-    delete[] rows;
-    rows = nullptr;
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }

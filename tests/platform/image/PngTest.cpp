@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <png.h>
 
 #include "platform/image/Png.h"
@@ -10,7 +11,8 @@ namespace {
 
 // Writes a 2 x 2 PNG of the given colour type and bit depth from raw row bytes with libpng.
 std::string WriteRaw(int colorType, int bitDepth, const std::vector<std::vector<std::uint8_t>>& rows,
-                     const std::vector<png_color>& palette = {}, const std::vector<std::uint8_t>& trns = {})
+                     const std::vector<png_color>& palette = {}, const std::vector<std::uint8_t>& trns = {},
+                     int width = 2, int interlace = PNG_INTERLACE_NONE)
 {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -21,12 +23,14 @@ std::string WriteRaw(int colorType, int bitDepth, const std::vector<std::vector<
             static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
         },
         nullptr);
-    png_set_IHDR(png, info, 2, static_cast<png_uint_32>(rows.size()), bitDepth, colorType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, static_cast<png_uint_32>(rows.size()), bitDepth, colorType, interlace,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     if (!trns.empty()) png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
     png_write_info(png, info);
-    for (auto row : rows) png_write_row(png, row.data());
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (auto row : rows) png_write_row(png, row.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -77,6 +81,38 @@ TEST(PngTest, RejectsTruncatedAndForeignData)
     EXPECT_FALSE(ReadPngInfo("GIF89a....", 10, &info));
     EXPECT_FALSE(DecodePng(file.data(), 12, &picture));
     EXPECT_FALSE(DecodePng(nullptr, 0, &picture));
+}
+
+TEST(PngTest, InterlacedPicturesDecodeLikePlainOnes)
+{
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (int y = 0; y < 9; ++y) {
+        rows.emplace_back();
+        for (int x = 0; x < 7; ++x)
+            for (int c = 0; c < 3; ++c) rows.back().push_back(static_cast<std::uint8_t>(y * 13 + x * 7 + c));
+    }
+    const std::string plain = WriteRaw(PNG_COLOR_TYPE_RGB, 8, rows, {}, {}, 7);
+    const std::string interlaced = WriteRaw(PNG_COLOR_TYPE_RGB, 8, rows, {}, {}, 7, PNG_INTERLACE_ADAM7);
+    ASSERT_NE(plain, interlaced);
+    Picture a, b;
+    ASSERT_TRUE(DecodePng(plain.data(), plain.size(), &a));
+    ASSERT_TRUE(DecodePng(interlaced.data(), interlaced.size(), &b));
+    EXPECT_EQ(a.pixels, b.pixels);
+    EXPECT_EQ(b.pixels[8 * 7 + 6], 0xFF000000u | (146u << 16) | (147u << 8) | 148u);
+}
+
+TEST(PngTest, DamagedPicturesLeaveNoMemoryBehind)
+{
+    // A tall picture cut inside its pixel data: the decoder gives up after allocating its rows.
+    const std::vector<std::vector<std::uint8_t>> rows(4096, std::vector<std::uint8_t>(2, 0x55));
+    const std::string file = WriteRaw(PNG_COLOR_TYPE_GRAY, 8, rows);
+    const std::string damaged = file.substr(0, file.size() - 30);
+    Picture picture;
+    ASSERT_FALSE(DecodePng(damaged.data(), damaged.size(), &picture));  // warms the allocator up
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 64; ++i) ASSERT_FALSE(DecodePng(damaged.data(), damaged.size(), &picture));
+    // Each lost row table would be 32 KiB; allow for the allocator's own bookkeeping only.
+    EXPECT_LT(mallinfo2().uordblks, before + 16 * 1024);
 }
 
 TEST(PngTest, EncodeRoundTripsWithAndWithoutAlphaHonouringPitch)
