@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Generator.h"
@@ -181,4 +182,15 @@ SAMPLE_STEP(30, "sounds")
     WriteSound(game, "Voice", "aka_0001", Voice(22050, 1.8, 190, 3));
     WriteSound(game, "Voice", "mob_0001", Voice(22050, 1.2, 140, 4));
     WriteSound(game, "Voice", "nar_0001", Voice(22050, 1.5, 120, 5));
+
+    // The title's spoken lines: per character (in the order of their codes) a greeting and one
+    // answer to each of the start, load, configuration and extras buttons ("QOR_SYS_00010" ...).
+    const char* codes[11] = {"QOR", "TSQ", "PLV", "ULB", "VNH", "MVK", "CDL", "ZLM", "DRX", "FNW", "OSK"};
+    for (int character = 0; character < 11; ++character) {
+        for (int line = 1; line <= 5; ++line) {
+            const std::string name = std::string(codes[character]) + "_SYS_000" + std::to_string(line) + "0";
+            WriteSound(game, "Voice", name.c_str(),
+                       Voice(22050, 0.5 + 0.1 * line, 150 + 12 * character, static_cast<unsigned>(100 + 10 * character + line)));
+        }
+    }
 }

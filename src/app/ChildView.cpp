@@ -14,6 +14,18 @@
 #include "io/SettingsFile.h"
 #include "setting/SettingManager.h"
 
+namespace {
+
+CChildView::StartOptions& Options()
+{
+    static CChildView::StartOptions options;
+    return options;
+}
+
+}  // namespace
+
+void CChildView::SetStartOptionsForTesting(StartOptions options) { Options() = std::move(options); }
+
 CChildView::CChildView() = default;
 
 CChildView::~CChildView() { FinalizeEngine(); }
@@ -59,7 +71,8 @@ bool CChildView::InitializeEngine()
 {
     // The clock is monotonic at millisecond precision already: no timer resolution to raise.
 
-    new IO::FileManager();
+    if (Options().locations) new IO::FileManager(*Options().locations);
+    else new IO::FileManager();
     // A settings file that cannot be read keeps the values read before the failure, the rest
     // their defaults; start-up goes on.
     auto* settings = new Setting::SettingManager();
@@ -78,10 +91,17 @@ bool CChildView::InitializeEngine()
         return false;
     }
     // The game runs without input devices when they cannot be had; the manager logs why.
-    (new Input::InputManager())->Initialize();
+    auto* input = Options().input ? new Input::InputManager(Options().input()) : new Input::InputManager();
+    input->Initialize();
 
     App::InstallDebugWindow();
     sceneManager_ = new Scenes::SceneManager();
+    // A confirmed quit lets the frame close without asking again.
+    sceneManager_->onQuit = [this] {
+        if (frame_ == nullptr) return;
+        frame_->closeAllowed = 1;
+        frame_->PostMessage(Platform::WM_CLOSE);
+    };
     sceneManager_->Initialize();
 
     fpsManager_.Start(static_cast<float>(1000.0 / settings_.gameFps), Platform::timeGetTime());

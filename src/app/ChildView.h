@@ -1,7 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "io/FileManager.h"
+#include "platform/input/InputSystem.h"
 
 #include "times/FPSManager.h"
 
@@ -26,6 +32,14 @@ public:
     static constexpr int FallbackFps = 60;
     static constexpr int FallbackWidth = 1024;
     static constexpr int FallbackHeight = 576;
+
+    // What a test starts the engine with in place of the running program's own: where the game's
+    // files are and where the input comes from. Unset members keep the program's own.
+    struct StartOptions {
+        std::optional<IO::FileManager::Locations> locations;
+        std::function<std::unique_ptr<Platform::Input::InputSystem>()> input;
+    };
+    static void SetStartOptionsForTesting(StartOptions options);
 
     CChildView();
     virtual ~CChildView();

@@ -133,7 +133,10 @@ void TextEdit::BuildGlyphs(std::string_view content)
 
 void TextEdit::AddCharacters(std::string_view piece)
 {
-    std::string added(piece);
+    std::string added;
+    for (const char c : piece) {
+        if (refusedCharacters.find(c) == std::string::npos) added.push_back(c);
+    }
     for (const std::string_view stripped : TextEditStrippedCharacters) ReplaceAll(added, stripped, Replacement);
     const std::string content = entryText.text + added;
     // The field holds five characters; a double-byte character counts as one.

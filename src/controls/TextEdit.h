@@ -52,6 +52,8 @@ public:
     void AddCharacters(std::string_view piece);
 
     int active = 1;
+    // ASCII characters the owner does not take at all (dropped, not shown).
+    std::string refusedCharacters;
     // Its `text` is the field's content.
     Objects::Text entryText;
     std::uint32_t lastBlink = 0;

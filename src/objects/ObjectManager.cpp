@@ -206,6 +206,7 @@ void ObjectManager::FadeOutEventImages(int layer)
 
 void ObjectManager::OnLeftButtonDown(Input::Point& point)
 {
+    if (inputEnabled == 0) return;
     for (int layer = static_cast<int>(layers_.size()) - 1; layer >= 0; --layer) {
         for (Object* object : layers_[layer]) {
             Input::IMouseListener* control = object->PressListener();

@@ -51,6 +51,10 @@ public:
 
     void OnLeftButtonDown(Input::Point& point) override;
 
+    // 0: presses are not handed to this manager's controls (its screen is not the one the
+    // player sees, or a dialog stands over it). The owner of the manager sets it.
+    int inputEnabled = 1;
+
     // Whether the object stands in one of this manager's layer lists.
     bool Holds(const Object* object) const;
     const std::vector<Object*>& PendingDeletions() const { return pending_; }

@@ -1,18 +1,31 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "input/Listeners.h"
+#include "objects/ObjectManager.h"
+#include "scenes/SceneRegistry.h"
 #include "utility/Singleton.h"
+
+namespace Objects {
+class Dialog;
+}
 
 namespace Scenes {
 
 class Scene;
 
 // The top of the game's logic: created by the view, it creates every other manager of the
-// engine in Initialize and deletes them in Shutdown, owns the scenes, and runs one update and
-// one draw pass per frame.
+// engine in Initialize and deletes them in Shutdown, owns the scenes and the one modal dialog,
+// carries out scene changes (with the cross-fade) and runs one update and one draw pass per frame.
+//
+// Scene changes take effect on `current` at once; a scene that is left or replaced is deleted at
+// the end of the update pass (so the code that asked for the change may go on using it), and a
+// new scene is resumed before it is initialized at the start of the next update or draw pass.
 class SceneManager : public Utility::Singleton<SceneManager>,
                      public Input::IMouseListener,
                      public Input::IKeyboardListener {
@@ -28,8 +41,8 @@ public:
     // Writes what must survive, deletes every scene and every manager Initialize created.
     void Shutdown();
 
-    // Mouse events go to the current scene (the dialog takes them first once it exists),
-    // keyboard events to the current scene.
+    // Mouse events go to the open dialog, else to the current scene; keyboard events always to
+    // the current scene.
     void OnLeftButtonDown(Input::Point& point) override;
     void OnLeftButtonUp(Input::Point& point) override;
     void OnRightButtonDown(Input::Point& point) override;
@@ -42,18 +55,60 @@ public:
     // Called by the scene's constructor: the manager owns the scene from here on and initialises
     // it at the start of the next update or draw pass.
     void AddScene(Scene* scene);
+    // A new scene of the registered name; null (and nothing made) for a name not registered.
+    Scene* CreateScene(const std::string& name);
+    // Scene changes; each does nothing without the scene it needs.
+    void PushScene(Scene* scene, Scene* caller);
+    void ReplaceScene(Scene* scene, Scene* old);
+    void ReturnToCaller(Scene* scene);
+    // Back to the caller, or a new title when there is none.
+    void ReturnToCallerOrTitle(Scene* scene);
+    // Every live scene but the current one is finalized and deleted at once.
+    void ClearOtherScenes();
+    // Every live scene but the current one goes at the end of this update pass: for a change made
+    // from inside a scene that must not be deleted under its own feet.
+    void DiscardOtherScenes();
+    // The pending initializations are dropped; the caller initializes its new scene itself.
+    void ClearPendingInitialize() { pendingInitialize_.clear(); }
+    // Starts the cross-fade from the last frame drawn (when the preference asks for it).
+    void TakeSnapshot();
+    // Opens the modal yes/no dialog; a backslash followed by "n" in the message breaks the line.
+    void OpenDialog(const std::string& dialogName, const std::string& message);
+    // The player confirmed quitting: the program is told through `onQuit`.
+    void RequestQuit();
 
     // The scene that receives input and is drawn; null when there is none.
     Scene* current = nullptr;
+    // The one open dialog, or null.
+    Objects::Dialog* dialog = nullptr;
     // 1 while the device may be drawn on; 0 makes the next draw pass reset the device.
     int deviceReady = 1;
+    // Objects over every scene: the cross-fade picture.
+    Objects::ObjectManager overlayObjects;
+    // Installed by the program: allow closing the window and ask it to close.
+    std::function<void()> onQuit;
+
+    // Scene class names and their factories: the registrations, the first of each name kept.
+    void LoadRegistry();
+    std::map<std::string, SceneFactory> registry;
+    const std::vector<std::unique_ptr<Scene>>& LiveScenes() const { return liveScenes_; }
+
+    static constexpr const char* SnapshotName = "__SnapScene__";
+    static constexpr int SnapshotLayer = 21;
 
 private:
     void RunPendingInitialize();
+    void UpdateSnapshotFade();
+    void UpdateDialog();
+    void CloseDialog();
+    void DeletePendingScenes();
     void DeleteScenes();
+    // A scene's controls take presses only while it is current and no dialog is open.
+    void UpdateInputGates();
 
     std::vector<std::unique_ptr<Scene>> liveScenes_;
     std::vector<Scene*> pendingInitialize_;
+    std::vector<Scene*> pendingDelete_;
 };
 
 }  // namespace Scenes

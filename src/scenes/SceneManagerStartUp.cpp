@@ -36,7 +36,8 @@ void SceneManager::Initialize()
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     deviceReady = 1;
 
-    // scene registry, command manager
+    LoadRegistry();
+    // command manager
 
     // The first run is the one on which the per-user save database does not exist yet. It makes
     // that file as one unit, with the system variables' start set from the game database in it:
@@ -89,7 +90,9 @@ void SceneManager::Initialize()
     (new GameData::TipsManager())->Load(gameDb);
     new GameData::EventGraphicManager();
 
-    // start scene
+    // The start scene: no Resume and no cross-fade; it is initialized by the first update pass.
+    if (settings != nullptr) current = CreateScene(settings->system.startSceneName);
+    UpdateInputGates();
     if (Input::InputManager* input = Input::InputManager::GetInstance()) {
         input->AddMouseListener(this);
         input->AddKeyboardListener(this);
@@ -128,8 +131,8 @@ void SceneManager::Shutdown()
         input->RemoveMouseListener(this);
         input->RemoveKeyboardListener(this);
     }
-    // dialog closed
-
+    CloseDialog();
+    overlayObjects.Release();
     DeleteScenes();
 
     delete GameData::AchievementManager::GetInstance();

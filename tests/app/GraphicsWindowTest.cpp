@@ -14,6 +14,7 @@
 #include "drawing/Screen.h"
 #include "platform/window/SDLWindow.h"
 #include "platform/window/Window.h"
+#include "scenes/Scene.h"
 #include "scenes/SceneManager.h"
 #include "variable/Preference.h"
 
@@ -64,6 +65,8 @@ TEST(GraphicsWindow, FramesReachTheWindowThroughTheScreenTargetWindowedAndFullSc
     ASSERT_NE(graphics->device, nullptr);
     Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
     ASSERT_NE(scenes, nullptr);
+    // A screen with nothing on it: without any screen nothing would be drawn at all.
+    scenes->current = new Scenes::Scene();
 
     // The first pass resets the device, the next draws and presents.
     EXPECT_EQ(scenes->deviceReady, 0);

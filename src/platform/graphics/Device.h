@@ -141,6 +141,8 @@ public:
     // Applies new present parameters: back-buffer size, windowed or full screen.
     virtual Result Reset(const PresentParameters& parameters) = 0;
     virtual Result Present() = 0;
+    // Presents left out because the frame was the one already on screen.
+    virtual std::uint64_t SkippedFrames() const { return 0; }
 
     virtual Result CreateTexture(int width, int height, Format format, Usage usage, TexturePtr* out) = 0;
     virtual Result CreateVertexBuffer(std::unique_ptr<VertexBuffer>* out) = 0;

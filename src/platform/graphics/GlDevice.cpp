@@ -5,14 +5,25 @@
 // depth -1..1. The vertex shader moves every vertex by half a pixel and remaps depth; drawing
 // into a texture additionally flips y so that texture row 0 stays the top row (uploads, render
 // targets and read-back then all agree without copies being flipped).
+//
+// A frame is recorded between two presents and carried out on the GL context only at Present,
+// and only when it differs from the frame shown last: an unchanged screen costs no rasterizing
+// and no swap. The record holds every call with its values (texture contents by their version,
+// the textures themselves kept alive so no other texture can take their place), the state the
+// frame started from, and whether each target it drew into was cleared first; an expose, a
+// resize, a reset or a read-back forces the frame to be drawn.
 
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <vector>
 
 #include "platform/graphics/Device.h"
 #include "platform/window/SDLWindow.h"
@@ -189,12 +200,17 @@ public:
 
     ~GlDevice() override
     {
+        SDL_DelEventWatch(&GlDevice::WindowEvents, this);
         SDL_GL_MakeCurrent(window_, context_);
         {
             std::lock_guard<std::mutex> lock(garbage_->mutex);
             garbage_->deviceAlive = false;
         }
+        pending_.clear();
+        shownTextures_.clear();
+        frameTextures_.clear();
         renderTarget_.reset();
+        glTarget_.reset();
         texture_.reset();
         if (program_) gl_.DeleteProgram(program_);
         if (buffer_) gl_.DeleteBuffers(1, &buffer_);
@@ -270,6 +286,8 @@ public:
         gl_.BlendFunc(GL_ONE, GL_ZERO);
         SDL_GL_SetSwapInterval(1);
         BindTarget();
+        viewport_ = glViewport_;
+        SDL_AddEventWatch(&GlDevice::WindowEvents, this);
         return gl_.GetError() == GL_NO_ERROR;
     }
 
@@ -284,17 +302,39 @@ public:
         } else {
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
+        // A frame recorded before the reset is drawn on the old surface, never shown.
+        Flush();
         renderTarget_.reset();
+        glTarget_.reset();
         BindTarget();
+        viewport_ = glViewport_;
+        forceFrame_ = true;
         return Result::Ok;
     }
 
     Result Present() override
     {
+        const bool force = forceFrame_.exchange(false) || frameForced_;
+        if (!force && recording_ && signature_ == shownSignature_) {
+            // The same picture as the one on screen: nothing is drawn or swapped.
+            pending_.clear();
+            frameTextures_.clear();
+            EndFrameRecord();
+            ++skippedFrames_;
+            CollectGarbage();
+            return Result::Ok;
+        }
+        Flush();
+        shownSignature_.swap(signature_);
+        shownTextures_.swap(frameTextures_);
+        frameTextures_.clear();
+        EndFrameRecord();
         SDL_GL_SwapWindow(window_);
         CollectGarbage();
         return gl_.GetError() == GL_OUT_OF_MEMORY ? Result::DriverInternalError : Result::Ok;
     }
+
+    std::uint64_t SkippedFrames() const override { return skippedFrames_; }
 
     Result CreateTexture(int width, int height, Format format, Usage usage, TexturePtr* out) override
     {
@@ -347,19 +387,38 @@ public:
     Result SetRenderTarget(const TexturePtr& target) override
     {
         if (target && (target->GetUsage() != Usage::RenderTarget || !Data(*target))) return Result::InvalidCall;
+        Record(Op::SetTarget);
+        RecordTexture(target);
         renderTarget_ = target;
-        BindTarget();
+        viewport_ = {0, 0, target ? target->Width() : parameters_.backBufferWidth,
+                     target ? target->Height() : parameters_.backBufferHeight, 0.0f, 1.0f};
+        pending_.push_back([this, target] {
+            glTarget_ = target;
+            BindTarget();
+        });
         return Result::Ok;
     }
 
     Result Clear(std::uint32_t argb) override
+    {
+        Record(Op::Clear);
+        RecordBytes(&argb, sizeof argb);
+        const int fullWidth = renderTarget_ ? renderTarget_->Width() : parameters_.backBufferWidth;
+        const int fullHeight = renderTarget_ ? renderTarget_->Height() : parameters_.backBufferHeight;
+        if (viewport_.x <= 0 && viewport_.y <= 0 && viewport_.x + viewport_.width >= fullWidth &&
+            viewport_.y + viewport_.height >= fullHeight)
+            clearedTargets_.push_back(renderTarget_.get());
+        pending_.push_back([this, argb] { ClearNow(argb); });
+        return Result::Ok;
+    }
+
+    void ClearNow(std::uint32_t argb)
     {
         gl_.Enable(GL_SCISSOR_TEST);
         gl_.ClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                        ((argb >> 24) & 0xFF) / 255.0f);
         gl_.Clear(GL_COLOR_BUFFER_BIT);
         gl_.Disable(GL_SCISSOR_TEST);
-        return Result::Ok;
     }
 
     Result BeginScene() override { return Result::Ok; }
@@ -371,6 +430,11 @@ public:
         const int height = target ? target->Height() : parameters_.backBufferHeight;
         if (destination.Width() != width || destination.Height() != height || destination.GetUsage() == Usage::RenderTarget)
             return Result::InvalidCall;
+        // What was recorded so far must be on the target; the frame is then drawn in full.
+        if (recording_) frameForced_ = true;
+        Flush();
+        // Every drawing call before this one has reached the target.
+        gl_.Finish();
         std::lock_guard<std::mutex> lock(destination.Mutex());
         gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, target ? Data(*target)->framebuffer : 0);
         if (!target) gl_.ReadBuffer(GL_BACK);
@@ -405,24 +469,49 @@ public:
 
     void SetViewport(const Viewport& viewport) override
     {
+        Record(Op::Viewport);
+        RecordBytes(&viewport, sizeof viewport);
         viewport_ = viewport;
-        ApplyViewport();
+        pending_.push_back([this, viewport] {
+            glViewport_ = viewport;
+            ApplyViewport();
+        });
     }
 
     Viewport GetViewport() const override { return viewport_; }
 
-    void SetFilter(Filter filter) override { gl_.BindSampler(0, samplers_[filter == Filter::Point ? 0 : 1]); }
+    void SetFilter(Filter filter) override
+    {
+        Record(Op::Filter);
+        RecordBytes(&filter, sizeof filter);
+        state_.filter = filter;
+        pending_.push_back([this, filter] { gl_.BindSampler(0, samplers_[filter == Filter::Point ? 0 : 1]); });
+    }
 
     void SetAlphaBlendEnable(bool enable) override
     {
-        if (enable) gl_.Enable(GL_BLEND);
-        else gl_.Disable(GL_BLEND);
+        Record(Op::BlendEnable);
+        RecordBytes(&enable, sizeof enable);
+        state_.blend = enable;
+        pending_.push_back([this, enable] {
+            if (enable) gl_.Enable(GL_BLEND);
+            else gl_.Disable(GL_BLEND);
+        });
     }
 
     void SetBlend(BlendOp op, BlendFactor source, BlendFactor destination) override
     {
-        gl_.BlendEquation(op == BlendOp::Add ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
-        gl_.BlendFunc(ToGl(source), ToGl(destination));
+        Record(Op::Blend);
+        const BlendFactor factors[2] = {source, destination};
+        RecordBytes(&op, sizeof op);
+        RecordBytes(factors, sizeof factors);
+        state_.op = op;
+        state_.source = source;
+        state_.destination = destination;
+        pending_.push_back([this, op, source, destination] {
+            gl_.BlendEquation(op == BlendOp::Add ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
+            gl_.BlendFunc(ToGl(source), ToGl(destination));
+        });
     }
 
     void SetTexture(const TexturePtr& texture) override { texture_ = texture; }
@@ -430,9 +519,13 @@ public:
 
     void SetCullMode(CullMode mode) override
     {
+        Record(Op::Cull);
+        RecordBytes(&mode, sizeof mode);
         cullMode_ = mode;
-        if (mode == CullMode::None) gl_.Disable(GL_CULL_FACE);
-        else gl_.Enable(GL_CULL_FACE);
+        pending_.push_back([this, mode] {
+            if (mode == CullMode::None) gl_.Disable(GL_CULL_FACE);
+            else gl_.Enable(GL_CULL_FACE);
+        });
     }
 
     void SetLighting(bool) override {}  // vertex colours are never lit
@@ -440,24 +533,46 @@ public:
 
     void DrawQuad(const VertexBuffer& buffer) override
     {
+        Record(Op::Draw);
+        RecordTexture(texture_);
+        const std::uint64_t version = texture_ ? texture_->Version() : 0;
+        RecordBytes(&version, sizeof version);
+        const Matrix transform = MatrixMultiply(MatrixMultiply(world_, view_), projection_);
+        const bool modulate = colorSource_ == ColorSource::TextureTimesDiffuse;
+        RecordBytes(&modulate, sizeof modulate);
+        RecordBytes(&transform, sizeof transform);
+        RecordBytes(buffer.Vertices(), sizeof(QuadVertex) * 4);
+        // Drawn over whatever a target held before this frame: the picture depends on more
+        // than this frame's record.
+        if (std::find(clearedTargets_.begin(), clearedTargets_.end(), renderTarget_.get()) == clearedTargets_.end())
+            frameForced_ = true;
+        std::array<QuadVertex, 4> vertices;
+        std::copy(std::begin(buffer.Vertices()), std::end(buffer.Vertices()), vertices.begin());
+        pending_.push_back([this, texture = texture_, modulate, transform, vertices] {
+            DrawNow(texture, modulate, transform, vertices);
+        });
+    }
+
+    void DrawNow(const TexturePtr& texture, bool modulate, const Matrix& transform,
+                 const std::array<QuadVertex, 4>& vertices)
+    {
         bool textured = false;
-        if (texture_) {
-            if (!texture_->backend && texture_->GetUsage() != Usage::RenderTarget) {
+        if (texture) {
+            if (!texture->backend && texture->GetUsage() != Usage::RenderTarget) {
                 // A texture made outside this device: it gets its GL side on first use.
                 auto data = std::make_unique<GlTextureData>();
                 data->garbage = garbage_;
-                texture_->backend = std::move(data);
+                texture->backend = std::move(data);
             }
-            if (GlTextureData* data = Data(*texture_)) {
-                if (texture_->GetUsage() != Usage::RenderTarget) Upload(*texture_, *data);
+            if (GlTextureData* data = Data(*texture)) {
+                if (texture->GetUsage() != Usage::RenderTarget) Upload(*texture, *data);
                 gl_.BindTexture(GL_TEXTURE_2D, data->texture);
                 textured = data->texture != 0;
             }
         }
-        gl_.Uniform1i(modulateLocation_, textured && colorSource_ == ColorSource::TextureTimesDiffuse ? 1 : 0);
-        const Matrix transform = MatrixMultiply(MatrixMultiply(world_, view_), projection_);
+        gl_.Uniform1i(modulateLocation_, textured && modulate ? 1 : 0);
         gl_.UniformMatrix4fv(transformLocation_, 1, GL_FALSE, &transform.m[0][0]);
-        gl_.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof(QuadVertex) * 4, buffer.Vertices());
+        gl_.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof(QuadVertex) * 4, vertices.data());
         gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 
@@ -475,14 +590,11 @@ private:
         gl_.BindTexture(GL_TEXTURE_2D, data.texture);
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
         gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, texture.Pitch() / 4);
-        if (fresh) {
-            gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            gl_.TexImage2D(GL_TEXTURE_2D, 0, InternalFormat(texture.GetFormat()), texture.Width(), texture.Height(), 0,
-                           GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.Bits());
-        } else {
-            gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.Width(), texture.Height(), GL_BGRA,
-                              GL_UNSIGNED_INT_8_8_8_8_REV, texture.Bits());
-        }
+        if (fresh) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        // New storage for every new picture: the driver may still hold the old one for a frame
+        // it has not finished, and updating that storage in place can reach the screen late.
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, InternalFormat(texture.GetFormat()), texture.Width(), texture.Height(), 0,
+                       GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.Bits());
         gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         data.uploadedVersion = texture.Version();
     }
@@ -490,10 +602,10 @@ private:
     // Binds the current target and resets the viewport to its full size.
     void BindTarget()
     {
-        if (renderTarget_) {
-            gl_.BindFramebuffer(GL_FRAMEBUFFER, Data(*renderTarget_)->framebuffer);
-            targetWidth_ = renderTarget_->Width();
-            targetHeight_ = renderTarget_->Height();
+        if (glTarget_) {
+            gl_.BindFramebuffer(GL_FRAMEBUFFER, Data(*glTarget_)->framebuffer);
+            targetWidth_ = glTarget_->Width();
+            targetHeight_ = glTarget_->Height();
             // Drawing into a texture is flipped, which reverses the winding seen by GL.
             gl_.FrontFace(GL_CCW);
         } else {
@@ -503,9 +615,9 @@ private:
             gl_.FrontFace(GL_CW);
         }
         gl_.CullFace(GL_BACK);
-        const int w = renderTarget_ ? targetWidth_ : parameters_.backBufferWidth;
-        const int h = renderTarget_ ? targetHeight_ : parameters_.backBufferHeight;
-        viewport_ = {0, 0, w, h, 0.0f, 1.0f};
+        const int w = glTarget_ ? targetWidth_ : parameters_.backBufferWidth;
+        const int h = glTarget_ ? targetHeight_ : parameters_.backBufferHeight;
+        glViewport_ = {0, 0, w, h, 0.0f, 1.0f};
         ApplyViewport();
     }
 
@@ -513,14 +625,14 @@ private:
     {
         // The window's drawable follows mode switches a little later than the reset asked for
         // them, so its height is taken fresh for every back-buffer viewport.
-        if (!renderTarget_) SDL_GL_GetDrawableSize(window_, &targetWidth_, &targetHeight_);
-        const Viewport& v = viewport_;
-        const int y = renderTarget_ ? v.y : targetHeight_ - (v.y + v.height);
+        if (!glTarget_) SDL_GL_GetDrawableSize(window_, &targetWidth_, &targetHeight_);
+        const Viewport& v = glViewport_;
+        const int y = glTarget_ ? v.y : targetHeight_ - (v.y + v.height);
         gl_.Viewport(v.x, y, v.width, v.height);
         gl_.Scissor(v.x, y, v.width, v.height);
         const float w = v.width > 0 ? static_cast<float>(v.width) : 1.0f;
         const float h = v.height > 0 ? static_cast<float>(v.height) : 1.0f;
-        if (renderTarget_) gl_.Uniform4f(correctionLocation_, 1.0f / w, 1.0f / h, -1.0f, 0.0f);
+        if (glTarget_) gl_.Uniform4f(correctionLocation_, 1.0f / w, 1.0f / h, -1.0f, 0.0f);
         else gl_.Uniform4f(correctionLocation_, 1.0f / w, -1.0f / h, 1.0f, 0.0f);
     }
 
@@ -554,6 +666,82 @@ private:
         return shader;
     }
 
+    enum class Op : std::uint8_t { SetTarget, Clear, Viewport, Filter, BlendEnable, Blend, Cull, Draw };
+
+    // The state a frame starts from, part of its record.
+    struct FrameState {
+        Filter filter = Filter::Point;
+        bool blend = false;
+        BlendOp op = BlendOp::Add;
+        BlendFactor source = BlendFactor::One, destination = BlendFactor::One;
+    };
+
+    void BeginFrameRecord()
+    {
+        recording_ = true;
+        signature_.clear();
+        clearedTargets_.clear();
+        frameForced_ = false;
+        const Texture* target = renderTarget_.get();
+        RecordBytes(&target, sizeof target);
+        RecordBytes(&viewport_, sizeof viewport_);
+        RecordBytes(&state_, sizeof state_);
+        RecordBytes(&cullMode_, sizeof cullMode_);
+    }
+
+    void EndFrameRecord()
+    {
+        recording_ = false;
+        clearedTargets_.clear();
+        frameForced_ = false;
+    }
+
+    void Record(Op op)
+    {
+        if (!recording_) BeginFrameRecord();
+        signature_.push_back(static_cast<std::uint8_t>(op));
+    }
+
+    void RecordBytes(const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        signature_.insert(signature_.end(), bytes, bytes + size);
+    }
+
+    // A texture by its address, kept alive with the record so that the address stays its own.
+    void RecordTexture(const TexturePtr& texture)
+    {
+        const Texture* address = texture.get();
+        RecordBytes(&address, sizeof address);
+        if (texture) frameTextures_.push_back(texture);
+    }
+
+    // Carries out what was recorded so far.
+    void Flush()
+    {
+        std::vector<std::function<void()>> commands;
+        commands.swap(pending_);
+        for (auto& command : commands) command();
+    }
+
+    // An expose or a size change of the window: its next frame is drawn whatever it shows.
+    static int WindowEvents(void* self, SDL_Event* event)
+    {
+        auto* device = static_cast<GlDevice*>(self);
+        if (event->type == SDL_WINDOWEVENT && event->window.windowID == SDL_GetWindowID(device->window_)) {
+            switch (event->window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED: device->forceFrame_ = true; break;
+            default: break;
+            }
+        }
+        return 0;
+    }
+
     Gl gl_;
     SDL_Window* window_;
     SDL_GLContext context_;
@@ -564,12 +752,23 @@ private:
     GLuint samplers_[2] = {};
     GLint transformLocation_ = -1, correctionLocation_ = -1, modulateLocation_ = -1;
     GLint maxTextureSize_ = 0;
-    TexturePtr renderTarget_;
+    TexturePtr renderTarget_;  // as recorded
+    TexturePtr glTarget_;      // as bound on the context
     TexturePtr texture_;
+    FrameState state_;
+    std::vector<std::function<void()>> pending_;
+    std::vector<std::uint8_t> signature_, shownSignature_;
+    std::vector<TexturePtr> frameTextures_, shownTextures_;
+    std::vector<const Texture*> clearedTargets_;
+    bool recording_ = false;
+    bool frameForced_ = false;
+    std::atomic<bool> forceFrame_{true};
+    std::uint64_t skippedFrames_ = 0;
     ColorSource colorSource_ = ColorSource::Diffuse;
     CullMode cullMode_ = CullMode::None;
     Matrix world_ = MatrixIdentity(), view_ = MatrixIdentity(), projection_ = MatrixIdentity();
-    Viewport viewport_;
+    Viewport viewport_;    // as recorded
+    Viewport glViewport_;  // as set on the context
     int targetWidth_ = 0, targetHeight_ = 0;
 };
 

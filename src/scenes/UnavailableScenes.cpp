@@ -1,0 +1,23 @@
+// The screens this program does not have yet. Their names are registered all the same, so that
+// asking for one logs a line instead of silently doing nothing. A screen that is built registers
+// itself in its own file, and its name leaves this list in the same change.
+
+#include "scenes/SceneRegistry.h"
+
+namespace Scenes {
+namespace {
+
+struct UnavailableRegistrations {
+    UnavailableRegistrations()
+    {
+        for (const char* name : {"ConfigScene", "EventGraphicScene", "HistoryScene", "MemoryScene", "QuickLoadScene",
+                                 "SaveLoadScene", "ScenarioScene", "SpecialGraphicScene", "SpecialGroomingScene",
+                                 "SpecialInformationScene", "SpecialMenuScene", "SpecialSoundScene",
+                                 "SpecialSubScenarioScene", "SpecialVoiceScene", "StatusScene", "WordScene"})
+            RegisterScene(name, UnavailableScene(name));
+    }
+};
+const UnavailableRegistrations unavailable;
+
+}  // namespace
+}  // namespace Scenes

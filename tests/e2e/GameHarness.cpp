@@ -1,0 +1,259 @@
+#include "GameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <typeinfo>
+
+#include "app/ChildView.h"
+#include "controls/Button.h"
+#include "drawing/DirectXGraphics.h"
+#include "drawing/Screen.h"
+#include "input/InputManager.h"
+#include "platform/graphics/Device.h"
+#include "platform/image/Png.h"
+#include "platform/system/Clock.h"
+#include "scenes/Scene.h"
+#include "scenes/SceneManager.h"
+#include "windows/Dialog.h"
+
+namespace E2e {
+namespace {
+
+std::atomic<std::uint32_t> clockNow{0};
+
+std::filesystem::path SampleGame() { return std::filesystem::path(ZANDREL_BINARY_DIR) / "game"; }
+
+std::filesystem::path NewRoot()
+{
+    std::random_device random;
+    char name[32];
+    std::snprintf(name, sizeof name, "%08x%08x", random(), random());
+    return std::filesystem::path(ZANDREL_BINARY_DIR) / "e2e-runs" / name;
+}
+
+Controls::Button* FindIn(const Objects::LayoutObject& layout, const std::string& name)
+{
+    for (const auto& child : layout.children) {
+        if (child->name != name) continue;
+        if (auto* button = dynamic_cast<Controls::Button*>(child.get())) return button;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+double MeanDifference(const Picture& actual, const Picture& expected, Rect region)
+{
+    double total = 0.0;
+    long count = 0;
+    for (int y = region.y; y < region.y + region.height; ++y) {
+        for (int x = region.x; x < region.x + region.width; ++x) {
+            if (x < 0 || y < 0 || x >= actual.width || y >= actual.height || x >= expected.width ||
+                y >= expected.height)
+                return 255.0;
+            const std::uint32_t a = actual.At(x, y);
+            const std::uint32_t e = expected.At(x, y);
+            for (int shift = 0; shift < 24; shift += 8)
+                total += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((e >> shift) & 0xFF));
+            count += 3;
+        }
+    }
+    return count > 0 ? total / count : 255.0;
+}
+
+Picture SamplePicture(const std::string& relative)
+{
+    std::ifstream in(SampleGame() / "Resource" / relative, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string data = bytes.str();
+    Platform::Image::Picture decoded;
+    Picture picture;
+    if (!Platform::Image::DecodePng(data.data(), data.size(), &decoded)) {
+        ADD_FAILURE() << "cannot read the sample picture " << relative;
+        return picture;
+    }
+    picture.width = decoded.width;
+    picture.height = decoded.height;
+    picture.pixels = std::move(decoded.pixels);
+    return picture;
+}
+
+GameHarness::GameHarness(std::uint32_t startMs) : root_(NewRoot())
+{
+    std::filesystem::create_directories(root_ / "user");
+    std::filesystem::create_directories(root_ / "tmp");
+    clockNow = startMs;
+    Platform::SetClockForTesting([] { return clockNow.load(); });
+    Drawing::DirectXGraphics::SetAdapterFactoryForTesting([] {
+        return Platform::Graphics::CreateStandaloneGlAdapter(1024, 576);
+    });
+    CChildView::StartOptions options;
+    options.locations = IO::FileManager::Locations{(SampleGame() / "System" / "zandrel").string(),
+                                                   (root_ / "user").string(), (root_ / "tmp").string()};
+    options.input = [this] {
+        auto system = std::make_unique<Platform::Input::ScriptedInputSystem>();
+        input_ = system.get();
+        return std::unique_ptr<Platform::Input::InputSystem>(std::move(system));
+    };
+    CChildView::SetStartOptionsForTesting(std::move(options));
+    view_ = std::make_unique<CChildView>();
+    started_ = view_->InitializeEngine();
+    // The debug manager keeps no lines while the game's settings keep its window closed: the
+    // harness takes them from here on.
+    Logging::Attach(log_);
+    // No frame window here: a confirmed quit is only noted.
+    if (Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance())
+        scenes->onQuit = [this] { quitRequested_ = true; };
+}
+
+GameHarness::~GameHarness()
+{
+    view_.reset();
+    Logging::Detach(log_);
+    CChildView::SetStartOptionsForTesting({});
+    Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
+    Platform::SetClockForTesting({});
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::filesystem::path GameHarness::GameFolder() const { return SampleGame(); }
+
+std::uint32_t GameHarness::Now() const { return clockNow.load(); }
+
+void GameHarness::AdvanceMilliseconds(std::uint32_t milliseconds) { clockNow += milliseconds; }
+
+void GameHarness::AdvanceFrames(int frames)
+{
+    for (int frame = 0; frame < frames; ++frame) {
+        clockNow += view_->MillisecondsUntilNextFrame();
+        view_->Tick();
+    }
+}
+
+bool GameHarness::AdvanceUntilScene(const std::string& sceneName, int maxFrames)
+{
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (CurrentScene() == sceneName) return true;
+        AdvanceFrames(1);
+    }
+    return CurrentScene() == sceneName;
+}
+
+bool GameHarness::AdvanceUntilSceneWaiting(const std::string& sceneName, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (CurrentScene() != sceneName) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        AdvanceFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void GameHarness::MoveMouse(int x, int y)
+{
+    if (input_ == nullptr) return;
+    input_->cursor = {x, y};
+    AdvanceFrames(1);
+}
+
+void GameHarness::Click(int x, int y)
+{
+    if (input_ == nullptr) return;
+    input_->cursor = {x, y};
+    input_->mouse.buttons[0] = 0x80;
+    AdvanceFrames(1);
+    input_->mouse.buttons[0] = 0;
+    AdvanceFrames(1);
+}
+
+Controls::Button* GameHarness::FindButton(const std::string& name) const
+{
+    const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    if (scenes == nullptr) return nullptr;
+    if (scenes->dialog != nullptr) return FindIn(scenes->dialog->dialogLayout, name);
+    if (scenes->current == nullptr) return nullptr;
+    return FindIn(scenes->current->layout, name);
+}
+
+bool GameHarness::ClickButton(const std::string& name)
+{
+    Controls::Button* button = FindButton(name);
+    if (button == nullptr) return false;
+    Click(static_cast<int>(button->x + button->offsetX) + button->GetWidth() / 2,
+          static_cast<int>(button->y + button->offsetY) + button->GetHeight() / 2);
+    return true;
+}
+
+void GameHarness::PressKey(int scanCode)
+{
+    if (input_ == nullptr || scanCode < 0 || scanCode > 255) return;
+    input_->keys[scanCode] = 0x80;
+    AdvanceFrames(1);
+    input_->keys[scanCode] = 0;
+    AdvanceFrames(1);
+}
+
+std::string GameHarness::CurrentScene() const
+{
+    const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    if (scenes == nullptr || scenes->current == nullptr) return "none";
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(*scenes->current).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : typeid(*scenes->current).name();
+    std::free(demangled);
+    const std::string prefix = "Scenes::";
+    if (name.rfind(prefix, 0) == 0) name.erase(0, prefix.size());
+    return name;
+}
+
+void GameHarness::ExpectScene(const std::string& sceneName) const { EXPECT_EQ(CurrentScene(), sceneName); }
+
+void GameHarness::LogRecorder::Receive(std::string_view text)
+{
+    std::lock_guard lock(mutex);
+    lines.emplace_back(text);
+}
+
+bool GameHarness::LogContains(const std::string& text) const
+{
+    std::lock_guard lock(log_.mutex);
+    return std::any_of(log_.lines.begin(), log_.lines.end(),
+                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+Picture GameHarness::Screen() const
+{
+    Picture picture;
+    Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance();
+    if (graphics == nullptr || graphics->GetDevice() == nullptr || graphics->screen == nullptr ||
+        !graphics->screen->texture)
+        return picture;
+    const auto& target = graphics->screen->texture;
+    const int width = target->Width();
+    const int height = target->Height();
+    Platform::Graphics::Texture copy(width, height, Platform::Graphics::Format::A8R8G8B8,
+                                     Platform::Graphics::Usage::None, width * 4);
+    if (graphics->GetDevice()->GetRenderTargetData(target, copy) != Platform::Graphics::Result::Ok) return picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(static_cast<std::size_t>(width) * height);
+    std::memcpy(picture.pixels.data(), copy.Bits(), picture.pixels.size() * 4);
+    return picture;
+}
+
+}  // namespace E2e

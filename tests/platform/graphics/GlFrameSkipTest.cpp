@@ -1,0 +1,191 @@
+// A frame that would draw exactly what the last one drew is not carried out again; a change of any
+// one of its inputs is drawn (and shows in the read-back), as are frames after a reset or a
+// read-back in the middle of a frame.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Device.h"
+
+using namespace Platform::Graphics;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+struct FrameInputs {
+    std::uint32_t clear = 0xFF102030u;
+    float x = 8.0f;
+    std::uint32_t diffuse = 0xFFFFFFFFu;
+    Matrix world = MatrixIdentity();
+    Matrix view = MatrixIdentity();
+    Viewport viewport{0, 0, kWidth, kHeight, 0, 1};
+    bool blend = true;
+    BlendOp op = BlendOp::Add;
+    Filter filter = Filter::Point;
+    bool secondTexture = false;
+    ColorSource source = ColorSource::TextureTimesDiffuse;
+    CullMode cull = CullMode::CounterClockwise;
+    std::uint32_t texel = 0x80FF8000u;  // written into the first texture before the frame
+};
+
+class GlFrameSkipTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        device = CreateStandaloneGlDevice(kWidth, kHeight, &error);
+        if (!device) GTEST_SKIP() << error;
+        ASSERT_EQ(device->CreateTexture(kWidth, kHeight, Format::X8R8G8B8, Usage::RenderTarget, &screen), Result::Ok);
+        ASSERT_EQ(device->CreateTexture(16, 16, Format::A8R8G8B8, Usage::None, &first), Result::Ok);
+        ASSERT_EQ(device->CreateTexture(16, 16, Format::A8R8G8B8, Usage::None, &second), Result::Ok);
+        Fill(second, 0xFF00FF00u);
+        ASSERT_EQ(device->CreateVertexBuffer(&quad), Result::Ok);
+    }
+
+    static void Fill(const TexturePtr& texture, std::uint32_t argb)
+    {
+        LockedRect rect;
+        ASSERT_TRUE(texture->Lock(&rect));
+        for (int y = 0; y < texture->Height(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(rect.bits + static_cast<std::size_t>(y) * rect.pitch);
+            for (int x = 0; x < texture->Width(); ++x) row[x] = (x == 3 && y == 5) ? 0xFF0000FFu : argb;
+        }
+        texture->Unlock();
+    }
+
+    void Quad(float x, float y, float w, float h, std::uint32_t diffuse)
+    {
+        const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+        const QuadVertex v[4] = {{r, t, 0, diffuse, 1, 0}, {r, b, 0, diffuse, 1, 1}, {l, t, 0, diffuse, 0, 0},
+                                 {l, b, 0, diffuse, 0, 1}};
+        ASSERT_TRUE(quad->Write(v));
+        device->DrawQuad(*quad);
+    }
+
+    // The engine's frame: a picture into the screen target, the target onto the back buffer.
+    void Frame(const FrameInputs& in, bool readBackInside = false)
+    {
+        if (in.texel != lastTexel_) {
+            Fill(first, in.texel);
+            lastTexel_ = in.texel;
+        }
+        ASSERT_EQ(device->SetRenderTarget(screen), Result::Ok);
+        ASSERT_EQ(device->Clear(in.clear), Result::Ok);
+        device->SetViewport(in.viewport);
+        device->SetTransform(TransformKind::Projection, MatrixOrthoOffCenterLH(0, kWidth, kHeight, 0, 0, 1000));
+        device->SetTransform(TransformKind::View, in.view);
+        device->SetTransform(TransformKind::World, in.world);
+        device->SetCullMode(in.cull);
+        device->SetAlphaBlendEnable(in.blend);
+        device->SetBlend(in.op, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+        device->SetFilter(in.filter);
+        device->SetColorSource(in.source);
+        device->SetTexture(in.secondTexture ? second : first);
+        // Scaled, so that the filter shows.
+        Quad(in.x, 6.0f, 40.0f, 30.0f, in.diffuse);
+        if (readBackInside) ScreenPixels();
+        ASSERT_EQ(device->SetRenderTarget(nullptr), Result::Ok);
+        ASSERT_EQ(device->Clear(0xFF000000u), Result::Ok);
+        device->SetViewport({0, 0, kWidth, kHeight, 0, 1});
+        device->SetTransform(TransformKind::View, MatrixIdentity());
+        device->SetTransform(TransformKind::World, MatrixIdentity());
+        device->SetAlphaBlendEnable(false);
+        device->SetColorSource(ColorSource::TextureTimesDiffuse);
+        device->SetTexture(screen);
+        Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+        ASSERT_EQ(device->Present(), Result::Ok);
+    }
+
+    std::vector<std::uint32_t> ScreenPixels()
+    {
+        Texture copy(kWidth, kHeight, Format::A8R8G8B8, Usage::None, kWidth * 4);
+        EXPECT_EQ(device->GetRenderTargetData(screen, copy), Result::Ok);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+        std::memcpy(pixels.data(), copy.Bits(), pixels.size() * 4);
+        return pixels;
+    }
+
+    std::unique_ptr<Device> device;
+    TexturePtr screen, first, second;
+    std::unique_ptr<VertexBuffer> quad;
+    std::uint32_t lastTexel_ = 0;
+};
+
+}  // namespace
+
+TEST_F(GlFrameSkipTest, AnUnchangedFrameIsSkippedAndEveryChangedInputIsDrawn)
+{
+    const FrameInputs base;
+    Frame(base);
+    // The second frame starts from the state the first one left: drawn once more, then it rests.
+    Frame(base);
+    const std::uint64_t before = device->SkippedFrames();
+    Frame(base);
+    Frame(base);
+    EXPECT_EQ(device->SkippedFrames(), before + 2);
+    const std::vector<std::uint32_t> basePicture = ScreenPixels();
+
+    struct Case {
+        const char* name;
+        std::function<void(FrameInputs&)> change;
+        bool visible;
+    };
+    const std::vector<Case> cases = {
+        {"texture contents", [](FrameInputs& f) { f.texel = 0x80FFFFFFu; }, true},
+        {"position", [](FrameInputs& f) { f.x = 10.0f; }, true},
+        {"colour", [](FrameInputs& f) { f.diffuse = 0xFFFF0000u; }, true},
+        {"alpha", [](FrameInputs& f) { f.diffuse = 0x40FFFFFFu; }, true},
+        {"world transform", [](FrameInputs& f) { f.world = MatrixTranslation(3, 0, 0); }, true},
+        {"camera", [](FrameInputs& f) { f.view = MatrixTranslation(0, 2, 0); }, true},
+        {"viewport", [](FrameInputs& f) { f.viewport = {0, 0, 32, 24, 0, 1}; }, true},
+        {"clear colour", [](FrameInputs& f) { f.clear = 0xFF303030u; }, true},
+        {"blending", [](FrameInputs& f) { f.blend = false; }, true},
+        {"blend operation", [](FrameInputs& f) { f.op = BlendOp::RevSubtract; }, true},
+        {"filter", [](FrameInputs& f) { f.filter = Filter::Linear; }, true},
+        {"texture", [](FrameInputs& f) { f.secondTexture = true; }, true},
+        {"colour source", [](FrameInputs& f) { f.source = ColorSource::Diffuse; }, true},
+        {"culling", [](FrameInputs& f) { f.cull = CullMode::None; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameInputs changed = base;
+        c.change(changed);
+        const std::uint64_t skipped = device->SkippedFrames();
+        Frame(changed);
+        EXPECT_EQ(device->SkippedFrames(), skipped) << "a changed frame is drawn";
+        if (c.visible) EXPECT_NE(ScreenPixels(), basePicture);
+        Frame(changed);
+        const std::uint64_t settled = device->SkippedFrames();
+        Frame(changed);
+        EXPECT_EQ(device->SkippedFrames(), settled + 1) << "then it rests";
+        // Back to the first picture, drawn again.
+        Frame(base);
+        EXPECT_EQ(device->SkippedFrames(), settled + 1);
+        EXPECT_EQ(ScreenPixels(), basePicture);
+        Frame(base);
+    }
+}
+
+TEST_F(GlFrameSkipTest, AResetAndAReadBackInTheMiddleOfAFrameForceItToBeDrawn)
+{
+    const FrameInputs base;
+    Frame(base);
+    Frame(base);
+    const std::uint64_t skipped = device->SkippedFrames();
+    ASSERT_EQ(device->Reset({kWidth, kHeight, Format::X8R8G8B8, true}), Result::Ok);
+    Frame(base);
+    EXPECT_EQ(device->SkippedFrames(), skipped);
+    Frame(base);
+    EXPECT_EQ(device->SkippedFrames(), skipped + 1);
+    // A capture taken while the frame is being made needs the frame on its target.
+    Frame(base, true);
+    EXPECT_EQ(device->SkippedFrames(), skipped + 1);
+    Frame(base);
+    EXPECT_EQ(device->SkippedFrames(), skipped + 2);
+}
