@@ -226,8 +226,9 @@ TEST_F(ScreensTest, TitleReplaysTheOpeningOnlyAfterMoreThanTwoIdleMinutes)
     EXPECT_EQ(movie->nextScene, "TitleScene");
     // (No movie file here: it ends at once and a new title follows.)
     Frame();
-    EXPECT_EQ(Current(), "TitleScene");
-    EXPECT_NE(scenes->current, title);
+    ASSERT_EQ(Current(), "TitleScene");
+    // A new title (the old one may have left its address to it): its idle time starts now.
+    EXPECT_EQ(static_cast<Scenes::TitleScene*>(scenes->current)->idleSince, now.load());
 }
 
 TEST_F(ScreensTest, NameEntryConfirmsOnlyANameAndStartsAFreshPlay)
