@@ -109,6 +109,8 @@ bool SoundManager::Load(const std::string& name, int kind)
 
 void SoundManager::StartBuffer(Sound& sound, bool looping)
 {
+    // A device resting while nothing played pulls again before the sound starts.
+    if (device_) device_->Wake();
     if (Platform::SoundBuffer* buffer = sound.Buffer()) buffer->Play(looping);
 }
 
@@ -352,6 +354,7 @@ void SoundManager::OnTimer()
     UpdateFades();
     UpdateVoiceMute();
     UpdateDucking();
+    if (device_) device_->Service();
 }
 
 void SoundManager::NotifyGainListeners()

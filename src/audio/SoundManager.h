@@ -118,7 +118,7 @@ private:
     };
 
     Sound* Find(const std::string& name) const;
-    static void StartBuffer(Sound& sound, bool looping);
+    void StartBuffer(Sound& sound, bool looping);
     static void StopAndRewind(Sound& sound);
     void FadeOutLocked(Sound& sound, std::uint32_t milliseconds);
     void DropSound(Sound* sound);

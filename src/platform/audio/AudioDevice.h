@@ -155,15 +155,26 @@ public:
     std::shared_ptr<AudioStream> CreateStream(const PcmFormat& format);
 
     // Sums every playing buffer and stream into `frames` interleaved stereo frames, clamped; the
-    // first frame is heard at clock reading `heardAtMs`.
-    void Mix(std::int16_t* out, int frames, std::uint32_t heardAtMs);
+    // first frame is heard at clock reading `heardAtMs`. Returns whether anything could be heard
+    // (a buffer playing or a stream open).
+    bool Mix(std::int16_t* out, int frames, std::uint32_t heardAtMs);
 
     // Seconds from mixing a frame to hearing it: sound must reach a stream at least this early.
     double Latency() const { return latency_; }
 
+    // A sound is about to start: a device that stopped pulling while nothing played resumes.
+    void Wake();
+    // Called regularly from a thread other than the device's: a device that has mixed only
+    // silence for half a second stops pulling (its thread sleeps) until the next Wake.
+    void Service();
+    // Whether the device is pulling sound.
+    bool Pulling() const;
+
 protected:
     void SetOutputRate(int rate) { outputRate_ = rate; }
     void SetLatency(double seconds) { latency_ = seconds; }
+    // Starts or stops the device's pulling.
+    virtual void SetPulling(bool pulling) { (void)pulling; }
 
 private:
     int outputRate_;
@@ -172,6 +183,9 @@ private:
     std::vector<std::weak_ptr<SoundBuffer>> buffers_;
     std::vector<std::weak_ptr<AudioStream>> streams_;
     std::vector<float> accumulator_;
+    mutable std::mutex pauseMutex_;
+    bool paused_ = false;
+    std::atomic<std::int64_t> silentFrames_{0};
 };
 
 // The system's default output device through SDL at its preferred rate, stereo 16-bit; none when

@@ -43,6 +43,8 @@ public:
     }
 
 private:
+    void SetPulling(bool pulling) override { SDL_PauseAudioDevice(id_, pulling ? 0 : 1); }
+
     static void Callback(void* userdata, Uint8* stream, int length)
     {
         auto* self = static_cast<SdlAudioDevice*>(userdata);

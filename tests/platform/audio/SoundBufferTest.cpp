@@ -312,3 +312,33 @@ TEST(SoundMixer, HeldStreamsResumeAndFlushedStreamsForget)
 }
 
 }  // namespace
+
+// Half a second of nothing to hear lets the device rest; a sound about to start (and any open
+// stream) wakes it; a playing sound keeps it pulling.
+TEST_F(MonoBuffer, TheDeviceRestsAfterHalfASecondOfSilenceAndWakesForTheNextSound)
+{
+    Make(8000, 1000);
+    device.Advance(499);
+    device.Service();
+    EXPECT_TRUE(device.Pulling());
+    device.Advance(1);
+    device.Service();
+    EXPECT_FALSE(device.Pulling());
+
+    device.Wake();
+    buffer->Play(false);
+    EXPECT_TRUE(device.Pulling());
+    device.Advance(900);
+    device.Service();
+    EXPECT_TRUE(device.Pulling()) << "still playing";
+    device.Advance(100);  // the sound's last frame
+    device.Advance(500);
+    device.Service();
+    EXPECT_FALSE(device.Pulling());
+
+    auto stream = device.CreateStream(format);
+    EXPECT_TRUE(device.Pulling());
+    device.Advance(600);
+    device.Service();
+    EXPECT_TRUE(device.Pulling()) << "a movie's sound stream keeps it going";
+}
