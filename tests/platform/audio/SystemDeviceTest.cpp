@@ -27,4 +27,30 @@ TEST(SystemAudioDevice, PlaysAOneShotToItsEnd)
     EXPECT_EQ(buffer->GetCurrentPosition(), 4410u * 4);
 }
 
+// Once nothing has been heard for a while the device rests; woken, it plays the next sound whole.
+TEST(SystemAudioDevice, RestsWhileSilentAndPlaysTheNextSoundAfterWaking)
+{
+    auto device = Platform::OpenSystemAudioDevice();
+    if (!device) GTEST_SKIP() << "no audio device";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (device->Pulling() && std::chrono::steady_clock::now() < deadline) {
+        device->Service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(device->Pulling());
+
+    auto buffer = device->CreateSoundBuffer(Platform::PcmFormat{2, 44100}, 4410 * 4);
+    ASSERT_NE(buffer, nullptr);
+    std::vector<std::int16_t> tone(4410 * 2, 3000);
+    buffer->Write(0, tone.data(), 4410 * 4);
+    device->Wake();
+    buffer->Play(false);
+    while (buffer->IsPlaying() && std::chrono::steady_clock::now() < deadline) {
+        device->Service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(buffer->IsPlaying());
+    EXPECT_EQ(buffer->GetCurrentPosition(), 4410u * 4);
+}
+
 }  // namespace
