@@ -25,31 +25,19 @@
 #include "objects/ObjectManager.h"
 #include "platform/graphics/RecordingDevice.h"
 #include "platform/image/Png.h"
+#include "support/ObjectsFixture.h"
 #include "setting/SettingManager.h"
 #include "utility/Random.h"
 
 namespace EffectsTesting {
 
-class EffectsFixture : public ::testing::Test {
+class EffectsFixture : public ObjectsTesting::ObjectsFixture {
 protected:
     void SetUp() override
     {
-        root = std::filesystem::temp_directory_path() /
-               ("zandrel_effects_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "System");
-        debug = std::make_unique<Debug::DebugManager>();
-        files = std::make_unique<IO::FileManager>(
-            IO::FileManager::Locations{(root / "System" / "zandrel").string(), (root / "user").string(),
-                                       (root / "tmp").string()});
-        settings = std::make_unique<Setting::SettingManager>();
+        ObjectsFixture::SetUp();
+        if (HasFatalFailure()) return;
         settings->system.gameFps = 60;
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return std::make_unique<Platform::Graphics::RecordingAdapter>(); });
-        graphics = std::make_unique<Drawing::DirectXGraphics>();
-        ASSERT_TRUE(graphics->Initialize(1024, 576));
-        boards = std::make_unique<Drawing::TextureBoardManager>();
         effects = std::make_unique<Effects::EffectManager>();
         effects->LoadRegistrations();
         stage = std::make_unique<Objects::ObjectManager>();
@@ -62,14 +50,7 @@ protected:
     {
         stage.reset();
         effects.reset();
-        boards.reset();
-        graphics.reset();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
-        settings.reset();
-        files.reset();
-        debug.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        ObjectsFixture::TearDown();
     }
 
     // What the effect command does: create and place; a transition name becomes the running
@@ -109,37 +90,6 @@ protected:
         return list;
     }
 
-    std::string WriteResource(const std::string& relative, const std::string& bytes)
-    {
-        const auto path = root / "Resource" / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-
-    void WritePng(const std::string& relative, int w, int h, const std::vector<std::uint32_t>& pixels)
-    {
-        std::string bytes;
-        ASSERT_TRUE(Platform::Image::EncodePng(pixels.data(), w, h, w * 4, true, &bytes));
-        WriteResource(relative, bytes);
-    }
-
-    void WriteSolidPng(const std::string& relative, int w, int h, std::uint32_t color)
-    {
-        WritePng(relative, w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h, color));
-    }
-
-    Platform::Graphics::RecordingDevice& Recording()
-    {
-        return *static_cast<Platform::Graphics::RecordingDevice*>(graphics->device.get());
-    }
-
-    std::filesystem::path root;
-    std::unique_ptr<Debug::DebugManager> debug;
-    std::unique_ptr<IO::FileManager> files;
-    std::unique_ptr<Setting::SettingManager> settings;
-    std::unique_ptr<Drawing::DirectXGraphics> graphics;
-    std::unique_ptr<Drawing::TextureBoardManager> boards;
     std::unique_ptr<Effects::EffectManager> effects;
     std::unique_ptr<Objects::ObjectManager> stage;
     int inputOff = 0;
