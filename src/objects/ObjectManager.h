@@ -32,6 +32,8 @@ public:
     void AddObject(Object* object, int layer);
     void RemoveObject(Object* object, int layer);
     void MarkForDelete(Object* object);
+    // Carries out the queued deletions now rather than at the end of the next update.
+    void DeleteMarkedObjects() { RunPendingDeletions(); }
     Object* FindObject(int layer, std::string_view name) const;
     Object* FindObjectInAllLayers(std::string_view name) const;
     void GetLayerObjects(int layer, std::vector<Object*>& out) const;

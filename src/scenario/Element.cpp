@@ -1,6 +1,7 @@
 #include "scenario/Element.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace Scenario {
@@ -18,6 +19,20 @@ int ScanDecimal(std::string_view text)
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
     return static_cast<int>(value);
+}
+
+double ScanReal(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    // from_chars reads no sign of its own here: "+-1" is no number, as for the C reader.
+    if (at >= text.size() || text[at] == '-' || text[at] == '+') return 0.0;
+    double value = 0.0;
+    const auto result = std::from_chars(text.data() + at, text.data() + text.size(), value, std::chars_format::general);
+    if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
+    return negative ? -value : value;
 }
 
 std::string Element::GetAttribute(const std::string& name) const

@@ -39,6 +39,10 @@ using ElementPtr = std::unique_ptr<Element>;
 // A number as "%d" reads it: leading white space, an optional sign, digits; 0 when the text
 // starts with no number, and the nearest 32-bit value when it is too large.
 int ScanDecimal(std::string_view text);
+// A real number as "%f" reads it, whatever the process locale ("1.5" is always one and a half):
+// leading white space, an optional sign, digits with an optional point and exponent; 0 when the
+// text starts with no finite number.
+double ScanReal(std::string_view text);
 
 class ElementCollector {
 public:

@@ -1,0 +1,312 @@
+#include "scenario/commands/StageCommands.h"
+
+#include <memory>
+#include <vector>
+
+#include "audio/SoundManager.h"
+#include "controls/Accessory.h"
+#include "debug/DebugManager.h"
+#include "drawing/TextureBoard.h"
+#include "effects/EffectManager.h"
+#include "gamedata/EventGraphicManager.h"
+#include "io/FileManager.h"
+#include "objects/BoardObject.h"
+#include "objects/Character.h"
+#include "objects/EventImage.h"
+#include "objects/MovieBoard.h"
+#include "objects/ObjectManager.h"
+#include "scenario/ScenarioConductor.h"
+#include "scenario/ScenarioScene.h"
+#include "scenario/commands/CharacterCommands.h"
+
+namespace Scenario {
+
+ZANDREL_COMMAND("set", SetCommand);
+
+namespace {
+
+std::string Folder(int kind)
+{
+    const auto* files = IO::FileManager::GetInstance();
+    return files != nullptr ? files->GetPath(kind) : std::string();
+}
+
+Objects::LayerPoint Anchor(int layer)
+{
+    return layer >= 0 && layer < LayerCount ? Objects::ObjectManager::GetLayerPosition(layer) : Objects::LayerPoint{};
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Matches one of the words at `at` (case-sensitive); its length, or 0.
+std::size_t MatchWord(std::string_view text, std::size_t at, std::initializer_list<std::string_view> words,
+                      std::string_view& matched)
+{
+    for (std::string_view word : words) {
+        if (text.substr(at, word.size()) == word) {
+            matched = word;
+            return word.size();
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ReadingModeOf(IScenarioScene* scene)
+{
+    ScenarioConductor* conductor = scene != nullptr ? scene->GetConductor() : nullptr;
+    return conductor != nullptr ? conductor->readingMode : ReadNormal;
+}
+
+bool StageGateOpen(IScenarioScene* scene)
+{
+    ScenarioConductor* conductor = scene != nullptr ? scene->GetConductor() : nullptr;
+    if (conductor == nullptr) return false;
+    return (conductor->readingMode == ReadJump) == conductor->insideSelectItem;
+}
+
+int SetCommand::GetHorizontalOffset(std::string_view word)
+{
+    int width = 0;
+    int height = 0;
+    Controls::GameSize(width, height);
+    if (word == "left") return -width;
+    if (word == "right") return width;
+    return 0;
+}
+
+int SetCommand::GetVerticalOffset(std::string_view word)
+{
+    int width = 0;
+    int height = 0;
+    Controls::GameSize(width, height);
+    if (word == "top") return -height;
+    if (word == "bottom") return height;
+    return 0;
+}
+
+StageOffset SetCommand::ParseSection(const std::string& text)
+{
+    if (text.empty()) return {};
+    // The first place where "<horizontal> , <vertical>" stands, blanks allowed around the comma.
+    const std::string_view view(text);
+    for (std::size_t start = 0; start < view.size(); ++start) {
+        std::string_view horizontal;
+        std::string_view vertical;
+        std::size_t at = start;
+        const std::size_t h = MatchWord(view, at, {"left", "center", "right"}, horizontal);
+        if (h == 0) continue;
+        at += h;
+        while (at < view.size() && IsBlank(view[at])) ++at;
+        if (at >= view.size() || view[at] != ',') continue;
+        ++at;
+        while (at < view.size() && IsBlank(view[at])) ++at;
+        if (MatchWord(view, at, {"top", "middle", "bottom"}, vertical) == 0) continue;
+        return {GetHorizontalOffset(horizontal), GetVerticalOffset(vertical)};
+    }
+    Debug::DebugManager::Log("<set> : sectionの指定に誤りがあります(" + text + ")");
+    return {};
+}
+
+int SetCommand::Execute(IScenarioScene* scene, Element& element)
+{
+    if (scene == nullptr || !StageGateOpen(scene)) return 1;
+    const std::string position = element.GetAttribute("position");
+    const std::string object = element.GetAttribute("object");
+    if (position.empty() || object.empty()) {
+        Debug::DebugManager::Log("<set> : positionとobjectの指定が必要です。");
+        return 1;
+    }
+    if (auto* pictures = GameData::EventGraphicManager::GetInstance()) pictures->MarkSeen(object);
+    const int face = std::max(FaceChangeCommand::GetFaceIndex(element.GetAttribute("type")), 0);
+    const std::string section = element.GetAttribute("section");
+    const int layer = Objects::ObjectManager::GetLayerIndex(position);
+    Objects::ObjectManager* objects = scene->GetObjectManager();
+    if (objects == nullptr) return 1;
+
+    if (layer == 0 || layer == 1) {
+        PlaceBackground(object, layer, ParseSection(section), objects, 255);
+    } else if (layer >= 3 && layer <= 13) {
+        if (Objects::Character* character = PlaceCharacter(layer, scene, objects, false, object)) {
+            character->SetFace(face);
+            ApplyVoiceTarget(scene, element, position, layer);
+        }
+    } else if (layer == 14 || layer == 15) {
+        PlaceEventImage(object, layer, scene, objects);
+    } else if (layer == 17 || layer == 18) {
+        if (Objects::Character* character = PlaceFace(objects, object, layer, scene)) {
+            character->SetFace(face);
+            ApplyVoiceTarget(scene, element, position, layer);
+        }
+    }
+    return 1;
+}
+
+Objects::Object* SetCommand::PlaceBackground(const std::string& name, int layer, StageOffset offset,
+                                             Objects::ObjectManager* objects, int alpha)
+{
+    if (objects == nullptr || layer < 0 || layer >= LayerCount) return nullptr;
+    const Objects::LayerPoint anchor = Anchor(layer);
+
+    // What stands in that cell leaves. An effect goes through the effect manager, whose
+    // finalisation puts back what it changed (a shake's characters); deleting it bare would not.
+    std::vector<Objects::Object*> standing;
+    objects->GetLayerObjects(layer, standing);
+    for (Objects::Object* old : standing) {
+        if (static_cast<int>(old->offsetX) != offset.x || static_cast<int>(old->offsetY) != offset.y) continue;
+        if (auto* effect = dynamic_cast<Effects::Effect*>(old)) {
+            if (auto* effects = Effects::EffectManager::GetInstance()) {
+                if (effect->placedIn == nullptr) effect->placedIn = objects;
+                effects->RemoveEffect(effect);
+                continue;
+            }
+            effect->Finalize();
+        }
+        objects->MarkForDelete(old);
+    }
+
+    Objects::Object* placed = nullptr;
+    if (name.find('.') != std::string::npos) {
+        auto* boards = Drawing::TextureBoardManager::GetInstance();
+        if (boards == nullptr) return nullptr;
+        auto background = std::make_unique<Objects::Background>();
+        background->board = boards->CreateBoardFromImage(Folder(IO::FileManager::Texture) + "Background\\" + name);
+        if (background->board == nullptr) return nullptr;
+        background->name = name;
+        background->x = static_cast<float>(anchor.x);
+        background->y = static_cast<float>(anchor.y);
+        background->alpha = alpha;
+        background->offsetX = static_cast<float>(offset.x);
+        background->offsetY = static_cast<float>(offset.y);
+        placed = background.release();
+    } else {
+        auto movie = std::make_unique<Objects::MovieBoard>();
+        movie->Open(Folder(IO::FileManager::Movie) + name);
+        if (movie->board == nullptr || movie->renderer.mediaControl == nullptr) return nullptr;
+        movie->name = name;
+        movie->loop = 1;
+        movie->renderer.mediaControl->Run();
+        placed = movie.release();
+    }
+    objects->AddObject(placed, layer);
+    return placed;
+}
+
+Objects::Character* SetCommand::LoadCharacter(const std::string& path, const std::string& name)
+{
+    Objects::Object* loaded = loader_.Load(path);
+    if (loaded == nullptr) {
+        Debug::DebugManager::Log("<set>：読み込みに失敗しました。(" + name + ")");
+        return nullptr;
+    }
+    auto* character = dynamic_cast<Objects::Character*>(loaded);
+    if (character == nullptr) {
+        loaded->Finalize();
+        delete loaded;
+        return nullptr;
+    }
+    character->name = name;
+    return character;
+}
+
+Objects::Character* SetCommand::PlaceCharacter(int layer, IScenarioScene* scene, Objects::ObjectManager* objects,
+                                               bool restoring, const std::string& name)
+{
+    if (name.empty()) return nullptr;
+    if (layer < 3 || layer > 13) {
+        Debug::DebugManager::Log("<set>：キャラクターは立ち絵レイヤーのみ配置可能です。(" + name + ")");
+        return nullptr;
+    }
+    if (objects == nullptr && scene != nullptr) objects = scene->GetObjectManager();
+    if (objects == nullptr) return nullptr;
+    Objects::Character* character =
+        LoadCharacter(Folder(IO::FileManager::Object) + "Character\\" + name + ".qvobj", name);
+    if (character == nullptr) return nullptr;
+    AddCharacterToLayer(scene, restoring, *objects, layer, character);
+    return character;
+}
+
+Objects::Character* SetCommand::PlaceFace(Objects::ObjectManager* objects, const std::string& name, int layer,
+                                          IScenarioScene* scene)
+{
+    if (name.empty() || layer < 0 || layer >= LayerCount) return nullptr;
+    if (objects == nullptr && scene != nullptr) objects = scene->GetObjectManager();
+    if (objects == nullptr) return nullptr;
+    Objects::Character* character = LoadCharacter(Folder(IO::FileManager::Object) + "Face\\" + name + ".qvobj", name);
+    if (character == nullptr) return nullptr;
+    AddCharacterToLayer(scene, false, *objects, layer, character);
+    return character;
+}
+
+void SetCommand::AddCharacterToLayer(IScenarioScene* scene, bool restoring, Objects::ObjectManager& objects, int layer,
+                                     Objects::Character* character)
+{
+    if (character == nullptr) return;
+    const Objects::LayerPoint anchor = Anchor(layer);
+    character->x = static_cast<float>(anchor.x);
+    character->y = static_cast<float>(anchor.y);
+    if (restoring || FinishesAtOnce(ReadingModeOf(scene))) {
+        objects.HideCharacters(layer, 1);
+        character->alpha = 255;
+        // Shown at once, blinking as after a finished fade-in.
+        character->EndFadeIn();
+    } else {
+        objects.HideCharacters(layer, 0);
+        character->alpha = 0;
+        character->fadeStep = 34;
+        character->state = Objects::CharacterFadingIn;
+    }
+    objects.AddObject(character, layer);
+}
+
+void SetCommand::PlaceEventImage(const std::string& name, int layer, IScenarioScene* scene,
+                                 Objects::ObjectManager* objects)
+{
+    if (objects == nullptr && scene != nullptr) objects = scene->GetObjectManager();
+    if (objects == nullptr || layer < 0 || layer >= LayerCount) return;
+    objects->FadeOutEventImages(layer);
+    auto picture = std::make_unique<Objects::EventImage>();
+    picture->Load(Folder(IO::FileManager::Texture) + "Event\\" + name);
+    picture->name = name;
+    if (picture->board == nullptr) return;
+    if (scene != nullptr && FinishesAtOnce(ReadingModeOf(scene))) {
+        picture->SetBoardAlpha(255);
+        picture->fadeState = Objects::EventImageNoFade;
+    } else {
+        picture->fadeState = Objects::EventImageFadingIn;
+    }
+    if (!name.empty()) Objects::EventImage::MarkSeen(name);
+    objects->AddObject(picture.release(), layer);
+}
+
+void SetCommand::ApplyVoiceTarget(IScenarioScene* scene, const Element& element, const std::string& position, int layer)
+{
+    const std::string targets = element.GetAttribute("voicetarget");
+    const std::string voice = element.GetAttribute("voicefile");
+    Objects::ObjectManager* objects = scene != nullptr ? scene->GetObjectManager() : nullptr;
+    if (targets.empty() || voice.empty() || objects == nullptr) return;
+    std::size_t at = 0;
+    while (at < targets.size()) {
+        const std::size_t end = targets.find_first_of(" \t,", at);
+        const std::string target = targets.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!target.empty() && target == position) AttachCharactersToVoice(*objects, layer, voice);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+}
+
+void SetCommand::AttachCharactersToVoice(Objects::ObjectManager& objects, int layer, const std::string& soundName)
+{
+    auto* sound = Audio::SoundManager::GetInstance();
+    if (sound == nullptr) return;
+    std::vector<Objects::Object*> standing;
+    objects.GetLayerObjects(layer, standing);
+    for (Objects::Object* object : standing) {
+        auto* character = dynamic_cast<Objects::Character*>(object);
+        if (character == nullptr || character->state == Objects::CharacterFadingOutDelete) continue;
+        sound->AddGainListener(soundName, *character);
+    }
+}
+
+}  // namespace Scenario

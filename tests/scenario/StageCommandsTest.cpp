@@ -1,0 +1,421 @@
+// The stage tags on a story screen with real objects on the recording device: placement by
+// layer, cell and anchor, fades in normal and skipping play, faces, cheeks, colours, animations,
+// accessories and moves.
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "StageFixture.h"
+#include "controls/Accessory.h"
+#include "objects/BoardObject.h"
+#include "objects/Character.h"
+#include "objects/EventImage.h"
+
+namespace {
+
+using StageTesting::StageFixture;
+using Objects::Character;
+
+class StageCommandsTest : public StageFixture {};
+
+TEST_F(StageCommandsTest, SetPlacesEachKindOnItsLayerAtItsAnchorOrCell)
+{
+    const struct {
+        const char* position;
+        const char* object;
+        const char* section;
+        int layer;
+        const char* kind;
+        float x, y, offsetX, offsetY;
+        const char* logged;
+    } cases[] = {
+        {"背景下", "room.png", "right,bottom", 0, "background", 0, 0, 1024, 576, nullptr},
+        {"背景上", "sky.png", "  left ,\ttop", 1, "background", 0, 0, -1024, -576, nullptr},
+        {"背景下", "sky.png", "x center , middle", 0, "background", 0, 0, 0, 0, nullptr},
+        {"背景下", "room.png", "Left,top", 0, "background", 0, 0, 0, 0, "<set> : sectionの指定に誤りがあります(Left,top)"},
+        {"立ち絵左", "alice", "", 5, "character", 100, 20, 0, 0, nullptr},
+        {"フェイス上", "alice_face", "", 18, "character", 10, 400, 0, 0, nullptr},
+        {"イベント下", "ev01.png", "", 14, "event", 0, 0, 0, 0, nullptr},
+        {"エフェクト上", "room.png", "", 16, "", 0, 0, 0, 0, nullptr},
+        {"UI", "alice", "", 20, "", 0, 0, 0, 0, nullptr},
+        {"立ち絵右", "nobody", "", 6, "", 0, 0, 0, 0, "<set>：読み込みに失敗しました。(nobody)"},
+        {"", "alice", "", 22, "", 0, 0, 0, 0, "<set> : positionとobjectの指定が必要です。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + " " + c.object);
+        ClearLog();
+        scene->objects.DeleteAllObjects();
+        Set({{"position", c.position}, {"object", c.object}, {"section", c.section}});
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(Logged(c.logged));
+        } else {
+            EXPECT_TRUE(NewLines().empty());
+        }
+        if (std::string(c.kind).empty()) {
+            for (int layer = 0; layer < LayerCount; ++layer) EXPECT_EQ(Count(layer), 0);
+            continue;
+        }
+        ASSERT_EQ(Count(c.layer), 1);
+        std::vector<Objects::Object*> placed;
+        scene->objects.GetLayerObjects(c.layer, placed);
+        Objects::Object* o = placed.front();
+        EXPECT_EQ(o->name, c.object);
+        EXPECT_EQ(o->layer, c.layer);
+        const std::string kind = c.kind;
+        if (kind == "background") {
+            ASSERT_NE(dynamic_cast<Objects::Background*>(o), nullptr);
+            EXPECT_EQ(o->alpha, 255);
+            EXPECT_EQ(o->offsetX, c.offsetX);
+            EXPECT_EQ(o->offsetY, c.offsetY);
+        } else if (kind == "character") {
+            ASSERT_NE(dynamic_cast<Character*>(o), nullptr);
+        } else {
+            ASSERT_NE(dynamic_cast<Objects::EventImage*>(o), nullptr);
+        }
+        EXPECT_EQ(o->x, c.x);
+        EXPECT_EQ(o->y, c.y);
+    }
+}
+
+TEST_F(StageCommandsTest, ABackgroundReplacesOnlyWhatStandsInItsCellAndFinalizesEffectsThere)
+{
+    struct Shake : Effects::Effect {
+        bool IsFinished() override { return false; }
+        void Finalize() override { ++*finalized; }
+        int* finalized = nullptr;
+    };
+    Effects::EffectManager effects;
+    int finalized = 0;
+    auto* shake = new Shake;
+    shake->finalized = &finalized;
+    scene->objects.AddObject(shake, 0);
+
+    Set({{"position", "背景下"}, {"object", "room.png"}});
+    Set({{"position", "背景下"}, {"object", "sky.png"}, {"section", "right,middle"}});
+    EXPECT_EQ(finalized, 1) << "the effect in the cell leaves through its own finalisation";
+    ASSERT_EQ(Count(0), 2);
+    auto backgrounds = OnLayer<Objects::Background>(0);
+    Set({{"position", "背景下"}, {"object", "sky.png"}});
+    EXPECT_EQ(scene->objects.PendingDeletions(), std::vector<Objects::Object*>{backgrounds[0]});
+    Frames(1);
+    auto after = OnLayer<Objects::Background>(0);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], backgrounds[1]) << "the other cell's background stays";
+    EXPECT_EQ(after[1]->name, "sky.png");
+}
+
+TEST_F(StageCommandsTest, CharactersFadeInNormalPlayAndAppearAtOnceWhenSkipping)
+{
+    Set({{"position", "立ち絵左"}, {"object", "alice"}, {"type", "表情３"}});
+    auto first = OnLayer<Character>(5);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->faceIndex, 2);
+    EXPECT_EQ(first[0]->state, Objects::CharacterFadingIn);
+    EXPECT_EQ(first[0]->alpha, 0);
+    Frames(7);
+    EXPECT_EQ(first[0]->alpha, 238);
+    Frames(1);
+    EXPECT_EQ(first[0]->state, Objects::CharacterShown);
+
+    Set({{"position", "立ち絵左"}, {"object", "alice"}, {"type", "no face"}});
+    auto both = OnLayer<Character>(5);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[1]->faceIndex, 0);
+    EXPECT_EQ(both[0]->state, Objects::CharacterFadingOutDelete);
+    Frames(1);
+    EXPECT_EQ(both[0]->alpha, 245);
+    EXPECT_EQ(both[1]->alpha, 34);
+
+    Frames(30);
+    for (int mode : {Scenario::ReadSkipRead, Scenario::ReadSkipAll}) {
+        conductor->readingMode = mode;
+        Set({{"position", "立ち絵左"}, {"object", "alice"}});
+        auto now = OnLayer<Character>(5);
+        ASSERT_EQ(now.size(), 1u) << "the old ones go at once";
+        EXPECT_EQ(now[0]->alpha, 255);
+        EXPECT_EQ(now[0]->state, Objects::CharacterShown);
+    }
+    conductor->readingMode = Scenario::ReadSkipAll;
+    Set({{"position", "イベント下"}, {"object", "ev01.png"}});
+    EXPECT_EQ(OnLayer<Objects::EventImage>(14)[0]->BoardAlpha(), 255);
+}
+
+TEST_F(StageCommandsTest, StageTagsActOnlyWhereJumpModeAndTheSelectItemAgree)
+{
+    const struct {
+        int mode;
+        bool inside;
+        bool acts;
+    } cases[] = {{Scenario::ReadNormal, false, true},
+                 {Scenario::ReadNormal, true, false},
+                 {Scenario::ReadJump, false, false},
+                 {Scenario::ReadJump, true, true}};
+    for (const auto& c : cases) {
+        scene->objects.DeleteAllObjects();
+        conductor->readingMode = c.mode;
+        conductor->insideSelectItem = c.inside;
+        Set({{"position", "立ち絵右"}, {"object", "alice"}});
+        Scenario::AccessoryCommand accessory;
+        Run(accessory, {{"position", "エフェクト上"}, {"object", "leaf"}});
+        EXPECT_EQ(Count(6) + Count(16), c.acts ? 2 : 0) << c.mode << " " << c.inside;
+    }
+    Scenario::Element element("set", 1);
+    element.attributes = {{"position", "立ち絵右"}, {"object", "alice"}};
+    EXPECT_EQ(set.Execute(nullptr, element), 1) << "no story screen, nothing to do";
+}
+
+TEST_F(StageCommandsTest, FaceNamesAreTheThirtyFullWidthOnes)
+{
+    const struct {
+        const char* name;
+        int index;
+    } cases[] = {{"表情１", 0}, {"表情９", 8}, {"表情１０", 9}, {"表情３０", 29}, {"表情30", -1},
+                 {"表情３１", -1}, {"表情", -1}, {"", -1}, {"表情１ ", -1}};
+    for (const auto& c : cases) EXPECT_EQ(Scenario::FaceChangeCommand::GetFaceIndex(c.name), c.index) << c.name;
+}
+
+TEST_F(StageCommandsTest, CharacterTagsLogEveryMistakeAndChangeNothing)
+{
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    Set({{"position", "背景下"}, {"object", "room.png"}});
+    Scenario::FaceChangeCommand face;
+    Scenario::CheekChangeCommand cheek;
+    Scenario::ObjectColorCommand color;
+    Scenario::AnimationCommand animation;
+    Scenario::AccessoryCommand accessory;
+    const struct {
+        Scenario::ScriptCommand* command;
+        std::map<std::string, std::string> attributes;
+        std::string logged;
+    } cases[] = {
+        {&face, {}, "<facechange>：objectの指定が必要です。"},
+        {&face, {{"object", "room.png"}, {"type", "表情１"}}, "<facechange>：キャラクターが見つかりません。(room.png)"},
+        {&face, {{"object", "alice"}, {"type", "表情30"}}, "<facechange>：無効なインデックスが指定されました。(表情30)"},
+        {&cheek, {{"type", "照れ"}}, "<cheekchange>：objectの指定が必要です。"},
+        {&cheek, {{"object", "alice"}}, "<cheekchange>：typeの指定が必要です。(alice)"},
+        {&cheek, {{"object", "alice"}, {"type", "照れ"}, {"visible", "yes"}},
+         "<cheekchange>：visibleに不明な値が指定されました。yes)"},
+        {&cheek, {{"object", "bob"}, {"type", "照れ"}}, "<cheekchange>：キャラクターが見つかりません。(bob)"},
+        {&cheek, {{"object", "room.png"}, {"type", "照れ"}}, "<cheekchange>：キャラクターではありません。(room.png)"},
+        {&color, {{"alpha", "3"}}, "<objectcolor>：オブジェクトの指定が必要です。"},
+        {&color, {{"object", "bob"}}, "<objectcolor>：オブジェクトがありません。(bob)"},
+        {&color, {{"object", "alice"}, {"color", "ff0000,00ff00"}, {"alpha", "7"}},
+         "<objectcolor>：色指定に誤りがあります。(ff0000,00ff00)"},
+        {&animation, {{"type", "wave"}}, "<animation>：objectの指定が必要です。"},
+        {&animation, {{"object", "bob"}, {"type", "wave"}}, "<animation>：指定のobjectが存在しません。(bob)"},
+        {&animation, {{"object", "alice"}}, "<animation>：typeの指定が必要です。"},
+        {&animation, {{"object", "alice"}, {"type", "dance"}}, "<animation>：指定のアニメーションが存在しません。(dance)"},
+        {&accessory, {{"position", "UI"}}, "<accessory>：objectの指定が必要です。"},
+        {&accessory, {{"object", "leaf"}}, "<accessory>：positionの指定が必要です。"},
+        {&accessory, {{"object", "leaf"}, {"position", "空"}}, "<accessory>：不明なレイヤーです。(空)"},
+        {&accessory, {{"object", "nothing"}, {"position", "UI"}},
+         "<accessory>：読み込みに失敗しました(" + EnginePath("Object/Accessory/nothing.qvobj") + ")"},
+        {&accessory, {{"object", "notleaf"}, {"position", "UI"}},
+         "<accessory>：アクセサリーではないオブジェクトが指定されています。(notleaf)"},
+    };
+    Character* alice = OnLayer<Character>(5)[0];
+    for (const auto& c : cases) {
+        ClearLog();
+        Run(*c.command, c.attributes);
+        EXPECT_EQ(NewLines(), std::vector<std::string>{c.logged});
+    }
+    EXPECT_EQ(alice->faceIndex, 0);
+    EXPECT_EQ(alice->alpha, 0) << "a bad colour leaves the alpha alone too";
+    EXPECT_EQ(alice->cheeks.shown, 0);
+    EXPECT_EQ(Count(20), 0);
+}
+
+TEST_F(StageCommandsTest, FaceCheekAndColourChangeTheCharacter)
+{
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    Character* alice = OnLayer<Character>(5)[0];
+    Scenario::FaceChangeCommand face;
+    Scenario::CheekChangeCommand cheek;
+    Scenario::ObjectColorCommand color;
+    Run(face, {{"object", "alice"}, {"type", "表情２"}});
+    EXPECT_EQ(alice->faceIndex, 1);
+    Run(cheek, {{"object", "alice"}, {"type", "赤面"}, {"visible", "on"}});
+    EXPECT_EQ(alice->cheeks.selectedPart, 1);
+    EXPECT_EQ(alice->cheeks.shown, 1);
+    Run(cheek, {{"object", "alice"}, {"type", "照れ"}});
+    EXPECT_EQ(alice->cheeks.selectedPart, 0);
+    EXPECT_EQ(alice->cheeks.shown, 0) << "no \"visible\" hides the cheek";
+
+    Frames(2);
+    Run(color, {{"object", "alice"}, {"color", "123456"}, {"alpha", "100"}});
+    EXPECT_EQ(alice->alpha, 100);
+    EXPECT_EQ(alice->state, Objects::CharacterShown) << "the fade-in stops at the given alpha";
+    for (std::uint32_t corner : alice->cornerColors) EXPECT_EQ(corner, 0x123456u);
+    Run(color, {{"object", "alice"}, {"color", "000001, 000002 000003,fffffff"}, {"alpha", "300"}});
+    EXPECT_EQ(alice->cornerColors[0], 1u);  // left-top
+    EXPECT_EQ(alice->cornerColors[2], 2u);  // right-top
+    EXPECT_EQ(alice->cornerColors[1], 3u);  // left-bottom
+    EXPECT_EQ(alice->cornerColors[3], 0xFFFFFFu) << "six digits at most";
+    EXPECT_EQ(alice->alpha, 255);
+    Run(color, {{"object", "alice"}, {"alpha", "-5"}});
+    EXPECT_EQ(alice->alpha, 0);
+}
+
+TEST_F(StageCommandsTest, AnimationsStartAndStopWithTheFirstOfTheirListReset)
+{
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    Character* alice = OnLayer<Character>(5)[0];
+    Scenario::AnimationCommand animation;
+    auto& back = alice->backAnimations;
+    ASSERT_EQ(back[0]->visible, 1);
+    back[0]->playMode = Objects::Animation::Looping;
+    back[0]->currentPart = 1;
+    Run(animation, {{"object", "alice"}, {"type", "glow"}, {"loop", "on"}});
+    EXPECT_EQ(back[2]->playMode, Objects::Animation::Looping);
+    EXPECT_EQ(back[2]->visible, 1);
+    EXPECT_EQ(back[0]->playMode, Objects::Animation::Stopped);
+    EXPECT_EQ(back[0]->visible, 0);
+    Run(animation, {{"object", "alice"}, {"type", "glow"}, {"state", "off"}});
+    EXPECT_EQ(back[2]->playMode, Objects::Animation::Stopped);
+    EXPECT_EQ(back[2]->visible, 1) << "a stopped animation keeps its frame and visibility";
+    EXPECT_EQ(back[0]->visible, 1);
+    EXPECT_EQ(back[0]->currentPart, 0);
+    Run(animation, {{"object", "alice"}, {"type", "tears"}});
+    EXPECT_EQ(alice->frontAnimations[1]->playMode, Objects::Animation::Once);
+
+    Scenario::AccessoryCommand accessory;
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}});
+    Run(animation, {{"object", "leaf"}, {"type", "spin"}, {"loop", "on"}});
+    EXPECT_EQ(OnLayer<Controls::Accessory>(16)[0]->animations[0]->playMode, Objects::Animation::Looping);
+}
+
+TEST_F(StageCommandsTest, AccessoriesStartAtTheAnchorOrTheGivenPointAndReadRealsInAnyLocale)
+{
+    // A locale whose decimal mark is a comma, when the machine has one.
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    Scenario::AccessoryCommand accessory;
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"x", "300"}, {"movex", "1.5"},
+                    {"movey", "-0.25"}, {"jumpblock", "b"}, {"jumpfile", "f"}});
+    std::setlocale(LC_NUMERIC, before.c_str());
+    (void)comma;
+    auto leaves = OnLayer<Controls::Accessory>(16);
+    ASSERT_EQ(leaves.size(), 1u);
+    Controls::Accessory* leaf = leaves[0];
+    EXPECT_EQ(leaf->x, 300.0f);
+    EXPECT_EQ(leaf->y, 60.0f) << "only x was given: y is the anchor's";
+    EXPECT_EQ(leaf->startX, 300.0f);
+    EXPECT_EQ(leaf->moveX, 1.5f);
+    EXPECT_EQ(leaf->moveY, -0.25f);
+    EXPECT_EQ(leaf->jumpFile, "f");
+    EXPECT_EQ(leaf->jumpBlock, "b");
+    EXPECT_EQ(leaf->fadeMode, Controls::AccessoryFadingIn);
+    EXPECT_EQ(leaf->fadeStep, 16);
+    EXPECT_NE(leaf->exitX, leaf->entryX) << "the flight path is computed";
+
+    conductor->readingMode = Scenario::ReadJump;
+    conductor->insideSelectItem = true;
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"y", "5"}});
+    EXPECT_EQ(OnLayer<Controls::Accessory>(16)[1]->fadeStep, 255);
+    EXPECT_EQ(OnLayer<Controls::Accessory>(16)[1]->x, 50.0f);
+    EXPECT_EQ(Scenario::ScanReal(" +2.5e1"), 25.0);
+    EXPECT_EQ(Scenario::ScanReal("x1"), 0.0);
+    EXPECT_EQ(Scenario::ScanReal("nan"), 0.0);
+}
+
+TEST_F(StageCommandsTest, MoveFramesAndCurves)
+{
+    const struct {
+        const char* speed;
+        int frames;
+    } speeds[] = {{"", 60},   {"1", 3000}, {"0", 3000}, {"abc", 3000}, {"2", 1500}, {"10", 299}, {"25", 120},
+                  {"30", 99}, {"50", 60},  {"51", 55},  {"60", 33},    {"75", 20},  {"90", 14},  {"99", 12},
+                  {"100", 12}, {"200", 12}};
+    for (const auto& s : speeds) EXPECT_EQ(Scenario::MoveCommand::GetMoveFrames(s.speed), s.frames) << s.speed;
+
+    // Halfway through 60 frames from x 100 to x 600 (the first update shows the start): a line
+    // has gone half the way, "acc" a quarter and "dec" three quarters.
+    const struct {
+        const char* curve;
+        float halfway;
+    } curves[] = {{"line", 350.0f}, {"acc", 225.0f}, {"dec", 475.0f}, {"other", 350.0f}};
+    Scenario::MoveCommand move;
+    for (const auto& c : curves) {
+        scene->objects.DeleteAllObjects();
+        conductor->readingMode = Scenario::ReadSkipAll;
+        Set({{"position", "立ち絵左"}, {"object", "alice"}});
+        conductor->readingMode = Scenario::ReadNormal;
+        Run(move, {{"source", "立ち絵左"}, {"destination", "立ち絵右"}, {"fcurve", c.curve}});
+        auto moved = OnLayer<Character>(6);
+        ASSERT_EQ(moved.size(), 1u) << "re-layered at once";
+        EXPECT_EQ(Count(5), 0);
+        Frames(31);
+        EXPECT_NEAR(moved[0]->x, c.halfway, 0.01f) << c.curve;
+        Frames(30);
+        EXPECT_EQ(moved[0]->x, 600.0f);
+    }
+}
+
+TEST_F(StageCommandsTest, MovesWhileSkippingFinishAtOnceAndLongFadesStillEnd)
+{
+    Scenario::MoveCommand move;
+    conductor->readingMode = Scenario::ReadSkipRead;
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    Run(move, {{"source", "立ち絵左"}, {"destination", "立ち絵中"}, {"speed", "20"}});
+    auto moved = OnLayer<Character>(9);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0]->x, 0.0f);
+    Run(move, {{"source", "立ち絵中"}, {"destination", "立ち絵右"}, {"transparent", "on"}});
+    EXPECT_EQ(Count(9) + Count(6), 0) << "a transparent move while skipping removes at once";
+
+    // A transparent move of 3000 frames: the fade step is 1, not 0, so the character goes.
+    conductor->readingMode = Scenario::ReadNormal;
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    Frames(8);
+    Run(move, {{"source", "立ち絵左"}, {"destination", "立ち絵右"}, {"speed", "0"}, {"transparent", "on"}});
+    ASSERT_EQ(OnLayer<Character>(6).size(), 1u);
+    EXPECT_EQ(OnLayer<Character>(6)[0]->fadeStep, 1);
+    Frames(256);
+    EXPECT_EQ(Count(6), 0);
+
+    // A destination that names no layer is refused; the character stays where it was.
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    ClearLog();
+    Run(move, {{"source", "立ち絵左"}, {"destination", "どこか"}});
+    EXPECT_TRUE(Logged("<move>：不明なレイヤーです。(destination:どこか)"));
+    EXPECT_EQ(OnLayer<Character>(5).size(), 1u);
+    EXPECT_EQ(OnLayer<Character>(5)[0]->moveCounter, -1);
+
+    for (auto [attributes, logged] : std::vector<std::pair<std::map<std::string, std::string>, std::string>>{
+             {{{"source", "立ち絵左"}}, "<move>：sourceとdestinationの指定が必要です。"},
+             {{{"source", "どこ"}, {"destination", "立ち絵右"}}, "<move>：不明なレイヤーです。(src:どこ)"},
+         }) {
+        ClearLog();
+        Run(move, attributes);
+        EXPECT_TRUE(Logged(logged)) << logged;
+    }
+}
+
+TEST_F(StageCommandsTest, BackgroundsMoveToAPointOrFadeOutOnTheWay)
+{
+    Scenario::MoveCommand move;
+    Set({{"position", "背景下"}, {"object", "room.png"}});
+    Run(move, {{"source", "背景下"}, {"destination", "-100, 50"}, {"speed", "50"}});
+    auto room = OnLayer<Objects::Background>(0)[0];
+    Frames(61);
+    EXPECT_EQ(room->x, -100.0f);
+    EXPECT_EQ(room->y, 50.0f);
+
+    ClearLog();
+    Run(move, {{"source", "背景下"}, {"destination", "40"}, {"transparent", "on"}, {"speed", "1"}});
+    EXPECT_TRUE(Logged("<move>：移動先の指定が不正です。(destination:40)"));
+    EXPECT_EQ(room->fadeStep, 1);
+    Frames(255);
+    EXPECT_EQ(Count(0), 0) << "faded out by 1 a frame and gone";
+
+    conductor->readingMode = Scenario::ReadJump;
+    conductor->insideSelectItem = true;
+    Set({{"position", "背景下"}, {"object", "room.png"}});
+    Run(move, {{"source", "背景下"}, {"destination", "7 8"}});
+    EXPECT_EQ(OnLayer<Objects::Background>(0)[0]->x, 7.0f);
+    Run(move, {{"source", "背景下"}, {"destination", "0,0"}, {"transparent", "on"}});
+    EXPECT_EQ(Count(0), 0);
+}
+
+}  // namespace
