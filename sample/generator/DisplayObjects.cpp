@@ -1,7 +1,7 @@
 // The sample game's pictures, object files and layouts for the display objects: two characters
 // (body, three faces, blinking eyes, cheeks, mouths, animations), backgrounds, event pictures, a
-// flying petal, UI buttons and a scrollbar, and the layouts of the title, configuration, word
-// list and message-window screens.
+// flying petal, UI buttons and a scrollbar, and the layouts of the title, word list and
+// message-window screens.
 
 #include <cmath>
 #include <string>
@@ -198,7 +198,7 @@ SAMPLE_STEP(40, "display objects")
                                                 {6, {128, 0, 32, 32}}}}}};
     write("Object/Accessory/petal.qvobj", SF::ObjectFile(accessory));
 
-    // UI: title buttons, message-window buttons, configuration steps and radios, a scrollbar.
+    // UI: title buttons, message-window buttons, a back button and a scrollbar.
     const std::vector<std::string> titleNames = {"title_Start", "title_Load", "title_Config", "title_Special",
                                                  "title_GameEnd"};
     write("Texture/UI/title_buttons.png",
@@ -216,8 +216,6 @@ SAMPLE_STEP(40, "display objects")
               SF::ObjectFile(ButtonAt(windowButtons[i], "window_buttons.png", i, 60, 22)));
     }
     write("Texture/UI/config_parts.png", ButtonSheet(3, 28, 28, {0xFF60B0E0u, 0xFFE0A060u, 0xFF80D080u}).Png());
-    write("Object/UI/config_step.qvobj", SF::ObjectFile(ButtonAt("config_step", "config_parts.png", 0, 28, 28)));
-    write("Object/UI/config_radio.qvobj", SF::ObjectFile(ButtonAt("config_radio", "config_parts.png", 1, 28, 28)));
     write("Object/UI/config_back.qvobj", SF::ObjectFile(ButtonAt("config_back", "config_parts.png", 2, 28, 28)));
     Canvas scroll(48, 320);
     scroll.Rect(0, 0, 16, 320, 0xFF303040u);
@@ -261,8 +259,8 @@ SAMPLE_STEP(40, "display objects")
         write(std::string("Layout/") + window + ".qvlay", SF::LayoutFile(items));
     }
 
-    // The message windows' click-wait icon (a small arrow pointing down), the memory replay's
-    // window without buttons and the backlog screen's window.
+    // The message windows' click-wait icon (a small arrow pointing down) and the memory replay's
+    // window without buttons.
     Canvas icon(24, 24);
     for (int row = 0; row < 12; ++row) icon.Rect(row, 6 + row, 24 - 2 * row, 1, 0xFFFFE060u);
     write("Texture/UI/textbox_icon.png", icon.Png());
@@ -270,23 +268,6 @@ SAMPLE_STEP(40, "display objects")
           SF::LayoutFile({BoardItem(940, 530, "textbox_icon", "textbox_icon.png", {0, 0, 24, 24})}));
     write("Layout/TextBoxMemory.qvlay",
           SF::LayoutFile({BoardItem(0, 416, "textbox", "window_frames.png", {0, 0, 1024, 160})}));
-    write("Layout/HistoryBox.qvlay",
-          SF::LayoutFile({BoardItem(0, 0, "history_bg", "config_bg.png", {0, 0, 1024, 576}),
-                          FileItem(940, 520, "button", "config_back.qvobj#sys_back")}));
-
-    std::vector<SF::LayoutItem> config = {BoardItem(0, 0, "config_bg", "config_bg.png", {0, 0, 1024, 576})};
-    const char* volumes[3] = {"bgm", "se", "voice"};
-    for (int row = 0; row < 3; ++row) {
-        for (int step = 0; step < 7; ++step) {
-            config.push_back(FileItem(400 + 36 * step, 120 + 60 * row, "button",
-                                      "config_step.qvobj#config_" + std::string(volumes[row]) + "_" +
-                                          std::to_string(step)));
-        }
-    }
-    config.push_back(FileItem(400, 320, "button", "config_radio.qvobj#config_window"));
-    config.push_back(FileItem(460, 320, "button", "config_radio.qvobj#config_fullscreen"));
-    config.push_back(FileItem(940, 520, "button", "config_back.qvobj#sys_back"));
-    write("Layout/Config.qvlay", SF::LayoutFile(config));
 
     write("Layout/Word.qvlay",
           SF::LayoutFile({BoardItem(0, 0, "word_bg", "config_bg.png", {0, 0, 1024, 576}),

@@ -2,6 +2,7 @@
 
 #include "app/ChildView.h"
 #include "drawing/DirectXGraphics.h"
+#include "scenes/ConfigScene.h"
 #include "scenes/Scene.h"
 #include "scenes/SceneManager.h"
 #include "variable/Preference.h"
@@ -115,8 +116,10 @@ void CMainFrame::LeaveFullScreen()
     // The game is closing: the preference keeps what the player chose.
     if (closeAllowed) return;
     preference->fullscreen = 0;
-    // The configuration screen, when it is the current one, reloads its controls from the
-    // preferences here so its full-screen switch shows off.
+    // The configuration screen, when it is the current one, shows the switch turned off.
+    Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    if (auto* config = scenes != nullptr ? dynamic_cast<Scenes::ConfigScene*>(scenes->current) : nullptr)
+        config->LoadFromPreference();
 }
 
 void CMainFrame::OnSetFocus()

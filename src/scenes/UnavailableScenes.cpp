@@ -10,7 +10,7 @@ namespace {
 struct UnavailableRegistrations {
     UnavailableRegistrations()
     {
-        for (const char* name : {"ConfigScene", "EventGraphicScene", "HistoryScene", "MemoryScene", "QuickLoadScene",
+        for (const char* name : {"EventGraphicScene", "MemoryScene", "QuickLoadScene",
                                  "SaveLoadScene", "ScenarioScene", "SpecialGraphicScene", "SpecialGroomingScene",
                                  "SpecialInformationScene", "SpecialMenuScene", "SpecialSoundScene",
                                  "SpecialSubScenarioScene", "SpecialVoiceScene", "StatusScene", "WordScene"})

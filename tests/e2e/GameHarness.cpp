@@ -164,17 +164,27 @@ bool GameHarness::AdvanceUntilSceneWaiting(const std::string& sceneName, int sec
     return true;
 }
 
+void GameHarness::PlaceCursor(int x, int y)
+{
+    // Through the input manager, which knows where a game pixel lies on a full screen.
+    if (Input::InputManager* manager = Input::InputManager::GetInstance()) {
+        manager->SetCursorPosition({x, y});
+    } else {
+        input_->cursor = {x, y};
+    }
+}
+
 void GameHarness::MoveMouse(int x, int y)
 {
     if (input_ == nullptr) return;
-    input_->cursor = {x, y};
+    PlaceCursor(x, y);
     AdvanceFrames(1);
 }
 
 void GameHarness::Click(int x, int y)
 {
     if (input_ == nullptr) return;
-    input_->cursor = {x, y};
+    PlaceCursor(x, y);
     input_->mouse.buttons[0] = 0x80;
     AdvanceFrames(1);
     input_->mouse.buttons[0] = 0;
@@ -219,6 +229,16 @@ std::string GameHarness::CurrentScene() const
     const std::string prefix = "Scenes::";
     if (name.rfind(prefix, 0) == 0) name.erase(0, prefix.size());
     return name;
+}
+
+bool GameHarness::ShowScene(const std::string& sceneName)
+{
+    Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    Scenes::Scene* next = scenes != nullptr ? scenes->CreateScene(sceneName) : nullptr;
+    if (next == nullptr) return false;
+    scenes->ReplaceScene(next, scenes->current);
+    AdvanceFrames(1);
+    return CurrentScene() == sceneName;
 }
 
 void GameHarness::ExpectScene(const std::string& sceneName) const { EXPECT_EQ(CurrentScene(), sceneName); }

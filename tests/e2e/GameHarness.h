@@ -99,6 +99,10 @@ public:
     // Down for one frame, released on the next.
     void PressKey(int scanCode);
 
+    // A new screen of the registered name replaces the current one (a walk that starts past the
+    // opening); false when no such screen is registered.
+    bool ShowScene(const std::string& sceneName);
+
     // The registered name of the current screen ("TitleScene"), "none" without one.
     std::string CurrentScene() const;
     void ExpectScene(const std::string& sceneName) const;
@@ -118,6 +122,9 @@ private:
         mutable std::mutex mutex;
         std::vector<std::string> lines;
     };
+
+    // The pointer to a game pixel, on a window or on a full screen.
+    void PlaceCursor(int x, int y);
 
     std::filesystem::path root_;
     LogRecorder log_;

@@ -1,0 +1,268 @@
+// The sample game's player screens: the configuration screen (ten option rows with their labels,
+// twelve voice switches, three seven-step volume rows, reset and back), the backlog (its list
+// frame, arrows and scroll bar, the row layout with face icons, voice, return and monologue
+// buttons, and the window that shows a monologue).
+
+#include <string>
+#include <vector>
+
+#include "Canvas.h"
+#include "Generator.h"
+#include "ObjectFileWriter.h"
+
+namespace {
+
+namespace SF = SampleFormats;
+using Sample::Canvas;
+
+// The four looks of one button (normal, hover, pressed, disabled) stacked in a column of a sheet,
+// each a framed body with a mark that tells the buttons apart.
+using Mark = void (*)(Canvas&, int x, int y, int w, int h);
+
+void Looks(Canvas& c, int x, int w, int h, std::uint32_t body, Mark mark)
+{
+    const std::uint32_t frames[4] = {0xFF5A6A90u, 0xFFFFFFFFu, 0xFFFFD040u, 0xFF505050u};
+    const std::uint32_t fills[4] = {body, body | 0x00383838u, body & 0xFFB8B8B8u, 0xC0606060u};
+    for (int look = 0; look < 4; ++look) {
+        const int y = look * h;
+        c.Rect(x, y, w, h, frames[look]);
+        c.Rect(x + 2, y + 2, w - 4, h - 4, fills[look]);
+        if (mark != nullptr) mark(c, x, y, w, h);
+    }
+}
+
+SF::Button Column(const std::string& name, const std::string& image, int x, int w, int h)
+{
+    return SF::Button{name, image, "SE_click", {x, 0, w, h}, {x, h, w, h}, {x, 2 * h, w, h}, {x, 3 * h, w, h}};
+}
+
+// Marks: dots for the index groups, a circle for "on", a cross for "off", bars for labels.
+template <int Dots>
+void DotsMark(Canvas& c, int x, int y, int w, int h)
+{
+    for (int k = 0; k < Dots; ++k) c.Ellipse(x + w / 2.0 + (k - (Dots - 1) / 2.0) * 10, y + h / 2.0, 3, 3, 0xFFFFFFFFu);
+}
+void OnMark(Canvas& c, int x, int y, int w, int h)
+{
+    c.Ellipse(x + w / 2.0, y + h / 2.0, 8, 8, 0xFFFFFFFFu);
+    c.Ellipse(x + w / 2.0, y + h / 2.0, 5, 5, 0xFF306040u);
+}
+void OffMark(Canvas& c, int x, int y, int w, int h)
+{
+    c.Line(x + w / 2.0 - 6, y + h / 2.0 - 6, x + w / 2.0 + 6, y + h / 2.0 + 6, 3, 0xFFFFFFFFu);
+    c.Line(x + w / 2.0 - 6, y + h / 2.0 + 6, x + w / 2.0 + 6, y + h / 2.0 - 6, 3, 0xFFFFFFFFu);
+}
+void LabelMark(Canvas& c, int x, int y, int w, int h)
+{
+    c.Rect(x + 12, y + h / 2 - 3, w - 60, 6, 0xC0FFFFFFu);
+}
+void ArrowUp(Canvas& c, int x, int y, int w, int h)
+{
+    for (int row = 0; row < 10; ++row) c.Rect(x + w / 2 - row, y + h / 2 - 5 + row, 2 * row + 1, 1, 0xFFFFFFFFu);
+}
+void ArrowDown(Canvas& c, int x, int y, int w, int h)
+{
+    for (int row = 0; row < 10; ++row) c.Rect(x + w / 2 - row, y + h / 2 + 5 - row, 2 * row + 1, 1, 0xFFFFFFFFu);
+}
+void SpeakerMark(Canvas& c, int x, int y, int w, int h)
+{
+    c.Rect(x + w / 2 - 8, y + h / 2 - 4, 6, 8, 0xFFFFFFFFu);
+    for (int k = 0; k < 6; ++k) c.Rect(x + w / 2 - 2, y + h / 2 - k, 1 + k, 2 * k + 1, 0xFFFFFFFFu);
+    c.Line(x + w / 2.0 + 8, y + h / 2.0 - 6, x + w / 2.0 + 8, y + h / 2.0 + 6, 2, 0xFFFFFFFFu);
+}
+void ReturnMark(Canvas& c, int x, int y, int w, int h)
+{
+    c.Line(x + w / 2.0 + 8, y + h / 2.0 - 6, x + w / 2.0 + 8, y + h / 2.0 + 4, 3, 0xFFFFFFFFu);
+    c.Line(x + w / 2.0 + 8, y + h / 2.0 + 4, x + w / 2.0 - 6, y + h / 2.0 + 4, 3, 0xFFFFFFFFu);
+    for (int k = 0; k < 6; ++k) c.Rect(x + w / 2 - 12 + k, y + h / 2 + 4 - k, 1, 2 * k + 1, 0xFFFFFFFFu);
+}
+
+// Config sheet columns (each 4 looks high): option dots 1-4, on, off, volume step, character,
+// reset, back; then the labels in a second sheet.
+constexpr int OptionW = 64, OptionH = 28, StepW = 28, LabelW = 200, WideW = 120, WideH = 36;
+
+void WriteConfigScreen(Sample::Game& game)
+{
+    const auto res = game.ResourceFolder();
+    auto write = [&](const std::string& relative, const std::string& bytes) { game.WriteFile(res / relative, bytes); };
+
+    Canvas parts(6 * OptionW + StepW + 2 * WideW, 4 * WideH);
+    Looks(parts, 0 * OptionW, OptionW, OptionH, 0xFF3A5A8Au, &DotsMark<1>);
+    Looks(parts, 1 * OptionW, OptionW, OptionH, 0xFF3A5A8Au, &DotsMark<2>);
+    Looks(parts, 2 * OptionW, OptionW, OptionH, 0xFF3A5A8Au, &DotsMark<3>);
+    Looks(parts, 3 * OptionW, OptionW, OptionH, 0xFF3A5A8Au, &DotsMark<4>);
+    Looks(parts, 4 * OptionW, OptionW, OptionH, 0xFF3A7A50u, &OnMark);
+    Looks(parts, 5 * OptionW, OptionW, OptionH, 0xFF8A4040u, &OffMark);
+    Looks(parts, 6 * OptionW, StepW, StepW, 0xFFC08030u, nullptr);
+    Looks(parts, 6 * OptionW + StepW, WideW, WideH, 0xFF806040u, nullptr);
+    Looks(parts, 6 * OptionW + StepW + WideW, WideW, WideH, 0xFF505070u, &ArrowUp);
+    write("Texture/UI/config_buttons.png", parts.Png());
+    const char* optionFiles[6] = {"config_dot1", "config_dot2", "config_dot3", "config_dot4", "config_on", "config_off"};
+    for (int i = 0; i < 6; ++i)
+        write(std::string("Object/UI/") + optionFiles[i] + ".qvobj",
+              SF::ObjectFile(Column(optionFiles[i], "config_buttons.png", i * OptionW, OptionW, OptionH)));
+    write("Object/UI/config_volume_step.qvobj",
+          SF::ObjectFile(Column("config_volume_step", "config_buttons.png", 6 * OptionW, StepW, StepW)));
+    write("Object/UI/config_wide.qvobj",
+          SF::ObjectFile(Column("config_wide", "config_buttons.png", 6 * OptionW + StepW, WideW, WideH)));
+    write("Object/UI/config_return.qvobj",
+          SF::ObjectFile(Column("config_return", "config_buttons.png", 6 * OptionW + StepW + WideW, WideW, WideH)));
+
+    Canvas labels(LabelW, 4 * OptionH);
+    Looks(labels, 0, LabelW, OptionH, 0xFF283850u, &LabelMark);
+    write("Texture/UI/config_labels.png", labels.Png());
+    write("Object/UI/config_label.qvobj", SF::ObjectFile(Column("config_label", "config_labels.png", 0, LabelW, OptionH)));
+
+    Canvas screen(1024, 576, 0xFF000000u);
+    screen.Gradient(0, 0, 1024, 576, 0xFF18283Cu, 0xFF36506Cu);
+    screen.Rect(24, 30, 520, 392, 0x30FFFFFFu);
+    screen.Rect(556, 30, 444, 420, 0x30FFFFFFu);
+    screen.Rect(24, 440, 520, 128, 0x30FFFFFFu);
+    write("Texture/UI/config_screen.png", screen.Png());
+    Canvas marker(8, 8);
+    write("Texture/UI/player_marker.png", marker.Png());
+
+    using SF::BoardItem;
+    using SF::FileItem;
+    auto button = [](int x, int y, const std::string& file, const std::string& name) {
+        return FileItem(x, y, "button", file + ".qvobj#" + name);
+    };
+    std::vector<SF::LayoutItem> items = {BoardItem(0, 0, "config_bg", "config_screen.png", {0, 0, 1024, 576})};
+    const char* labelNames[10] = {"config_message speed", "config_auto mode speed", "config_skip mode",
+                                  "config_jump mode",     "config_stop at choice",  "config_full screen",
+                                  "config_heroine face",  "config_cursor auto move", "config_design cursor",
+                                  "config_screen fade"};
+    const std::vector<std::vector<std::string>> groups = {
+        {"config_message_all", "config_message_fast", "config_message_normal", "config_message_slow"},
+        {"config_auto_fast", "config_auto_normal", "config_auto_slow"},
+        {"config_skip_read", "config_skip_all"},
+        {"config_on_jump", "config_off_jump"},
+        {"config_on_stop", "config_off_stop"},
+        {"config_on_full", "config_off_full"},
+        {"config_on_heroine", "config_off_heroine"},
+        {"config_on_cursor", "config_off_cursor"},
+        {"config_on_design", "config_off_design"},
+        {"config_on_screen", "config_off_screen"}};
+    for (int row = 0; row < 10; ++row) {
+        const int y = 40 + 38 * row;
+        items.push_back(button(32, y, "config_label", labelNames[row]));
+        for (std::size_t i = 0; i < groups[row].size(); ++i) {
+            const std::string file = row < 3 ? "config_dot" + std::to_string(i + 1) : (i == 0 ? "config_on" : "config_off");
+            items.push_back(button(244 + 72 * static_cast<int>(i), y, file, groups[row][i]));
+        }
+    }
+    // Voices: a label, then per character its button (which toggles the switch), on and off.
+    items.push_back(button(564, 36, "config_label", "config_voicebase"));
+    for (int i = 1; i <= 12; ++i) {
+        const int y = 70 + 31 * (i - 1);
+        const std::string two = (i < 10 ? "0" : "") + std::to_string(i);
+        items.push_back(button(572, y, "config_dot1", "config_chara" + two));
+        items.push_back(button(660, y, "config_on", "config_voice_on" + std::to_string(i)));
+        items.push_back(button(732, y, "config_off", "config_voice_off" + std::to_string(i)));
+    }
+    items.push_back(button(32, 448, "config_label", "config_volumebase"));
+    const char* sliders[3] = {"config_BGM_", "config_SE_", "config_VOICE_"};
+    for (int s = 0; s < 3; ++s)
+        for (int step = 1; step <= 7; ++step)
+            items.push_back(button(244 + 36 * (step - 1), 448 + 38 * s, "config_volume_step",
+                                   sliders[s] + std::to_string(step)));
+    items.push_back(button(600, 480, "config_wide", "config_reset"));
+    items.push_back(button(860, 520, "config_return", "!_back"));
+    items.push_back(BoardItem(564, 8, "textbox", "player_marker.png", {0, 0, 8, 8}));
+    write("Layout/Config.qvlay", SF::LayoutFile(items));
+}
+
+// Backlog: rows of 880 x 120 at 40 + 128 k; the face icons are 96-pixel cells of one atlas, at
+// the corners table history gives (the heroine at 0, 紗夜 at 96, 灯 at 192).
+constexpr int RowW = 880, RowH = 120, FaceCell = 96, SmallW = 48, SmallH = 32, MonologueW = 200;
+
+void WriteBacklogScreen(Sample::Game& game)
+{
+    const auto res = game.ResourceFolder();
+    auto write = [&](const std::string& relative, const std::string& bytes) { game.WriteFile(res / relative, bytes); };
+
+    Canvas screen(1024, 576, 0xB0101828u);
+    screen.Rect(952, 100, 32, 320, 0x40FFFFFFu);
+    write("Texture/UI/history_screen.png", screen.Png());
+
+    Canvas row(RowW, RowH + 24, 0);
+    row.Rect(0, 0, RowW, RowH, 0x60203048u);
+    row.Rect(0, RowH - 2, RowW, 2, 0xA0A0C0FFu);
+    // The mark of a jump-back point: a ribbon under the row frame.
+    row.Rect(0, RowH, 320, 24, 0xE0C06030u);
+    for (int k = 0; k < 12; ++k) row.Ellipse(20 + 24 * k, RowH + 12, 4, 4, 0xFFFFF0C0u);
+    write("Texture/UI/history_row.png", row.Png());
+
+    Canvas faces(3 * FaceCell, FaceCell);
+    const std::uint32_t hair[3] = {0xFF6A4030u, 0xFF303050u, 0xFFE08AA8u};
+    for (int k = 0; k < 3; ++k) {
+        const double cx = k * FaceCell + FaceCell / 2.0;
+        faces.Rect(k * FaceCell, 0, FaceCell, FaceCell, 0xFF203040u);
+        faces.Ellipse(cx, 44, 34, 38, hair[k]);
+        faces.Ellipse(cx, 52, 26, 28, 0xFFFFE2CCu);
+        faces.Ellipse(cx - 10, 50, 4, 5, 0xFF302020u);
+        faces.Ellipse(cx + 10, 50, 4, 5, 0xFF302020u);
+        faces.Line(cx - 6, 66, cx + 6, 66, 2, 0xFF803030u);
+    }
+    write("Texture/UI/history_faces.png", faces.Png());
+
+    Canvas buttons(4 * SmallW + MonologueW, 4 * SmallH);
+    Looks(buttons, 0, SmallW, SmallH, 0xFF3A5A8Au, &SpeakerMark);
+    Looks(buttons, SmallW, SmallW, SmallH, 0xFF6A5A3Au, &ReturnMark);
+    Looks(buttons, 2 * SmallW, SmallW, SmallH, 0xFF405070u, &ArrowUp);
+    Looks(buttons, 3 * SmallW, SmallW, SmallH, 0xFF405070u, &ArrowDown);
+    Looks(buttons, 4 * SmallW, MonologueW, SmallH, 0xFF504070u, &LabelMark);
+    write("Texture/UI/history_buttons.png", buttons.Png());
+    const std::pair<const char*, int> files[] = {{"history_voice", 0}, {"history_return", 1}, {"history_up", 2},
+                                                 {"history_down", 3}};
+    for (const auto& [file, column] : files)
+        write(std::string("Object/UI/") + file + ".qvobj",
+              SF::ObjectFile(Column(file, "history_buttons.png", column * SmallW, SmallW, SmallH)));
+    write("Object/UI/history_monologue.qvobj",
+          SF::ObjectFile(Column("history_monologue", "history_buttons.png", 4 * SmallW, MonologueW, SmallH)));
+
+    // The bar of the word list's picture (a 320-pixel track, a 40-pixel thumb).
+    write("Object/UI/history_scroll.qvobj",
+          SF::ObjectFile(SF::Scrollbar{"history_scroll", "scrollbar.png", 1, 0, 280, {0, 0, 16, 320},
+                                       {16, 0, 16, 40}, {32, 0, 16, 40}}));
+
+    using SF::BoardItem;
+    using SF::FileItem;
+    std::vector<SF::LayoutItem> list = {BoardItem(0, 0, "history_bg", "history_screen.png", {0, 0, 1024, 576})};
+    for (int k = 0; k < 4; ++k)
+        list.push_back(BoardItem(40, 40 + 128 * k, "history_box" + std::to_string(k + 1), "player_marker.png",
+                                 {0, 0, 8, 8}));
+    list.push_back(FileItem(944, 24, "button", "history_up.qvobj#history_upup"));
+    list.push_back(FileItem(944, 60, "button", "history_up.qvobj#history_up"));
+    list.push_back(FileItem(944, 428, "button", "history_down.qvobj#history_down"));
+    list.push_back(FileItem(944, 464, "button", "history_down.qvobj#history_downdown"));
+    list.push_back(FileItem(960, 100, "scrollbar", "history_scroll.qvobj"));
+    list.push_back(FileItem(860, 536, "button", "config_return.qvobj#!_back"));
+    write("Layout/History.qvlay", SF::LayoutFile(list));
+
+    write("Layout/History_Box.qvlay",
+          SF::LayoutFile({BoardItem(0, 0, "history_row", "history_row.png", {0, 0, RowW, RowH}),
+                          BoardItem(12, 12, "history_chara", "history_faces.png", {0, 0, FaceCell, FaceCell}),
+                          BoardItem(124, 10, "textbox_name1", "player_marker.png", {0, 0, 8, 8}),
+                          BoardItem(124, 44, "textbox1", "player_marker.png", {0, 0, 8, 8}),
+                          BoardItem(124, 48, "history_rts1", "history_row.png", {0, RowH, 320, 24}),
+                          FileItem(124, 44, "button", "history_monologue.qvobj"),
+                          FileItem(812, 16, "button", "history_voice.qvobj"),
+                          FileItem(812, 64, "button", "history_return.qvobj")}));
+
+    // The window a monologue opens in: a panel behind the text position of the "history" entry.
+    Canvas window(840, 320, 0);
+    window.Rect(0, 0, 840, 320, 0xFFC0D0F0u);
+    window.Rect(2, 2, 836, 316, 0xE8141C30u);
+    write("Texture/UI/history_window.png", window.Png());
+    write("Layout/HistoryBox.qvlay",
+          SF::LayoutFile({BoardItem(92, 48, "history_window", "history_window.png", {0, 0, 840, 320})}));
+}
+
+}  // namespace
+
+SAMPLE_STEP(56, "player screens")
+{
+    WriteConfigScreen(game);
+    WriteBacklogScreen(game);
+}
