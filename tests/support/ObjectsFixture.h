@@ -1,8 +1,7 @@
 #pragma once
 
-// The managers display objects need, on the recording device: debug log, file manager over a
-// temporary game folder, drawing device, board manager and settings. Pictures and content files
-// are written into the game folder by the test.
+// The managers display objects need (see ObjectManagers.h) around each test, over a temporary
+// game folder. Pictures and content files are written into the game folder by the test.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include <unistd.h>
 
 #include "ObjectFileWriter.h"
+#include "ObjectManagers.h"
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
 #include "drawing/TextureBoard.h"
@@ -27,59 +27,20 @@
 
 namespace ObjectsTesting {
 
-class ObjectsFixture : public ::testing::Test {
+class ObjectsFixture : public ::testing::Test, public ObjectManagers {
 protected:
     void SetUp() override
     {
-        root = std::filesystem::temp_directory_path() /
-               ("zandrel_objects_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "System");
-        debug = std::make_unique<Debug::DebugManager>();
-        files = std::make_unique<IO::FileManager>(
-            IO::FileManager::Locations{(root / "System" / "zandrel").string(), (root / "user").string(),
-                                       (root / "tmp").string()});
-        settings = std::make_unique<Setting::SettingManager>();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return std::make_unique<Platform::Graphics::RecordingAdapter>(); });
-        graphics = std::make_unique<Drawing::DirectXGraphics>();
-        ASSERT_TRUE(graphics->Initialize(1024, 576));
-        boards = std::make_unique<Drawing::TextureBoardManager>();
+        ASSERT_TRUE(StartManagers(std::filesystem::temp_directory_path() /
+                                  ("zandrel_objects_" + std::to_string(::getpid()) + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name())));
     }
 
-    void TearDown() override
-    {
-        boards.reset();
-        graphics.reset();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
-        settings.reset();
-        files.reset();
-        debug.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
+    void TearDown() override { StopManagers(); }
 
     Platform::Graphics::RecordingDevice& Recording()
     {
         return *static_cast<Platform::Graphics::RecordingDevice*>(graphics->device.get());
-    }
-
-    // A file under Resource/ (relative path with '/').
-    std::string WriteResource(const std::string& relative, const std::string& bytes)
-    {
-        const auto path = root / "Resource" / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-
-    // The engine's name of a file under Resource/ (backslashes).
-    std::string EnginePath(const std::string& relative)
-    {
-        std::string tail = relative;
-        std::replace(tail.begin(), tail.end(), '/', '\\');
-        return files->GetPath(IO::FileManager::Resource) + tail;
     }
 
     std::string WritePng(const std::string& relative, int w, int h, const std::vector<std::uint32_t>& pixels)
@@ -107,13 +68,6 @@ protected:
         const auto lines = debug->Lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-
-    std::filesystem::path root;
-    std::unique_ptr<Debug::DebugManager> debug;
-    std::unique_ptr<IO::FileManager> files;
-    std::unique_ptr<Setting::SettingManager> settings;
-    std::unique_ptr<Drawing::DirectXGraphics> graphics;
-    std::unique_ptr<Drawing::TextureBoardManager> boards;
 };
 
 // Reads pixel (x, y) of a texture's CPU copy.

@@ -1,0 +1,36 @@
+#pragma once
+
+// One fuzz target per reader of outside content. ZANDREL_FUZZ_TARGET(Name) { ... } is the body
+// run on one input: in a ZANDREL_FUZZ build each target file becomes a libFuzzer program of its
+// own; in every build the bodies are also registered by name, so that the replay tests feed them
+// the stored inputs that once broke a reader (tests/fuzz/inputs/<Name>/).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Fuzz {
+
+using Body = void (*)(const std::uint8_t* data, std::size_t size);
+
+// Registers a body under a reader's name; the replay tests find it there.
+bool Register(const char* name, Body body);
+Body Find(const std::string& name);
+
+}  // namespace Fuzz
+
+#ifdef ZANDREL_LIBFUZZER_TARGET
+#define ZANDREL_FUZZ_ENTRY(name)                                                          \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)     \
+    {                                                                                     \
+        FuzzBody_##name(data, size);                                                      \
+        return 0;                                                                         \
+    }
+#else
+#define ZANDREL_FUZZ_ENTRY(name) [[maybe_unused]] static const bool fuzzRegistered_##name = Fuzz::Register(#name, FuzzBody_##name);
+#endif
+
+#define ZANDREL_FUZZ_TARGET(name)                                             \
+    static void FuzzBody_##name(const std::uint8_t* data, std::size_t size); \
+    ZANDREL_FUZZ_ENTRY(name)                                                  \
+    static void FuzzBody_##name(const std::uint8_t* data, std::size_t size)
