@@ -96,6 +96,8 @@ TEST_F(StageCommandsTest, ABackgroundReplacesOnlyWhatStandsInItsCellAndFinalizes
     EXPECT_EQ(finalized, 1) << "the effect in the cell leaves through its own finalisation";
     ASSERT_EQ(Count(0), 2);
     auto backgrounds = OnLayer<Objects::Background>(0);
+    Set({{"position", "背景下"}, {"object", "missing.png"}});
+    EXPECT_TRUE(scene->objects.PendingDeletions().empty()) << "a picture that cannot be loaded replaces nothing";
     Set({{"position", "背景下"}, {"object", "sky.png"}});
     EXPECT_EQ(scene->objects.PendingDeletions(), std::vector<Objects::Object*>{backgrounds[0]});
     Frames(1);

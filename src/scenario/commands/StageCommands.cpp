@@ -149,23 +149,6 @@ Objects::Object* SetCommand::PlaceBackground(const std::string& name, int layer,
     if (objects == nullptr || layer < 0 || layer >= LayerCount) return nullptr;
     const Objects::LayerPoint anchor = Anchor(layer);
 
-    // What stands in that cell leaves. An effect goes through the effect manager, whose
-    // finalisation puts back what it changed (a shake's characters); deleting it bare would not.
-    std::vector<Objects::Object*> standing;
-    objects->GetLayerObjects(layer, standing);
-    for (Objects::Object* old : standing) {
-        if (static_cast<int>(old->offsetX) != offset.x || static_cast<int>(old->offsetY) != offset.y) continue;
-        if (auto* effect = dynamic_cast<Effects::Effect*>(old)) {
-            if (auto* effects = Effects::EffectManager::GetInstance()) {
-                if (effect->placedIn == nullptr) effect->placedIn = objects;
-                effects->RemoveEffect(effect);
-                continue;
-            }
-            effect->Finalize();
-        }
-        objects->MarkForDelete(old);
-    }
-
     Objects::Object* placed = nullptr;
     if (name.find('.') != std::string::npos) {
         auto* boards = Drawing::TextureBoardManager::GetInstance();
@@ -189,6 +172,24 @@ Objects::Object* SetCommand::PlaceBackground(const std::string& name, int layer,
         movie->renderer.mediaControl->Run();
         placed = movie.release();
     }
+    // What stood in that cell leaves, once the new picture is there (one that cannot be loaded
+    // leaves the stage as it was). An effect goes through the effect manager, whose
+    // finalisation puts back what it changed (a shake's characters); deleting it bare would not.
+    std::vector<Objects::Object*> standing;
+    objects->GetLayerObjects(layer, standing);
+    for (Objects::Object* old : standing) {
+        if (static_cast<int>(old->offsetX) != offset.x || static_cast<int>(old->offsetY) != offset.y) continue;
+        if (auto* effect = dynamic_cast<Effects::Effect*>(old)) {
+            if (auto* effects = Effects::EffectManager::GetInstance()) {
+                if (effect->placedIn == nullptr) effect->placedIn = objects;
+                effects->RemoveEffect(effect);
+                continue;
+            }
+            effect->Finalize();
+        }
+        objects->MarkForDelete(old);
+    }
+
     objects->AddObject(placed, layer);
     return placed;
 }

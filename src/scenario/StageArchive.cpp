@@ -1,0 +1,437 @@
+#include "scenario/StageArchive.h"
+
+#include <vector>
+
+#include "controls/Accessory.h"
+#include "debug/DebugManager.h"
+#include "effects/Effect.h"
+#include "objects/BoardObject.h"
+#include "objects/Character.h"
+#include "objects/EventImage.h"
+#include "objects/ObjectManager.h"
+#include "scenario/ScenarioScene.h"
+#include "scenario/commands/CharacterCommands.h"
+#include "scenario/commands/StageCommands.h"
+#include "sqlite/Transaction.h"
+
+namespace Scenario {
+
+namespace {
+
+constexpr const char* InsertObject =
+    "INSERT INTO objectdata (playdata_id, layer, type, name, alpha, x, y, faceindex, cheekindex, cheekvisible, "
+    "offsetx, offsety, colorlefttop, colorleftbottom, colorrighttop, colorrightbottom) "
+    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr const char* InsertAccessory =
+    "INSERT INTO accessorydata (playdata_id, objectdata_id, jumpfile, jumpblock, movex, movey, startx, starty) "
+    "VALUES (?,?,?,?,?,?,?,?)";
+constexpr const char* InsertAnimation =
+    "INSERT INTO animationdata (playdata_id, layer, name, visible, loop, play, objectdata_id, animindex, upper, "
+    "colorlefttop, colorleftbottom, colorrighttop, colorrightbottom) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+// Read back in id order: the order the objects were written, layer by layer.
+constexpr const char* SelectObjects =
+    "SELECT layer, type, name, alpha, x, y, faceindex, cheekindex, cheekvisible, id, offsetx, offsety, "
+    "colorlefttop, colorleftbottom, colorrighttop, colorrightbottom FROM objectdata WHERE playdata_id = ? ORDER BY id";
+constexpr const char* SelectAccessory =
+    "SELECT jumpfile, jumpblock, movex, movey, startx, starty FROM accessorydata WHERE playdata_id = ? AND "
+    "objectdata_id = ?";
+constexpr const char* SelectAnimations =
+    "SELECT layer, name, visible, loop, play, animindex, upper, colorlefttop, colorleftbottom, colorrighttop, "
+    "colorrightbottom FROM animationdata WHERE playdata_id = ? AND objectdata_id = ? ORDER BY rowid";
+
+void Log(const std::string& text) { Debug::DebugManager::Log(text); }
+
+// Binds and steps one insert in a transaction (a savepoint inside a save's own); the new row's
+// id, or 0 with nothing kept.
+template <class Bind>
+long long WriteRow(SQLite::Connection& connection, SQLite::PreparedStatement& statement, Bind bind)
+{
+    SQLite::Transaction transaction(connection);
+    if (!transaction.IsOpen()) return 0;
+    statement.Reset();
+    const bool bound = bind(statement);
+    const bool done = bound && statement.StepDone();
+    if (!transaction.Finish(done)) return 0;
+    return connection.LastInsertRowId();
+}
+
+// Colours are unsigned 32-bit values stored zero-extended.
+bool BindColors(SQLite::PreparedStatement& s, int first, const std::uint32_t colors[4])
+{
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) ok = s.BindInt64(first + i, static_cast<std::int64_t>(colors[i])) && ok;
+    return ok;
+}
+
+void ReadColors(const SQLite::PreparedStatement& s, int first, std::uint32_t colors[4])
+{
+    for (int i = 0; i < 4; ++i) colors[i] = static_cast<std::uint32_t>(s.ColumnInt64(first + i) & 0xFFFFFFFFll);
+}
+
+ObjectRow RowOf(const Objects::Object& object, int slot, int layer, const char* type)
+{
+    ObjectRow row;
+    row.playdataId = slot;
+    row.layer = layer;
+    row.type = type;
+    row.name = object.name;
+    row.alpha = object.alpha;
+    row.x = static_cast<int>(object.x);
+    row.y = static_cast<int>(object.y);
+    row.offsetX = static_cast<int>(object.offsetX);
+    row.offsetY = static_cast<int>(object.offsetY);
+    for (int i = 0; i < 4; ++i) row.colors[i] = object.cornerColors[i];
+    return row;
+}
+
+// The animation rows of one list; false when one failed (the rest of the list is not written).
+bool SaveAnimations(SQLite::Connection& connection, const Objects::AnimationList& list, int slot, int layer,
+                    long long objectId, int upper)
+{
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Objects::Animation& animation = *list[i];
+        AnimationRow row;
+        row.playdataId = slot;
+        row.layer = layer;
+        row.name = animation.name;
+        row.visible = animation.visible;
+        row.loop = animation.playMode;
+        row.play = animation.playMode;
+        row.objectId = objectId;
+        row.animIndex = static_cast<int>(i);
+        row.upper = upper;
+        for (int c = 0; c < 4; ++c) row.colors[c] = animation.cornerColors[c];
+        if (SaveAnimationRow(row, connection) == 0) return false;
+    }
+    return true;
+}
+
+void ApplyAnimation(Objects::Animation* animation, const AnimationRow& row)
+{
+    if (animation == nullptr) return;
+    animation->playMode = row.play;
+    animation->visible = row.visible;
+    for (int c = 0; c < 4; ++c) animation->cornerColors[c] = row.colors[c];
+    animation->changed = 1;
+}
+
+Objects::Animation* At(const Objects::AnimationList& list, int index)
+{
+    return index >= 0 && index < static_cast<int>(list.size()) ? list[index].get() : nullptr;
+}
+
+}  // namespace
+
+long long SaveObjectRow(const ObjectRow& row, SQLite::Connection& connection)
+{
+    auto statement = connection.Prepare(InsertObject);
+    if (!statement) return 0;
+    return WriteRow(connection, *statement, [&](SQLite::PreparedStatement& s) {
+        bool ok = s.BindInt(1, row.playdataId);
+        ok = s.BindInt(2, row.layer) && ok;
+        ok = s.BindText(3, row.type) && ok;
+        ok = s.BindText(4, row.name) && ok;
+        ok = s.BindInt(5, row.alpha) && ok;
+        ok = s.BindInt(6, row.x) && ok;
+        ok = s.BindInt(7, row.y) && ok;
+        ok = s.BindInt(8, row.faceIndex) && ok;
+        ok = s.BindInt(9, row.cheekIndex) && ok;
+        ok = s.BindInt(10, row.cheekVisible) && ok;
+        ok = s.BindInt(11, row.offsetX) && ok;
+        ok = s.BindInt(12, row.offsetY) && ok;
+        return BindColors(s, 13, row.colors) && ok;
+    });
+}
+
+long long SaveAnimationRow(const AnimationRow& row, SQLite::Connection& connection)
+{
+    auto statement = connection.Prepare(InsertAnimation);
+    if (!statement) {
+        Log("animationdata serialize error(" + std::to_string(row.playdataId) + ")");
+        return 0;
+    }
+    return WriteRow(connection, *statement, [&](SQLite::PreparedStatement& s) {
+        bool ok = s.BindInt(1, row.playdataId);
+        ok = s.BindInt(2, row.layer) && ok;
+        ok = s.BindText(3, row.name) && ok;
+        ok = s.BindInt(4, row.visible) && ok;
+        ok = s.BindInt(5, row.loop) && ok;
+        ok = s.BindInt(6, row.play) && ok;
+        ok = s.BindInt64(7, row.objectId) && ok;
+        ok = s.BindInt(8, row.animIndex) && ok;
+        ok = s.BindInt(9, row.upper) && ok;
+        return BindColors(s, 10, row.colors) && ok;
+    });
+}
+
+int SaveCharacter(Objects::Character* character, SQLite::Connection& connection, int slot, int layer)
+{
+    if (character == nullptr) return 0;
+    if (character->state == Objects::CharacterFadingOutDelete) return 1;
+    ObjectRow row = RowOf(*character, slot, layer, "character");
+    if (character->state == Objects::CharacterFadingIn) row.alpha = 255;
+    // A character on its way is kept where it is going, whatever that x is (0 included).
+    if (character->moveCounter >= 0) row.x = character->moveTargetX;
+    row.faceIndex = character->faceIndex;
+    row.cheekIndex = character->cheeks.selectedPart.load();
+    row.cheekVisible = character->cheeks.shown;
+    row.offsetX = 0;
+    row.offsetY = 0;
+    const long long id = SaveObjectRow(row, connection);
+    // Rows that hang on an object row that was not written would never be read back.
+    if (id == 0) return 0;
+    const bool front = SaveAnimations(connection, character->frontAnimations, slot, layer, id, 1);
+    const bool back = SaveAnimations(connection, character->backAnimations, slot, layer, id, 0);
+    return front && back ? 1 : 0;
+}
+
+long long SaveAccessory(SQLite::Connection& connection, int slot, int layer, Controls::Accessory* accessory)
+{
+    if (accessory == nullptr || accessory->fadeMode == Controls::AccessoryFadingOutDelete) return 0;
+    const long long id = SaveObjectRow(RowOf(*accessory, slot, layer, "accessory"), connection);
+    if (id == 0) return 0;
+    auto statement = connection.Prepare(InsertAccessory);
+    if (!statement) {
+        Log("accessorydata serialize error(" + std::to_string(slot) + ")");
+        return id;
+    }
+    WriteRow(connection, *statement, [&](SQLite::PreparedStatement& s) {
+        bool ok = s.BindInt(1, slot);
+        ok = s.BindInt64(2, id) && ok;
+        ok = s.BindText(3, accessory->jumpFile) && ok;
+        ok = s.BindText(4, accessory->jumpBlock) && ok;
+        ok = s.BindDouble(5, accessory->moveX) && ok;
+        ok = s.BindDouble(6, accessory->moveY) && ok;
+        ok = s.BindInt(7, static_cast<int>(accessory->startX)) && ok;
+        return s.BindInt(8, static_cast<int>(accessory->startY)) && ok;
+    });
+    SaveAnimations(connection, accessory->animations, slot, layer, id, 0);
+    return id;
+}
+
+long long SaveBackground(Objects::Background* background, SQLite::Connection& connection, int slot, int layer)
+{
+    if (background == nullptr || background->fadeState == Objects::BackgroundFadingOutDelete) return 0;
+    ObjectRow row = RowOf(*background, slot, layer, "background");
+    // A background on its way is kept where it is going.
+    if (background->moveCounter >= 0) {
+        row.x = static_cast<int>(background->targetX);
+        row.y = static_cast<int>(background->targetY);
+    }
+    return SaveObjectRow(row, connection);
+}
+
+long long SaveEventImage(Objects::EventImage* picture, SQLite::Connection& connection, int slot, int layer)
+{
+    if (picture == nullptr || picture->fadeState == Objects::EventImageFadingOutDelete) return 0;
+    ObjectRow row = RowOf(*picture, slot, layer, "eventimage");
+    row.alpha = picture->BoardAlpha();
+    return SaveObjectRow(row, connection);
+}
+
+long long SaveObject(Objects::Object* object, SQLite::Connection& connection, int slot, int layer)
+{
+    if (object == nullptr) return 0;
+    return SaveObjectRow(RowOf(*object, slot, layer, "background"), connection);
+}
+
+bool LoadObjectRows(SQLite::Connection& connection, int slot, std::vector<ObjectRow>& rows)
+{
+    auto s = connection.Prepare(SelectObjects);
+    if (!s) {
+        Log("variable deserialize error(" + std::to_string(slot) + ")");
+        return false;
+    }
+    s->BindInt(1, slot);
+    bool any = false;
+    while (s->StepRow()) {
+        ObjectRow row;
+        row.playdataId = slot;
+        row.layer = s->ColumnInt(0);
+        row.type = s->ColumnText(1);
+        row.name = s->ColumnText(2);
+        row.alpha = s->ColumnInt(3);
+        row.x = s->ColumnInt(4);
+        row.y = s->ColumnInt(5);
+        row.faceIndex = s->ColumnInt(6);
+        row.cheekIndex = s->ColumnInt(7);
+        row.cheekVisible = s->ColumnInt(8);
+        row.id = s->ColumnInt64(9);
+        row.offsetX = s->ColumnInt(10);
+        row.offsetY = s->ColumnInt(11);
+        ReadColors(*s, 12, row.colors);
+        rows.push_back(std::move(row));
+        any = true;
+    }
+    return any;
+}
+
+bool LoadAnimationRows(SQLite::Connection& connection, int slot, long long objectId, std::vector<AnimationRow>& rows)
+{
+    auto s = connection.Prepare(SelectAnimations);
+    if (!s) {
+        Log("animationdata deserialize error(" + std::to_string(slot) + ")");
+        return false;
+    }
+    s->BindInt(1, slot);
+    s->BindInt64(2, objectId);
+    bool any = false;
+    while (s->StepRow()) {
+        AnimationRow row;
+        row.playdataId = slot;
+        row.objectId = objectId;
+        row.layer = s->ColumnInt(0);
+        row.name = s->ColumnText(1);
+        row.visible = s->ColumnInt(2);
+        row.loop = s->ColumnInt(3);
+        row.play = s->ColumnInt(4);
+        row.animIndex = s->ColumnInt(5);
+        row.upper = s->ColumnInt(6);
+        ReadColors(*s, 7, row.colors);
+        rows.push_back(std::move(row));
+        any = true;
+    }
+    return any;
+}
+
+bool LoadCharacter(const ObjectRow& row, IScenarioScene* scene, SQLite::Connection& connection, int slot)
+{
+    Objects::ObjectManager* objects = scene != nullptr ? scene->GetObjectManager() : nullptr;
+    if (objects == nullptr) return false;
+    SetCommand placer;
+    Objects::Character* character = row.layer == 17 || row.layer == 18
+                                        ? placer.PlaceFace(objects, row.name, row.layer, scene)
+                                        : placer.PlaceCharacter(row.layer, scene, objects, true, row.name);
+    if (character == nullptr) return false;
+    character->alpha = row.alpha;
+    character->x = static_cast<float>(row.x);
+    character->y = static_cast<float>(row.y);
+    for (int i = 0; i < 4; ++i) character->cornerColors[i] = row.colors[i];
+    character->SetFace(row.faceIndex);
+    character->SetCheek(row.cheekIndex, row.cheekVisible);
+    character->cheekIndex = character->cheeks.selectedPart.load();
+    character->moveTargetX = row.x;
+    std::vector<AnimationRow> animations;
+    LoadAnimationRows(connection, slot, row.id, animations);
+    for (const AnimationRow& a : animations) {
+        ApplyAnimation(At(a.upper == 1 ? character->frontAnimations : character->backAnimations, a.animIndex), a);
+    }
+    return true;
+}
+
+bool LoadAccessory(SQLite::Connection& connection, int slot, IScenarioScene* scene, const ObjectRow& row)
+{
+    Objects::ObjectManager* objects = scene != nullptr ? scene->GetObjectManager() : nullptr;
+    auto s = connection.Prepare(SelectAccessory);
+    if (!s) {
+        Log("accessory deserialize error(" + std::to_string(slot) + ")");
+        return false;
+    }
+    s->BindInt(1, slot);
+    s->BindInt64(2, row.id);
+    if (objects == nullptr || !s->StepRow()) return false;
+    AccessoryRow flight;
+    flight.jumpFile = s->ColumnText(0);
+    flight.jumpBlock = s->ColumnText(1);
+    flight.moveX = s->ColumnDouble(2);
+    flight.moveY = s->ColumnDouble(3);
+    flight.startX = s->ColumnInt(4);
+    flight.startY = s->ColumnInt(5);
+    s.reset();
+    AccessoryCommand placer;
+    // It starts again from its start point; the saved position is not applied.
+    Controls::Accessory* accessory =
+        placer.LoadAccessory(*objects, scene, row.name, row.layer, true, flight.startX, true, flight.startY,
+                             static_cast<float>(flight.moveX), static_cast<float>(flight.moveY), flight.jumpFile,
+                             flight.jumpBlock);
+    if (accessory == nullptr) return false;
+    accessory->alpha = row.alpha;
+    for (int i = 0; i < 4; ++i) accessory->cornerColors[i] = row.colors[i];
+    std::vector<AnimationRow> animations;
+    LoadAnimationRows(connection, slot, row.id, animations);
+    for (const AnimationRow& a : animations) ApplyAnimation(accessory->GetAnimation(a.animIndex), a);
+    return true;
+}
+
+bool LoadBackground(const ObjectRow& row, IScenarioScene* scene)
+{
+    SetCommand placer;
+    Objects::Object* background = placer.PlaceBackground(row.name, row.layer, {row.offsetX, row.offsetY},
+                                                         scene != nullptr ? scene->GetObjectManager() : nullptr,
+                                                         row.alpha);
+    if (background == nullptr) return false;
+    // A movie fills the window whatever its position; a picture stands where it was saved.
+    if (dynamic_cast<Objects::Background*>(background) != nullptr) {
+        background->x = static_cast<float>(row.x);
+        background->y = static_cast<float>(row.y);
+    }
+    return true;
+}
+
+bool LoadEventImage(IScenarioScene* scene, const ObjectRow& row)
+{
+    Objects::ObjectManager* objects = scene != nullptr ? scene->GetObjectManager() : nullptr;
+    if (objects == nullptr) return false;
+    std::vector<Objects::Object*> before;
+    objects->GetLayerObjects(row.layer, before);
+    SetCommand placer;
+    placer.PlaceEventImage(row.name, row.layer, scene, objects);
+    std::vector<Objects::Object*> after;
+    objects->GetLayerObjects(row.layer, after);
+    return after.size() > before.size();
+}
+
+bool SaveStageObjects(SQLite::Connection& connection, int slot, Objects::ObjectManager& objects)
+{
+    bool ok = true;
+    for (int layer = 0; layer < LayerCount; ++layer) {
+        std::vector<Objects::Object*> standing;
+        objects.GetLayerObjects(layer, standing);
+        for (Objects::Object* object : standing) {
+            if (auto* character = dynamic_cast<Objects::Character*>(object)) {
+                ok = SaveCharacter(character, connection, slot, layer) != 0 && ok;
+            } else if (auto* accessory = dynamic_cast<Controls::Accessory*>(object)) {
+                if (accessory->fadeMode != Controls::AccessoryFadingOutDelete)
+                    ok = SaveAccessory(connection, slot, layer, accessory) != 0 && ok;
+            } else if (auto* background = dynamic_cast<Objects::Background*>(object)) {
+                if (background->fadeState != Objects::BackgroundFadingOutDelete)
+                    ok = SaveBackground(background, connection, slot, layer) != 0 && ok;
+            } else if (auto* picture = dynamic_cast<Objects::EventImage*>(object)) {
+                if (picture->fadeState != Objects::EventImageFadingOutDelete)
+                    ok = SaveEventImage(picture, connection, slot, layer) != 0 && ok;
+            } else if (dynamic_cast<Effects::Effect*>(object) != nullptr) {
+                // Lasting effects are kept by the effect manager's own rows.
+            } else if (layer == 0 || layer == 1) {
+                ok = SaveObject(object, connection, slot, layer) != 0 && ok;
+            }
+        }
+    }
+    return ok;
+}
+
+int RestoreStageObjects(SQLite::Connection& connection, int slot, IScenarioScene* scene)
+{
+    std::vector<ObjectRow> rows;
+    LoadObjectRows(connection, slot, rows);
+    int placed = 0;
+    for (const ObjectRow& row : rows) {
+        bool ok = false;
+        if (row.type == "character") {
+            ok = LoadCharacter(row, scene, connection, slot);
+        } else if (row.type == "accessory") {
+            ok = LoadAccessory(connection, slot, scene, row);
+        } else if (row.type == "background") {
+            ok = LoadBackground(row, scene);
+        } else if (row.type == "eventimage") {
+            ok = LoadEventImage(scene, row);
+        }
+        if (ok) {
+            ++placed;
+        } else {
+            Log("objectdata restore error(" + std::to_string(slot) + ": " + row.type + " " + row.name + ")");
+        }
+    }
+    return placed;
+}
+
+}  // namespace Scenario
