@@ -18,7 +18,7 @@ constexpr int Height = 180;
 // Sky over a sea whose bands of waves roll to the left; the last frame meets the first.
 void DrawSea(int frame, std::uint8_t* rgb, int pitch)
 {
-    const double phase = frame / 30.0 * 2.0 * 3.14159265358979323846;
+    const double phase = frame / 48.0 * 2.0 * 3.14159265358979323846;
     for (int y = 0; y < Height; ++y) {
         std::uint8_t* p = rgb + static_cast<std::size_t>(y) * pitch;
         for (int x = 0; x < Width; ++x, p += 3) {
@@ -48,8 +48,8 @@ SAMPLE_STEP(61, "stage movie")
     Sample::MovieDescription movie;
     movie.width = Width;
     movie.height = Height;
-    movie.framesPerSecond = 15;
-    movie.frameCount = 30;
+    movie.framesPerSecond = 24;
+    movie.frameCount = 48;
     movie.quality = 6;
     movie.sampleRate = 22050;
     movie.channels = 1;
