@@ -11,6 +11,10 @@
 #include "objects/BoardObject.h"
 #include "objects/Character.h"
 #include "objects/EventImage.h"
+#include "audio/SoundResources.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/timer/PeriodicTimer.h"
+#include "support/SoundFixtures.h"
 
 namespace {
 
@@ -165,6 +169,47 @@ TEST_F(StageCommandsTest, StageTagsActOnlyWhereJumpModeAndTheSelectItemAgree)
     Scenario::Element element("set", 1);
     element.attributes = {{"position", "立ち絵右"}, {"object", "alice"}};
     EXPECT_EQ(set.Execute(nullptr, element), 1) << "no story screen, nothing to do";
+}
+
+// A set still waiting when a voice started carries the voice's targets: a character set on one
+// of those layers opens its mouth with that voice; one set elsewhere does not.
+TEST_F(StageCommandsTest, ACharacterSetOnAVoiceTargetLayerSpeaksWithTheRunningVoice)
+{
+    settings->voice.mouseThresholdLow = 2000;
+    settings->voice.mouseThresholdHigh = 9000;
+    const auto folder = AudioTest::TempFolder("stage-voice-target");
+    AudioTest::WriteOgg(folder / "Voice" / "v01.ogg", AudioTest::Tone(1, 8000, 0.5, 437, 20000), 1, 8000);
+    Audio::Resources::Overrides overrides;
+    overrides.soundFolder = folder.string() + "/";
+    Audio::Resources::SetOverridesForTesting(overrides);
+    {
+        Audio::SoundManager sound;
+        auto device = std::make_unique<Platform::ManualAudioDevice>(8000);
+        auto timer = std::make_unique<Platform::ManualTimer>();
+        auto* deviceView = device.get();
+        auto* timerView = timer.get();
+        sound.Initialize(std::move(device), std::move(timer));
+        ASSERT_TRUE(sound.Load("v01", 2));
+        sound.Play("v01", 0);
+        const std::string targets = "立ち絵左, 立ち絵右";
+        Set({{"position", "立ち絵右"}, {"object", "alice"}, {"voicetarget", targets}, {"voicefile", "v01"}});
+        Set({{"position", "立ち絵中"}, {"object", "alice"}, {"voicetarget", targets}, {"voicefile", "v01"}});
+        Character* target = OnLayer<Character>(6)[0];
+        Character* other = OnLayer<Character>(9)[0];
+        int opened = 0;
+        int otherOpened = 0;
+        for (int tick = 0; tick < 6; ++tick) {
+            deviceView->Advance(50);
+            timerView->Tick();
+            opened += target->mouths.selectedFrame != 0;
+            otherOpened += other->mouths.selectedFrame != 0;
+        }
+        EXPECT_GT(opened, 0);
+        EXPECT_EQ(otherOpened, 0);
+        scene->objects.DeleteAllObjects();
+    }
+    Audio::Resources::SetOverridesForTesting({});
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(StageCommandsTest, FaceNamesAreTheThirtyFullWidthOnes)
