@@ -89,6 +89,42 @@ void BM_FrameOf22LayersAnd200Sprites(benchmark::State& state)
 }
 BENCHMARK(BM_FrameOf22LayersAnd200Sprites)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The rasterizer's share: eight translucent full-screen pictures whose alpha changes every
+// frame, so that no frame is left out as unchanged.
+void BM_EightFullScreenLayersRedrawn(benchmark::State& state)
+{
+    Engine engine;
+    if (!engine.ok) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    std::vector<Drawing::TextureBoard*> layers;
+    for (int i = 0; i < 8; ++i) layers.push_back(engine.Picture(kWidth, kHeight, 0x203040u * (i + 1)));
+    Platform::Graphics::Device& device = *engine.graphics->device;
+    Drawing::Camera camera;
+    camera.SetupScreen(kWidth, kHeight);
+    int frameNumber = 0;
+    auto frame = [&] {
+        ++frameNumber;
+        device.Clear(0xFF000000);
+        device.BeginScene();
+        engine.graphics->screen->BeginRender(&device);
+        camera.Apply(device);
+        for (auto* board : layers) {
+            board->vertex->alpha = static_cast<std::uint8_t>(200 + frameNumber % 2);
+            board->Draw();
+        }
+        engine.graphics->screen->EndRender(&device);
+        engine.graphics->screen->Draw(&device);
+        device.EndScene();
+        device.Present();
+    };
+    frame();
+    for (auto _ : state) frame();
+    state.counters["Mpixels"] = 10.0 * kWidth * kHeight / 1e6;
+}
+BENCHMARK(BM_EightFullScreenLayersRedrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_UploadOfA1024x576Picture(benchmark::State& state)
 {
     Engine engine;

@@ -1,16 +1,15 @@
 // Effect frames on the GL device (llvmpipe where there is no GPU), over the sample's room: 300
 // rain drops with about 700 sparkles, and a mask transition frame (the texel work on the CPU, the
-// upload and the draw).
+// upload and the draw); each frame is drawn whole and presented.
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <memory>
 
+#include "../support/FramePass.h"
 #include "debug/DebugManager.h"
-#include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"
-#include "drawing/Screen.h"
 #include "drawing/TextureBoard.h"
 #include "effects/EffectManager.h"
 #include "effects/ExchangeEffects.h"
@@ -74,16 +73,10 @@ struct EffectWorld {
         stage->Update();
         if (extra != nullptr) extra->Update();
         effects->RemoveFinished();
-        auto& device = *graphics->device;
-        device.BeginScene();
-        graphics->screen->BeginRender(&device);
-        Drawing::Camera camera;
-        camera.SetupScreen(W, H);
-        camera.Apply(device);
-        stage->Draw();
-        if (extra != nullptr) extra->Draw();
-        graphics->screen->EndRender(&device);
-        device.EndScene();
+        BenchSupport::DrawFrame(*graphics, [&] {
+            stage->Draw();
+            if (extra != nullptr) extra->Draw();
+        });
     }
 };
 

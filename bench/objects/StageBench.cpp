@@ -1,6 +1,7 @@
-// A full stage per frame on the GL device (llvmpipe where there is no GPU): a background, four
-// characters blinking and speaking, an event picture, flying accessories and a layout of 40
-// buttons, updated and drawn into the screen target; and the composition of one character.
+// The busiest stage of the sample per frame on the GL device (llvmpipe where there is no GPU): a
+// background, four characters blinking and speaking, an event picture, flying accessories and the
+// message window typing a page, updated, drawn whole and presented; and the composition of one
+// character.
 
 #include <benchmark/benchmark.h>
 
@@ -8,20 +9,22 @@
 #include <memory>
 
 #include "controls/Accessory.h"
-#include "controls/Button.h"
+#include "../support/FramePass.h"
 #include "debug/DebugManager.h"
-#include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"
-#include "drawing/Screen.h"
 #include "drawing/TextureBoard.h"
 #include "io/FileManager.h"
+#include "io/SettingsFile.h"
 #include "objects/BoardObject.h"
 #include "objects/Character.h"
 #include "objects/EventImage.h"
-#include "objects/LayoutObject.h"
 #include "objects/ObjectLoader.h"
 #include "objects/ObjectManager.h"
+#include "platform/system/Clock.h"
 #include "setting/SettingManager.h"
+#include "variable/Preference.h"
+#include "windows/StoryView.h"
+#include "windows/TextBox.h"
 
 namespace {
 
@@ -36,12 +39,17 @@ struct StageWorld {
     std::unique_ptr<Setting::SettingManager> settings = std::make_unique<Setting::SettingManager>();
     std::unique_ptr<Drawing::DirectXGraphics> graphics;
     std::unique_ptr<Drawing::TextureBoardManager> boards;
+    std::unique_ptr<Variable::Preference> preference;
     std::unique_ptr<Objects::ObjectManager> manager;
     std::vector<Objects::Character*> characters;
+    Objects::TextBox* window = nullptr;
+    Scenario::ConductorView conductor;
+    std::uint32_t now = 80000;
 
     bool Start()
     {
-        if (!std::ifstream(Game + "/Resource/Layout/Title.qvlay")) return false;
+        if (!std::ifstream(Game + "/Resource/Layout/TextBoxIcon.qvlay")) return false;
+        if (!IO::LoadSettings(*settings)) return false;
         settings->voice.mouseThresholdLow = 2000;
         settings->voice.mouseThresholdHigh = 9000;
         Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
@@ -49,6 +57,8 @@ struct StageWorld {
         graphics = std::make_unique<Drawing::DirectXGraphics>();
         if (!graphics->Initialize(W, H)) return false;
         boards = std::make_unique<Drawing::TextureBoardManager>();
+        preference = std::make_unique<Variable::Preference>();
+        Platform::SetClockForTesting([this] { return now; });
         manager = std::make_unique<Objects::ObjectManager>();
         return true;
     }
@@ -56,6 +66,8 @@ struct StageWorld {
     ~StageWorld()
     {
         manager.reset();
+        Platform::SetClockForTesting(nullptr);
+        preference.reset();
         boards.reset();
         graphics.reset();
         Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
@@ -103,15 +115,36 @@ struct StageWorld {
             petal->animations[0]->playMode = Objects::Animation::Looping;
             manager->AddObject(petal, 16);
         }
-        auto* layout = new Objects::LayoutObject();
-        for (int i = 0; i < 40; ++i) {
-            auto* button = Load("UI\\tbD_SAVE.qvobj");
-            button->x = static_cast<float>(10 + (i % 10) * 100);
-            button->y = static_cast<float>(300 + (i / 10) * 30);
-            layout->AddChild("b" + std::to_string(i), button, "");
+        const Setting::TextBoxSetting::TextBox* entry = settings->textBox.FindFirst("dialogue");
+        if (entry == nullptr) return;
+        window = new Objects::TextBox();
+        window->name = "dialogue";
+        window->isSlide = entry->isSlide;
+        window->conductor = &conductor;
+        window->Initialize(entry->object, entry->iconFile);
+        Objects::DecorativeText& body = window->body;
+        const std::uint32_t color = body.CurrentColor();
+        const char* page[] = {"今", "日", "は", "朝", "か", "ら", "雨", "が", "降", "っ", "て", "い", "て", "、",
+                              "桜", "の", "花", "び", "ら", "が", "窓", "に", "張", "り", "付", "い", "て", "い",
+                              "た", "。", "楓", "は", "傘", "を", "持", "っ", "て", "来", "る", "と", "言", "っ",
+                              "た", "け", "れ", "ど", "、", "ま", "だ", "来", "な", "い", "。", "遅", "い", "な"};
+        for (const char* letter : page) {
+            body.AddLetter(letter, body.fontKey, color, 1, 1, color, body.shadowColor, body.outlineColor);
         }
-        layout->alpha = 255;
-        manager->AddObject(layout, 20);
+        window->SetOpenState(Objects::TextBoxOpen);
+        manager->AddObject(window, 20);
+        RestartPage();
+    }
+
+    // The page types again from its first letter.
+    void RestartPage()
+    {
+        if (window == nullptr) return;
+        for (const auto& letter : window->body.letters) {
+            if (letter->board != nullptr && letter->board->vertex) letter->board->vertex->alpha = 0;
+        }
+        window->body.revealedCount = 0;
+        window->body.revealClock = now;
     }
 
     void Frame(int frame)
@@ -122,16 +155,9 @@ struct StageWorld {
                 characters[i]->OnGain((frame * 977 + static_cast<int>(i) * 4001) % 16000, frame * 16);
             }
         }
+        now += 16;
         manager->Update();
-        auto& device = *graphics->device;
-        device.BeginScene();
-        graphics->screen->BeginRender(&device);
-        Drawing::Camera camera;
-        camera.SetupScreen(W, H);
-        camera.Apply(device);
-        manager->Draw();
-        graphics->screen->EndRender(&device);
-        device.EndScene();
+        BenchSupport::DrawFrame(*graphics, [&] { manager->Draw(); });
     }
 };
 
@@ -144,11 +170,20 @@ void BM_StageFrame(benchmark::State& state)
     }
     world.Build();
     int frame = 0;
-    for (auto _ : state) world.Frame(frame++);
+    for (auto _ : state) {
+        // Every measured frame has letters still to type (the sample's speed: one a tenth of a second).
+        if (++frame % 300 == 0) {
+            state.PauseTiming();
+            world.RestartPage();
+            state.ResumeTiming();
+        }
+        world.Frame(frame);
+    }
+    state.counters["letters"] = world.window != nullptr ? static_cast<double>(world.window->body.letters.size()) : 0;
     // Make sure the GPU finished the last frame inside the measurement window's end.
     benchmark::DoNotOptimize(world.graphics->CaptureScreen(0));
 }
-BENCHMARK(BM_StageFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ComposeCharacter(benchmark::State& state)
 {

@@ -12,6 +12,12 @@
 // the textures themselves kept alive so no other texture can take their place), the state the
 // frame started from, and whether each target it drew into was cleared first; an expose, a
 // resize, a reset or a read-back forces the frame to be drawn.
+//
+// Quads are transformed to clip space when recorded and stream to GL in one vertex buffer per
+// flush; consecutive quads with the same texture and colour source between two state changes go
+// out as one draw call, and a state set to the value it already has is not recorded. Software
+// rasterizers pay dearly for every draw call and for every write to a buffer a queued draw still
+// reads, so a frame of a thousand sprites costs a few calls instead of a thousand.
 
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
@@ -21,7 +27,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <new>
 #include <vector>
 
@@ -93,7 +98,7 @@ namespace {
     X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                           \
     X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)                     \
     X(PFNGLBINDSAMPLERPROC, BindSampler)                                 \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                   \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                               \
     X(PFNGLFINISHPROC, Finish)
 
 struct Gl {
@@ -116,19 +121,17 @@ struct Gl {
 };
 
 const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 position;
+// Clip-space position: the quad's corner already through world * view * projection.
+layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 diffuse;
 layout(location = 2) in vec2 texcoord;
-// world * view * projection in row-vector order; read column-major it is its own transpose,
-// so transform * v equals the row-vector product v * M.
-uniform mat4 transform;
 // x: half-pixel shift in x, y: half-pixel shift in y, z: y direction of the target
 uniform vec4 correction;
 out vec4 vertexColor;
 out vec2 vertexTexcoord;
 void main()
 {
-    vec4 p = transform * vec4(position, 1.0);
+    vec4 p = position;
     p.x = p.x + correction.x * p.w;
     p.y = p.y * correction.z + correction.y * p.w;
     p.z = 2.0 * p.z - p.w;
@@ -138,15 +141,25 @@ void main()
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// Two programs rather than one with a switch: a software rasterizer runs a plain texture-times-
+// colour shader on its fast paths, and a branch on a uniform would keep it off them.
+const char* kDiffuseShader = R"(#version 330 core
 in vec4 vertexColor;
-in vec2 vertexTexcoord;
-uniform sampler2D picture;
-uniform int modulate;
 out vec4 fragmentColor;
 void main()
 {
-    fragmentColor = modulate != 0 ? texture(picture, vertexTexcoord) * vertexColor : vertexColor;
+    fragmentColor = vertexColor;
+}
+)";
+
+const char* kTexturedShader = R"(#version 330 core
+in vec4 vertexColor;
+in vec2 vertexTexcoord;
+uniform sampler2D picture;
+out vec4 fragmentColor;
+void main()
+{
+    fragmentColor = texture(picture, vertexTexcoord) * vertexColor;
 }
 )";
 
@@ -172,6 +185,8 @@ struct GlTextureData : Texture::BackendData {
     }
 };
 
+GLenum ToGl(BlendOp op) { return op == BlendOp::Add ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT; }
+
 GLenum ToGl(BlendFactor factor)
 {
     switch (factor) {
@@ -180,6 +195,29 @@ GLenum ToGl(BlendFactor factor)
     case BlendFactor::One: return GL_ONE;
     }
     return GL_ONE;
+}
+
+// A quad's corner as streamed to GL: clip-space position, colour bytes B, G, R, A, texture
+// coordinates.
+struct ClipVertex {
+    float x, y, z, w;
+    std::uint32_t diffuse;
+    float u, v;
+};
+static_assert(sizeof(ClipVertex) == 28);
+
+// The row-vector product (x, y, z, 1) * M, as the fixed-function pipeline transforms a vertex.
+ClipVertex ToClip(const QuadVertex& vertex, const Matrix& m)
+{
+    ClipVertex out;
+    out.x = vertex.x * m.m[0][0] + vertex.y * m.m[1][0] + vertex.z * m.m[2][0] + m.m[3][0];
+    out.y = vertex.x * m.m[0][1] + vertex.y * m.m[1][1] + vertex.z * m.m[2][1] + m.m[3][1];
+    out.z = vertex.x * m.m[0][2] + vertex.y * m.m[1][2] + vertex.z * m.m[2][2] + m.m[3][2];
+    out.w = vertex.x * m.m[0][3] + vertex.y * m.m[1][3] + vertex.z * m.m[2][3] + m.m[3][3];
+    out.diffuse = vertex.diffuse;
+    out.u = vertex.u;
+    out.v = vertex.v;
+    return out;
 }
 
 Format FromSdl(Uint32 format)
@@ -192,6 +230,39 @@ Format FromSdl(Uint32 format)
 }
 
 class GlDevice : public Device {
+private:
+    enum class Op : std::uint8_t { SetTarget, Clear, Viewport, Filter, BlendEnable, Blend, Cull, Draw };
+
+    // One recorded call with its values; a draw covers a run of quads.
+    struct Command {
+        Op op = Op::Draw;
+        TexturePtr texture;  // SetTarget: the target (null: back buffer); Draw: the picture
+        std::uint32_t argb = 0;
+        Viewport viewport;
+        Filter filter = Filter::Point;
+        bool enable = false;
+        BlendOp blendOp = BlendOp::Add;
+        BlendFactor source = BlendFactor::One, destination = BlendFactor::One;
+        CullMode cull = CullMode::None;
+        bool modulate = false;
+        std::uint32_t firstQuad = 0, quadCount = 0;
+    };
+
+    Command& Push(Op op)
+    {
+        commands_.emplace_back();
+        commands_.back().op = op;
+        return commands_.back();
+    }
+
+    // The state a frame starts from, part of its record.
+    struct FrameState {
+        Filter filter = Filter::Point;
+        bool blend = false;
+        BlendOp op = BlendOp::Add;
+        BlendFactor source = BlendFactor::One, destination = BlendFactor::One;
+    };
+
 public:
     GlDevice(SDL_Window* window, SDL_GLContext context, bool ownsWindow, const PresentParameters& parameters)
         : window_(window), context_(context), ownsWindow_(ownsWindow), parameters_(parameters)
@@ -206,14 +277,17 @@ public:
             std::lock_guard<std::mutex> lock(garbage_->mutex);
             garbage_->deviceAlive = false;
         }
-        pending_.clear();
+        commands_.clear();
         shownTextures_.clear();
         frameTextures_.clear();
         renderTarget_.reset();
         glTarget_.reset();
         texture_.reset();
-        if (program_) gl_.DeleteProgram(program_);
+        for (GLuint program : programs_) {
+            if (program) gl_.DeleteProgram(program);
+        }
         if (buffer_) gl_.DeleteBuffers(1, &buffer_);
+        if (indexBuffer_) gl_.DeleteBuffers(1, &indexBuffer_);
         if (vertexArray_) gl_.DeleteVertexArrays(1, &vertexArray_);
         if (samplers_[0]) gl_.DeleteSamplers(2, samplers_);
         SDL_GL_DeleteContext(context_);
@@ -226,42 +300,32 @@ public:
             *error = "missing GL function " + *error;
             return false;
         }
-        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-        if (!vs) return false;
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-        if (!fs) {
-            gl_.DeleteShader(vs);
-            return false;
+        const char* fragmentShaders[2] = {kDiffuseShader, kTexturedShader};
+        for (int i = 0; i < 2; ++i) {
+            programs_[i] = Link(fragmentShaders[i], error);
+            if (!programs_[i]) return false;
+            correctionLocations_[i] = gl_.GetUniformLocation(programs_[i], "correction");
         }
-        program_ = gl_.CreateProgram();
-        gl_.AttachShader(program_, vs);
-        gl_.AttachShader(program_, fs);
-        gl_.LinkProgram(program_);
-        gl_.DeleteShader(vs);
-        gl_.DeleteShader(fs);
-        GLint linked = 0;
-        gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            char log[1024] = {};
-            gl_.GetProgramInfoLog(program_, sizeof log, nullptr, log);
-            *error = std::string("shader link failed: ") + log;
-            return false;
-        }
-        gl_.UseProgram(program_);
-        transformLocation_ = gl_.GetUniformLocation(program_, "transform");
-        correctionLocation_ = gl_.GetUniformLocation(program_, "correction");
-        modulateLocation_ = gl_.GetUniformLocation(program_, "modulate");
-        gl_.Uniform1i(gl_.GetUniformLocation(program_, "picture"), 0);
+        gl_.UseProgram(programs_[1]);
+        gl_.Uniform1i(gl_.GetUniformLocation(programs_[1], "picture"), 0);
+        gl_.UseProgram(programs_[0]);
+        currentProgram_ = 0;
 
         gl_.GenVertexArrays(1, &vertexArray_);
         gl_.BindVertexArray(vertexArray_);
         gl_.GenBuffers(1, &buffer_);
         gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
-        gl_.BufferData(GL_ARRAY_BUFFER, sizeof(QuadVertex) * 4, nullptr, GL_STREAM_DRAW);
-        gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+        gl_.BufferData(GL_ARRAY_BUFFER, sizeof(ClipVertex) * 4, nullptr, GL_STREAM_DRAW);
+        gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ClipVertex), reinterpret_cast<void*>(0));
         // The diffuse colour is stored as bytes B, G, R, A.
-        gl_.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
-        gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(16));
+        gl_.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ClipVertex), reinterpret_cast<void*>(16));
+        gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ClipVertex), reinterpret_cast<void*>(20));
+        gl_.GenBuffers(1, &indexBuffer_);
+        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);  // part of the vertex array's state
+        if (!EnsureIndices(256)) {
+            *error = "no index buffer";
+            return false;
+        }
         gl_.EnableVertexAttribArray(0);
         gl_.EnableVertexAttribArray(1);
         gl_.EnableVertexAttribArray(2);
@@ -281,9 +345,11 @@ public:
 
         gl_.Disable(GL_DEPTH_TEST);
         gl_.Disable(GL_CULL_FACE);
+        // The context starts in the recorded state, so that setting a state to what it already
+        // is can be left out.
         gl_.Disable(GL_BLEND);
-        gl_.BlendEquation(GL_FUNC_ADD);
-        gl_.BlendFunc(GL_ONE, GL_ZERO);
+        gl_.BlendEquation(ToGl(state_.op));
+        gl_.BlendFunc(ToGl(state_.source), ToGl(state_.destination));
         SDL_GL_SetSwapInterval(1);
         BindTarget();
         viewport_ = glViewport_;
@@ -317,7 +383,7 @@ public:
         const bool force = forceFrame_.exchange(false) || frameForced_;
         if (!force && recording_ && signature_ == shownSignature_) {
             // The same picture as the one on screen: nothing is drawn or swapped.
-            pending_.clear();
+            DropRecorded();
             frameTextures_.clear();
             EndFrameRecord();
             ++skippedFrames_;
@@ -392,10 +458,8 @@ public:
         renderTarget_ = target;
         viewport_ = {0, 0, target ? target->Width() : parameters_.backBufferWidth,
                      target ? target->Height() : parameters_.backBufferHeight, 0.0f, 1.0f};
-        pending_.push_back([this, target] {
-            glTarget_ = target;
-            BindTarget();
-        });
+        Command& command = Push(Op::SetTarget);
+        command.texture = target;
         return Result::Ok;
     }
 
@@ -408,7 +472,7 @@ public:
         if (viewport_.x <= 0 && viewport_.y <= 0 && viewport_.x + viewport_.width >= fullWidth &&
             viewport_.y + viewport_.height >= fullHeight)
             clearedTargets_.push_back(renderTarget_.get());
-        pending_.push_back([this, argb] { ClearNow(argb); });
+        Push(Op::Clear).argb = argb;
         return Result::Ok;
     }
 
@@ -472,35 +536,34 @@ public:
         Record(Op::Viewport);
         RecordBytes(&viewport, sizeof viewport);
         viewport_ = viewport;
-        pending_.push_back([this, viewport] {
-            glViewport_ = viewport;
-            ApplyViewport();
-        });
+        Push(Op::Viewport).viewport = viewport;
     }
 
     Viewport GetViewport() const override { return viewport_; }
 
+    // Each state is recorded only when it changes: the context holds the recorded value at that
+    // point of the record, whether the frame before it was drawn or left out as unchanged.
     void SetFilter(Filter filter) override
     {
+        if (filter == state_.filter) return;
         Record(Op::Filter);
         RecordBytes(&filter, sizeof filter);
         state_.filter = filter;
-        pending_.push_back([this, filter] { gl_.BindSampler(0, samplers_[filter == Filter::Point ? 0 : 1]); });
+        Push(Op::Filter).filter = filter;
     }
 
     void SetAlphaBlendEnable(bool enable) override
     {
+        if (enable == state_.blend) return;
         Record(Op::BlendEnable);
         RecordBytes(&enable, sizeof enable);
         state_.blend = enable;
-        pending_.push_back([this, enable] {
-            if (enable) gl_.Enable(GL_BLEND);
-            else gl_.Disable(GL_BLEND);
-        });
+        Push(Op::BlendEnable).enable = enable;
     }
 
     void SetBlend(BlendOp op, BlendFactor source, BlendFactor destination) override
     {
+        if (op == state_.op && source == state_.source && destination == state_.destination) return;
         Record(Op::Blend);
         const BlendFactor factors[2] = {source, destination};
         RecordBytes(&op, sizeof op);
@@ -508,10 +571,10 @@ public:
         state_.op = op;
         state_.source = source;
         state_.destination = destination;
-        pending_.push_back([this, op, source, destination] {
-            gl_.BlendEquation(op == BlendOp::Add ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
-            gl_.BlendFunc(ToGl(source), ToGl(destination));
-        });
+        Command& command = Push(Op::Blend);
+        command.blendOp = op;
+        command.source = source;
+        command.destination = destination;
     }
 
     void SetTexture(const TexturePtr& texture) override { texture_ = texture; }
@@ -519,13 +582,11 @@ public:
 
     void SetCullMode(CullMode mode) override
     {
+        if (mode == cullMode_) return;
         Record(Op::Cull);
         RecordBytes(&mode, sizeof mode);
         cullMode_ = mode;
-        pending_.push_back([this, mode] {
-            if (mode == CullMode::None) gl_.Disable(GL_CULL_FACE);
-            else gl_.Enable(GL_CULL_FACE);
-        });
+        Push(Op::Cull).cull = mode;
     }
 
     void SetLighting(bool) override {}  // vertex colours are never lit
@@ -533,31 +594,49 @@ public:
 
     void DrawQuad(const VertexBuffer& buffer) override
     {
-        Record(Op::Draw);
-        RecordTexture(texture_);
-        const std::uint64_t version = texture_ ? texture_->Version() : 0;
-        RecordBytes(&version, sizeof version);
         const Matrix transform = MatrixMultiply(MatrixMultiply(world_, view_), projection_);
         const bool modulate = colorSource_ == ColorSource::TextureTimesDiffuse;
+        ClipVertex corners[4];
+        for (int i = 0; i < 4; ++i) corners[i] = ToClip(buffer.Vertices()[i], transform);
+        Record(Op::Draw);
+        const Texture* address = texture_.get();
+        RecordBytes(&address, sizeof address);
+        const std::uint64_t version = texture_ ? texture_->Version() : 0;
+        RecordBytes(&version, sizeof version);
         RecordBytes(&modulate, sizeof modulate);
-        RecordBytes(&transform, sizeof transform);
-        RecordBytes(buffer.Vertices(), sizeof(QuadVertex) * 4);
+        RecordBytes(corners, sizeof corners);
         // Drawn over whatever a target held before this frame: the picture depends on more
         // than this frame's record.
         if (std::find(clearedTargets_.begin(), clearedTargets_.end(), renderTarget_.get()) == clearedTargets_.end())
             frameForced_ = true;
-        std::array<QuadVertex, 4> vertices;
-        std::copy(std::begin(buffer.Vertices()), std::end(buffer.Vertices()), vertices.begin());
-        pending_.push_back([this, texture = texture_, modulate, transform, vertices] {
-            DrawNow(texture, modulate, transform, vertices);
-        });
+        const auto first = static_cast<std::uint32_t>(quads_.size() / 4);
+        quads_.insert(quads_.end(), std::begin(corners), std::end(corners));
+        if (!commands_.empty()) {
+            Command& last = commands_.back();
+            if (last.op == Op::Draw && last.texture == texture_ && last.modulate == modulate) {
+                ++last.quadCount;
+                return;
+            }
+        }
+        // The record keeps the texture alive so that its address stays its own.
+        if (texture_) frameTextures_.push_back(texture_);
+        Command& command = Push(Op::Draw);
+        command.texture = texture_;
+        command.modulate = modulate;
+        command.firstQuad = first;
+        command.quadCount = 1;
     }
 
-    void DrawNow(const TexturePtr& texture, bool modulate, const Matrix& transform,
-                 const std::array<QuadVertex, 4>& vertices)
+private:
+    static GLint InternalFormat(Format format) { return format == Format::X8R8G8B8 ? GL_RGB8 : GL_RGBA8; }
+
+    GlTextureData* Data(Texture& texture) { return dynamic_cast<GlTextureData*>(texture.backend.get()); }
+
+    // One draw call for a run of quads sharing texture and colour source.
+    void DrawNow(const Command& command)
     {
         bool textured = false;
-        if (texture) {
+        if (const TexturePtr& texture = command.texture) {
             if (!texture->backend && texture->GetUsage() != Usage::RenderTarget) {
                 // A texture made outside this device: it gets its GL side on first use.
                 auto data = std::make_unique<GlTextureData>();
@@ -570,16 +649,35 @@ public:
                 textured = data->texture != 0;
             }
         }
-        gl_.Uniform1i(modulateLocation_, textured && modulate ? 1 : 0);
-        gl_.UniformMatrix4fv(transformLocation_, 1, GL_FALSE, &transform.m[0][0]);
-        gl_.BufferSubData(GL_ARRAY_BUFFER, 0, sizeof(QuadVertex) * 4, vertices.data());
-        gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        const int program = textured && command.modulate ? 1 : 0;
+        if (program != currentProgram_) {
+            gl_.UseProgram(programs_[program]);
+            currentProgram_ = program;
+        }
+        const std::uintptr_t offset = static_cast<std::uintptr_t>(command.firstQuad) * 6 * sizeof(GLuint);
+        gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.quadCount * 6), GL_UNSIGNED_INT,
+                         reinterpret_cast<const void*>(offset));
     }
 
-private:
-    static GLint InternalFormat(Format format) { return format == Format::X8R8G8B8 ? GL_RGB8 : GL_RGBA8; }
-
-    GlTextureData* Data(Texture& texture) { return dynamic_cast<GlTextureData*>(texture.backend.get()); }
+    // Indices for at least `quads` quads: each quad's strip 0-1-2, 1-2-3 as the two triangles
+    // 0-1-2 and 2-1-3, which keep the strip's winding.
+    bool EnsureIndices(std::size_t quads)
+    {
+        if (quads <= indexCapacity_) return true;
+        std::size_t capacity = std::max<std::size_t>(indexCapacity_, 256);
+        while (capacity < quads) capacity *= 2;
+        if (capacity > (std::size_t{1} << 26)) return false;
+        std::vector<GLuint> indices(capacity * 6);
+        for (std::size_t q = 0; q < capacity; ++q) {
+            const auto base = static_cast<GLuint>(q * 4);
+            const GLuint quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+            std::copy(std::begin(quad), std::end(quad), indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+        }
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                       indices.data(), GL_STATIC_DRAW);
+        indexCapacity_ = capacity;
+        return true;
+    }
 
     void Upload(Texture& texture, GlTextureData& data)
     {
@@ -632,8 +730,12 @@ private:
         gl_.Scissor(v.x, y, v.width, v.height);
         const float w = v.width > 0 ? static_cast<float>(v.width) : 1.0f;
         const float h = v.height > 0 ? static_cast<float>(v.height) : 1.0f;
-        if (glTarget_) gl_.Uniform4f(correctionLocation_, 1.0f / w, 1.0f / h, -1.0f, 0.0f);
-        else gl_.Uniform4f(correctionLocation_, 1.0f / w, -1.0f / h, 1.0f, 0.0f);
+        // Both programs carry the correction; the current one is set last and stays in use.
+        for (int i : {1 - currentProgram_, currentProgram_}) {
+            gl_.UseProgram(programs_[i]);
+            if (glTarget_) gl_.Uniform4f(correctionLocations_[i], 1.0f / w, 1.0f / h, -1.0f, 0.0f);
+            else gl_.Uniform4f(correctionLocations_[i], 1.0f / w, -1.0f / h, 1.0f, 0.0f);
+        }
     }
 
     void CollectGarbage()
@@ -649,32 +751,54 @@ private:
         }
     }
 
+    // The vertex shader with one fragment shader; 0 (with the reason) on failure.
+    GLuint Link(const char* fragmentShader, std::string* error)
+    {
+        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+        if (!vs) return 0;
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentShader, error);
+        if (!fs) {
+            gl_.DeleteShader(vs);
+            return 0;
+        }
+        GLuint program = gl_.CreateProgram();
+        gl_.AttachShader(program, vs);
+        gl_.AttachShader(program, fs);
+        gl_.LinkProgram(program);
+        gl_.DeleteShader(vs);
+        gl_.DeleteShader(fs);
+        if (!Succeeded(program, GL_LINK_STATUS, gl_.GetProgramiv, gl_.GetProgramInfoLog, "shader link failed: ", error)) {
+            gl_.DeleteProgram(program);
+            return 0;
+        }
+        return program;
+    }
+
+    // Whether a compile or link went through; else the driver's log in *error.
+    template <class GetStatus, class GetLog>
+    static bool Succeeded(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, const char* what,
+                          std::string* error)
+    {
+        GLint ok = 0;
+        getStatus(object, status, &ok);
+        if (ok) return true;
+        char log[1024] = {};
+        getLog(object, sizeof log, nullptr, log);
+        *error = std::string(what) + log;
+        return false;
+    }
+
     GLuint Compile(GLenum kind, const char* source, std::string* error)
     {
         GLuint shader = gl_.CreateShader(kind);
         gl_.ShaderSource(shader, 1, &source, nullptr);
         gl_.CompileShader(shader);
-        GLint compiled = 0;
-        gl_.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-        if (!compiled) {
-            char log[1024] = {};
-            gl_.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-            *error = std::string("shader compile failed: ") + log;
+        if (!Succeeded(shader, GL_COMPILE_STATUS, gl_.GetShaderiv, gl_.GetShaderInfoLog, "shader compile failed: ", error)) {
             gl_.DeleteShader(shader);
             return 0;
         }
         return shader;
     }
-
-    enum class Op : std::uint8_t { SetTarget, Clear, Viewport, Filter, BlendEnable, Blend, Cull, Draw };
-
-    // The state a frame starts from, part of its record.
-    struct FrameState {
-        Filter filter = Filter::Point;
-        bool blend = false;
-        BlendOp op = BlendOp::Add;
-        BlendFactor source = BlendFactor::One, destination = BlendFactor::One;
-    };
 
     void BeginFrameRecord()
     {
@@ -716,12 +840,58 @@ private:
         if (texture) frameTextures_.push_back(texture);
     }
 
-    // Carries out what was recorded so far.
+    void DropRecorded()
+    {
+        commands_.clear();
+        quads_.clear();
+    }
+
+    // Carries out what was recorded so far: the quads go to GL in one buffer, then the calls.
     void Flush()
     {
-        std::vector<std::function<void()>> commands;
-        commands.swap(pending_);
-        for (auto& command : commands) command();
+        if (commands_.empty()) {
+            quads_.clear();
+            return;
+        }
+        const std::size_t quadCount = quads_.size() / 4;
+        bool drawable = true;
+        if (quadCount > 0) {
+            drawable = EnsureIndices(quadCount);
+            // Fresh storage each time: no draw still queued on the old contents has to finish first.
+            if (drawable)
+                gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(ClipVertex)),
+                               quads_.data(), GL_STREAM_DRAW);
+        }
+        for (const Command& command : commands_) {
+            switch (command.op) {
+            case Op::SetTarget:
+                glTarget_ = command.texture;
+                BindTarget();
+                break;
+            case Op::Clear: ClearNow(command.argb); break;
+            case Op::Viewport:
+                glViewport_ = command.viewport;
+                ApplyViewport();
+                break;
+            case Op::Filter: gl_.BindSampler(0, samplers_[command.filter == Filter::Point ? 0 : 1]); break;
+            case Op::BlendEnable:
+                if (command.enable) gl_.Enable(GL_BLEND);
+                else gl_.Disable(GL_BLEND);
+                break;
+            case Op::Blend:
+                gl_.BlendEquation(ToGl(command.blendOp));
+                gl_.BlendFunc(ToGl(command.source), ToGl(command.destination));
+                break;
+            case Op::Cull:
+                if (command.cull == CullMode::None) gl_.Disable(GL_CULL_FACE);
+                else gl_.Enable(GL_CULL_FACE);
+                break;
+            case Op::Draw:
+                if (drawable) DrawNow(command);
+                break;
+            }
+        }
+        DropRecorded();
     }
 
     // An expose or a size change of the window: its next frame is drawn whatever it shows.
@@ -748,15 +918,19 @@ private:
     bool ownsWindow_;
     PresentParameters parameters_;
     std::shared_ptr<GlGarbage> garbage_ = std::make_shared<GlGarbage>();
-    GLuint program_ = 0, vertexArray_ = 0, buffer_ = 0;
+    GLuint programs_[2] = {};  // diffuse only, texture times diffuse
+    GLint correctionLocations_[2] = {-1, -1};
+    int currentProgram_ = 0;
+    GLuint vertexArray_ = 0, buffer_ = 0, indexBuffer_ = 0;
+    std::size_t indexCapacity_ = 0;
     GLuint samplers_[2] = {};
-    GLint transformLocation_ = -1, correctionLocation_ = -1, modulateLocation_ = -1;
     GLint maxTextureSize_ = 0;
     TexturePtr renderTarget_;  // as recorded
     TexturePtr glTarget_;      // as bound on the context
     TexturePtr texture_;
     FrameState state_;
-    std::vector<std::function<void()>> pending_;
+    std::vector<Command> commands_;
+    std::vector<ClipVertex> quads_;
     std::vector<std::uint8_t> signature_, shownSignature_;
     std::vector<TexturePtr> frameTextures_, shownTextures_;
     std::vector<const Texture*> clearedTargets_;

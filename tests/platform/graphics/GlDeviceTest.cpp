@@ -250,3 +250,65 @@ TEST_F(GlDeviceTest, CounterClockwiseCullingKeepsQuadsOnBothTargets)
         device->SetCullMode(CullMode::None);
     }
 }
+
+TEST_F(GlDeviceTest, QuadsOfOneFrameKeepCallOrderTransformsStatesAndClipping)
+{
+    // Many quads of one frame reach GL together; each must still show with its own transform,
+    // texture, blend, culling and viewport, and later quads over earlier ones whatever texture
+    // they share.
+    const TexturePtr red = MakeTexture(4, 4, Format::A8R8G8B8, std::vector<std::uint32_t>(16, 0xFFFF0000));
+    const TexturePtr green = MakeTexture(4, 4, Format::A8R8G8B8, std::vector<std::uint32_t>(16, 0x8000FF00));
+    device->Clear(0xFF000000);
+    device->SetAlphaBlendEnable(true);
+    device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+    device->SetFilter(Filter::Point);
+    device->SetColorSource(ColorSource::TextureTimesDiffuse);
+    device->SetCullMode(CullMode::CounterClockwise);
+    device->SetTexture(red);
+    Draw(0, 0, 8, 8, 0xFFFFFFFF);                                       // x 0-7
+    device->SetTransform(TransformKind::World, MatrixTranslation(16, 0, 0));
+    Draw(0, 0, 8, 8, 0xFFFFFFFF);                                       // x 16-23, same texture
+    device->SetTransform(TransformKind::World, MatrixMultiply(MatrixScaling(-1, 1, 1), MatrixTranslation(60, 0, 0)));
+    Draw(0, 0, 4, 8, 0xFFFFFFFF);                                       // mirrored: culled
+    device->SetTransform(TransformKind::World, MatrixIdentity());
+    device->SetTexture(green);
+    Draw(4, 0, 8, 8, 0xFFFFFFFF);                                       // x 4-11 over red and black
+    device->SetTexture(red);
+    Draw(6, 0, 2, 8, 0xFFFFFFFF);                                       // x 6-7 back on top
+    device->SetTexture(nullptr);
+    device->SetColorSource(ColorSource::Diffuse);
+    device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::One);
+    Draw(16, 0, 4, 8, 0x800000FF);                                      // x 16-19 adds blue
+    device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+    device->SetColorSource(ColorSource::TextureTimesDiffuse);
+    device->SetTexture(red);
+    device->SetTransform(TransformKind::World, MatrixMultiply(MatrixScaling(2, 2, 1), MatrixTranslation(30, 0, 0)));
+    Draw(0, 0, 4, 4, 0x80FFFFFF);                                       // x 30-37 half red
+    // A viewport of x 40-47 with its own camera clips a quad over the whole target.
+    device->SetViewport({40, 0, 8, 8, 0, 1});
+    device->SetTransform(TransformKind::Projection, MatrixOrthoOffCenterLH(40, 48, 8, 0, 0, 1000));
+    device->SetTransform(TransformKind::World, MatrixIdentity());
+    device->SetTexture(nullptr);
+    device->SetColorSource(ColorSource::Diffuse);
+    Draw(0, 0, kWidth, kHeight, 0xFFFFFFFF);
+    const auto pixels = ReadBack(target);
+
+    struct Probe {
+        int x;
+        std::uint32_t rgb;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {2, 0xFF0000, "first red"},          {5, 0x7F8000, "green over red"}, {7, 0xFF0000, "red over green"},
+        {10, 0x008000, "green over black"},  {14, 0x000000, "gap"},           {18, 0xFF0080, "blue added"},
+        {22, 0xFF0000, "second red"},        {33, 0x800000, "scaled half red"}, {39, 0x000000, "left of viewport"},
+        {44, 0xFFFFFF, "inside viewport"},   {50, 0x000000, "right of viewport"}, {58, 0x000000, "culled"},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        const std::uint32_t actual = pixels[4 * kWidth + p.x];
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(static_cast<int>(Channel(actual, shift)), static_cast<int>(Channel(p.rgb, shift)), 1) << p.x;
+    }
+    EXPECT_EQ(pixels[10 * kWidth + 44] & 0xFFFFFF, 0u) << "below the viewport";
+}
