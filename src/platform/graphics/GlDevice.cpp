@@ -18,12 +18,20 @@
 // out as one draw call, and a state set to the value it already has is not recorded. Software
 // rasterizers pay dearly for every draw call and for every write to a buffer a queued draw still
 // reads, so a frame of a thousand sprites costs a few calls instead of a thousand.
+//
+// Sprites are mostly transparent texels, and blending a texel of alpha 0 leaves the target as it
+// was; the rasterizer still pays for each such pixel. A quad that shows its picture texel for
+// pixel (point filter, no rotation or scale, one colour, a blend that keeps the target where
+// alpha is 0) is cut down to the 8 x 8 texel blocks of its picture that hold any visible texel.
+// Pixel centres then sample texel centres, well away from any block edge, so every pixel drawn
+// gets the very texel and colour it got before, and every pixel left out would have been kept.
 
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -176,6 +184,12 @@ struct GlTextureData : Texture::BackendData {
     GLuint texture = 0;
     GLuint framebuffer = 0;
     std::uint64_t uploadedVersion = 0;
+    // Per 8 x 8 texel block, whether any texel has alpha above 0; for the picture's version
+    // coverageVersion (0: not known).
+    std::vector<std::uint8_t> coverage;
+    bool opaque = false;  // every alpha 255
+    std::uint64_t coverageVersion = 0;
+    int blocksX = 0, blocksY = 0;
     ~GlTextureData() override
     {
         std::lock_guard<std::mutex> lock(garbage->mutex);
@@ -245,6 +259,7 @@ private:
         BlendFactor source = BlendFactor::One, destination = BlendFactor::One;
         CullMode cull = CullMode::None;
         bool modulate = false;
+        bool opaque = false;  // drawn with blending off: the blend would give the source exactly
         std::uint32_t firstQuad = 0, quadCount = 0;
     };
 
@@ -609,28 +624,200 @@ public:
         // than this frame's record.
         if (std::find(clearedTargets_.begin(), clearedTargets_.end(), renderTarget_.get()) == clearedTargets_.end())
             frameForced_ = true;
+        const bool opaque = CoversWhatIsBelow(corners, modulate);
         const auto first = static_cast<std::uint32_t>(quads_.size() / 4);
-        quads_.insert(quads_.end(), std::begin(corners), std::end(corners));
+        if (opaque || !EmitVisibleParts(corners, modulate)) quads_.insert(quads_.end(), std::begin(corners), std::end(corners));
+        const auto count = static_cast<std::uint32_t>(quads_.size() / 4) - first;
+        // The record keeps the texture alive so that its address stays its own.
+        if (texture_ && (frameTextures_.empty() || frameTextures_.back() != texture_)) frameTextures_.push_back(texture_);
+        if (count == 0) return;
         if (!commands_.empty()) {
             Command& last = commands_.back();
-            if (last.op == Op::Draw && last.texture == texture_ && last.modulate == modulate) {
-                ++last.quadCount;
+            if (last.op == Op::Draw && last.texture == texture_ && last.modulate == modulate && last.opaque == opaque) {
+                last.quadCount += count;
                 return;
             }
         }
-        // The record keeps the texture alive so that its address stays its own.
-        if (texture_) frameTextures_.push_back(texture_);
         Command& command = Push(Op::Draw);
         command.texture = texture_;
         command.modulate = modulate;
+        command.opaque = opaque;
         command.firstQuad = first;
-        command.quadCount = 1;
+        command.quadCount = count;
     }
 
 private:
     static GLint InternalFormat(Format format) { return format == Format::X8R8G8B8 ? GL_RGB8 : GL_RGBA8; }
 
     GlTextureData* Data(Texture& texture) { return dynamic_cast<GlTextureData*>(texture.backend.get()); }
+
+    static constexpr int kBlock = 8;
+    struct Part {
+        int bx0, bx1, by0, by1;  // blocks, inclusive
+    };
+
+    // Whether alpha blending of this quad gives exactly its own colours: an opaque picture (X8,
+    // or every alpha 255) at full diffuse alpha under source-alpha over. Drawing it without
+    // blending spares the rasterizer reading the target.
+    bool CoversWhatIsBelow(const ClipVertex (&c)[4], bool modulate)
+    {
+        if (!state_.blend || state_.op != BlendOp::Add || state_.source != BlendFactor::SrcAlpha ||
+            state_.destination != BlendFactor::InvSrcAlpha)
+            return false;
+        for (int i = 0; i < 4; ++i) {
+            if ((c[i].diffuse >> 24) != 0xFF) return false;
+        }
+        Texture* texture = texture_.get();
+        if (!modulate || !texture) return !modulate;
+        if (texture->GetFormat() == Format::X8R8G8B8) return true;
+        if (texture->GetFormat() != Format::A8R8G8B8 || texture->GetUsage() != Usage::None) return false;
+        const GlTextureData* data = Coverage(*texture);
+        return data && data->opaque;
+    }
+
+    // Appends the parts of the quad that can change the target and returns true, or returns
+    // false when the quad does not qualify for cutting (it is then drawn whole).
+    bool EmitVisibleParts(const ClipVertex (&c)[4], bool modulate)
+    {
+        Texture* texture = texture_.get();
+        if (!texture || !modulate || texture->GetFormat() != Format::A8R8G8B8 || texture->GetUsage() != Usage::None)
+            return false;
+        // Blends in which a source alpha of 0 leaves the destination exactly as it was.
+        const bool keeps = state_.blend && state_.source == BlendFactor::SrcAlpha &&
+                           ((state_.op == BlendOp::Add && (state_.destination == BlendFactor::InvSrcAlpha ||
+                                                          state_.destination == BlendFactor::One)) ||
+                            (state_.op == BlendOp::RevSubtract && state_.destination == BlendFactor::InvSrcAlpha));
+        if (!keeps || state_.filter != Filter::Point || viewport_.width <= 0 || viewport_.height <= 0) return false;
+        for (int i = 0; i < 4; ++i) {
+            if (c[i].w != 1.0f || c[i].diffuse != c[0].diffuse) return false;
+        }
+        // Corner 2 is s = t = 0, corner 0 is s = 1, corner 3 is t = 1, corner 1 both: pixel
+        // positions (pixel centres on integers) and texel positions along s and t.
+        const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+        auto px = [&](const ClipVertex& v) { return (v.x + 1.0f) * 0.5f * viewport_.width + viewport_.x; };
+        auto py = [&](const ClipVertex& v) { return (1.0f - v.y) * 0.5f * viewport_.height + viewport_.y; };
+        const float x0 = px(c[2]), y0 = py(c[2]);
+        const float sx = px(c[0]) - x0, sy = py(c[0]) - y0, tx = px(c[3]) - x0, ty = py(c[3]) - y0;
+        const float su = (c[0].u - c[2].u) * tw, sv = (c[0].v - c[2].v) * th;
+        const float tu = (c[3].u - c[2].u) * tw, tv = (c[3].v - c[2].v) * th;
+        auto near = [](float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; };
+        // A parallelogram, axis-aligned, one texel per pixel (mirroring allowed).
+        if (!near(px(c[1]), x0 + sx + tx, 1e-3f) || !near(py(c[1]), y0 + sy + ty, 1e-3f)) return false;
+        if (!near(sy, 0, 1e-4f) || !near(tx, 0, 1e-4f) || !near(sv, 0, 1e-4f) || !near(tu, 0, 1e-4f)) return false;
+        if (std::fabs(sx) < 1.0f || std::fabs(ty) < 1.0f) return false;
+        if (!near(std::fabs(su), std::fabs(sx), 1e-3f) || !near(std::fabs(tv), std::fabs(ty), 1e-3f)) return false;
+        // Pixel centres sample texels near their centres and stay clear of the quad's edges.
+        const float u0 = c[2].u * tw, v0 = c[2].v * th;
+        auto centred = [](float at) { return std::fabs(at - std::floor(at) - 0.5f) < 0.4f; };
+        auto clear = [](float edge) { return std::fabs(edge - std::round(edge)) > 0.05f; };
+        const float texelAtPixelX = u0 + (std::floor(x0) - x0) * (su / sx);
+        const float texelAtPixelY = v0 + (std::floor(y0) - y0) * (tv / ty);
+        if (!centred(texelAtPixelX) || !centred(texelAtPixelY)) return false;
+        if (!clear(x0) || !clear(x0 + sx) || !clear(y0) || !clear(y0 + ty)) return false;
+        // Texel span of the quad, inside the picture (clamped edges would repeat edge texels).
+        const float uLow = std::min(u0, u0 + su), uHigh = std::max(u0, u0 + su);
+        const float vLow = std::min(v0, v0 + tv), vHigh = std::max(v0, v0 + tv);
+        if (uLow < -1e-3f || vLow < -1e-3f || uHigh > tw + 1e-3f || vHigh > th + 1e-3f) return false;
+        const GlTextureData* data = Coverage(*texture);
+        if (!data) return false;
+
+        // Rectangles of non-empty blocks: runs along each block row, each joined to the part of
+        // the row above that spans the same blocks.
+        parts_.clear();
+        const int bxLow = std::max(0, static_cast<int>(std::floor(uLow)) / kBlock);
+        const int bxHigh = std::min(data->blocksX - 1, static_cast<int>(std::ceil(uHigh) - 1) / kBlock);
+        const int byLow = std::max(0, static_cast<int>(std::floor(vLow)) / kBlock);
+        const int byHigh = std::min(data->blocksY - 1, static_cast<int>(std::ceil(vHigh) - 1) / kBlock);
+        for (int by = byLow; by <= byHigh; ++by) {
+            const std::uint8_t* row = data->coverage.data() + static_cast<std::size_t>(by) * data->blocksX;
+            for (int bx = bxLow; bx <= bxHigh; ++bx) {
+                if (!row[bx]) continue;
+                int end = bx;
+                while (end < bxHigh && row[end + 1]) ++end;
+                bool joined = false;
+                for (Part& part : parts_) {
+                    if (part.by1 == by - 1 && part.bx0 == bx && part.bx1 == end) {
+                        part.by1 = by;
+                        joined = true;
+                        break;
+                    }
+                }
+                if (!joined) parts_.push_back({bx, end, by, by});
+                bx = end;
+            }
+        }
+        // Texel position to quad parameter; the quad's own edges map to exactly 0 and 1.
+        auto param = [](float at, float origin, float span) {
+            if (at == origin) return 0.0f;
+            if (at == origin + span) return 1.0f;
+            return (at - origin) / span;
+        };
+        for (const Part& part : parts_) {
+            const float ua = std::max(uLow, static_cast<float>(part.bx0 * kBlock));
+            const float ub = std::min(uHigh, static_cast<float>((part.bx1 + 1) * kBlock));
+            const float va = std::max(vLow, static_cast<float>(part.by0 * kBlock));
+            const float vb = std::min(vHigh, static_cast<float>((part.by1 + 1) * kBlock));
+            const float sa = param(ua, u0, su), sb = param(ub, u0, su);
+            const float ta = param(va, v0, tv), tb = param(vb, v0, tv);
+            const float s0 = std::min(sa, sb), s1 = std::max(sa, sb), t0 = std::min(ta, tb), t1 = std::max(ta, tb);
+            // The quad's own corner order, so its winding stays.
+            quads_.push_back(Corner(c, s1, t0));
+            quads_.push_back(Corner(c, s1, t1));
+            quads_.push_back(Corner(c, s0, t0));
+            quads_.push_back(Corner(c, s0, t1));
+        }
+        return true;
+    }
+
+    // The point of quad c at parameters (s, t); its corners exactly.
+    static ClipVertex Corner(const ClipVertex (&c)[4], float s, float t)
+    {
+        if ((s == 0.0f || s == 1.0f) && (t == 0.0f || t == 1.0f)) return c[s == 0.0f ? (t == 0.0f ? 2 : 3) : (t == 0.0f ? 0 : 1)];
+        auto at = [&](float ClipVertex::*field) {
+            return c[2].*field + s * (c[0].*field - c[2].*field) + t * (c[3].*field - c[2].*field);
+        };
+        ClipVertex out = c[2];
+        out.x = at(&ClipVertex::x);
+        out.y = at(&ClipVertex::y);
+        out.z = at(&ClipVertex::z);
+        out.u = at(&ClipVertex::u);
+        out.v = at(&ClipVertex::v);
+        return out;  // w and the colour are the same at every corner
+    }
+
+    // The texture's block coverage for its current contents, worked out when they changed;
+    // null for pictures too large to scan every time they change.
+    GlTextureData* Coverage(Texture& texture)
+    {
+        if (texture.Width() > 1024 || texture.Height() > 1024) return nullptr;
+        if (!texture.backend) {
+            // A texture made outside this device: it gets its GL side on first use.
+            auto data = std::make_unique<GlTextureData>();
+            data->garbage = garbage_;
+            texture.backend = std::move(data);
+        }
+        GlTextureData* data = Data(texture);
+        if (!data) return nullptr;
+        if (data->coverageVersion == texture.Version()) return data;
+        std::lock_guard<std::mutex> lock(texture.Mutex());
+        const int width = texture.Width(), height = texture.Height();
+        data->blocksX = (width + kBlock - 1) / kBlock;
+        data->blocksY = (height + kBlock - 1) / kBlock;
+        data->coverage.assign(static_cast<std::size_t>(data->blocksX) * data->blocksY, 0);
+        std::uint8_t lowest = 255;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* texel = texture.Bits() + static_cast<std::size_t>(y) * texture.Pitch();
+            std::uint8_t* blocks = data->coverage.data() + static_cast<std::size_t>(y / kBlock) * data->blocksX;
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t alpha = texel[x * 4 + 3];
+                blocks[x / kBlock] |= alpha;
+                lowest = std::min(lowest, alpha);
+            }
+        }
+        data->opaque = lowest == 255;
+        data->coverageVersion = texture.Version();  // read under the lock: the scanned contents
+        return data;
+    }
 
     // One draw call for a run of quads sharing texture and colour source.
     void DrawNow(const Command& command)
@@ -887,7 +1074,10 @@ private:
                 else gl_.Enable(GL_CULL_FACE);
                 break;
             case Op::Draw:
-                if (drawable) DrawNow(command);
+                if (!drawable) break;
+                if (command.opaque) gl_.Disable(GL_BLEND);
+                DrawNow(command);
+                if (command.opaque) gl_.Enable(GL_BLEND);  // opaque quads are only drawn while it is on
                 break;
             }
         }
@@ -931,6 +1121,7 @@ private:
     FrameState state_;
     std::vector<Command> commands_;
     std::vector<ClipVertex> quads_;
+    std::vector<Part> parts_;
     std::vector<std::uint8_t> signature_, shownSignature_;
     std::vector<TexturePtr> frameTextures_, shownTextures_;
     std::vector<const Texture*> clearedTargets_;

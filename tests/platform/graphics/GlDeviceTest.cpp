@@ -312,3 +312,66 @@ TEST_F(GlDeviceTest, QuadsOfOneFrameKeepCallOrderTransformsStatesAndClipping)
     }
     EXPECT_EQ(pixels[10 * kWidth + 44] & 0xFFFFFF, 0u) << "below the viewport";
 }
+
+TEST_F(GlDeviceTest, MostlyTransparentSpritesShowEveryVisibleTexelAndKeepTheRest)
+{
+    // A 32 x 16 sprite whose few visible texels sit at block edges and corners, drawn texel for
+    // pixel at whole and fractional positions, mirrored, with alpha and additive blending, over
+    // a noisy background: each visible texel shows where it belongs, every other pixel is kept.
+    std::vector<std::uint32_t> sprite(32 * 16, 0x00FFFFFF);
+    const struct {
+        int x, y;
+        std::uint32_t argb;
+    } visible[] = {{7, 3, 0xFFFF0000}, {8, 3, 0x8000FF00}, {0, 0, 0xFF0000FF}, {31, 15, 0xC0FFFFFF}, {20, 12, 0x40FF8000}};
+    for (const auto& v : visible) sprite[v.y * 32 + v.x] = v.argb;
+    const TexturePtr texture = MakeTexture(32, 16, Format::A8R8G8B8, sprite);
+    std::vector<std::uint32_t> noise(static_cast<std::size_t>(kWidth) * kHeight);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    const TexturePtr background = MakeTexture(kWidth, kHeight, Format::X8R8G8B8, noise);
+
+    struct Placement {
+        const char* name;
+        float x, y;
+        bool mirrored;
+        BlendFactor destination;
+    };
+    const Placement placements[] = {
+        {"whole pixels", 5, 4, false, BlendFactor::InvSrcAlpha},
+        {"fractional", 20.3f, 30.7f, false, BlendFactor::InvSrcAlpha},
+        {"mirrored", 11.8f, 22.2f, true, BlendFactor::InvSrcAlpha},
+        {"additive", 30.0f, 2.0f, false, BlendFactor::One},
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.name);
+        device->SetAlphaBlendEnable(false);
+        device->SetFilter(Filter::Point);
+        device->SetColorSource(ColorSource::TextureTimesDiffuse);
+        device->SetTexture(background);
+        Draw(0, 0, kWidth, kHeight, 0xFFFFFFFF);
+        device->SetAlphaBlendEnable(true);
+        device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, p.destination);
+        device->SetTexture(texture);
+        if (p.mirrored) Draw(p.x, p.y, 32, 16, 0xFFFFFFFF, 1, 0, 0, 1);
+        else Draw(p.x, p.y, 32, 16, 0xFFFFFFFF);
+        const auto pixels = ReadBack(target);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint32_t below = noise[static_cast<std::size_t>(y) * kWidth + x];
+                std::uint32_t texel = 0;
+                const double tx = std::floor(x - p.x + 0.5), ty = std::floor(y - p.y + 0.5);
+                if (tx >= 0 && tx < 32 && ty >= 0 && ty < 16) {
+                    const int column = p.mirrored ? 31 - static_cast<int>(tx) : static_cast<int>(tx);
+                    texel = sprite[static_cast<std::size_t>(ty) * 32 + column];
+                }
+                const std::uint32_t actual = pixels[static_cast<std::size_t>(y) * kWidth + x];
+                if ((texel >> 24) == 0) {
+                    ASSERT_EQ(actual & 0xFFFFFF, below & 0xFFFFFF) << x << "," << y;
+                    continue;
+                }
+                const BlendCase blend{"", BlendOp::Add, p.destination, below, texel};
+                for (int shift : {16, 8, 0})
+                    EXPECT_NEAR(static_cast<int>(Channel(actual, shift)), Expected(blend, shift), 1) << x << "," << y;
+            }
+        }
+    }
+}
