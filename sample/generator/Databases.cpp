@@ -58,7 +58,9 @@ SAMPLE_STEP(20, "databases")
     const auto schema = Sample::Game::SourceFolder() / "schema";
     const auto rows = Sample::Game::SourceFolder() / "content" / "database";
     const auto system = game.ProgramFolder();
-    BuildDatabase(game, system / "gamedata.qved", {schema / "gamedata.sql", rows / "gamedata_rows.sql"});
+    // The extras screens' rows stand in a file of their own.
+    BuildDatabase(game, system / "gamedata.qved",
+                  {schema / "gamedata.sql", rows / "gamedata_rows.sql", rows / "gamedata_extras_rows.sql"});
     BuildDatabase(game, system / "savedata.qved", {schema / "savedata.sql", rows / "savedata_rows.sql"});
     WriteScrambled(game, system / "gamedata.qved", system / "gd.dat");
     WriteScrambled(game, system / "savedata.qved", system / "sd.dat");

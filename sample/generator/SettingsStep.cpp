@@ -161,6 +161,12 @@ Setting::Settings SampleSettings(int pack)
     s.special.memoryExplainFont = Font("メイリオ", 18, 0xFFFFFF, 0x000000, 0x000000);
     s.special.memorySelectColor = 0xFFC040;
     s.special.voiceInformationFont = Font("メイリオ", 18, 0xFFFFFF, 0x000000, 0x000000);
+    // The information screen's pages (reserved example addresses).
+    s.special.links = {{"sp_information_HXR", "https://www.example.com/zandrel/"},
+                       {"sp_information_Merovan", "https://www.example.com/merovan/"},
+                       {"sp_information_Sablecrest", "https://www.example.com/sablecrest/"},
+                       {"sp_information_Quennet", "https://www.example.net/quennet/"},
+                       {"sp_information_Brindlow", "https://www.example.org/brindlow/"}};
     return s;
 }
 

@@ -39,7 +39,7 @@ bool Scrollbar::InThumb(const Input::Point& point, int w, int h) const
 
 void Scrollbar::OnLeftButtonDown(Input::Point& point)
 {
-    if (dragging == 1) return;
+    if (dragging == 1 || enabled == 0) return;
     if (!InThumb(point, thumbRect.width, thumbRect.height)) return;
     dragging = 1;
     grabOffset = Vertical() ? point.y - (static_cast<int>(y) + thumbOffsetY)

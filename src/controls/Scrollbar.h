@@ -43,6 +43,8 @@ public:
     Drawing::TextureBoard* trackBoard = nullptr;
     Drawing::TextureBoard* thumbBoard = nullptr;
     int thumbVisible = 1;
+    // 0: the thumb cannot be dragged (a list that fits has nothing to scroll).
+    int enabled = 1;
 
 private:
     // The thumb's rectangle on screen (no anchor offsets), of the given size.

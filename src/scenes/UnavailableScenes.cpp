@@ -10,10 +10,8 @@ namespace {
 struct UnavailableRegistrations {
     UnavailableRegistrations()
     {
-        for (const char* name : {"EventGraphicScene", "MemoryScene", "QuickLoadScene",
-                                 "SaveLoadScene", "ScenarioScene", "SpecialGraphicScene", "SpecialGroomingScene",
-                                 "SpecialInformationScene", "SpecialMenuScene", "SpecialSoundScene",
-                                 "SpecialSubScenarioScene", "SpecialVoiceScene", "StatusScene", "WordScene"})
+        for (const char* name : {"MemoryScene", "QuickLoadScene", "SaveLoadScene", "ScenarioScene",
+                                 "SpecialGroomingScene"})
             RegisterScene(name, UnavailableScene(name));
     }
 };

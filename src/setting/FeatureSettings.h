@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "setting/SettingRecords.h"
 
@@ -50,6 +52,27 @@ public:
     SettingFont memoryExplainFont;
     std::uint32_t memorySelectColor = 0;  // an unlocked memory's title under the mouse
     SettingFont voiceInformationFont;
+
+    // The web pages the information screen's buttons open, keyed by the button's name. Files
+    // written before the list existed have none.
+    class Link {
+    public:
+        std::string button;
+        std::string target;
+
+        template <class Archive>
+        void serialize(Archive& ar, unsigned int version);
+    };
+    std::vector<Link> links;
+
+    // The target of the named button; empty when the settings give none.
+    std::string LinkTarget(std::string_view button) const
+    {
+        for (const Link& link : links) {
+            if (link.button == button) return link.target;
+        }
+        return {};
+    }
 
     template <class Archive>
     void serialize(Archive& ar, unsigned int version);

@@ -20,6 +20,7 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/tracking.hpp>
+#include <boost/serialization/version.hpp>
 #include <boost/serialization/vector.hpp>
 
 #include <algorithm>
@@ -57,6 +58,9 @@ BOOST_CLASS_TRACKING(Setting::PlaceSetting, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Setting::HistorySetting, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Setting::SkinshipSetting, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Setting::SpecialSetting, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::SpecialSetting::Link, boost::serialization::track_never)
+// Version 1 added the link targets at the end of the group.
+BOOST_CLASS_VERSION(Setting::SpecialSetting, 1)
 
 
 namespace Setting {
@@ -253,6 +257,7 @@ struct ListOf {
 BOOST_CLASS_TRACKING(Setting::ListOf<std::string>, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Setting::ListOf<Setting::BgmSetting::Bgm>, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Setting::ListOf<Setting::TextBoxSetting::TextBox>, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Setting::ListOf<Setting::SpecialSetting::Link>, boost::serialization::track_never)
 
 namespace Setting {
 namespace {
@@ -486,12 +491,20 @@ void SkinshipSetting::serialize(Archive& ar, unsigned int)
 }
 
 template <class Archive>
-void SpecialSetting::serialize(Archive& ar, unsigned int)
+void SpecialSetting::Link::serialize(Archive& ar, unsigned int)
+{
+    Text(ar, "Button", button);
+    Text(ar, "Target", target);
+}
+
+template <class Archive>
+void SpecialSetting::serialize(Archive& ar, unsigned int version)
 {
     Part(ar, "MemoryNameFont", memoryNameFont);
     Part(ar, "MemoryExplainFont", memoryExplainFont);
     Color(ar, "MemorySelectColor", memorySelectColor);
     Part(ar, "VoiceInformationFont", voiceInformationFont);
+    if (version >= 1) List(ar, "Links", links);
 }
 
 #define ZANDREL_SETTING_ARCHIVES(Record)                                                   \
@@ -517,6 +530,7 @@ ZANDREL_SETTING_ARCHIVES(PlaceSetting)
 ZANDREL_SETTING_ARCHIVES(HistorySetting)
 ZANDREL_SETTING_ARCHIVES(SkinshipSetting)
 ZANDREL_SETTING_ARCHIVES(SpecialSetting)
+ZANDREL_SETTING_ARCHIVES(SpecialSetting::Link)
 #undef ZANDREL_SETTING_ARCHIVES
 
 namespace {

@@ -118,6 +118,7 @@ Setting::Settings Filled()
     s.special.memoryExplainFont = Font("j", 10, 0xA);
     s.special.memorySelectColor = 0xC0FFEE;
     s.special.voiceInformationFont = Font("k", 11, 0xB);
+    s.special.links = {{"sp_information_HXR", "https://example.org/?a=1&b=2"}, {"リンク", "http://例.jp/"}};
     return s;
 }
 
@@ -167,6 +168,32 @@ TEST(SettingsFile, AllTwelveGroupsRoundTrip)
     // Texts are stored in the code page of the content.
     EXPECT_NE(text.find(Platform::Utf8ToCp932("<Title>題名 &lt;&amp;&gt; &quot;表&quot;</Title>")), std::string::npos);
     EXPECT_NE(text.find("<ThumnailSize>"), std::string::npos);
+}
+
+TEST(SettingsFile, LinkTargetsByButtonAndFilesWrittenBeforeThem)
+{
+    const std::string text = Write(Filled());
+    Setting::Settings read;
+    ASSERT_TRUE(Reads(text, read));
+    EXPECT_EQ(read.special.LinkTarget("sp_information_HXR"), "https://example.org/?a=1&b=2");
+    EXPECT_EQ(read.special.LinkTarget("リンク"), "http://例.jp/");
+    EXPECT_EQ(read.special.LinkTarget("sp_information_Merovan"), "");
+
+    // The group as written before it had links: version 0, nothing after the last font.
+    const std::size_t open = text.find("<Links");
+    const std::size_t close = text.find("</Links>");
+    ASSERT_NE(open, std::string::npos);
+    ASSERT_NE(close, std::string::npos);
+    std::string old = text.substr(0, open) + text.substr(close + 8);
+    const std::size_t special = old.find("<Special class_id=");
+    ASSERT_NE(special, std::string::npos);
+    const std::size_t version = old.find("version=\"1\"", special);
+    ASSERT_NE(version, std::string::npos);
+    old.replace(version, 11, "version=\"0\"");
+    Setting::Settings older;
+    ASSERT_TRUE(Reads(old, older));
+    EXPECT_TRUE(older.special.links.empty());
+    EXPECT_EQ(older.special.voiceInformationFont.size, 11);
 }
 
 TEST(SettingsFile, DefaultsWhenNothingIsRead)
