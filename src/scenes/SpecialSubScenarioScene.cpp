@@ -9,6 +9,9 @@
 #include "scenes/SceneManager.h"
 #include "scenes/SceneRegistry.h"
 #include "scenes/TitleMusic.h"
+#include "scenario/HistoryManager.h"
+#include "variable/PlayData.h"
+#include "variable/VariableManager.h"
 #include "setting/SettingManager.h"
 #include "utility/SharedConstants.h"
 
@@ -34,6 +37,8 @@ void SubScenarioItem::Initialize()
     layout.Load("SP_Memory_Box");
     layout.alpha = 255;
     layout.visible = 1;
+    // The highlight shows only while the pointer is on a title.
+    ShowObject(layout.FindChild("sp_memory_cursor"), false);
 }
 
 void SubScenarioItem::Finalize() { layout.Finalize(); }
@@ -239,13 +244,15 @@ void SpecialSubScenarioScene::OnItemClicked(Controls::Control* sender)
     int number = 0;
     if (sender == nullptr || !ReadNumberedName(sender->name, ItemFormat, number)) return;
     auto* item = dynamic_cast<SubScenarioItem*>(sender);
-    if (item == nullptr || item->entry == nullptr) return;
+    // Only an unlocked memory starts.
+    if (item == nullptr || item->entry == nullptr || item->Value() < 1) return;
     // The entry may go with the list's rows; the replay keeps what it needs.
     const SubScenarioEntry entry = *item->entry;
     SceneManager* manager = SceneManager::GetInstance();
     if (manager == nullptr) return;
     Scene* replay = manager->CreateScene("MemoryScene");
     if (replay == nullptr) return;
+    HoldPlayState();
     manager->PushScene(replay, this);
     manager->ClearPendingInitialize();
     replay->Initialize();
@@ -261,8 +268,53 @@ void SpecialSubScenarioScene::Resume()
         skipNextResume = 0;
         return;
     }
-    // Back from a replay: the list's own music again.
+    // Back from a replay (by its end or its back button): the play as it was, and the list's own
+    // music again.
+    RestorePlayState();
     Utility::PlayTitleBgm();
+}
+
+void SpecialSubScenarioScene::HoldPlayState()
+{
+    heldPlay = {};
+    heldPlay.held = true;
+    if (const auto* variables = Variable::VariableManager::GetInstance()) heldPlay.variables = variables->Items();
+    if (const auto* play = Variable::PlayData::GetInstance()) {
+        heldPlay.scriptfile = play->scriptfile;
+        heldPlay.scriptline = play->scriptline;
+        heldPlay.familyname = play->familyname;
+        heldPlay.givenname = play->givenname;
+        heldPlay.eventgraphic = play->eventgraphic;
+        heldPlay.selectflag = play->selectflag;
+        heldPlay.ifflags = play->ifflags;
+    }
+    // The replay starts from the game's start values and an empty backlog.
+    auto* databases = IO::DataBaseManager::GetInstance();
+    if (auto* variables = Variable::VariableManager::GetInstance(); variables != nullptr && databases != nullptr) {
+        variables->Clear();
+        variables->Initialize(databases->GetGameDb());
+    }
+    if (auto* backlog = Scenario::HistoryManager::GetInstance()) backlog->Clear();
+}
+
+void SpecialSubScenarioScene::RestorePlayState()
+{
+    if (!heldPlay.held) return;
+    if (auto* variables = Variable::VariableManager::GetInstance()) {
+        variables->Clear();
+        for (const auto& [name, value] : heldPlay.variables) variables->Add(name, value);
+    }
+    if (auto* play = Variable::PlayData::GetInstance()) {
+        play->scriptfile = heldPlay.scriptfile;
+        play->scriptline = heldPlay.scriptline;
+        play->familyname = heldPlay.familyname;
+        play->givenname = heldPlay.givenname;
+        play->eventgraphic = heldPlay.eventgraphic;
+        play->selectflag = heldPlay.selectflag;
+        play->ifflags = heldPlay.ifflags;
+    }
+    if (auto* backlog = Scenario::HistoryManager::GetInstance()) backlog->Clear();
+    heldPlay = {};
 }
 
 void SpecialSubScenarioScene::Back(Controls::Control* sender)

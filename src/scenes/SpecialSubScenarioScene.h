@@ -13,6 +13,7 @@
 #include "objects/LayoutObject.h"
 #include "objects/Text.h"
 #include "scenes/Scene.h"
+#include "variable/VariableCollector.h"
 
 namespace Scenes {
 
@@ -75,12 +76,24 @@ public:
     void OnItemEntered(Controls::Control* sender);
     void OnItemClicked(Controls::Control* sender);
 
+    // The play's variables, play data and backlog as they stood before a replay: a replay runs
+    // real scripts on them, and what it changes must not stay for the next play.
+    struct PlayState {
+        bool held = false;
+        Variable::VariableCollector<int>::Map variables;
+        std::string scriptfile, familyname, givenname, eventgraphic;
+        int scriptline = 0, selectflag = 0, ifflags = 0;
+    };
+    void HoldPlayState();
+    void RestorePlayState();
+
     std::vector<SubScenarioEntry> entries;
     std::array<SubScenarioItem, RowCount> items;
     Objects::Text explanation;
     int page = 0;
     int skipNextResume = 1;
     int isMemory = 1;
+    PlayState heldPlay;
 };
 
 }  // namespace Scenes

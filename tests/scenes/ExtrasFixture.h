@@ -126,6 +126,8 @@ protected:
     // The game database: the shipped tables with the test's rows only.
     void GameRows(const std::string& sql)
     {
+        databases = std::make_unique<IO::DataBaseManager>();
+        std::filesystem::remove(root / "System" / "gamedata.qved");
         {
             SQLite::Connection db;
             ASSERT_TRUE(db.Open((root / "System" / "gamedata.qved").string()));
@@ -186,7 +188,8 @@ protected:
     {
         return dynamic_cast<Controls::Button*>(scene.layout.FindChild(name));
     }
-    ProbeScene* RegisterProbe(const std::string& name)
+    // Creating `name` makes a probe, listed in `probes`.
+    void RegisterProbe(const std::string& name)
     {
         probes.clear();
         scenes->registry[name] = [this] {
@@ -194,7 +197,6 @@ protected:
             probes.push_back(probe);
             return probe;
         };
-        return nullptr;
     }
 
     Platform::Input::ScriptedInputSystem* inputSystem = nullptr;
