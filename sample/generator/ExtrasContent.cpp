@@ -180,7 +180,7 @@ void StatusScreen(const Sample::Game& game)
         const int x = 40 + 120 * (n - 1);
         const char* places[3] = {"100", "10", "1"};
         for (int p = 0; p < 3; ++p)
-            items.push_back(BoardItem(x + 40 * p - 4, 360, std::string("status_") + places[p] + "_ch" + std::to_string(n),
+            items.push_back(BoardItem(x + 32 * p + 4, 360, std::string("status_") + places[p] + "_ch" + std::to_string(n),
                                       "status_parts.png", {0, 0, 40, 48}));
     }
     items.push_back(ButtonItem(BackX, BackY, "!_back"));

@@ -38,13 +38,14 @@ TEST_P(SampleDatabasesTest, ShippedDatabasesOpenAndHoldTheirRows)
 
     Variable::SystemVariableManager system;
     system.Initialize(db.GetGameDb());
-    EXPECT_EQ(system.Size(), 11u);
+    // The story's rows and the extras' (ending flags, terms, pictures, memories, voice unlocks).
+    EXPECT_EQ(system.Size(), 79u);
     Variable::VariableManager play;
     play.Initialize(db.GetGameDb());
-    EXPECT_EQ(play.Size(), 4u);
+    EXPECT_EQ(play.Size(), 12u) << "four of the story, eight affection values";
     GameData::TipsManager tips;
     tips.Load(db.GetGameDb());
-    EXPECT_EQ(tips.Size(), 3u);
+    EXPECT_EQ(tips.Size(), 26u);
     Variable::Preference preference;
     preference.messagespeed = 0;
     EXPECT_TRUE(preference.Deserialize(db.GetSaveDb()));

@@ -613,3 +613,43 @@ TEST_F(VoiceRoomTest, PointingAtAVolumeShowsItsInformationUntilThePointerLeaves)
     EXPECT_FALSE(sound->IsLoaded("v_a"));
     Tick(3);
 }
+
+TEST_F(MemoryListTest, PointingAtAnUnlockedTitleHighlightsItAndShowsItsExplanationUntilAnotherIsPointed)
+{
+    systemVariables->Add("f01", 1);
+    systemVariables->Add("f03", 2);
+    auto* list = OpenList(3);
+    auto at = [&](int row, int dx) {
+        const auto& item = list->items[row];
+        return Input::Point{static_cast<int>(item.x + item.title.x) + dx, static_cast<int>(item.y + item.title.y) + 4};
+    };
+    auto cursorShown = [&](int row) { return list->items[row].layout.FindChild("sp_memory_cursor")->visible; };
+    EXPECT_EQ(cursorShown(0), 0);
+
+    Input::Point p = at(1, 2);  // locked: no reaction
+    scenes->OnMouseMove(p);
+    EXPECT_EQ(list->explanation.text, "");
+    EXPECT_EQ(list->items[1].hovered, 0);
+
+    p = at(0, 2);
+    scenes->OnMouseMove(p);
+    EXPECT_EQ(list->items[0].hovered, 1);
+    EXPECT_EQ(cursorShown(0), 1);
+    EXPECT_EQ(list->explanation.text, "about m01");
+
+    p = {5, 560};
+    scenes->OnMouseMove(p);
+    EXPECT_EQ(list->items[0].hovered, 0);
+    EXPECT_EQ(cursorShown(0), 0);
+    EXPECT_EQ(list->explanation.text, "about m01") << "the explanation stays";
+
+    p = at(2, 2);
+    scenes->OnMouseMove(p);
+    EXPECT_EQ(list->explanation.text, "about m03");
+
+    // A release on an unlocked title starts it.
+    RegisterProbe("MemoryScene");
+    scenes->OnLeftButtonUp(p);
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_EQ(probes[0]->started, "script03");
+}
