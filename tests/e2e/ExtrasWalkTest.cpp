@@ -60,7 +60,8 @@ TEST(ExtrasWalk, MenuDictionarySoundRoomGalleryViewerMemoriesLinksVoiceRoomAndSt
         opened.push_back(program + " " + address);
         return true;
     });
-    ASSERT_TRUE(game.SkipToTitle());
+    ASSERT_TRUE(game.ShowScene("TitleScene"));
+    game.AdvanceFrames(40);
 
     Open(game, "title_Special", "SpecialMenuScene");
     EXPECT_EQ(game.FindButton("sp_menu_voice")->enabled, 0) << "no ending reached yet";

@@ -174,27 +174,6 @@ void GameHarness::PlaceCursor(int x, int y)
     }
 }
 
-bool GameHarness::SkipToTitle()
-{
-    const struct {
-        const char* next;
-        int frames;
-    } steps[] = {{"MovieScene", 40}, {"TitleScene", 2}};
-    if (!AdvanceUntilSceneWaiting("FictionScene", 60)) return false;
-    AdvanceFrames(5);
-    Click(512, 288);
-    for (const auto& step : steps) {
-        if (!AdvanceUntilScene(step.next, step.frames)) return false;
-        if (std::string(step.next) == "MovieScene") {
-            AdvanceFrames(3);
-            PressKey(Key::Enter);
-        }
-    }
-    // The cross-fades end.
-    AdvanceFrames(40);
-    return true;
-}
-
 void GameHarness::MoveMouse(int x, int y)
 {
     if (input_ == nullptr) return;

@@ -86,9 +86,6 @@ public:
     // screen changes to `sceneName`, giving that thread time between them; false after `seconds`
     // of wall time, a bound far above what the work needs.
     bool AdvanceUntilSceneWaiting(const std::string& sceneName, int seconds);
-    // Through the logo (played to its end), the notice (a click) and the opening movie (Enter) to
-    // a standing title; false when a screen did not come.
-    bool SkipToTitle();
     // Moves the clock without running a frame.
     void AdvanceMilliseconds(std::uint32_t milliseconds);
     std::uint32_t Now() const;
