@@ -164,6 +164,19 @@ TEST_F(StageArchiveTest, TheStageComesBackFromItsRows)
     EXPECT_EQ(leaf[0]->animations[0]->playMode, Objects::Animation::Looping);
     ASSERT_EQ(OnLayer<Objects::EventImage>(14).size(), 1u);
 
+    // Two characters that a move brought onto one layer both come back.
+    scene->objects.DeleteAllObjects();
+    conductor->readingMode = Scenario::ReadSkipAll;
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    Set({{"position", "立ち絵右"}, {"object", "alice"}});
+    Scenario::MoveCommand move;
+    Run(move, {{"source", "立ち絵右"}, {"destination", "立ち絵左"}});
+    ASSERT_EQ(OnLayer<Character>(5).size(), 2u);
+    Scenario::SaveStageObjects(db, 5, scene->objects);
+    scene->objects.DeleteAllObjects();
+    EXPECT_EQ(Scenario::RestoreStageObjects(db, 5, scene.get()), 2);
+    EXPECT_EQ(OnLayer<Character>(5).size(), 2u);
+
     // An empty slot restores nothing.
     scene->objects.DeleteAllObjects();
     EXPECT_EQ(Scenario::RestoreStageObjects(db, 4, scene.get()), 0);

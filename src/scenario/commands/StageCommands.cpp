@@ -248,7 +248,9 @@ void SetCommand::AddCharacterToLayer(IScenarioScene* scene, bool restoring, Obje
     character->x = static_cast<float>(anchor.x);
     character->y = static_cast<float>(anchor.y);
     if (restoring || FinishesAtOnce(ReadingModeOf(scene))) {
-        objects.HideCharacters(layer, 1);
+        // A restore starts from an empty stage: what already stands on the layer was restored
+        // from the same slot (two characters can share a layer after a move) and stays.
+        if (!restoring) objects.HideCharacters(layer, 1);
         character->alpha = 255;
         // Shown at once, blinking as after a finished fade-in.
         character->EndFadeIn();
