@@ -199,11 +199,14 @@ TEST_F(StageArchiveTest, AFailedRowWritesNothingThatHangsOnItAndTheRestStays)
     // Rows that cannot be rebuilt are logged and skipped; the others come back.
     ASSERT_TRUE(db.Execute("UPDATE objectdata SET type = 'ghost' WHERE name = 'ev01.png'"));
     ASSERT_TRUE(db.Execute("UPDATE objectdata SET name = 'gone' WHERE name = 'alice_face'"));
+    ASSERT_TRUE(db.Execute("UPDATE objectdata SET layer = 99 WHERE name IN ('sky.png', 'leaf')"));
     scene->objects.DeleteAllObjects();
     ClearLog();
-    EXPECT_EQ(Scenario::RestoreStageObjects(db, 2, scene.get()), 4);
+    EXPECT_EQ(Scenario::RestoreStageObjects(db, 2, scene.get()), 2);
     EXPECT_TRUE(Logged("<set>：読み込みに失敗しました。(gone)"));
     EXPECT_TRUE(Logged("objectdata restore error(2: ghost ev01.png)"));
+    EXPECT_TRUE(Logged("objectdata restore error(2: background sky.png)"));
+    EXPECT_TRUE(Logged("objectdata restore error(2: accessory leaf)"));
     EXPECT_EQ(OnLayer<Character>(9).size(), 1u);
 }
 

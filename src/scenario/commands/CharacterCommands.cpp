@@ -296,6 +296,8 @@ Controls::Accessory* AccessoryCommand::LoadAccessory(Objects::ObjectManager& obj
                                                      bool yGiven, int y, float moveX, float moveY,
                                                      const std::string& jumpFile, const std::string& jumpBlock)
 {
+    // A layer read back from a damaged save row would leave the accessory owned by no list.
+    if (layer < 0 || layer >= LayerCount) return nullptr;
     const auto* files = IO::FileManager::GetInstance();
     const std::string path =
         (files != nullptr ? files->GetPath(IO::FileManager::Object) : std::string()) + "Accessory\\" + name + ".qvobj";
