@@ -19,6 +19,7 @@
 #include "objects/ObjectManager.h"
 #include "scenario/ScenarioConductor.h"
 #include "scenario/ScenarioScene.h"
+#include "StoryFakes.h"
 #include "scenario/StageArchive.h"
 #include "scenario/commands/CharacterCommands.h"
 #include "scenario/commands/StageCommands.h"
@@ -30,21 +31,11 @@ constexpr int W = 1024;
 constexpr int H = 576;
 const std::string Game = std::string(ZANDREL_BINARY_DIR) + "/game";
 
-class BenchScene : public Scenario::IScenarioScene {
+// The test programs' story screen (kept in step with the screen's interface), with real layers.
+class BenchScene : public TestSupport::FakeScene {
 public:
     Objects::ObjectManager* GetObjectManager() override { return objects.get(); }
-    bool IsCurrentScene() const override { return true; }
-    std::string& PendingButtonName() override { return pending; }
-    int SaveBacklog() override { return 1; }
-    Scenario::IStoryWindow* GetCurrentTextBox() override { return nullptr; }
-    std::vector<Scenario::IStoryWindow*> GetTextBoxes() override { return {}; }
-    bool IsTransitionHolding() override { return false; }
-    void EndStory() override {}
-    Scenario::ScenarioConductor* GetConductor() override { return conductor; }
-
     std::unique_ptr<Objects::ObjectManager> objects = std::make_unique<Objects::ObjectManager>();
-    Scenario::ScenarioConductor* conductor = nullptr;
-    std::string pending;
 };
 
 struct StageWorld {
