@@ -114,6 +114,9 @@ void BM_MaskTransitionFrame(benchmark::State& state)
     world.Frame();
     world.effects->CreateAndPlace("場面転換開始", "", "");
     auto* main = dynamic_cast<Effects::ScreenExchangeEffect*>(world.stage->FindObject(21, "場面転換エフェクト"));
+    // The rasterizer compiles its shader variants on the first frames: not part of the figure.
+    for (int i = 0; i < 10; ++i) world.Frame();
+    main->PrepareStart();
     int frame = 0;
     for (auto _ : state) {
         // Every frame of the measurement is one of the reveal's frames: start again before it ends.

@@ -170,6 +170,9 @@ void BM_StageFrame(benchmark::State& state)
     }
     world.Build();
     int frame = 0;
+    // The rasterizer compiles its shader variants on the first frames: not part of the figure.
+    while (frame < 30) world.Frame(frame++);
+    world.RestartPage();
     for (auto _ : state) {
         // Every measured frame has letters still to type (the sample's speed: one a tenth of a second).
         if (++frame % 300 == 0) {
