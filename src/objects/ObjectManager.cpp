@@ -146,6 +146,19 @@ void ObjectManager::DeleteAllObjects()
     pending_.clear();
 }
 
+void ObjectManager::DeleteLayers(int first, int last)
+{
+    for (int layer = std::max(first, 0); layer <= last && layer < static_cast<int>(layers_.size()); ++layer) {
+        std::vector<Object*> objects;
+        objects.swap(layers_[layer]);
+        for (Object* object : objects) {
+            pending_.erase(std::remove(pending_.begin(), pending_.end(), object), pending_.end());
+            object->Finalize();
+            delete object;
+        }
+    }
+}
+
 void ObjectManager::Release()
 {
     if (listening_) {

@@ -43,6 +43,8 @@ public:
     void DrawLayersBelowUI();
     void DeleteAllObjects();
     void Release();
+    // Every object of the layers first to last is finalized and deleted at once.
+    void DeleteLayers(int first, int last);
 
     static int GetLayerIndex(std::string_view layerName) { return FindLayerIndex(layerName); }
     static LayerPoint GetLayerPosition(int layer);

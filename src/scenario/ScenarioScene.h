@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "drawing/Camera.h"
 #include "input/Listeners.h"
+#include "objects/LayoutObject.h"
 #include "windows/StoryView.h"
 
 namespace Scenario {
@@ -37,6 +39,14 @@ public:
     virtual int OpenState() const = 0;
     // True while the player's clicks must not reach the window.
     virtual bool InputOff() const = 0;
+    // What the stage commands and the touch game ask of a window; a window that cannot do one
+    // ignores it. A screen transition holds the window's input while it covers the screen (1)
+    // and gives it back when it ends (0).
+    virtual void SetInputOff(int off) {}
+    // 1 opens, 2 closes (at once while skipping), 0 and 3 place the window open or closed.
+    virtual void SetOpenState(int state) {}
+    // The script clears the window away: hidden at once, taking no clicks until it opens again.
+    virtual void HideForScript() {}
     virtual void OnLeftButtonDown(Input::Point& point) = 0;
     virtual void OnLeftButtonUp(Input::Point& point) = 0;
     virtual void OnMouseMove(Input::Point& point) = 0;
@@ -49,6 +59,13 @@ public:
 // The story screen as the conductor, its states and the commands see it.
 class IScenarioScene : public IStoryScreen {
 public:
+    // The camera the stage layers are drawn through (panned and zoomed by the script); null
+    // for a screen without one.
+    virtual Drawing::MovableCamera* GetStageCamera() { return nullptr; }
+    // The button over the message window that opens the picture viewer on an event picture's
+    // page (null for a screen without one), and that page (0 while none is offered).
+    virtual Objects::LayoutObject* GetEventPictureClickLayout() { return nullptr; }
+    virtual void SetEventPicturePage(int page) {}
     // The window the story writes to now, or null.
     virtual IStoryWindow* GetCurrentTextBox() = 0;
     // Every message window of the screen.

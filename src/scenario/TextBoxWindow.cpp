@@ -30,6 +30,16 @@ int TextBoxWindow::ScriptLine() const { return window_.scriptLine; }
 void TextBoxWindow::SetScriptFile(const std::string& scriptName) { window_.scriptFile = scriptName; }
 int TextBoxWindow::OpenState() const { return window_.openState; }
 bool TextBoxWindow::InputOff() const { return window_.scriptHidden != 0; }
+void TextBoxWindow::SetInputOff(int off) { window_.scriptHidden = off != 0 ? 1 : 0; }
+void TextBoxWindow::SetOpenState(int state) { window_.SetOpenState(state); }
+
+void TextBoxWindow::HideForScript()
+{
+    window_.Hide();
+    // Still drawn (as closed) so that opening it again shows it; clicks wait for that.
+    window_.visible = 1;
+    window_.scriptHidden = 1;
+}
 void TextBoxWindow::OnLeftButtonDown(Input::Point& point) { window_.windowLayout.OnLeftButtonDown(point); }
 void TextBoxWindow::OnLeftButtonUp(Input::Point& point) { window_.windowLayout.OnLeftButtonUp(point); }
 void TextBoxWindow::OnMouseMove(Input::Point& point) { window_.windowLayout.OnMouseMove(point); }

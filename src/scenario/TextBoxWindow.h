@@ -27,6 +27,9 @@ public:
     int OpenState() const override;
     // The window the script took off the screen takes no clicks.
     bool InputOff() const override;
+    void SetInputOff(int off) override;
+    void SetOpenState(int state) override;
+    void HideForScript() override;
     void OnLeftButtonDown(Input::Point& point) override;
     void OnLeftButtonUp(Input::Point& point) override;
     void OnMouseMove(Input::Point& point) override;

@@ -7,9 +7,11 @@
 #include "drawing/DirectXGraphics.h"
 #include "drawing/Screen.h"
 #include "drawing/TextureBoard.h"
+#include "effects/EffectManager.h"
 #include "input/InputManager.h"
 #include "input/MouseDecorater.h"
 #include "objects/BoardObject.h"
+#include "scenario/ScenarioScene.h"
 #include "scenes/Scene.h"
 #include "variable/Preference.h"
 #include "windows/Dialog.h"
@@ -24,6 +26,22 @@ SceneManager::~SceneManager()
     // scenes.
     CloseDialog();
     DeleteScenes();
+    if (auto* effects = Effects::EffectManager::GetInstance()) {
+        effects->currentObjects = nullptr;
+        effects->setStoryInputOff = nullptr;
+    }
+}
+
+void SceneManager::ConnectEffects(Effects::EffectManager& effects)
+{
+    effects.currentObjects = [this]() -> Objects::ObjectManager* {
+        return current != nullptr ? &current->objectManager : nullptr;
+    };
+    effects.setStoryInputOff = [this](int off) {
+        auto* story = dynamic_cast<Scenario::IScenarioScene*>(current);
+        if (story == nullptr) return;
+        if (Scenario::IStoryWindow* window = story->GetCurrentTextBox()) window->SetInputOff(off);
+    };
 }
 
 void SceneManager::Update()
@@ -39,7 +57,7 @@ void SceneManager::Update()
         if (current == nullptr) return;
         current->Update();
         DeletePendingScenes();
-        // finished effects
+        if (Effects::EffectManager* effects = Effects::EffectManager::GetInstance()) effects->RemoveFinished();
         overlayObjects.Update();
     }
     if (Input::MouseDecorater* cursor = Input::MouseDecorater::GetInstance()) cursor->Update();

@@ -15,6 +15,10 @@ namespace Objects {
 class Dialog;
 }
 
+namespace Effects {
+class EffectManager;
+}
+
 namespace Scenes {
 
 class Scene;
@@ -87,6 +91,10 @@ public:
     Objects::ObjectManager overlayObjects;
     // Installed by the program: allow closing the window and ask it to close.
     std::function<void()> onQuit;
+
+    // The effect manager works on the current scene's layers and switches the input of the
+    // current story window (start-up installs this; tests call it on their own manager).
+    void ConnectEffects(Effects::EffectManager& effects);
 
     // Scene class names and their factories: the registrations, the first of each name kept.
     void LoadRegistry();

@@ -9,6 +9,7 @@
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
 #include "drawing/TextureBoard.h"
+#include "effects/EffectManager.h"
 #include "gamedata/AchievementManager.h"
 #include "gamedata/EventGraphicManager.h"
 #include "gamedata/TipsManager.h"
@@ -86,7 +87,9 @@ void SceneManager::Initialize()
     (new Input::MouseDecorater())->Load();
 
     new GameData::AchievementManager(&gameDb);
-    // effects
+    auto* effects = new Effects::EffectManager();
+    effects->LoadRegistrations();
+    ConnectEffects(*effects);
     (new GameData::TipsManager())->Load(gameDb);
     new GameData::EventGraphicManager();
 
@@ -139,7 +142,9 @@ void SceneManager::Shutdown()
     delete Input::MouseDecorater::GetInstance();
     delete GameData::EventGraphicManager::GetInstance();
     delete GameData::TipsManager::GetInstance();
-    // effects, backlog, read marks
+    // After the scenes: their finalization takes their effects off through the manager.
+    delete Effects::EffectManager::GetInstance();
+    // backlog, read marks
     delete Variable::VariableManager::GetInstance();
     delete Variable::SystemVariableManager::GetInstance();
     // commands

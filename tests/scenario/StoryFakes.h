@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "drawing/Camera.h"
+#include "objects/LayoutObject.h"
 #include "platform/system/Clock.h"
 #include "scenario/CommandManager.h"
 #include "scenario/ScenarioConductor.h"
@@ -39,6 +41,14 @@ public:
     void SetScriptFile(const std::string& name) override { file = name; }
     int OpenState() const override { return open; }
     bool InputOff() const override { return inputOff; }
+    void SetInputOff(int off) override { inputOff = off != 0; }
+    void SetOpenState(int state) override { open = state; }
+    void HideForScript() override
+    {
+        open = 3;
+        inputOff = true;
+        ++hidden;
+    }
     void OnLeftButtonDown(Input::Point&) override { ++downs; }
     void OnLeftButtonUp(Input::Point&) override { ++ups; }
     void OnMouseMove(Input::Point&) override { ++moves; }
@@ -55,7 +65,7 @@ public:
     int line = 0;
     int open = 0;
     bool inputOff = false;
-    int downs = 0, ups = 0, moves = 0, released = 0, jumpEnabled = -1;
+    int downs = 0, ups = 0, moves = 0, released = 0, jumpEnabled = -1, hidden = 0;
     std::vector<std::string> stops;
 };
 
@@ -70,6 +80,9 @@ public:
     bool IsTransitionHolding() override { return transition; }
     void EndStory() override { ++ended; }
     Scenario::ScenarioConductor* GetConductor() override { return conductor; }
+    Drawing::MovableCamera* GetStageCamera() override { return &camera; }
+    Objects::LayoutObject* GetEventPictureClickLayout() override { return &clickLayout; }
+    void SetEventPicturePage(int page) override { picturePage = page; }
 
     FakeWindow window;
     bool hasWindow = true;
@@ -77,6 +90,9 @@ public:
     bool transition = false;
     int ended = 0;
     Scenario::ScenarioConductor* conductor = nullptr;
+    Drawing::MovableCamera camera;
+    Objects::LayoutObject clickLayout;
+    int picturePage = 0;
 };
 
 // The clock of the engine, moved by the test.

@@ -14,6 +14,7 @@
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
 #include "drawing/TextureBoard.h"
+#include "effects/EffectManager.h"
 #include "input/InputManager.h"
 #include "objects/BoardObject.h"
 #include "windows/Dialog.h"
@@ -22,6 +23,7 @@
 #include "scenes/Scene.h"
 #include "scenes/SceneManager.h"
 #include "scenes/SceneRegistry.h"
+#include "scenario/StoryFakes.h"
 #include "variable/Preference.h"
 
 namespace {
@@ -73,11 +75,48 @@ struct CountingButton : Controls::Button {
     int presses = 0;
 };
 
+// A story screen: its current message window records the input switch.
+struct StoryProbe : ProbeScene, TestSupport::FakeScene {
+    using ProbeScene::ProbeScene;
+    Objects::ObjectManager* GetObjectManager() override { return &objectManager; }
+};
+
+// Counts its deletions: a board deleted twice shows as 2.
+int boardDeletions = 0;
+struct CountedBoard : Objects::BoardObject {
+    ~CountedBoard() override { ++boardDeletions; }
+};
+
+// Stands for a transition: a cover board of its own on the top layer, taken off in Finalize.
+struct CoveringEffect : Effects::Effect {
+    explicit CoveringEffect(std::string id) : id(std::move(id)) {}
+    void Initialize() override
+    {
+        cover = new CountedBoard();
+        Stage()->AddObject(cover, 21);
+    }
+    void Finalize() override
+    {
+        journal.push_back(id + ":Finalize");
+        if (cover == nullptr) return;
+        if (Objects::ObjectManager* stage = Stage()) stage->RemoveObject(cover, 21);
+        delete cover;
+        cover = nullptr;
+    }
+    void Update() override {}
+    bool IsFinished() override { return finished; }
+    int GetLayer() override { return 21; }
+    std::string id;
+    CountedBoard* cover = nullptr;
+    bool finished = false;
+};
+
 class SceneManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         journal.clear();
+        boardDeletions = 0;
         Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
             [] { return std::make_unique<Platform::Graphics::RecordingAdapter>(); });
         graphics = std::make_unique<Drawing::DirectXGraphics>();
@@ -89,7 +128,9 @@ protected:
         boards = std::make_unique<Drawing::TextureBoardManager>();
         preference = std::make_unique<Variable::Preference>();
         preference->screenfade = 0;
+        effects = std::make_unique<Effects::EffectManager>();
         scenes = std::make_unique<Scenes::SceneManager>();
+        scenes->ConnectEffects(*effects);
         input->AddMouseListener(scenes.get());
         input->AddKeyboardListener(scenes.get());
         scenes->onQuit = [] { journal.push_back("quit"); };
@@ -101,7 +142,9 @@ protected:
 
     void TearDown() override
     {
+        // Scenes go first: their effects leave through the manager.
         scenes.reset();
+        effects.reset();
         preference.reset();
         boards.reset();
         input.reset();
@@ -143,6 +186,7 @@ protected:
     std::unique_ptr<Input::InputManager> input;
     std::unique_ptr<Drawing::TextureBoardManager> boards;
     std::unique_ptr<Variable::Preference> preference;
+    std::unique_ptr<Effects::EffectManager> effects;
     std::unique_ptr<Scenes::SceneManager> scenes;
     ProbeScene* first = nullptr;
 };
@@ -376,6 +420,68 @@ TEST_F(SceneManagerTest, SystemButtonsAndTheRightClickGoBackOnlyThroughButtons)
     c->BindSystemButtons();
     button->FireEvent(1);
     EXPECT_EQ(scenes->current, first);
+}
+
+TEST_F(SceneManagerTest, EffectsLiveOnTheCurrentSceneAndFinishedOnesGoAfterItsUpdate)
+{
+    auto* effect = new CoveringEffect("fx");
+    effect->Initialize();
+    ASSERT_TRUE(effects->AddToLayer(effect));
+    EXPECT_TRUE(first->objectManager.Holds(effect));
+
+    Frame();
+    EXPECT_EQ(journal, (Journal{"A:Update", "A:Render"}));
+    journal.clear();
+    first->onUpdate = [effect] { effect->finished = true; };
+    Frame();
+    EXPECT_EQ(journal, (Journal{"A:Update", "fx:Finalize", "A:Render"}));
+    EXPECT_EQ(boardDeletions, 1);
+    EXPECT_FALSE(first->objectManager.Holds(effect));
+}
+
+TEST_F(SceneManagerTest, AFinalizedSceneLosesItsOwnEffectsOnceAndTheRunningTransitionWithThem)
+{
+    // A holds the running transition; B, which replaces it, has an effect of its own.
+    auto* held = new CoveringEffect("held");
+    held->Initialize();
+    ASSERT_TRUE(effects->AddToLayer(held));
+    effects->currentTransition = held;
+    ProbeScene* b = Make("B");
+    scenes->ReplaceScene(b, first);
+    auto* own = new CoveringEffect("own");
+    own->Initialize();
+    ASSERT_TRUE(effects->AddToLayer(own));
+    EXPECT_TRUE(b->objectManager.Holds(own));
+
+    Frame();
+    EXPECT_EQ(effects->currentTransition, nullptr);
+    EXPECT_EQ(boardDeletions, 1);  // A's cover, once
+    EXPECT_TRUE(b->objectManager.Holds(own));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "held:Finalize"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "own:Finalize"), 0);
+}
+
+TEST_F(SceneManagerTest, TransitionsSwitchTheStoryWindowsInputAndALoadMidTransitionGivesItBack)
+{
+    auto* story = new StoryProbe("S");
+    scenes->ReplaceScene(story, first);
+    Frame();
+    effects->setStoryInputOff(1);
+    EXPECT_TRUE(story->window.inputOff);
+    auto* held = new CoveringEffect("held");
+    held->Initialize();
+    ASSERT_TRUE(effects->AddToLayer(held));
+    effects->currentTransition = held;
+
+    // Loading a slot deletes every object of the screen.
+    story->objectManager.DeleteAllObjects();
+    EXPECT_EQ(boardDeletions, 1);
+    EXPECT_EQ(effects->currentTransition, nullptr);
+    EXPECT_FALSE(story->window.inputOff);
+    // Without a message window (or without a story screen) the switch touches nothing.
+    story->hasWindow = false;
+    effects->setStoryInputOff(1);
+    EXPECT_FALSE(story->window.inputOff);
 }
 
 TEST(SceneRegistryTest, FirstRegistrationWinsAndEveryScreenNameIsRegistered)
