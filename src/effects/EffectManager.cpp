@@ -123,9 +123,16 @@ bool EffectManager::AddToLayer(Effect* effect, Objects::ObjectManager& objects)
 Effect* EffectManager::CreateAndPlace(const std::string& name, const std::string& argument,
                                       const std::string& position)
 {
+    Objects::ObjectManager* objects = CurrentObjects();
+    return objects != nullptr ? CreateAndPlace(name, argument, position, *objects) : nullptr;
+}
+
+Effect* EffectManager::CreateAndPlace(const std::string& name, const std::string& argument,
+                                      const std::string& position, Objects::ObjectManager& objects)
+{
     Effect* effect = CreateEffect(name, argument, position);
     if (effect == nullptr) return nullptr;
-    if (!AddToLayer(effect)) {
+    if (!AddToLayer(effect, objects)) {
         // Nobody would ever update, remove or delete it.
         effect->Finalize();
         delete effect;
@@ -210,12 +217,16 @@ void EffectManager::RemoveAll(Objects::ObjectManager& objects)
 
 std::vector<SavedEffect> EffectManager::LastingEffectRows() const
 {
-    std::vector<SavedEffect> rows;
     Objects::ObjectManager* objects = CurrentObjects();
-    if (objects == nullptr) return rows;
+    return objects != nullptr ? LastingEffectRows(*objects) : std::vector<SavedEffect>{};
+}
+
+std::vector<SavedEffect> EffectManager::LastingEffectRows(const Objects::ObjectManager& objects) const
+{
+    std::vector<SavedEffect> rows;
     for (int layer = 0; layer < LayerCount; ++layer) {
         std::vector<Objects::Object*> list;
-        objects->GetLayerObjects(layer, list);
+        objects.GetLayerObjects(layer, list);
         for (Objects::Object* object : list) {
             const auto* effect = dynamic_cast<const Effect*>(object);
             if (effect != nullptr && IsLastingEffect(effect)) rows.push_back({effect->position, effect->name, effect->argument});
@@ -226,7 +237,12 @@ std::vector<SavedEffect> EffectManager::LastingEffectRows() const
 
 void EffectManager::RestoreEffects(const std::vector<SavedEffect>& rows)
 {
-    for (const SavedEffect& row : rows) CreateAndPlace(row.className, row.argument, row.position);
+    if (Objects::ObjectManager* objects = CurrentObjects()) RestoreEffects(rows, *objects);
+}
+
+void EffectManager::RestoreEffects(const std::vector<SavedEffect>& rows, Objects::ObjectManager& objects)
+{
+    for (const SavedEffect& row : rows) CreateAndPlace(row.className, row.argument, row.position, objects);
 }
 
 bool EffectManager::TransitionRunning() const

@@ -56,6 +56,8 @@ public:
     // CreateEffect then AddToLayer; an effect that no layer takes is finalized and deleted at once
     // (null is returned then, as for an unknown name).
     Effect* CreateAndPlace(const std::string& name, const std::string& argument, const std::string& position);
+    Effect* CreateAndPlace(const std::string& name, const std::string& argument, const std::string& position,
+                           Objects::ObjectManager& objects);
 
     static bool IsTransitionName(std::string_view name);
     static bool IsLastingEffect(const Effect* effect);
@@ -70,10 +72,14 @@ public:
     void RemoveAll();
     void RemoveAll(Objects::ObjectManager& objects);
 
-    // The lasting effects of the current scene, layer by layer in drawing order, as save rows.
+    // The lasting effects of the current scene (or of the given layers), layer by layer in
+    // drawing order, as save rows.
     std::vector<SavedEffect> LastingEffectRows() const;
-    // A loaded slot's rows: each effect is created anew and placed; unknown names are skipped.
+    std::vector<SavedEffect> LastingEffectRows(const Objects::ObjectManager& objects) const;
+    // A loaded slot's rows: each effect is created anew and placed (on the current scene or the
+    // given layers); unknown names are skipped.
     void RestoreEffects(const std::vector<SavedEffect>& rows);
+    void RestoreEffects(const std::vector<SavedEffect>& rows, Objects::ObjectManager& objects);
 
     // True while the running transition still covers or uncovers the screen: the script waits.
     bool TransitionRunning() const;

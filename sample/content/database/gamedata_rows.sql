@@ -35,3 +35,9 @@ INSERT INTO history (name, u, v) VALUES
   ('__heroine__', 0, 0),
   ('紗夜', 96, 0),
   ('灯', 192, 0);
+
+-- The touch game of the sample "effects" script: the heroine's head and her hand; the play
+-- variable named like the set (the first choice's) takes the value of the area touched.
+INSERT INTO skinship (name, x, y, width, height, value) VALUES
+  ('選択1', 160, 60, 220, 180, 1),
+  ('選択1', 160, 300, 220, 160, 2);

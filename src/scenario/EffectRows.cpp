@@ -1,0 +1,41 @@
+#include "scenario/EffectRows.h"
+
+#include <sqlite3.h>
+
+#include "debug/DebugManager.h"
+#include "effects/EffectManager.h"
+
+namespace Scenario {
+
+bool SaveEffectRows(SQLite::Connection& db, int slot, const Objects::ObjectManager& objects)
+{
+    const Effects::EffectManager* effects = Effects::EffectManager::GetInstance();
+    if (effects == nullptr) return true;
+    const std::vector<Effects::SavedEffect> rows = effects->LastingEffectRows(objects);
+    if (rows.empty()) return true;
+    auto insert = db.Prepare("INSERT INTO effectdata (playdata_id, position, classname, argument) VALUES (?,?,?,?)");
+    if (insert == nullptr) return false;
+    for (const Effects::SavedEffect& row : rows) {
+        if (!insert->Reset() || !insert->BindInt(1, slot) || !insert->BindText(2, row.position) ||
+            !insert->BindText(3, row.className) || !insert->BindText(4, row.argument) || !insert->StepDone()) {
+            Debug::DebugManager::Log("effectdata: the effect " + row.className + " could not be saved.");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RestoreEffectRows(SQLite::Connection& db, int slot, Objects::ObjectManager& objects)
+{
+    auto select = db.Prepare("SELECT position, classname, argument FROM effectdata WHERE playdata_id = ?");
+    if (select == nullptr || !select->BindInt(1, slot)) return false;
+    std::vector<Effects::SavedEffect> rows;
+    int result = SQLITE_ROW;
+    while ((result = select->Step()) == SQLITE_ROW)
+        rows.push_back({select->ColumnText(0), select->ColumnText(1), select->ColumnText(2)});
+    if (result != SQLITE_DONE) return false;
+    if (Effects::EffectManager* effects = Effects::EffectManager::GetInstance()) effects->RestoreEffects(rows, objects);
+    return true;
+}
+
+}  // namespace Scenario
