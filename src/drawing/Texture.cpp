@@ -34,13 +34,15 @@ bool LogResult(Result result)
     return false;
 }
 
-// Sizes beyond what any game draws are refused before anything is allocated.
+// Sizes beyond what any game draws, and sizes below one pixel (a damaged file's), are refused
+// before anything is allocated or any size arithmetic is done with them.
 bool SizeAllowed(int width, int height, const std::string& path)
 {
-    if (width <= MaxTextureSide && height <= MaxTextureSide) return true;
+    if (width >= 1 && height >= 1 && width <= MaxTextureSide && height <= MaxTextureSide) return true;
     Debug::DebugManager::Log("Texture: create texture failed.(" + std::to_string(width) + "x" + std::to_string(height) +
-                             " is larger than " + std::to_string(MaxTextureSide) + " a side)" +
-                             (path.empty() ? std::string() : "(" + path + ")") + "\n");
+                             (width < 1 || height < 1 ? std::string(" is empty or negative")
+                                                      : " is larger than " + std::to_string(MaxTextureSide) + " a side") +
+                             ")" + (path.empty() ? std::string() : "(" + path + ")") + "\n");
     return false;
 }
 }  // namespace

@@ -115,7 +115,8 @@ Object* CharacterLoader::Load(ObjectLoader& loader)
                     ReadPartList(r, character->mouths) && ReadAnimationList(r, character->backAnimations) &&
                     ReadAnimationList(r, character->frontAnimations);
     // The body's size is the size of the picture the character is composed into.
-    if (ok && (character->body.width > Drawing::MaxTextureSide || character->body.height > Drawing::MaxTextureSide)) {
+    if (ok && (character->body.width < 0 || character->body.height < 0 ||
+               character->body.width > Drawing::MaxTextureSide || character->body.height > Drawing::MaxTextureSide)) {
         Debug::DebugManager::Log("CharacterLoader: body size " + std::to_string(character->body.width) + "x" +
                                  std::to_string(character->body.height) + " out of range.(" + character->name + ")\n");
         return nullptr;

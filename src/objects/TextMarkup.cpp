@@ -1,8 +1,5 @@
 #include "objects/TextMarkup.h"
 
-#include <boost/regex.hpp>
-
-#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -77,10 +74,12 @@ private:
     std::vector<std::size_t> ends_;  // per byte: where the walk from there closes (when remembered)
 };
 
-const boost::regex& AttributePattern()
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::size_t SkipBlanks(std::string_view text, std::size_t position)
 {
-    static const boost::regex pattern(R"re(\s*(.+?)\s*=\s*"(.+?)")re");
-    return pattern;
+    while (position < text.size() && IsBlank(text[position])) ++position;
+    return position;
 }
 
 bool TakeTag(TagWalker& walker, std::string_view text, std::size_t& position, std::string& token)
@@ -119,18 +118,52 @@ std::vector<std::string> TokenizeText(std::string_view text)
     return tokens;
 }
 
+// The pairs of the pattern \s*(.+?)\s*=\s*"(.+?)" found one after another (each search from
+// the end of the last match), in one pass: a regular-expression search would try every start
+// and cost the square of a long tag that holds no pair. From a start the pattern matches at the
+// first "=" (past the name's first letter) followed by blanks, a quote, at least one letter
+// and a closing quote; when it matches from no start it matches from no later one either, as
+// a later start only has fewer "=" ahead of it.
 void ParseTagAttributes(std::map<std::string, std::string>& attributes, std::string_view text)
 {
-    auto begin = text.begin();
-    boost::match_results<std::string_view::const_iterator> match;
-    try {
-        while (begin != text.end() && boost::regex_search(begin, text.end(), match, AttributePattern())) {
-            attributes.emplace(match.str(1), match.str(2));  // emplace keeps the first value
-            if (match[0].second == begin) break;             // an empty match cannot happen; guard anyway
-            begin = match[0].second;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t name = SkipBlanks(text, begin);
+        if (name >= text.size()) return;
+        // The value after the "=" at `equals`; false when none follows it.
+        std::size_t valueEnd = std::string_view::npos;
+        bool closed = true;
+        auto valueAfter = [&](std::size_t equals, std::size_t& valueStart) {
+            const std::size_t quote = SkipBlanks(text, equals + 1);
+            if (quote >= text.size() || text[quote] != '"') return false;
+            valueStart = quote + 1;
+            valueEnd = quote + 2 <= text.size() ? text.find('"', quote + 2) : std::string_view::npos;
+            if (valueEnd == std::string_view::npos) closed = false;  // nor after any later "="
+            return valueEnd != std::string_view::npos;
+        };
+        std::size_t nameStart = name;
+        std::size_t nameEnd = 0;
+        std::size_t valueStart = 0;
+        bool found = false;
+        for (std::size_t equals = text.find('=', name + 1); equals != std::string_view::npos && closed;
+             equals = text.find('=', equals + 1)) {
+            if (valueAfter(equals, valueStart)) {
+                nameEnd = equals;
+                while (nameEnd > name + 1 && IsBlank(text[nameEnd - 1])) --nameEnd;
+                found = true;
+                break;
+            }
         }
-    } catch (const std::exception&) {
-        // Attributes read so far stay; the rest of a pathological text is ignored.
+        // A name may also be the last blank before an "=" that opens the text's first word.
+        if (!found && text[name] == '=' && name > begin && valueAfter(name, valueStart)) {
+            nameStart = name - 1;
+            nameEnd = name;
+            found = true;
+        }
+        if (!found) return;
+        attributes.emplace(std::string(text.substr(nameStart, nameEnd - nameStart)),
+                           std::string(text.substr(valueStart, valueEnd - valueStart)));  // the first value stays
+        begin = valueEnd + 1;
     }
 }
 

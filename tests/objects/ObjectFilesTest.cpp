@@ -234,7 +234,8 @@ TEST_F(ObjectFiles, OversizedCharacterBodiesFailTheLoadWithALogLine)
     c.name = "giant";
     c.imageFile = "g.png";
     for (const auto& [w, h, loads] : {std::tuple{16384, 16384, false}, std::tuple{8193, 1, false},
-                                      std::tuple{1, 8193, false}, std::tuple{8192, 2, true}}) {
+                                      std::tuple{1, 8193, false}, std::tuple{-1056964308, 16, false},
+                                      std::tuple{16, -1, false}, std::tuple{8192, 2, true}}) {
         c.body = {0, 0, w, h};
         std::unique_ptr<Objects::Object> object(LoadBytes(SF::ObjectFile(c)));
         EXPECT_EQ(object != nullptr, loads) << w << "x" << h;

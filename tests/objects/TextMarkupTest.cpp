@@ -151,7 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeCase{"TagNameJoinsFirstName", "ruby value=\"かんじ\"", {{"ruby value", "かんじ"}}},
         AttributeCase{"BlanksAroundEquals", "  x  =  \"y z\" ", {{"x", "y z"}}},
         AttributeCase{"NoPairs", "br", {}},
-        AttributeCase{"EmptyValueIsNoPair", "a=\"\"", {}}),
+        AttributeCase{"EmptyValueIsNoPair", "a=\"\"", {}},
+        // A value runs to the next quote past its first letter, even into the next pair.
+        AttributeCase{"ValueRunsToTheNextQuote", "a=\"\" b=\"2\"", {{"a", "\" b="}}},
+        // Before a leading "=", the blank that precedes it is the name.
+        AttributeCase{"BlankNameBeforeALeadingEquals", " =\"v\"", {{" ", "v"}}},
+        AttributeCase{"UnclosedValue", "a=\"1 b=\"", {{"a", "1 b="}}},
+        AttributeCase{"NoClosingQuoteAnywhere", "a=\"1 b=2", {}}),
     [](const ::testing::TestParamInfo<AttributeCase>& info) { return std::string(info.param.name); });
 
 TEST(ParseTagAttributes, AddsToExistingEntriesWithoutReplacingThem)
