@@ -17,6 +17,23 @@
 #define ZANDREL_TSAN 1
 #endif
 
+#ifdef ZANDREL_ASAN
+#include <dlfcn.h>
+
+#include <initializer_list>
+
+namespace {
+// Mesa's EGL and DRI drivers are loaded on demand and unloaded at exit, after which LeakSanitizer
+// cannot name the module of their caches and the suppressions by module miss them. Loaded here
+// for good, they stay mapped and are named. A driver that is not installed is simply skipped.
+[[maybe_unused]] const bool mesaKeptLoaded = [] {
+    for (const char* name : {"libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(name, RTLD_LAZY | RTLD_NODELETE);
+    return true;
+}();
+}  // namespace
+#endif
+
 extern "C" {
 
 #ifdef ZANDREL_ASAN
