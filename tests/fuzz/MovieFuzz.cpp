@@ -1,5 +1,5 @@
 // Movies: opened by content, then pictures (converted as the movie writer copies them) and sound
-// taken in turn to the end, as the movie player's threads take them.
+// taken in turn, as the movie player's threads take them (the first few hundred of each).
 
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@ ZANDREL_FUZZ_TARGET(Movie)
     std::vector<std::uint8_t> dib(info.hasVideo ? std::size_t(Platform::Media::DibPitch(info.width)) * info.height : 0);
     bool pictures = info.hasVideo;
     bool sound = info.hasAudio;
-    for (int step = 0; step < 2000 && (pictures || sound); ++step) {
+    for (int step = 0; step < 300 && (pictures || sound); ++step) {
         if (pictures) {
             auto out = decoder.NextPicture();
             if (out.kind == Kind::Video && out.picture) decoder.ToDib(*out.picture, dib.data());

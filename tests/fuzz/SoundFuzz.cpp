@@ -1,5 +1,6 @@
-// Ogg Vorbis sounds from the archives: opened (the first second decoded), then decoded to the end
-// block by block as the sound's worker would, on this thread.
+// Ogg Vorbis sounds from the archives: opened (the first second decoded), then decoded on block
+// by block as the sound's worker would, on this thread (a few seconds: enough to reach every
+// kind of packet without spending a run on a long piece of music).
 
 #include <vector>
 
@@ -22,7 +23,7 @@ ZANDREL_FUZZ_TARGET(Sound)
     {
         Audio::Sound sound(Audio::SoundTypeSe);
         if (sound.Open(device, "Sound\\SE\\fuzz", 0, 0)) {
-            for (int block = 0; block < 4096 && !sound.StepWorker(); ++block) {
+            for (int block = 0; block < 64 && !sound.StepWorker(); ++block) {
             }
         }
     }
