@@ -36,7 +36,8 @@ programs=(tests/platform/timer/platform_timer_tests tests/platform/audio/platfor
           tests/audio/audio_tests tests/platform/media/platform_media_tests
           tests/drawing/drawing_movie_tests tests/objects/objects_movie_tests
           tests/scenario/scenario_conductor_tests)
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]##*/}"
+# Some of them play the sample game's movies and sounds.
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]##*/}" sample_game
 status=0
 for program in "${programs[@]}"; do
   echo "== ${program##*/}"
