@@ -152,7 +152,8 @@ private:
             picture_->height = movie_.height;
             if (av_frame_get_buffer(picture_.get(), 0) < 0) return Reason("picture buffer");
             rgbPitch_ = movie_.width * 3;
-            rgb_.assign(static_cast<std::size_t>(rgbPitch_) * movie_.height, 0);
+            // The scaler's vector code reads a little past the last row: padded as FFmpeg asks.
+            rgb_.assign(static_cast<std::size_t>(rgbPitch_) * movie_.height + AV_INPUT_BUFFER_PADDING_SIZE, 0);
             scale_.reset(sws_getContext(movie_.width, movie_.height, AV_PIX_FMT_RGB24, movie_.width, movie_.height,
                                         AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
             if (!scale_) return Reason("colour conversion");
