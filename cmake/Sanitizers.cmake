@@ -41,3 +41,17 @@ if(ZANDREL_SANITIZE)
   # Built into every test program (see zandrel_test) so that a test run by hand behaves as in the suite.
   set(ZANDREL_SANITIZER_OPTIONS_SOURCE ${CMAKE_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
 endif()
+
+# The programs the tests start (the game, the sample generator) get the same options and keep
+# Mesa loaded like the test programs. Called once every target is defined.
+function(zandrel_sanitize_programs)
+  if(NOT ZANDREL_SANITIZER_OPTIONS_SOURCE)
+    return()
+  endif()
+  foreach(program IN LISTS ARGN)
+    if(TARGET ${program})
+      target_sources(${program} PRIVATE ${ZANDREL_SANITIZER_OPTIONS_SOURCE})
+      target_compile_definitions(${program} PRIVATE ZANDREL_SANITIZER_SUPPRESSIONS="${ZANDREL_SANITIZER_SUPPRESSIONS}")
+    endif()
+  endforeach()
+endfunction()
