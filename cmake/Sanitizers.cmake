@@ -8,6 +8,7 @@ set(ZANDREL_SANITIZE "" CACHE STRING "Sanitizers for the whole build: address,un
 option(ZANDREL_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
 set(ZANDREL_SANITIZER_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/scripts/lsan-suppressions.txt)
+set(ZANDREL_THREAD_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/scripts/tsan-suppressions.txt)
 
 if(ZANDREL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -51,7 +52,8 @@ function(zandrel_sanitize_programs)
   foreach(program IN LISTS ARGN)
     if(TARGET ${program})
       target_sources(${program} PRIVATE ${ZANDREL_SANITIZER_OPTIONS_SOURCE})
-      target_compile_definitions(${program} PRIVATE ZANDREL_SANITIZER_SUPPRESSIONS="${ZANDREL_SANITIZER_SUPPRESSIONS}")
+      target_compile_definitions(${program} PRIVATE ZANDREL_SANITIZER_SUPPRESSIONS="${ZANDREL_SANITIZER_SUPPRESSIONS}"
+                                                  ZANDREL_THREAD_SUPPRESSIONS="${ZANDREL_THREAD_SUPPRESSIONS}")
     endif()
   endforeach()
 endfunction()

@@ -84,7 +84,8 @@ function(zandrel_test NAME)
   cmake_parse_arguments(ARG "XVFB;WHOLE" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES} ${ZANDREL_SANITIZER_OPTIONS_SOURCE})
   if(ZANDREL_SANITIZER_OPTIONS_SOURCE)
-    target_compile_definitions(${NAME} PRIVATE ZANDREL_SANITIZER_SUPPRESSIONS="${ZANDREL_SANITIZER_SUPPRESSIONS}")
+    target_compile_definitions(${NAME} PRIVATE ZANDREL_SANITIZER_SUPPRESSIONS="${ZANDREL_SANITIZER_SUPPRESSIONS}"
+                                               ZANDREL_THREAD_SUPPRESSIONS="${ZANDREL_THREAD_SUPPRESSIONS}")
   endif()
   target_link_libraries(${NAME} PRIVATE ${ARG_DEPS} zandrel_test_support GTest::gtest GTest::gmock GTest::gtest_main
                                         Threads::Threads)

@@ -15,7 +15,7 @@ if [ "$kind" = thread ]; then build="${BUILD_DIR:-$here/build-tsan}"; else build
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/scripts/tsan-suppressions.txt"
 
 # -O1 with line tables: quick to build, fast enough to run, and every report names its lines.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_SANITIZE="$kind" \
@@ -35,7 +35,7 @@ fi
 programs=(tests/platform/timer/platform_timer_tests tests/platform/audio/platform_audio_tests
           tests/audio/audio_tests tests/platform/media/platform_media_tests
           tests/drawing/drawing_movie_tests tests/objects/objects_movie_tests
-          tests/scenario/scenario_conductor_tests)
+          tests/scenario/scenario_conductor_tests tests/e2e/e2e_tests)
 # Some of them play the sample game's movies and sounds.
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]##*/}" sample_game
 status=0

@@ -46,7 +46,11 @@ const char* __lsan_default_options() { return "suppressions=" ZANDREL_SANITIZER_
 #endif
 
 #ifdef ZANDREL_TSAN
-const char* __tsan_default_options() { return "halt_on_error=1:second_deadlock_stack=1"; }
+// Only reports inside Mesa's software rasteriser are suppressed: see the file.
+const char* __tsan_default_options()
+{
+    return "halt_on_error=1:second_deadlock_stack=1:suppressions=" ZANDREL_THREAD_SUPPRESSIONS;
+}
 #endif
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
