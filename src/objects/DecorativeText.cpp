@@ -137,15 +137,16 @@ void DecorativeText::BeginRuby(std::string_view reading)
     rubies.push_back(std::move(ruby));
 }
 
-void DecorativeText::EndRuby()
+int DecorativeText::EndRuby(std::uint32_t color)
 {
-    if (rubyOpen != 1) return;
+    const int firstBase = static_cast<int>(letters.size());
+    // A stray end would lay the last group's reading out a second time.
+    if (rubyOpen != 1) return firstBase;
     rubyOpen = 0;
     Ruby* ruby = GetLastRuby();
-    if (!ruby) return;
+    if (!ruby) return firstBase;
     const int x0 = penX;
     const int y0 = penY;
-    const std::uint32_t color = CurrentColor();
     for (const std::string& letter : ruby->baseLetters) {
         AddLetter(letter, fontKey, color, withShadow, withOutline, color, shadowColor, outlineColor);
     }
@@ -160,6 +161,7 @@ void DecorativeText::EndRuby()
     ruby->readingText.x = static_cast<float>(at.x);
     ruby->readingText.y = static_cast<float>(at.y);
     ruby->shown = 1;
+    return firstBase;
 }
 
 std::uint32_t DecorativeText::CurrentColor() const

@@ -54,7 +54,10 @@ public:
     void BeginRuby(std::string_view reading);
     // Adds the open group's base letters to the body in the current colour and lays its reading
     // out over them.
-    void EndRuby();
+    void EndRuby() { EndRuby(CurrentColor()); }
+    // The same in a given colour (a dictionary term's); returns the index of the first base
+    // letter added. Without an open group nothing changes.
+    int EndRuby(std::uint32_t color);
 
     // The current text colour: the last of the stack (white when the stack is empty).
     std::uint32_t CurrentColor() const;

@@ -2,6 +2,7 @@
 
 #include "debug/DebugManager.h"
 #include "scenario/HistoryManager.h"
+#include "scenario/SelectState.h"
 #include "setting/SettingManager.h"
 #include "variable/PlayData.h"
 
@@ -33,6 +34,7 @@ void ScenarioConductor::CreateStates()
     states_[StatePlaying] = std::make_unique<PlayingState>(*this);
     states_[StateKeyWait] = std::make_unique<KeyWaitState>(*this);
     states_[StateTimeWait] = std::make_unique<TimeWaitState>(*this);
+    states_[StateSelect] = std::make_unique<SelectState>(*this);
     states_[StateTextWait] = std::make_unique<TextWaitState>(*this);
     states_[StateTextBoxWait] = std::make_unique<TextBoxWaitState>(*this);
     states_[StateEffectWait] = std::make_unique<EffectWaitState>(*this);

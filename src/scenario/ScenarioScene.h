@@ -11,6 +11,10 @@
 #include "objects/LayoutObject.h"
 #include "windows/StoryView.h"
 
+namespace Objects {
+class TextBox;
+}
+
 namespace Scenario {
 
 class ScenarioConductor;
@@ -56,6 +60,12 @@ public:
     virtual void SetJumpButtonEnabled(bool enabled) = 0;
 };
 
+// One choice of a select block: the text shown and the block the story goes on at.
+struct CaseItem {
+    std::string text;
+    std::string block;
+};
+
 // The story screen as the conductor, its states and the commands see it.
 class IScenarioScene : public IStoryScreen {
 public:
@@ -75,6 +85,21 @@ public:
     // The story cannot go on (its script is missing): leave for the title.
     virtual void EndStory() = 0;
     virtual ScenarioConductor* GetConductor() = 0;
+
+    // The name of the window the story writes to ("dialogue" or "monologue"); the text, voice
+    // and choice commands switch it.
+    virtual std::string& CurrentTextBoxName() = 0;
+    // The message window of that name, or null.
+    virtual Objects::TextBox* FindTextBox(const std::string& windowName) = 0;
+    // The choices the case tags collected since the last select, in script order.
+    virtual std::vector<CaseItem>& CaseItems() = 0;
+    // Leaves jump mode: the black board fades out, the music resumes, the dialogue window opens.
+    virtual void EndJump() = 0;
+    // Opens the movie screen over the story for a movie of the movie folder; false when no movie
+    // screen could be made.
+    virtual bool OpenMovie(const std::string& movieName) = 0;
+    // The story is over: back to the screen that opened it, or a new title.
+    virtual void ReturnToCallerOrTitle() = 0;
 };
 
 }  // namespace Scenario

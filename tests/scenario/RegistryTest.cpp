@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -26,9 +25,9 @@ public:
     SecondCommand() : CountingCommand(5) { ++secondCreated; }
 };
 
-ZANDREL_COMMAND("test", FirstCommand);
-ZANDREL_COMMAND("test", SecondCommand);
-ZANDREL_COMMAND("pb", SecondCommand);
+// Registered twice in this file (so in this order): the first registration must win.
+ZANDREL_COMMAND("zz_registry_test", FirstCommand);
+ZANDREL_COMMAND("zz_registry_test", SecondCommand);
 
 // One test: every test program run registers, and only building the table removes the file.
 TEST(CommandRegistryTest, FirstRegistrationWinsAndTheCatalogueHoldsFortyEightTags)
@@ -39,17 +38,27 @@ TEST(CommandRegistryTest, FirstRegistrationWinsAndTheCatalogueHoldsFortyEightTag
     Scenario::CommandManager commands;
     commands.CreateCommands();
     EXPECT_FALSE(std::filesystem::exists(file));
-    // The library's own commands register too; this program's two tags are among them.
-    const std::vector<std::string> registered = commands.Tags();
-    EXPECT_EQ(std::count(registered.begin(), registered.end(), "test"), 1);
-    EXPECT_EQ(std::count(registered.begin(), registered.end(), "pb"), 1);
     EXPECT_EQ(firstCreated, 1);
-    EXPECT_EQ(secondCreated, 1) << "the second \"test\" factory is never called";
+    EXPECT_EQ(secondCreated, 0) << "the second factory of a tag is never called";
     Scenario::Element element;
-    EXPECT_EQ(commands.Find("test")->Execute(nullptr, element), 0);
+    ASSERT_NE(commands.Find("zz_registry_test"), nullptr);
+    EXPECT_EQ(commands.Find("zz_registry_test")->Execute(nullptr, element), 0);
     EXPECT_EQ(commands.Find("PB"), nullptr) << "tags are case-sensitive";
-    EXPECT_FALSE(commands.AddCommand("pb", std::make_unique<FirstCommand>()));
-    EXPECT_EQ(commands.Find("pb")->Execute(nullptr, element), 5);
+    EXPECT_FALSE(commands.AddCommand("zz_registry_test", std::make_unique<SecondCommand>()));
+    EXPECT_EQ(commands.Find("zz_registry_test")->Execute(nullptr, element), 0);
+
+    // The library's own commands register under tags of the catalogue; the story's text, sound,
+    // flow and choice tags are all there.
+    std::set<std::string> catalogueTags;
+    for (const auto& entry : Scenario::CommandCatalogue()) catalogueTags.insert(std::string(entry.tag));
+    for (const std::string& tag : commands.Tags()) {
+        if (tag != "zz_registry_test") EXPECT_EQ(catalogueTags.count(tag), 1u) << tag;
+    }
+    for (const char* tag : {"letter", "name", "monologue", "/monologue", "font", "/font", "color", "/color", "ruby",
+                            "/ruby", "pb", "textbox", "tips", "/tips", "place", "voice", "bgm", "se", "movie", "if",
+                            "else", "/if", "jump", "value", "random", "wait", "scenarioend", "test", "ending",
+                            "asksave", "select", "case", "/select", "selectitem", "/selectitem"})
+        EXPECT_NE(commands.Find(tag), nullptr) << tag;
     commands.ReleaseCommands();
     EXPECT_EQ(commands.Count(), 0u);
 

@@ -63,6 +63,42 @@ protected:
         return loader.Load(EnginePath("Object/UI/fixture.qvobj"));
     }
 
+    // The story's message windows: a frame picture, the window layout with the auto, skip and
+    // jump buttons, the click-wait icon, and the settings entries of "dialogue" (sliding) and
+    // "monologue" (fading) in white 22-point text.
+    void WriteMessageWindows()
+    {
+        namespace SF = SampleFormats;
+        WriteSolidPng("Texture/UI/window.png", 64, 32, 0xFF204080);
+        SF::Button button{"file", "b.png", "", {0, 0, 40, 20}, {0, 20, 40, 20}, {0, 40, 40, 20}, {0, 60, 40, 20}};
+        WriteResource("Object/UI/btn.qvobj", SF::ObjectFile(button));
+        WriteResource("Layout/TextBoxDialogue.qvlay",
+                      SF::LayoutFile({SF::BoardItem(0, 376, "frame", "window.png", {0, 0, 64, 32}),
+                                      SF::FileItem(900, 380, "button", "btn.qvobj#tbU_AUTO"),
+                                      SF::FileItem(950, 380, "button", "btn.qvobj#tbU_SKIP"),
+                                      SF::FileItem(1000, 380, "button", "btn.qvobj#tbU_JUMP")}));
+        WriteResource("Layout/TextBoxIcon.qvlay",
+                      SF::LayoutFile({SF::BoardItem(900, 540, "icon", "window.png", {0, 0, 16, 16})}));
+        for (const char* type : {"dialogue", "monologue"}) {
+            Setting::TextBoxSetting::TextBox entry;
+            entry.type = type;
+            entry.font.Name = "ＭＳ ゴシック";
+            entry.font.size = 22;
+            entry.font.foreColor = 0xFFFFFF;
+            entry.font.withShadow = 1;
+            entry.font.withLine = 1;
+            entry.textPosition = {100, 420};
+            entry.nameFont.Name = "ＭＳ ゴシック";
+            entry.nameFont.size = 20;
+            entry.nameFont.foreColor = 0xFFE0A0;
+            entry.namePosition = {80, 385};
+            entry.object = "TextBoxDialogue";
+            entry.iconFile = "TextBoxIcon";
+            entry.isSlide = std::string(type) == "dialogue" ? 1 : 0;
+            settings->textBox.textBox.push_back(entry);
+        }
+    }
+
     bool Logged(const std::string& line) const
     {
         const auto lines = debug->Lines();

@@ -18,6 +18,7 @@
 #include "platform/system/Clock.h"
 #include "scenario/HistoryManager.h"
 #include "scenario/ScenarioConductor.h"
+#include "scenario/StoryFakes.h"
 #include "scenario/TextBoxWindow.h"
 #include "windows/StoryView.h"
 #include "variable/PlayData.h"
@@ -28,21 +29,15 @@ namespace {
 namespace SF = SampleFormats;
 
 // The story screen around the window; the window runs on the story's real conductor.
-class StoryScreen : public Scenario::IScenarioScene {
+class StoryScreen : public TestSupport::FakeScene {
 public:
     Objects::ObjectManager* GetObjectManager() override { return objects; }
     bool IsCurrentScene() const override { return current; }
-    std::string& PendingButtonName() override { return pending; }
     int SaveBacklog() override { return ++backlogSaves; }
     Scenario::IStoryWindow* GetCurrentTextBox() override { return nullptr; }
-    std::vector<Scenario::IStoryWindow*> GetTextBoxes() override { return {}; }
-    bool IsTransitionHolding() override { return false; }
-    void EndStory() override {}
-    Scenario::ScenarioConductor* GetConductor() override { return nullptr; }
 
     Objects::ObjectManager* objects = nullptr;
     bool current = true;
-    std::string pending;
     int backlogSaves = 0;
 };
 
@@ -55,35 +50,7 @@ protected:
         preference = std::make_unique<Variable::Preference>();
         history = std::make_unique<Scenario::HistoryManager>();
 
-        WriteSolidPng("Texture/UI/window.png", 64, 32, 0xFF204080);
-        SF::Button button{"file", "b.png", "", {0, 0, 40, 20}, {0, 20, 40, 20}, {0, 40, 40, 20}, {0, 60, 40, 20}};
-        WriteResource("Object/UI/btn.qvobj", SF::ObjectFile(button));
-        WriteResource("Layout/TextBoxDialogue.qvlay",
-                      SF::LayoutFile({SF::BoardItem(0, 376, "frame", "window.png", {0, 0, 64, 32}),
-                                      SF::FileItem(900, 380, "button", "btn.qvobj#tbU_AUTO"),
-                                      SF::FileItem(950, 380, "button", "btn.qvobj#tbU_SKIP"),
-                                      SF::FileItem(1000, 380, "button", "btn.qvobj#tbU_JUMP")}));
-        WriteResource("Layout/TextBoxIcon.qvlay",
-                      SF::LayoutFile({SF::BoardItem(900, 540, "icon", "window.png", {0, 0, 16, 16})}));
-
-        for (const char* type : {"dialogue", "monologue"}) {
-            Setting::TextBoxSetting::TextBox entry;
-            entry.type = type;
-            entry.font.Name = "ＭＳ ゴシック";
-            entry.font.size = 22;
-            entry.font.foreColor = 0xFFFFFF;
-            entry.font.withShadow = 1;
-            entry.font.withLine = 1;
-            entry.textPosition = {100, 420};
-            entry.nameFont.Name = "ＭＳ ゴシック";
-            entry.nameFont.size = 20;
-            entry.nameFont.foreColor = 0xFFE0A0;
-            entry.namePosition = {80, 385};
-            entry.object = "TextBoxDialogue";
-            entry.iconFile = "TextBoxIcon";
-            entry.isSlide = std::string(type) == "dialogue" ? 1 : 0;
-            settings->textBox.textBox.push_back(entry);
-        }
+        WriteMessageWindows();
     }
 
     void TearDown() override

@@ -1,0 +1,17 @@
+#pragma once
+
+// The commands of a choice: select opens a block, each case adds a choice and the block it leads
+// to, /select hands over to the choice state; selectitem and /selectitem mark the stretch of
+// script that a jump runs to. One shared instance each, registered under its tag.
+
+#include "scenario/commands/CommandSupport.h"
+
+namespace Scenario {
+
+ZANDREL_SCRIPT_COMMAND(SelectCommand);
+ZANDREL_SCRIPT_COMMAND(CaseCommand);
+ZANDREL_SCRIPT_COMMAND(SelectEndCommand);
+ZANDREL_SCRIPT_COMMAND(SelectItemCommand);
+ZANDREL_SCRIPT_COMMAND(SelectItemEndCommand);
+
+}  // namespace Scenario

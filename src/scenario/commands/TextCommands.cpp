@@ -1,0 +1,300 @@
+#include "scenario/commands/TextCommands.h"
+
+#include <memory>
+
+#include "debug/DebugManager.h"
+#include "gamedata/TipsManager.h"
+#include "objects/ObjectManager.h"
+#include "platform/system/Clock.h"
+#include "scenario/ScenarioParser.h"
+#include "setting/SettingManager.h"
+#include "utility/SharedConstants.h"
+#include "utility/TextUtility.h"
+#include "windows/Place.h"
+#include "windows/TextBox.h"
+
+namespace Scenario {
+namespace {
+
+constexpr int UiLayer = 20;
+constexpr const char* LineFeedLetter = "\n";
+constexpr const char* LineBreakTag = "<br>";
+// Shadow and outline are always on for story letters.
+constexpr int WithShadow = 1;
+constexpr int WithOutline = 1;
+
+bool IsOpenOrOpening(const Objects::TextBox& window)
+{
+    return window.openState == Objects::TextBoxOpen || window.openState == Objects::TextBoxOpening;
+}
+
+}  // namespace
+
+std::uint32_t StoryLetterColor(const Objects::TextBox& window)
+{
+    if (!window.tipWord.empty()) {
+        const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+        return settings != nullptr ? settings->tips.textBoxColor : 0u;
+    }
+    return window.body.CurrentColor();
+}
+
+std::uint32_t ReadHexColor(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    std::uint32_t value = 0;
+    for (int digits = 0; digits < 6 && at < text.size(); ++digits, ++at) {
+        const char c = text[at];
+        int digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            break;
+        }
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+void AddStoryLetter(Objects::TextBox& window, std::string_view letter)
+{
+    Objects::DecorativeText& body = window.body;
+    if (letter == LineFeedLetter) {
+        body.penX = 0;
+        body.penY += body.lineHeight;
+        body.text += LineBreakTag;
+        return;
+    }
+    if (body.rubyOpen == 1) {
+        if (Objects::Ruby* ruby = body.GetLastRuby()) {
+            ruby->baseLetters.emplace_back(letter);
+            return;
+        }
+    }
+    const std::uint32_t color = StoryLetterColor(window);
+    const int index = static_cast<int>(body.letters.size());
+    body.AddLetter(letter, body.fontKey, color, WithShadow, WithOutline, color, body.shadowColor, body.outlineColor);
+    // A letter that got no glyph is no letter: no term area may point at it.
+    if (static_cast<int>(body.letters.size()) > index) window.AddTipLetter(index);
+}
+
+int LetterCommand::Execute(IScenarioScene* scene, Element& element)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || element.attributes.empty() || InJumpMode(*conductor)) return StatePlaying;
+    const std::string value = element.GetAttribute("value");
+    if (value.empty()) return StatePlaying;
+    if (Objects::TextBox* window = CurrentWindow(*scene)) AddStoryLetter(*window, value);
+    return StatePlaying;
+}
+
+int NameCommand::Execute(IScenarioScene* scene, Element& element)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || element.attributes.empty() || InJumpMode(*conductor)) return StatePlaying;
+    if (scene->CurrentTextBoxName() != DialogueWindow) {
+        scene->CurrentTextBoxName() = DialogueWindow;
+        if (Objects::TextBox* dialogue = scene->FindTextBox(DialogueWindow))
+            dialogue->SetOpenState(Objects::TextBoxOpening);
+    } else if (Objects::TextBox* dialogue = scene->FindTextBox(DialogueWindow);
+               dialogue != nullptr && !IsOpenOrOpening(*dialogue)) {
+        dialogue->SetOpenState(Objects::TextBoxOpening);
+    }
+    std::string speaker = element.GetAttribute("value");
+    const bool heroine = ScenarioParser::ReplacePlayerName(speaker);
+    if (Objects::TextBox* window = CurrentWindow(*scene)) {
+        window->speakerIsHeroine = heroine ? 1 : 0;
+        window->SetSpeakerName(speaker);
+        window->scriptLine = element.line;
+    }
+    SetResumeLine(element.line);
+    return StatePlaying;
+}
+
+int MonologueCommand::Execute(IScenarioScene* scene, Element& element)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || InJumpMode(*conductor)) return StatePlaying;
+    scene->CurrentTextBoxName() = MonologueWindow;
+    if (Objects::TextBox* window = scene->FindTextBox(MonologueWindow)) {
+        window->scriptLine = element.line;
+        window->SetOpenState(Objects::TextBoxOpening);
+    }
+    SetResumeLine(element.line);
+    return StateTextBoxWait;
+}
+
+int MonologueEndCommand::Execute(IScenarioScene* scene, Element&)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || InJumpMode(*conductor)) return StatePlaying;
+    if (Objects::TextBox* window = CurrentWindow(*scene)) window->SetOpenState(Objects::TextBoxClosing);
+    return StateTextBoxWait;
+}
+
+int FontCommand::Execute(IScenarioScene* scene, Element& element)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || InJumpMode(*conductor)) return StatePlaying;
+    const std::string face = element.GetAttribute("name");
+    const std::string size = element.GetAttribute("size");
+    if (face.empty()) {
+        Debug::DebugManager::Log("<font>：nameの指定が必要です。");
+    } else if (size.empty()) {
+        Debug::DebugManager::Log("<font>:sizeの指定が必要です。");
+    } else if (Objects::TextBox* window = CurrentWindow(*scene)) {
+        window->body.fontKey = Utility::FormatWithNumber(face, ScanDecimal(size));
+    }
+    return StatePlaying;
+}
+
+int FontEndCommand::Execute(IScenarioScene* scene, Element&)
+{
+    if (ConductorOf(scene) == nullptr) return StatePlaying;
+    Objects::TextBox* window = CurrentWindow(*scene);
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    if (window == nullptr || settings == nullptr) return StatePlaying;
+    const Setting::TextBoxSetting::TextBox* record = nullptr;
+    for (const auto& entry : settings->textBox.textBox) {
+        if (entry.type == scene->CurrentTextBoxName()) record = &entry;
+    }
+    if (record != nullptr) window->body.fontKey = Utility::FormatWithNumber(record->font.Name, record->font.size);
+    return StatePlaying;
+}
+
+int ColorCommand::Execute(IScenarioScene* scene, Element& element)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || InJumpMode(*conductor) || conductor->insideSelectItem) return StatePlaying;
+    const std::string value = element.GetAttribute("value");
+    if (value.empty()) {
+        Debug::DebugManager::Log("<color>：valueの指定が必要です。");
+    } else if (Objects::TextBox* window = CurrentWindow(*scene)) {
+        window->body.colorStack.push_back(ReadHexColor(value));
+    }
+    return StatePlaying;
+}
+
+int ColorEndCommand::Execute(IScenarioScene* scene, Element&)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || InJumpMode(*conductor) || conductor->insideSelectItem) return StatePlaying;
+    Objects::TextBox* window = CurrentWindow(*scene);
+    // The bottom entry is the window's own colour and stays.
+    if (window != nullptr && window->body.colorStack.size() > 1) window->body.colorStack.pop_back();
+    return StatePlaying;
+}
+
+int RubyCommand::Execute(IScenarioScene* scene, Element& element)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || InJumpMode(*conductor)) return StatePlaying;
+    const std::string reading = element.GetAttribute("value");
+    if (reading.empty()) return StatePlaying;
+    if (Objects::TextBox* window = CurrentWindow(*scene)) window->body.BeginRuby(reading);
+    return StatePlaying;
+}
+
+int RubyEndCommand::Execute(IScenarioScene* scene, Element&)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || InJumpMode(*conductor)) return StatePlaying;
+    Objects::TextBox* window = CurrentWindow(*scene);
+    if (window == nullptr) return StatePlaying;
+    Objects::DecorativeText& body = window->body;
+    if (Objects::Ruby* ruby = body.GetLastRuby(); ruby != nullptr && body.rubyOpen == 1) {
+        // The reading is set in the body's face at the ruby size.
+        const std::string face = Utility::StripTrailingDigits(body.fontKey);
+        ruby->fontKey = face.empty() ? body.fontKey : face;
+    }
+    const int firstBase = body.EndRuby(StoryLetterColor(*window));
+    for (int index = firstBase; index < static_cast<int>(body.letters.size()); ++index) window->AddTipLetter(index);
+    return StatePlaying;
+}
+
+int PBCommand::Execute(IScenarioScene* scene, Element&)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr) return StateTextWait;
+    if (InJumpMode(*conductor)) return StatePlaying;
+    if (Objects::TextBox* window = CurrentWindow(*scene)) window->CommitToHistory();
+    conductor->waitStart = Platform::timeGetTime();
+    conductor->pageEnded = true;
+    return StateTextWait;
+}
+
+int TextBoxCommand::Execute(IScenarioScene* scene, Element& element)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || !ModeAgreesWithSelectItem(*conductor)) return StatePlaying;
+    Objects::TextBox* window = CurrentWindow(*scene);
+    if (window == nullptr) return StatePlaying;
+    if (element.GetAttribute("visible") != "off") return OpenDialogueWindow(*scene) ? StateTextBoxWait : StatePlaying;
+    if (window->openState == Objects::TextBoxClosed || window->openState == Objects::TextBoxClosing)
+        return StatePlaying;
+    window->SetOpenState(Objects::TextBoxClosing);
+    // The player cannot bring back a window the script took away.
+    window->scriptHidden = 1;
+    return StateTextBoxWait;
+}
+
+int TipsCommand::Execute(IScenarioScene* scene, Element& element)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || InJumpMode(*conductor)) return StatePlaying;
+    const std::string term = element.GetAttribute("name");
+    if (term.empty()) {
+        Debug::DebugManager::Log("<tips>：nameの指定が必要です。");
+        return StatePlaying;
+    }
+    if (auto* tips = GameData::TipsManager::GetInstance()) tips->Unlock(term);
+    if (Objects::TextBox* window = CurrentWindow(*scene)) window->tipWord = term;
+    return StatePlaying;
+}
+
+int TipsEndCommand::Execute(IScenarioScene* scene, Element&)
+{
+    if (ConductorOf(scene) == nullptr) return StatePlaying;
+    if (Objects::TextBox* window = CurrentWindow(*scene)) window->tipWord.clear();
+    return StatePlaying;
+}
+
+int PlaceCommand::Execute(IScenarioScene* scene, Element& element)
+{
+    ScenarioConductor* conductor = ConductorOf(scene);
+    if (conductor == nullptr || conductor->readingMode >= ReadSkipRead || conductor->insideSelectItem)
+        return StatePlaying;
+    const std::string placeName = element.GetAttribute("name");
+    Objects::ObjectManager* objects = scene->GetObjectManager();
+    if (placeName.empty() || objects == nullptr) return StatePlaying;
+    if (Objects::Object* old = objects->FindObject(UiLayer, PlaceObjectName)) objects->MarkForDelete(old);
+    auto caption = std::make_unique<Objects::Place>();
+    caption->Initialize();
+    caption->Show(placeName);
+    objects->AddObject(caption.get(), UiLayer);
+    if (objects->Holds(caption.get())) caption.release();
+    return StatePlaying;
+}
+
+ZANDREL_COMMAND("letter", LetterCommand);
+ZANDREL_COMMAND("name", NameCommand);
+ZANDREL_COMMAND("monologue", MonologueCommand);
+ZANDREL_COMMAND("/monologue", MonologueEndCommand);
+ZANDREL_COMMAND("font", FontCommand);
+ZANDREL_COMMAND("/font", FontEndCommand);
+ZANDREL_COMMAND("color", ColorCommand);
+ZANDREL_COMMAND("/color", ColorEndCommand);
+ZANDREL_COMMAND("ruby", RubyCommand);
+ZANDREL_COMMAND("/ruby", RubyEndCommand);
+ZANDREL_COMMAND("pb", PBCommand);
+ZANDREL_COMMAND("textbox", TextBoxCommand);
+ZANDREL_COMMAND("tips", TipsCommand);
+ZANDREL_COMMAND("/tips", TipsEndCommand);
+ZANDREL_COMMAND("place", PlaceCommand);
+
+}  // namespace Scenario

@@ -1,0 +1,257 @@
+// The text and message-window commands on the real message windows: letters and line breaks,
+// the colour stack, fonts, ruby readings, dictionary terms, the speaker line and the windows'
+// opening and closing, the page end and the place caption.
+
+#include "StoryStage.h"
+
+#include "objects/TextRules.h"
+#include "utility/SharedConstants.h"
+#include "windows/Place.h"
+
+namespace {
+
+using namespace StoryTesting;
+using Scenario::StatePlaying;
+using Scenario::StateTextBoxWait;
+using Scenario::StateTextWait;
+
+class TextCommandsTest : public StoryStage {
+protected:
+    std::uint32_t LetterColor(std::size_t index) { return Dialogue().body.letters.at(index)->board->vertex->colors[0]; }
+    int LetterHeight(std::size_t index) { return Dialogue().body.letters.at(index)->board->vertex->height; }
+};
+
+TEST_F(TextCommandsTest, APageOfLettersColoursAndFontsGoesIntoTheDialogueWindow)
+{
+    Play("page", "＠アリス\n"
+                 "赤<color value=\"ff0000\">赤</color>白</color>\n"
+                 "<font name=\"ＭＳ ゴシック\" size=\"30\">a</font>b\n"
+                 "<pb>\n");
+    Objects::TextBox& window = Dialogue();
+    EXPECT_EQ(screen.CurrentTextBoxName(), "dialogue");
+    EXPECT_EQ(window.speakerName, "アリス");
+    EXPECT_EQ(window.scriptLine, 0);
+    EXPECT_EQ(window.body.text, "赤赤白<br>ab<br>") << "every line feed ends its line in the text";
+    ASSERT_EQ(Letters(window.body), "#####");
+    EXPECT_EQ(LetterColor(0), WindowColor);
+    EXPECT_EQ(LetterColor(1), 0xFF0000u);
+    EXPECT_EQ(LetterColor(2), WindowColor) << "a second /color never pops the window's own colour";
+    EXPECT_EQ(window.body.colorStack.size(), 1u);
+    EXPECT_GT(LetterHeight(3), LetterHeight(4)) << "the font tag's size, then the window's own";
+    EXPECT_EQ(window.body.fontKey, "ＭＳ ゴシック22");
+    // Two line feeds: the pen stands at the start of the third line.
+    EXPECT_EQ(window.body.penX, 0);
+    EXPECT_EQ(window.body.penY, 2 * window.body.lineHeight);
+    EXPECT_EQ(window.body.letters[3]->y, window.body.lineHeight);
+    // The page went to the backlog with its jump-back snapshot.
+    EXPECT_EQ(history->Count(), 1);
+    EXPECT_EQ(screen.backlogSnapshots, 1);
+    EXPECT_TRUE(conductor->pageEnded);
+    EXPECT_EQ(conductor->waitStart, now);
+}
+
+TEST_F(TextCommandsTest, RubyReadingIsCentredTenPixelsAboveItsBaseInTheBodysFace)
+{
+    Play("ruby", "＠A\n"
+                 "今日は<ruby value=\"あいう\">漢字</ruby>\n"
+                 "<pb>\n");
+    Objects::DecorativeText& body = Dialogue().body;
+    ASSERT_EQ(body.rubies.size(), 1u);
+    const Objects::Ruby& ruby = *body.rubies[0];
+    EXPECT_EQ(ruby.firstLetterIndex, 3);
+    EXPECT_EQ(ruby.shown, 1);
+    EXPECT_EQ(ruby.fontKey, "ＭＳ ゴシック12");
+    ASSERT_EQ(Letters(ruby.readingText), "###");
+    ASSERT_EQ(Letters(body), "#####");
+    EXPECT_EQ(body.text, "今日は漢字<br>");
+    const int x0 = body.letters[3]->x;
+    const int baseWidth = body.letters[4]->x + body.letters[4]->board->vertex->width + body.letterSpacing - x0;
+    const int readingWidth = ruby.readingText.penX;
+    EXPECT_EQ(static_cast<int>(ruby.readingText.x), static_cast<int>(body.x) + x0 + (baseWidth - readingWidth) / 2);
+    EXPECT_EQ(static_cast<int>(ruby.readingText.y), static_cast<int>(body.y) - 10);
+    EXPECT_GT(LetterHeight(3), ruby.readingText.letters[0]->board->vertex->height) << "the reading is set smaller";
+}
+
+TEST_F(TextCommandsTest, TermLettersTakeTheTermColourAndBecomeClickableOnceRevealed)
+{
+    Play("term", "＠A\n"
+                 "<color value=\"ff0000\">この<tips name=\"用語A\">用<ruby value=\"ご\">語</ruby></tips>だ</color>\n"
+                 "<pb>\n");
+    Objects::TextBox& window = Dialogue();
+    EXPECT_EQ(system->GetValue("用語A"), 1) << "writing the term unlocks it in the dictionary";
+    EXPECT_TRUE(window.tipWord.empty());
+    ASSERT_EQ(Letters(window.body), "#####");
+    EXPECT_EQ(LetterColor(1), 0xFF0000u);
+    EXPECT_EQ(LetterColor(2), TermColor) << "the term colour wins over the colour stack";
+    EXPECT_EQ(LetterColor(3), TermColor) << "a ruby base letter inside a term";
+    EXPECT_EQ(LetterColor(4), 0xFF0000u);
+    ASSERT_EQ(window.tipAreas.size(), 2u);
+    EXPECT_EQ(window.tipAreas.count(2), 1u);
+    EXPECT_EQ(window.tipAreas.count(3), 1u);
+    const Objects::TipArea& area = *window.tipAreas.find(2)->second;
+    EXPECT_EQ(area.tipName, "用語A");
+    EXPECT_EQ(area.left, static_cast<int>(window.body.x) + window.body.letters[2]->x);
+
+    // Clickable only once the window shows it and the typewriter reached it.
+    const Input::Point onTerm{area.left + 2, area.top + 2};
+    EXPECT_EQ(window.HitTestTip(onTerm), nullptr);
+    window.SetOpenState(Objects::TextBoxOpen);
+    window.body.ShowAllLetters();
+    ASSERT_NE(window.HitTestTip(onTerm), nullptr);
+    EXPECT_EQ(window.HitTestTip(onTerm)->tipName, "用語A");
+}
+
+TEST_F(TextCommandsTest, TermAreasPointOnlyAtLettersThatWereAdded)
+{
+    Objects::TextBox& window = Dialogue();
+    window.tipWord = "用語A";
+    Scenario::AddStoryLetter(window, "\n");
+    EXPECT_TRUE(window.tipAreas.empty()) << "a line feed is no letter";
+    Scenario::AddStoryLetter(window, "\u200b");  // no width: it gets no glyph and is not added
+    EXPECT_TRUE(window.body.letters.empty());
+    EXPECT_TRUE(window.tipAreas.empty());
+    Scenario::AddStoryLetter(window, "語");
+    ASSERT_EQ(window.tipAreas.size(), 1u);
+    EXPECT_EQ(window.tipAreas.begin()->first, 0);
+    EXPECT_EQ(window.body.text, "<br>語");
+}
+
+TEST_F(TextCommandsTest, SpeakerLineOpensTheDialogueOnceAndFillsTheHeroinesNames)
+{
+    Scenario::NameCommand name;
+    Objects::TextBox& dialogue = Dialogue();
+    play->givenname = "花子";
+    play->familyname = "";  // the name entry never writes it
+    EXPECT_EQ(Run(name, "name", {{"value", "%family%%name%"}}, 7), StatePlaying);
+    EXPECT_EQ(dialogue.openState, Objects::TextBoxOpening);
+    EXPECT_EQ(dialogue.speakerName, "花子");
+    EXPECT_EQ(dialogue.speakerIsHeroine, 1);
+    EXPECT_EQ(dialogue.scriptLine, 7);
+    EXPECT_EQ(play->scriptline, 7);
+    for (int i = 0; i < 40; ++i) dialogue.Update();
+    ASSERT_EQ(dialogue.openState, Objects::TextBoxOpen);
+
+    Run(name, "name", {{"value", "アリス"}}, 9);
+    EXPECT_EQ(dialogue.openState, Objects::TextBoxOpen) << "a shown window does not open again";
+    EXPECT_EQ(dialogue.speakerIsHeroine, 0);
+
+    Scenario::MonologueCommand monologue;
+    EXPECT_EQ(Run(monologue, "monologue", {}, 12), StateTextBoxWait);
+    EXPECT_EQ(screen.CurrentTextBoxName(), "monologue");
+    EXPECT_EQ(Window("monologue").openState, Objects::TextBoxOpening);
+    EXPECT_EQ(Window("monologue").scriptLine, 12);
+    EXPECT_EQ(play->scriptline, 12);
+    dialogue.SetOpenState(Objects::TextBoxClosed);
+    Run(name, "name", {{"value", "アリス"}}, 14);
+    EXPECT_EQ(screen.CurrentTextBoxName(), "dialogue");
+    EXPECT_EQ(dialogue.openState, Objects::TextBoxOpening) << "after a monologue the dialogue opens again";
+
+    Scenario::MonologueEndCommand monologueEnd;
+    EXPECT_EQ(Run(monologueEnd, "/monologue"), StateTextBoxWait);
+    EXPECT_EQ(dialogue.openState, Objects::TextBoxClosing);
+}
+
+TEST_F(TextCommandsTest, TextBoxTagFollowsTheModeAndTheSelectItem)
+{
+    struct Case {
+        int mode;
+        bool insideSelectItem;
+        bool acts;
+    };
+    const Case cases[] = {{Scenario::ReadNormal, false, true},
+                          {Scenario::ReadNormal, true, false},
+                          {Scenario::ReadSkipAll, false, true},
+                          {Scenario::ReadJump, false, false},
+                          {Scenario::ReadJump, true, true}};
+    Scenario::TextBoxCommand textbox;
+    for (const Case& c : cases) {
+        Objects::TextBox& dialogue = Dialogue();
+        dialogue.SetOpenState(Objects::TextBoxOpen);
+        dialogue.scriptHidden = 0;
+        conductor->readingMode = c.mode;
+        conductor->insideSelectItem = c.insideSelectItem;
+        const int result = Run(textbox, "textbox", {{"visible", "off"}});
+        if (!c.acts) {
+            EXPECT_EQ(result, StatePlaying) << c.mode << c.insideSelectItem;
+            EXPECT_EQ(dialogue.openState, Objects::TextBoxOpen);
+            continue;
+        }
+        const bool skipping = c.mode == Scenario::ReadSkipAll;
+        EXPECT_EQ(result, StateTextBoxWait) << c.mode << c.insideSelectItem;
+        EXPECT_EQ(dialogue.openState, skipping ? Objects::TextBoxClosed : Objects::TextBoxClosing);
+        EXPECT_EQ(dialogue.scriptHidden, 1) << "the player may not bring it back";
+        EXPECT_EQ(Run(textbox, "textbox", {{"visible", "off"}}), StatePlaying) << "already leaving";
+        EXPECT_EQ(Run(textbox, "textbox"), StateTextBoxWait);
+        EXPECT_EQ(dialogue.openState, skipping ? Objects::TextBoxOpen : Objects::TextBoxOpening);
+    }
+}
+
+TEST_F(TextCommandsTest, JumpModeSkipsThePageButEndTagsStillAct)
+{
+    conductor->readingMode = Scenario::ReadJump;
+    Objects::TextBox& dialogue = Dialogue();
+    dialogue.tipWord = "用語A";
+    Scenario::LetterCommand letter;
+    Scenario::PBCommand pb;
+    Scenario::FontCommand font;
+    Scenario::FontEndCommand fontEnd;
+    Scenario::TipsEndCommand tipsEnd;
+    dialogue.body.fontKey = "X30";
+    EXPECT_EQ(Run(letter, "letter", {{"value", "a"}}), StatePlaying);
+    EXPECT_EQ(Run(pb, "pb"), StatePlaying);
+    Run(font, "font", {{"name", "Y"}, {"size", "40"}});
+    EXPECT_TRUE(dialogue.body.letters.empty());
+    EXPECT_FALSE(conductor->pageEnded);
+    EXPECT_EQ(dialogue.body.fontKey, "X30");
+    Run(fontEnd, "/font");
+    Run(tipsEnd, "/tips");
+    EXPECT_EQ(dialogue.body.fontKey, "ＭＳ ゴシック22");
+    EXPECT_TRUE(dialogue.tipWord.empty());
+
+    Scenario::Element any("pb", 0);
+    EXPECT_EQ(pb.Execute(nullptr, any), StateTextWait) << "outside a story screen the page end still waits";
+}
+
+TEST_F(TextCommandsTest, MissingAttributesAreLoggedAndChangeNothing)
+{
+    Scenario::FontCommand font;
+    Scenario::ColorCommand color;
+    Scenario::TipsCommand tipsTag;
+    Run(font, "font", {{"size", "30"}});
+    Run(font, "font", {{"name", "X"}});
+    Run(color, "color", {{"other", "1"}});
+    Run(tipsTag, "tips", {{"other", "1"}});
+    EXPECT_TRUE(Logged("<font>：nameの指定が必要です。"));
+    EXPECT_TRUE(Logged("<font>:sizeの指定が必要です。"));
+    EXPECT_TRUE(Logged("<color>：valueの指定が必要です。"));
+    EXPECT_TRUE(Logged("<tips>：nameの指定が必要です。"));
+    EXPECT_EQ(Dialogue().body.fontKey, "ＭＳ ゴシック22");
+    EXPECT_EQ(Dialogue().body.colorStack.size(), 1u);
+    EXPECT_TRUE(Dialogue().tipWord.empty());
+    EXPECT_EQ(Scenario::ReadHexColor("zz"), 0u);
+    EXPECT_EQ(Scenario::ReadHexColor("12abCD99"), 0x12ABCDu) << "six digits at most";
+}
+
+TEST_F(TextCommandsTest, PlaceCaptionReplacesTheLastOneAndIsSkippedWhileSkipping)
+{
+    Scenario::PlaceCommand place;
+    Run(place, "place", {{"name", "教室"}});
+    Objects::Object* first = objects->FindObject(20, PlaceObjectName);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(dynamic_cast<Objects::Place*>(first), nullptr);
+    Run(place, "place", {{"name", "屋上"}});
+    const auto& pending = objects->PendingDeletions();
+    EXPECT_NE(std::find(pending.begin(), pending.end(), first), pending.end()) << "the old caption goes";
+
+    for (const int mode : {Scenario::ReadSkipRead, Scenario::ReadSkipAll, Scenario::ReadJump}) {
+        conductor->readingMode = mode;
+        std::vector<Objects::Object*> before;
+        objects->GetLayerObjects(20, before);
+        Run(place, "place", {{"name", "廊下"}});
+        std::vector<Objects::Object*> after;
+        objects->GetLayerObjects(20, after);
+        EXPECT_EQ(after.size(), before.size()) << mode;
+    }
+}
+
+}  // namespace
