@@ -28,6 +28,7 @@
 #include "scenario/CommandManager.h"
 #include "scenario/HistoryManager.h"
 #include "scenario/ScenarioConductor.h"
+#include "scenario/SelectState.h"
 #include "scenario/TextBoxWindow.h"
 #include "scenario/commands/ChoiceCommands.h"
 #include "scenario/commands/FlowCommands.h"

@@ -1,0 +1,212 @@
+// The flow and variable commands on fixture scripts: conditions with and without else and end
+// tags, the left-to-right combination of comparisons, jumps to blocks and files, variable
+// arithmetic, random values, waits, the end of the story and the save prompt.
+
+#include "StoryStage.h"
+
+namespace {
+
+using namespace StoryTesting;
+using Scenario::StatePlaying;
+
+class FlowCommandsTest : public StoryStage {
+protected:
+    // The text of every page the script shows, clicking through each, until it ends.
+    std::vector<std::string> Pages(const std::string& name, const std::string& text)
+    {
+        Script(name, text);
+        conductor->Start(name);
+        std::vector<std::string> pages;
+        for (int page = 0; page < 10; ++page) {
+            if (!RunUntil(Scenario::StateTextWait, 30)) break;
+            pages.push_back(Dialogue().body.text);
+            Advance();
+        }
+        return pages;
+    }
+};
+
+TEST_F(FlowCommandsTest, ConditionsTakeTheirBranchWithOrWithoutElseAndEnd)
+{
+    struct Case {
+        const char* script;
+        int x;
+        std::vector<std::string> pages;
+    };
+    const char* full = "<if condition=\"x==1\">\nT\n<pb>\n<else>\nF\n<pb>\n</if>\nE\n<pb>\n";
+    const Case cases[] = {
+        {full, 1, {"T<br>", "E<br>"}},
+        {full, 0, {"F<br>", "E<br>"}},
+        {"<if condition=\"x==1\">\nT\n<pb>\n</if>\nE\n<pb>\n", 0, {"E<br>"}},            // no else
+        {"<if condition=\"x==1\">\nT\n<pb>\n<else>\nF\n<pb>\nE\n<pb>\n", 0, {"F<br>", "E<br>"}},  // no end
+        {"<if condition=\"x==1\">\nT\n<pb>\nF\n<pb>\nE\n<pb>\n", 0, {"T<br>", "F<br>", "E<br>"}},  // neither
+        // Malformed: the true branch runs and the flag keeps its value (0 after the start), so the
+        // else does not skip the false branch.
+        {"<if condition=\"x\">\nT\n<pb>\n<else>\nF\n<pb>\n</if>\nE\n<pb>\n", 0, {"T<br>", "F<br>", "E<br>"}},
+    };
+    variables->Add("x", 0);
+    int n = 0;
+    for (const Case& c : cases) {
+        variables->Set("x", c.x);
+        EXPECT_EQ(Pages("if" + std::to_string(n++), c.script), c.pages) << c.script << " x=" << c.x;
+    }
+}
+
+TEST_F(FlowCommandsTest, IfFlagIsSetByTheConditionKeptByAMalformedOneAndClearedByTheEnd)
+{
+    variables->Add("x", 1);
+    Scenario::IfCommand ifTag;
+    Scenario::EndIfCommand endIf;
+    Run(ifTag, "if", {{"condition", "x==1"}});
+    EXPECT_TRUE(conductor->ifFlag);
+    EXPECT_EQ(play->ifflags, 1);
+    Run(ifTag, "if", {{"condition", "x=1"}});
+    EXPECT_TRUE(conductor->ifFlag) << "a malformed condition changes nothing";
+    Run(endIf, "/if");
+    EXPECT_FALSE(conductor->ifFlag);
+    EXPECT_EQ(play->ifflags, 0);
+
+    Scenario::ElseCommand elseTag;
+    Script("noend", "<else>\nA\n");
+    conductor->currentScript = "noend";
+    conductor->ifFlag = true;
+    Run(elseTag, "else");
+    EXPECT_TRUE(Logged("</if> is not found.\n"));
+}
+
+TEST_F(FlowCommandsTest, ComparisonsCombineStrictlyFromLeftToRight)
+{
+    variables->Add("a", 1);
+    variables->Add("b", 0);
+    variables->Add("c", 0);
+    system->Add("flagS", 5);
+    const std::pair<const char*, std::optional<bool>> cases[] = {
+        {"a==1|b==1&c==1", false},  // (true or false) and false
+        {"&a==1", true},            // a leading separator is ignored
+        {"a==1|", true},            // so is a trailing one
+        {"a==0||a==1", true},       // in a run the first separator decides
+        {"zz==0", true},            // an unknown variable compares 0
+        {"a==b", false},            // a right side naming a variable compares its value
+        {"b==c", true},
+        {"flagS>=5&a==1", true},    // system variables too
+        {"a>=1&x", std::nullopt},   // one malformed comparison spoils the condition
+    };
+    for (const auto& [condition, expected] : cases) EXPECT_EQ(Scenario::EvaluateCondition(condition), expected) << condition;
+}
+
+TEST_F(FlowCommandsTest, ValueAndRandomChangeTheirVariable)
+{
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {{"5", 5}, {"+2", 12}, {"-3", 7}, {"1+2", 12}, {"+-3", 10}, {"+x", 10}, {"3a", 10}};
+    Scenario::ValueCommand value;
+    variables->Add("v", 10);
+    for (const Case& c : cases) {
+        variables->Set("v", 10);
+        Run(value, "value", {{"name", "v"}, {"value", c.value}});
+        EXPECT_EQ(variables->GetValue("v"), c.expected) << c.value;
+    }
+    EXPECT_TRUE(Logged("<value>: 符号に誤りがあります。(v)"));
+    Run(value, "value", {{"name", "nothing"}, {"value", "1"}});
+    EXPECT_TRUE(Logged("<value>：変数が見つかりません。(nothing)"));
+    system->Add("sys", 1);
+    Run(value, "value", {{"name", "sys"}, {"value", "+4"}});
+    EXPECT_EQ(system->GetValue("sys"), 5) << "a system variable is stored in its own store";
+    variables->Set("v", 2147483647);
+    Run(value, "value", {{"name", "v"}, {"value", "+1"}});
+    EXPECT_EQ(variables->GetValue("v"), -2147483647 - 1) << "32-bit arithmetic wraps";
+
+    Scenario::RandomCommand random;
+    variables->Add("r", 99);
+    Run(random, "random", {{"value", "r"}, {"upper", "1"}});
+    EXPECT_EQ(variables->GetValue("r"), 0);
+    variables->Set("r", 99);
+    Run(random, "random", {{"value", "r"}, {"upper", "0"}});
+    EXPECT_EQ(variables->GetValue("r"), 0);
+    EXPECT_TRUE(Logged("<random>：upperは1以上を指定してください。(0)"));
+    Utility::srand(12345);
+    for (int i = 0; i < 50; ++i) {
+        Run(random, "random", {{"value", "r"}, {"upper", "100000"}});
+        EXPECT_LE(variables->GetValue("r"), 32767);
+        Run(random, "random", {{"value", "r"}, {"upper", "6"}});
+        EXPECT_GE(variables->GetValue("r"), 0);
+        EXPECT_LT(variables->GetValue("r"), 6);
+    }
+    Run(random, "random", {{"upper", "6"}});
+    EXPECT_TRUE(Logged("<random>: valueの指定が必要です"));
+}
+
+TEST_F(FlowCommandsTest, WaitsByTheirAttributes)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> attributes;
+        int result;
+        int length;
+    };
+    const Case cases[] = {{{}, Scenario::StatePlaying, 0},
+                          {{{"time", "500"}}, Scenario::StateTimeWait, 500},
+                          {{{"key", "true"}, {"time", "3000"}}, Scenario::StateKeyWait, 3000},
+                          {{{"key", "yes"}, {"time", "200"}}, Scenario::StateTimeWait, 200},
+                          {{{"key", "yes"}}, Scenario::StateTimeWait, 0}};
+    Scenario::WaitCommand wait;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(wait, "wait", c.attributes), c.result);
+        EXPECT_EQ(conductor->waitLength, c.length);
+        EXPECT_EQ(conductor->waitStart, now);
+    }
+    conductor->insideSelectItem = true;
+    EXPECT_EQ(Run(wait, "wait", {{"time", "500"}}), StatePlaying);
+    conductor->insideSelectItem = false;
+    conductor->readingMode = Scenario::ReadJump;
+    EXPECT_EQ(Run(wait, "wait", {{"key", "true"}}), StatePlaying);
+}
+
+TEST_F(FlowCommandsTest, JumpsLandAfterTheirBlockInThisScriptOrAnother)
+{
+    Script("other", "X\n<block name=\"far\">\nO\n<pb>\n");
+    EXPECT_EQ(Pages("jumps", "<jump block=\"b2\">\nskipped\n<pb>\n<block name=\"b2\">\nB\n<pb>\n"
+                             "<jump file=\"other\" block=\"far\">\n"),
+              (std::vector<std::string>{"B<br>", "O<br>"}));
+    EXPECT_EQ(play->scriptfile, "other");
+    EXPECT_EQ(play->scriptline, 2) << "a save resumes after the block line";
+    EXPECT_EQ(screen.returns, 1) << "the end of the other script ends the story";
+
+    // A block that is not there: the story meets the end of the script.
+    screen.returns = 0;
+    EXPECT_TRUE(Pages("missing", "<jump block=\"nowhere\">\nA\n<pb>\n").empty());
+    EXPECT_EQ(screen.returns, 1);
+    EXPECT_EQ(conductor->stateId, Scenario::StateNone);
+}
+
+TEST_F(FlowCommandsTest, EndEndingAndSavePromptHandOver)
+{
+    Scenario::ScenarioEndCommand end;
+    Scenario::EndingCommand ending;
+    Scenario::AskSaveCommand askSave;
+    Scenario::TestScriptCommand testTag;
+    EXPECT_EQ(Run(end, "scenarioend"), Scenario::StateNone);
+    EXPECT_EQ(screen.returns, 1);
+    EXPECT_EQ(Run(testTag, "test"), Scenario::StateNone);
+
+    sounds->Load("bgm_a", Audio::SoundTypeBgm);
+    sounds->Play("bgm_a", 1);
+    EXPECT_EQ(Run(ending, "ending"), Scenario::StateSceneWait);
+    EXPECT_EQ(sounds->FadeEntryCount(), 1u);
+
+    Objects::TextBox& dialogue = Dialogue();
+    dialogue.SetOpenState(Objects::TextBoxOpen);
+    EXPECT_EQ(Run(askSave, "asksave", {}, 20), Scenario::StateSceneWait);
+    EXPECT_EQ(play->scriptline, 21) << "a save at the prompt resumes after it";
+    EXPECT_EQ(screen.jumpEnds, 0);
+    EXPECT_EQ(dialogue.openState, Objects::TextBoxOpen);
+    conductor->readingMode = Scenario::ReadJump;
+    Run(askSave, "asksave", {}, 30);
+    EXPECT_EQ(screen.jumpEnds, 1);
+    EXPECT_EQ(conductor->readingMode, Scenario::ReadNormal);
+    EXPECT_EQ(dialogue.openState, Objects::TextBoxClosed) << "the window is hidden at once";
+    EXPECT_EQ(play->scriptline, 31);
+}
+
+}  // namespace
