@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -58,9 +59,18 @@ SAMPLE_STEP(20, "databases")
     const auto schema = Sample::Game::SourceFolder() / "schema";
     const auto rows = Sample::Game::SourceFolder() / "content" / "database";
     const auto system = game.ProgramFolder();
-    // The extras screens' rows stand in a file of their own.
-    BuildDatabase(game, system / "gamedata.qved",
-                  {schema / "gamedata.sql", rows / "gamedata_rows.sql", rows / "gamedata_extras_rows.sql"});
+    // The game's rows, then the rows each part of the sample adds in files of its own
+    // (gamedata_extras_rows.sql, gamedata_story.sql, ...), in name order.
+    std::vector<std::filesystem::path> gameRows = {schema / "gamedata.sql", rows / "gamedata_rows.sql"};
+    std::vector<std::filesystem::path> partRows;
+    for (const auto& entry : std::filesystem::directory_iterator(rows)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("gamedata_", 0) == 0 && name != "gamedata_rows.sql" && entry.path().extension() == ".sql")
+            partRows.push_back(entry.path());
+    }
+    std::sort(partRows.begin(), partRows.end());
+    gameRows.insert(gameRows.end(), partRows.begin(), partRows.end());
+    BuildDatabase(game, system / "gamedata.qved", gameRows);
     BuildDatabase(game, system / "savedata.qved", {schema / "savedata.sql", rows / "savedata_rows.sql"});
     WriteScrambled(game, system / "gamedata.qved", system / "gd.dat");
     WriteScrambled(game, system / "savedata.qved", system / "sd.dat");

@@ -12,6 +12,7 @@
 
 #include "Generator.h"
 #include "OggEncoder.h"
+#include "SampleVoices.h"
 
 namespace {
 
@@ -161,6 +162,11 @@ void WriteSound(const Sample::Game& game, const char* folder, const char* name, 
 }
 
 }  // namespace
+
+void Sample::WriteSpokenLine(const Game& game, const std::string& name, double seconds, double pitch, unsigned seed)
+{
+    WriteSound(game, "Voice", name.c_str(), Voice(22050, seconds, pitch, seed));
+}
 
 SAMPLE_STEP(30, "sounds")
 {

@@ -227,8 +227,8 @@ TEST(ReadMarksTest, MarkersScanAndRoundTrip)
 
 namespace {
 
-// The sample game's scripts, as the build stored them: each reads to its end, and every block
-// a jump names is there.
+// The sample game's scripts, as the build stored them: each reads to its end, and every script
+// and block a jump names is there.
 TEST(SampleScriptsTest, ReadWholeAndJumpsLand)
 {
     const std::filesystem::path game = std::filesystem::path(ZANDREL_BINARY_DIR) / "game";
@@ -238,7 +238,7 @@ TEST(SampleScriptsTest, ReadWholeAndJumpsLand)
     play.givenname = "花子";
     play.familyname = "山田";
     std::map<std::string, std::vector<std::string>> letters;  // per script, text lines joined
-    for (const char* name : {"start", "grammar"}) {
+    for (const char* name : {"start", "grammar", "story_sea", "story_hill", "story_end"}) {
         ElementCollector queue;
         ScenarioParser reader(&queue);
         ASSERT_TRUE(reader.Open(name)) << name;
@@ -260,6 +260,8 @@ TEST(SampleScriptsTest, ReadWholeAndJumpsLand)
             }
         }
         for (const auto& [file, block] : jumps) {
+            IO::StdioFileMediator target;
+            EXPECT_TRUE(Scenario::OpenScript(target, file.empty() ? name : file)) << name << " jumps to " << file;
             if (block.empty()) continue;
             int at = 0;
             EXPECT_TRUE(Scenario::BlockSearcher().Search(file.empty() ? name : file, block, at, "block", 0))
