@@ -88,18 +88,23 @@ public:
 
     // The name of the window the story writes to ("dialogue" or "monologue"); the text, voice
     // and choice commands switch it.
-    virtual std::string& CurrentTextBoxName() = 0;
-    // The message window of that name, or null.
-    virtual Objects::TextBox* FindTextBox(const std::string& windowName) = 0;
+    virtual std::string& CurrentTextBoxName() { return currentTextBoxName_; }
+    // The message window of that name, or null (a screen without message windows).
+    virtual Objects::TextBox* FindTextBox(const std::string& /*windowName*/) { return nullptr; }
     // The choices the case tags collected since the last select, in script order.
-    virtual std::vector<CaseItem>& CaseItems() = 0;
+    virtual std::vector<CaseItem>& CaseItems() { return caseItems_; }
     // Leaves jump mode: the black board fades out, the music resumes, the dialogue window opens.
-    virtual void EndJump() = 0;
+    virtual void EndJump() {}
     // Opens the movie screen over the story for a movie of the movie folder; false when no movie
     // screen could be made.
-    virtual bool OpenMovie(const std::string& movieName) = 0;
+    virtual bool OpenMovie(const std::string& /*movieName*/) { return false; }
     // The story is over: back to the screen that opened it, or a new title.
-    virtual void ReturnToCallerOrTitle() = 0;
+    virtual void ReturnToCallerOrTitle() {}
+
+private:
+    // What a screen that keeps no windows or choices of its own hands the commands.
+    std::string currentTextBoxName_ = "dialogue";
+    std::vector<CaseItem> caseItems_;
 };
 
 }  // namespace Scenario

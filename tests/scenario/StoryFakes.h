@@ -83,14 +83,6 @@ public:
     Drawing::MovableCamera* GetStageCamera() override { return &camera; }
     Objects::LayoutObject* GetEventPictureClickLayout() override { return &clickLayout; }
     void SetEventPicturePage(int page) override { picturePage = page; }
-    std::string& CurrentTextBoxName() override { return currentTextBox; }
-    Objects::TextBox* FindTextBox(const std::string&) override { return nullptr; }
-    std::vector<Scenario::CaseItem>& CaseItems() override { return caseItems; }
-    void EndJump() override {}
-    bool OpenMovie(const std::string&) override { return false; }
-    void ReturnToCallerOrTitle() override {}
-    std::string currentTextBox = "dialogue";
-    std::vector<Scenario::CaseItem> caseItems;
 
     FakeWindow window;
     bool hasWindow = true;
