@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchEngine.h"
 #include "app/ChildView.h"
 #include "audio/SoundManager.h"
 #include "drawing/DirectXGraphics.h"
@@ -29,70 +30,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using BenchSupport::Clock;
+using BenchSupport::CpuSeconds;
+using BenchSupport::GraphicsDevice;
+using BenchSupport::StatusKiB;
 
-double CpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// A field of /proc/self/status in KiB.
-double StatusKiB(const std::string& field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
-    }
-    return -1;
-}
-
-// The engine on the sample game with a scripted mouse; frames run at the frame clock's pace.
-class Engine {
+class Engine : public BenchSupport::Engine {
 public:
-    Engine()
-    {
-        root_ = fs::temp_directory_path() / ("zandrel-title-bench-" + std::to_string(::getpid()));
-        fs::create_directories(root_ / "user");
-        fs::create_directories(root_ / "tmp");
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return Platform::Graphics::CreateStandaloneGlAdapter(1024, 576); });
-        CChildView::StartOptions options;
-        options.locations = IO::FileManager::Locations{std::string(ZANDREL_BINARY_DIR) + "/game/System/zandrel",
-                                                       (root_ / "user").string(), (root_ / "tmp").string()};
-        options.input = [this] {
-            auto system = std::make_unique<Platform::Input::ScriptedInputSystem>();
-            input = system.get();
-            return std::unique_ptr<Platform::Input::InputSystem>(std::move(system));
-        };
-        CChildView::SetStartOptionsForTesting(std::move(options));
-        view = std::make_unique<CChildView>();
-        started = view->InitializeEngine();
-    }
-    ~Engine()
-    {
-        view.reset();
-        CChildView::SetStartOptionsForTesting({});
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
-        fs::remove_all(root_);
-    }
-
-    // Runs frames for `seconds` of wall time the way the program's loop does: a step, then a
-    // wait until the next frame is due.
-    void Run(double seconds, const std::function<void()>& eachFrame = {})
-    {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < end) {
-            if (eachFrame) eachFrame();
-            view->Tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(view->MillisecondsUntilNextFrame()));
-        }
-    }
-
+    Engine() : BenchSupport::Engine("title") {}
     void ShowTitle()
     {
         Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
@@ -100,18 +45,7 @@ public:
         // The cross-fade and the first frames of the title.
         Run(1.0);
     }
-
-    fs::path root_;
-    Platform::Input::ScriptedInputSystem* input = nullptr;
-    std::unique_ptr<CChildView> view;
-    bool started = false;
 };
-
-Platform::Graphics::Device* GraphicsDevice()
-{
-    auto* graphics = Drawing::DirectXGraphics::GetInstance();
-    return graphics != nullptr ? graphics->GetDevice() : nullptr;
-}
 
 // Start-up and the logo's first picture: the engine made, then frames until one was presented
 // after the device's first reset.
@@ -199,12 +133,4 @@ BENCHMARK(ChangingTitleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (std::getenv("SDL_AUDIODRIVER") == nullptr) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchSupport::RunBenchmarks(argc, argv); }

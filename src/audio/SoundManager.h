@@ -86,7 +86,7 @@ public:
     int IsVoiceEnabled(const std::string& soundName) const;
 
     // Save data: the music and the looping sound effects of a slot (table sounddata).
-    void Serialize(SQLite::Connection& connection, int slotId);
+    bool Serialize(SQLite::Connection& connection, int slotId);
     void Deserialize(SQLite::Connection& connection, int slotId);
 
     // The tick: notify, collect, fades, voice mute, ducking.

@@ -10,16 +10,16 @@
 
 namespace Audio {
 
-void SoundManager::Serialize(SQLite::Connection& connection, int slotId)
+bool SoundManager::Serialize(SQLite::Connection& connection, int slotId)
 {
     // Deletion and insertion share one transaction: a failure keeps the slot's previous rows.
     SQLite::Transaction transaction(connection);
-    if (!transaction.IsOpen()) return;
+    if (!transaction.IsOpen()) return false;
     char sql[128];
     std::snprintf(sql, sizeof sql, "DELETE FROM sounddata WHERE playdata_id = %d", slotId);
-    if (!connection.Execute(sql)) return;
+    if (!connection.Execute(sql)) return false;
     auto statement = connection.Prepare("INSERT INTO sounddata (playdata_id, filename, type, loop) VALUES (?, ?, ?, ?)");
-    if (!statement) return;
+    if (!statement) return false;
     bool ok = true;
     {
         std::lock_guard lock(lock_);
@@ -36,7 +36,7 @@ void SoundManager::Serialize(SQLite::Connection& connection, int slotId)
             if (!ok) break;
         }
     }
-    transaction.Finish(ok);
+    return transaction.Finish(ok);
 }
 
 void SoundManager::Deserialize(SQLite::Connection& connection, int slotId)

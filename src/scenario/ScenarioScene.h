@@ -80,6 +80,10 @@ public:
     virtual IStoryWindow* GetCurrentTextBox() = 0;
     // Every message window of the screen.
     virtual std::vector<IStoryWindow*> GetTextBoxes() = 0;
+    // Restoring a save slot: the story stops where it is before the rows are read back, and
+    // reads its script up to the stored line and goes on there after.
+    virtual void ResetForLoad() {}
+    virtual void ResumeFromPlayData() {}
     // True while a screen transition holds the story (one that waits for its exchange).
     virtual bool IsTransitionHolding() = 0;
     // The story cannot go on (its script is missing): leave for the title.

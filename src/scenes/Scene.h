@@ -47,6 +47,10 @@ public:
     // The scene stops being current / becomes current (a new scene: before its Initialize).
     virtual void Suspend() {}
     virtual void Resume() {}
+    // The scene is left for good (replaced, or returned from): called after its Suspend and
+    // before the scene that follows resumes, so what it still has running stops before the next
+    // one starts its own.
+    virtual void Leave() {}
 
     virtual void AskReturnToTitle(Controls::Control* sender);
     // Also what closing the window asks while closing is not yet allowed.

@@ -216,6 +216,7 @@ void SceneManager::ReplaceScene(Scene* scene, Scene* old)
     TakeSnapshot();
     scene->caller = nullptr;
     if (old != nullptr) old->Suspend();
+    if (old != nullptr && old != scene) old->Leave();
     scene->Resume();
     current = scene;
     if (old != nullptr && old != scene &&
@@ -230,6 +231,7 @@ void SceneManager::ReturnToCaller(Scene* scene)
     TakeSnapshot();
     Scene* caller = scene->caller;
     scene->Suspend();
+    scene->Leave();
     caller->Resume();
     current = caller;
     if (std::find(pendingDelete_.begin(), pendingDelete_.end(), scene) == pendingDelete_.end())

@@ -18,6 +18,10 @@
 #include "io/DataBaseManager.h"
 #include "io/FileManager.h"
 #include "io/PackedFileManager.h"
+#include "scenario/AlreadyReadTextManager.h"
+#include "scenario/CommandManager.h"
+#include "scenario/HistoryManager.h"
+#include "scenario/SaveManager.h"
 #include "setting/SettingManager.h"
 #include "utility/Random.h"
 #include "variable/DebugWatches.h"
@@ -38,7 +42,7 @@ void SceneManager::Initialize()
     deviceReady = 1;
 
     LoadRegistry();
-    // command manager
+    (new Scenario::CommandManager())->CreateCommands();
 
     // The first run is the one on which the per-user save database does not exist yet. It makes
     // that file as one unit, with the system variables' start set from the game database in it:
@@ -51,7 +55,7 @@ void SceneManager::Initialize()
         [&gameDb](SQLite::Connection& newSaveDb) { return Variable::SystemVariableManager::WriteStartSet(gameDb, newSaveDb); });
     databases->OpenHistoryDb();
 
-    // save manager
+    new IO::SaveManager();
     auto* preference = new Variable::Preference();
     Audio::ConnectPreferenceVolumes(*preference);
     preference->onDeviceResetDue = [this] { deviceReady = 0; };
@@ -80,10 +84,12 @@ void SceneManager::Initialize()
         ->Open(settings != nullptr ? settings->system.debugWindow : 0, Variable::SystemVariableWatch(),
                Variable::PlayVariableWatch());
 
-    // read-text marks, backlog
+    auto* readMarks = new Scenario::AlreadyReadTextManager();
+    readMarks->SetMarkers(settings != nullptr ? settings->system.alreadyReadTextDelimiter : std::string());
+    new Scenario::HistoryManager();
     preference->Deserialize(saveDb);
     preference->DeserializeCharacterVoices(saveDb);
-    // read marks loaded
+    if (saveDb.IsOpen()) readMarks->Load(saveDb);
     (new Input::MouseDecorater())->Load();
 
     new GameData::AchievementManager(&gameDb);
@@ -115,9 +121,11 @@ void SceneManager::Shutdown()
 {
     IO::DataBaseManager* databases = IO::DataBaseManager::GetInstance();
     Variable::Preference* preference = Variable::Preference::GetInstance();
-    // quick saves deleted
+    auto* saves = IO::SaveManager::GetInstance();
     if (databases != nullptr) {
         SQLite::Connection& saveDb = databases->GetSaveDb();
+        // Quick saves are kept for one run only.
+        if (saves != nullptr && saveDb.IsOpen()) saves->DeleteQuickSaves(saveDb);
         // Options and system variables read only in part at start-up are not written back (their
         // owners refuse and log); a write that fails is logged with where and why.
         if (saveDb.IsOpen() && preference != nullptr) {
@@ -125,11 +133,11 @@ void SceneManager::Shutdown()
             preference->Serialize(saveDb);
             preference->SerializeCharacterVoices(saveDb);
         }
-        // read marks written
+        if (auto* marks = Scenario::AlreadyReadTextManager::GetInstance(); marks && saveDb.IsOpen()) marks->Save(saveDb);
         if (auto* systemVariables = Variable::SystemVariableManager::GetInstance(); systemVariables && saveDb.IsOpen())
             systemVariables->Serialize(saveDb);
     }
-    // backlog deleted
+    if (saves != nullptr && databases != nullptr) saves->DeleteBacklog(databases->GetHistoryDb());
     if (Input::InputManager* input = Input::InputManager::GetInstance()) {
         input->RemoveMouseListener(this);
         input->RemoveKeyboardListener(this);
@@ -146,8 +154,10 @@ void SceneManager::Shutdown()
     delete Effects::EffectManager::GetInstance();
     // backlog, read marks
     delete Variable::VariableManager::GetInstance();
+    delete Scenario::HistoryManager::GetInstance();
+    delete Scenario::AlreadyReadTextManager::GetInstance();
     delete Variable::SystemVariableManager::GetInstance();
-    // commands
+    delete Scenario::CommandManager::GetInstance();
     delete Variable::PlayData::GetInstance();
     delete Drawing::TextureBoardManager::GetInstance();
     delete Audio::SoundManager::GetInstance();
@@ -162,7 +172,7 @@ void SceneManager::Shutdown()
     // archives (when created)
     delete IO::PackedFileManager::GetInstance();
     delete preference;
-    // save manager
+    delete saves;
     if (databases != nullptr) {
         databases->Close();
         delete databases;

@@ -1,11 +1,13 @@
 #include "scenes/TitleScene.h"
 
+
 #include "audio/SoundManager.h"
 #include "controls/Button.h"
 #include "drawing/DirectXGraphics.h"
 #include "io/DataBaseManager.h"
 #include "platform/system/Clock.h"
 #include "scenario/HistoryManager.h"
+#include "scenario/SaveManager.h"
 #include "scenes/OpeningScenes.h"
 #include "scenes/SceneManager.h"
 #include "scenes/SceneRegistry.h"
@@ -70,8 +72,14 @@ void TitleScene::Initialize()
     SceneManager* manager = SceneManager::GetInstance();
     // A new title is a clean start: the screens left below it (a finished play's) go.
     if (manager != nullptr) manager->DiscardOtherScenes();
-    // Quick saves are kept for one play only.
+    // Quick saves are kept for one play only; the old play's jump-back snapshots go too.
     if (auto* preference = Variable::Preference::GetInstance()) preference->lastquicksaveid = 0;
+    auto* saves = IO::SaveManager::GetInstance();
+    auto* databases = IO::DataBaseManager::GetInstance();
+    if (saves != nullptr && databases != nullptr) {
+        saves->DeleteQuickSaves(databases->GetSaveDb());
+        saves->DeleteBacklog(databases->GetHistoryDb());
+    }
     ResetBacklog();
     if (auto* sound = Audio::SoundManager::GetInstance()) {
         sound->RemoveType(0);

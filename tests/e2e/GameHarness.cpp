@@ -25,6 +25,7 @@
 #include "platform/image/Png.h"
 #include "platform/system/Clock.h"
 #include "scenes/Scene.h"
+#include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "windows/Dialog.h"
 
@@ -197,7 +198,12 @@ Controls::Button* GameHarness::FindButton(const std::string& name) const
     if (scenes == nullptr) return nullptr;
     if (scenes->dialog != nullptr) return FindIn(scenes->dialog->dialogLayout, name);
     if (scenes->current == nullptr) return nullptr;
-    return FindIn(scenes->current->layout, name);
+    if (Controls::Button* found = FindIn(scenes->current->layout, name)) return found;
+    // The story's buttons belong to its current message window.
+    if (auto* story = dynamic_cast<Scenes::ScenarioScene*>(scenes->current)) {
+        if (Objects::TextBox* box = story->CurrentTextBox()) return FindIn(box->windowLayout, name);
+    }
+    return nullptr;
 }
 
 bool GameHarness::ClickButton(const std::string& name)

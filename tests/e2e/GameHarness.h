@@ -92,8 +92,7 @@ public:
 
     // The pointer to (x, y) in game pixels, then a left press and its release on the next frame.
     void Click(int x, int y);
-    // The centre of the named button of the open dialog or else of the current screen's layout;
-    // false (and no click) when there is none.
+    // The centre of the named button (see FindButton); false (and no click) when there is none.
     bool ClickButton(const std::string& name);
     void MoveMouse(int x, int y);
     // Down for one frame, released on the next.
@@ -110,7 +109,8 @@ public:
     // The game picture of the last frame drawn.
     Picture Screen() const;
 
-    // The named button of the open dialog, else of the current screen's layout.
+    // The named button of the open dialog, else of the current screen's layout, else of the
+    // story's current message window.
     Controls::Button* FindButton(const std::string& name) const;
 
     std::filesystem::path GameFolder() const;

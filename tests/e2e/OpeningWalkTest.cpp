@@ -58,12 +58,11 @@ TEST(OpeningWalk, LogoNoticeOpeningTitleNameEntryAndBack)
     ASSERT_TRUE(game.ClickButton("nameentry_entry"));
     game.AdvanceFrames(30);
     EXPECT_EQ(Variable::PlayData::GetInstance()->givenname, "Mio");
-    // The story screen comes with a later part of the game; until then the entry stays.
-    game.ExpectScene("NameEntryScene");
-    EXPECT_TRUE(game.LogContains("scene ScenarioScene is not available in this build."));
-
-    // Back to the title, which greets again.
-    ASSERT_TRUE(game.ClickButton("!_back"));
+    // The story starts; asked to, it goes back to the title, which greets again.
+    game.ExpectScene("ScenarioScene");
+    Scenes::SceneManager::GetInstance()->current->AskReturnToTitle(nullptr);
+    game.AdvanceFrames(20);
+    ASSERT_TRUE(game.ClickButton("adv_yes"));
     ASSERT_TRUE(game.AdvanceUntilScene("TitleScene", 60));
     game.AdvanceFrames(20);
 

@@ -504,7 +504,7 @@ TEST(SceneRegistryTest, FirstRegistrationWinsAndEveryScreenNameIsRegistered)
     Scenes::Scene* logo = scenes.CreateScene("LogoScene");
     EXPECT_NE(logo, nullptr);
     // A screen not built yet: no scene, one line; an unknown name: nothing at all.
-    EXPECT_EQ(scenes.CreateScene("ScenarioScene"), nullptr);
+    EXPECT_EQ(scenes.CreateScene("SpecialGroomingScene"), nullptr);
     EXPECT_EQ(scenes.CreateScene("NoSuchScene"), nullptr);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"scene ScenarioScene is not available in this build.\n"}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"scene SpecialGroomingScene is not available in this build.\n"}));
 }

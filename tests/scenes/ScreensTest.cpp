@@ -23,6 +23,7 @@
 #include "scenes/NameEntryScene.h"
 #include "scenes/OpeningScenes.h"
 #include "scenes/SceneManager.h"
+#include "scenes/SceneRegistry.h"
 #include "scenes/TitleScene.h"
 #include "setting/SettingManager.h"
 #include "variable/PlayData.h"
@@ -273,6 +274,7 @@ TEST_F(ScreensTest, NameEntryConfirmsOnlyANameAndStartsAFreshPlay)
 
 TEST_F(ScreensTest, NameEntryGoesBackAndWithoutAStoryScreenOnlyKeepsTheName)
 {
+    scenes->registry["ScenarioScene"] = Scenes::UnavailableScene("ScenarioScene");
     auto* title = new CallerProbe();
     scenes->current = title;
     auto* entry = dynamic_cast<Scenes::NameEntryScene*>(scenes->CreateScene("NameEntryScene"));

@@ -1,0 +1,237 @@
+#include "scenario/SaveManager.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "audio/SoundManager.h"
+#include "debug/DebugManager.h"
+#include "drawing/SaveThumbnail.h"
+#include "io/BacklogSnapshots.h"
+#include "io/DataBaseManager.h"
+#include "objects/ObjectManager.h"
+#include "scenario/ObjectArchive.h"
+#include "scenario/ScenarioConductor.h"
+#include "scenario/ScenarioScene.h"
+#include "sqlite/Transaction.h"
+#include "variable/PlayData.h"
+#include "variable/Preference.h"
+#include "variable/VariableManager.h"
+
+namespace IO {
+namespace {
+
+// The eight tables of a slot, in the order their rows go.
+constexpr const char* SlotTables[] = {"playdata",  "playvariable", "objectdata", "accessorydata",
+                                      "animationdata", "sounddata", "effectdata", "waitingcommand"};
+
+std::string DeleteStatement(const char* table, const char* condition)
+{
+    const std::string column = std::string(table) == "playdata" ? "id" : "playdata_id";
+    std::string sql = "delete from ";
+    sql += table;
+    sql += " where ";
+    for (const char* c = condition; *c != '\0'; ++c) {
+        // The condition is written for "id"; the other tables key the slot by playdata_id.
+        if (c[0] == '@') sql += column;
+        else sql += *c;
+    }
+    return sql;
+}
+
+std::string WithSlot(const char* format, int slot)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, format, slot);
+    return text;
+}
+
+SQLite::Connection* SaveDb()
+{
+    auto* databases = DataBaseManager::GetInstance();
+    return databases != nullptr ? &databases->GetSaveDb() : nullptr;
+}
+
+SQLite::Connection* HistoryDb()
+{
+    auto* databases = DataBaseManager::GetInstance();
+    return databases != nullptr ? &databases->GetHistoryDb() : nullptr;
+}
+
+// Runs the deletion of every table with one condition; true only when all went.
+template <class Run>
+bool DeleteEveryTable(const char* condition, Run run)
+{
+    bool ok = true;
+    for (const char* table : SlotTables) ok = run(DeleteStatement(table, condition)) && ok;
+    return ok;
+}
+
+}  // namespace
+
+// Serializer ------------------------------------------------------------------------------------
+
+bool PlayDataSerializer::Exists(SQLite::Connection& connection, int slot)
+{
+    auto statement = connection.Prepare("select id from playdata where id = ? ");
+    if (!statement || !statement->BindInt(1, slot)) return false;
+    return statement->StepRow();
+}
+
+bool PlayDataSerializer::ExecuteForSlot(SQLite::Connection& connection, const char* sql, int id)
+{
+    auto statement = connection.Prepare(sql);
+    if (!statement) {
+        Debug::DebugManager::Log(std::string("delete playdata error(") + sql + ")");
+        return false;
+    }
+    SQLite::Transaction transaction(connection);
+    const bool ok = transaction.IsOpen() && statement->BindInt(1, id) && statement->StepDone();
+    return transaction.Finish(ok);
+}
+
+bool PlayDataSerializer::ExecuteForQuickRange(const char* sql, SQLite::Connection& connection)
+{
+    auto statement = connection.Prepare(sql);
+    if (!statement) {
+        Debug::DebugManager::Log(std::string("delete playdata error(") + sql + ")");
+        return false;
+    }
+    SQLite::Transaction transaction(connection);
+    const bool ok = transaction.IsOpen() && statement->BindInt(1, SaveManager::FirstQuickSlot) &&
+                    statement->BindInt(2, SaveManager::QuickSlotEnd) && statement->StepDone();
+    return transaction.Finish(ok);
+}
+
+bool PlayDataSerializer::Serialize(SQLite::Connection& connection, int slot, Scenario::IScenarioScene& scene)
+{
+    if (!connection.IsOpen()) return false;
+    // One unit: the old rows go only together with every new row coming in.
+    SQLite::Transaction unit(connection);
+    if (!unit.IsOpen()) return false;
+    bool ok = DeleteEveryTable("@ = ?", [&](const std::string& sql) { return ExecuteForSlot(connection, sql.c_str(), slot); });
+    if (Scenario::ScenarioConductor* conductor = scene.GetConductor()) ok = ok && conductor->executor.Serialize(connection, slot);
+    if (auto* play = Variable::PlayData::GetInstance()) ok = ok && play->Serialize(connection, slot);
+    if (auto* variables = Variable::VariableManager::GetInstance()) ok = ok && variables->Serialize(connection, slot);
+    if (auto* sounds = Audio::SoundManager::GetInstance()) ok = ok && sounds->Serialize(connection, slot);
+    ok = ok && Scenario::SaveStageRows(connection, slot, scene);
+    return unit.Finish(ok);
+}
+
+bool PlayDataSerializer::Deserialize(int slot, SQLite::Connection& connection, Scenario::IScenarioScene& scene)
+{
+    scene.ResetForLoad();
+    if (Objects::ObjectManager* objects = scene.GetObjectManager()) objects->DeleteAllObjects();
+    if (Scenario::ScenarioConductor* conductor = scene.GetConductor()) conductor->executor.Deserialize(connection, slot);
+    bool ok = true;
+    if (auto* play = Variable::PlayData::GetInstance()) ok = play->Deserialize(connection, slot);
+    if (auto* variables = Variable::VariableManager::GetInstance()) variables->Deserialize(connection, slot);
+    if (auto* sounds = Audio::SoundManager::GetInstance()) {
+        for (int kind = 0; kind <= 2; ++kind) sounds->RemoveType(kind);
+        sounds->Deserialize(connection, slot);
+    }
+    Scenario::RestoreStageRows(connection, slot, scene);
+    scene.ResumeFromPlayData();
+    // A story whose script is gone has left for the title: the load did not bring it back.
+    if (Scenario::ScenarioConductor* conductor = scene.GetConductor(); conductor != nullptr && conductor->stateId == Scenario::StateNone)
+        ok = false;
+    return ok;
+}
+
+// Save manager ----------------------------------------------------------------------------------
+
+bool SaveManager::Save(int slot, Scenario::IScenarioScene& scene)
+{
+    SQLite::Connection* db = SaveDb();
+    if (db == nullptr || !db->IsOpen()) {
+        Debug::DebugManager::Log(WithSlot("save error(%d): no save database", slot));
+        return false;
+    }
+    if (!serializer.Serialize(*db, slot, scene)) {
+        Debug::DebugManager::Log(WithSlot("save error(%d): ", slot) + db->LastFailure());
+        return false;
+    }
+    // The picture follows the rows only once they are stored.
+    if (slot < FirstBacklogSlot) CopyThumbnailToSlot(slot);
+    Variable::Preference* preference = Variable::Preference::GetInstance();
+    if (slot >= FirstBacklogSlot) {
+        nextBacklogId = slot + 1;
+    } else if (slot < FirstQuickSlot) {
+        if (preference != nullptr) preference->lastsaveid = slot;
+    } else if (preference != nullptr) {
+        preference->lastquicksaveid = slot + 1 >= QuickSlotEnd ? FirstQuickSlot : slot + 1;
+    }
+    // The scrambled file on the disk is the save as the player keeps it: it is brought up to date
+    // (written beside, flushed, renamed over, folder flushed) now, not at the end of the run.
+    auto* databases = DataBaseManager::GetInstance();
+    if (databases != nullptr && !databases->CommitSaveDb()) {
+        Debug::DebugManager::Log(WithSlot("save error(%d): the save file could not be written", slot));
+        return false;
+    }
+    return true;
+}
+
+bool SaveManager::SaveBacklog(Scenario::IScenarioScene& scene)
+{
+    SQLite::Connection* db = HistoryDb();
+    if (db == nullptr || !db->IsOpen()) return false;
+    const int id = nextBacklogId > 0 ? nextBacklogId : FirstBacklogSlot;
+    const bool ok = serializer.Serialize(*db, id, scene);
+    if (!ok) Debug::DebugManager::Log(WithSlot("backlog save error(%d): ", id) + db->LastFailure());
+    // The id moves on either way: backlog record i stays paired with snapshot 500 + i.
+    nextBacklogId = id + 1;
+    return ok;
+}
+
+bool SaveManager::Load(Scenario::IScenarioScene& scene, int slot)
+{
+    SQLite::Connection* db = SaveDb();
+    if (db == nullptr || !PlayDataSerializer::Exists(*db, slot)) {
+        Debug::DebugManager::Log(WithSlot("no playdata(%d)", slot));
+        return false;
+    }
+    if (auto* sounds = Audio::SoundManager::GetInstance()) sounds->Clear();
+    if (SQLite::Connection* history = HistoryDb()) DeleteBacklog(*history);
+    return serializer.Deserialize(slot, *db, scene);
+}
+
+bool SaveManager::Validate(int slot, SQLite::Connection& connection)
+{
+    if (PlayDataSerializer::Exists(connection, slot)) return true;
+    // What is left of a slot without its play data can never be loaded: all of it goes.
+    Delete(connection, slot);
+    if (slot >= 0 && slot < FirstQuickSlot) {
+        std::error_code ignored;
+        std::filesystem::remove(GetSlotThumbnailPath(slot), ignored);
+    }
+    return false;
+}
+
+bool SaveManager::Delete(SQLite::Connection& connection, int slot)
+{
+    return DeleteEveryTable("@ = ?", [&](const std::string& sql) { return PlayDataSerializer::ExecuteForSlot(connection, sql.c_str(), slot); });
+}
+
+bool SaveManager::DeleteQuickSaves(SQLite::Connection& connection)
+{
+    return DeleteEveryTable("@ >= ? and @ <= ?",
+                            [&](const std::string& sql) { return PlayDataSerializer::ExecuteForQuickRange(sql.c_str(), connection); });
+}
+
+bool SaveManager::DeleteBacklog(SQLite::Connection& connection)
+{
+    const bool ok = DeleteEveryTable("@ >= ?", [&](const std::string& sql) {
+        return PlayDataSerializer::ExecuteForSlot(connection, sql.c_str(), FirstBacklogSlot);
+    });
+    nextBacklogId = FirstBacklogSlot;
+    // Backlog record i belongs to snapshot 500 + i: the records go with the snapshots.
+    BacklogSnapshotsDropped();
+    return ok;
+}
+
+void SaveManager::CaptureThumbnail() { Drawing::SaveThumbnail::CaptureThumbnail(); }
+void SaveManager::CopyThumbnailToSlot(int slot) { Drawing::SaveThumbnail::CopyThumbnailToSlot(slot); }
+std::string SaveManager::GetSlotThumbnailPath(int slot) { return Drawing::SaveThumbnail::GetSlotThumbnailPath(slot); }
+std::string SaveManager::GetThumbnailPath() { return Drawing::SaveThumbnail::GetThumbnailPath(); }
+
+}  // namespace IO

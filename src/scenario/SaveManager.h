@@ -1,0 +1,83 @@
+#pragma once
+
+// Saving, restoring, validating and deleting the state of a running story under a slot id:
+// slots 0 to 99 are the save screen's (each with a thumbnail picture), 100 to 199 the quick-save
+// ring, 500 and above the backlog's jump-back snapshots in the in-memory history database.
+//
+// A slot lives in eight tables (playdata, playvariable, objectdata, accessorydata, animationdata,
+// sounddata, effectdata, waitingcommand); each owner writes and reads its own rows. A save is one
+// unit: the slot's old rows go and the new ones come in one transaction, so a failure leaves the
+// slot's previous save as it was, and the caller is told. The scrambled save file is brought up to
+// date (and flushed to the disk) after every save.
+
+#include <string>
+
+#include "sqlite/Connection.h"
+#include "utility/Singleton.h"
+
+namespace Scenario {
+class IScenarioScene;
+}
+
+namespace IO {
+
+// The table work of one slot.
+class PlayDataSerializer {
+public:
+    virtual ~PlayDataSerializer() = default;
+
+    // Whether playdata holds a row of that id.
+    static bool Exists(SQLite::Connection& connection, int slot);
+    // Runs one deletion with the id bound to its one parameter, as a unit of its own (inside a
+    // caller's unit, as part of it).
+    static bool ExecuteForSlot(SQLite::Connection& connection, const char* sql, int id);
+    // The same with the quick-save range 100..200 bound to its two parameters.
+    static bool ExecuteForQuickRange(const char* sql, SQLite::Connection& connection);
+
+    // Every table's rows of the slot from the scene's story, as one unit with the deletion of the
+    // slot's old rows; false (and the old rows kept) when any step failed.
+    bool Serialize(SQLite::Connection& connection, int slot, Scenario::IScenarioScene& scene);
+    // Restores the slot into the scene: the story stops where it is, the rows are read back in
+    // their order and the story goes on at the stored page. False when the play data could not
+    // be read or the story could not go on (its script is missing: it has left for the title, and
+    // the screen that asked must not return to it).
+    bool Deserialize(int slot, SQLite::Connection& connection, Scenario::IScenarioScene& scene);
+};
+
+class SaveManager : public Utility::Singleton<SaveManager> {
+public:
+    static constexpr int FirstQuickSlot = 100;
+    static constexpr int QuickSlotEnd = 200;
+    static constexpr int FirstBacklogSlot = 500;
+
+    SaveManager() = default;
+    ~SaveManager() override = default;
+
+    // Saves into the save database; false (logged, and the slot's previous save kept) on failure.
+    bool Save(int slot, Scenario::IScenarioScene& scene);
+    // Saves a jump-back snapshot into the history database under the next backlog id.
+    bool SaveBacklog(Scenario::IScenarioScene& scene);
+    // Restores a slot of the save database (see PlayDataSerializer::Deserialize). A slot without
+    // play data is refused before the story is touched.
+    bool Load(Scenario::IScenarioScene& scene, int slot);
+    // Whether the slot holds a save. A slot whose play data is missing is removed whole (every
+    // table's rows and its picture); a save whose picture is missing stays and shows none.
+    bool Validate(int slot, SQLite::Connection& connection);
+
+    // Every table's rows of one slot, of the quick-save ring (100..200), of every backlog
+    // snapshot (500 and above; the backlog's records go with them and the next id is 500 again).
+    bool Delete(SQLite::Connection& connection, int slot);
+    bool DeleteQuickSaves(SQLite::Connection& connection);
+    bool DeleteBacklog(SQLite::Connection& connection);
+
+    // The save thumbnails.
+    void CaptureThumbnail();
+    void CopyThumbnailToSlot(int slot);
+    static std::string GetSlotThumbnailPath(int slot);
+    static std::string GetThumbnailPath();
+
+    int nextBacklogId = FirstBacklogSlot;
+    PlayDataSerializer serializer;
+};
+
+}  // namespace IO

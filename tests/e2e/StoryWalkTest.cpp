@@ -1,0 +1,166 @@
+// A walk through the sample story: from the title through the name entry into the story, its
+// first page revealed on screen, pages turned with Enter, the choice made with the keyboard, a
+// quick save from the message window's button, the story moved on and the quick save loaded
+// back to the same page, and the story played to its end, back at the title, whose greeting is
+// not cut by the story that ended.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "GameHarness.h"
+#include "audio/SoundManager.h"
+#include "io/DataBaseManager.h"
+#include "scenario/CommandManager.h"
+#include "scenario/SaveManager.h"
+#include "scenes/NameEntryScene.h"
+#include "scenes/ScenarioScene.h"
+#include "scenes/SceneManager.h"
+#include "scenes/TitleScene.h"
+#include "variable/PlayData.h"
+#include "variable/Preference.h"
+
+namespace {
+
+constexpr int KeyDown = 208;
+
+Scenes::ScenarioScene* Story()
+{
+    return dynamic_cast<Scenes::ScenarioScene*>(Scenes::SceneManager::GetInstance()->current);
+}
+
+// Frame steps until the story waits in `state` (the current scene being the story); false after
+// `maxFrames`.
+bool AdvanceUntilState(E2e::GameHarness& game, int state, int maxFrames)
+{
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (Scenes::ScenarioScene* story = Story(); story != nullptr && story->conductor.stateId == state) return true;
+        game.AdvanceFrames(1);
+    }
+    return false;
+}
+
+// The next page: Enter shows the rest of the page, Enter again goes on; then frames until the
+// story waits again at a page end or a choice.
+bool NextPage(E2e::GameHarness& game)
+{
+    Scenes::ScenarioScene* story = Story();
+    if (story == nullptr) return false;
+    if (Objects::TextBox* box = story->CurrentTextBox(); box != nullptr && !box->body.IsFullyShown()) {
+        game.PressKey(E2e::Key::Enter);
+    }
+    game.PressKey(E2e::Key::Enter);
+    for (int frame = 0; frame < 600; ++frame) {
+        story = Story();
+        if (story == nullptr) return true;
+        const int state = story->conductor.stateId;
+        if (state == Scenario::StateTextWait || state == Scenario::StateSelect || state == Scenario::StateNone) return true;
+        game.AdvanceFrames(1);
+    }
+    return false;
+}
+
+int CountSlot(int slot)
+{
+    auto statement = IO::DataBaseManager::GetInstance()->GetSaveDb().Prepare("select count(*) from playdata where id = ?");
+    if (!statement || !statement->BindInt(1, slot) || !statement->StepRow()) return -1;
+    return statement->ColumnInt(0);
+}
+
+TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
+{
+    E2e::GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    const auto* commands = Scenario::CommandManager::GetInstance();
+    if (commands == nullptr || commands->Find("pb") == nullptr || commands->Find("select") == nullptr)
+        GTEST_SKIP() << "the story's text and choice commands are not in this build yet";
+    ASSERT_TRUE(game.ShowScene("TitleScene"));
+    game.AdvanceFrames(40);
+    ASSERT_TRUE(game.ClickButton("title_Start"));
+    ASSERT_TRUE(game.AdvanceUntilScene("NameEntryScene", 60));
+    game.AdvanceFrames(20);
+    dynamic_cast<Scenes::NameEntryScene*>(Scenes::SceneManager::GetInstance()->current)->nameEdit.AddCharacters("Mio");
+    ASSERT_TRUE(game.ClickButton("nameentry_entry"));
+    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
+
+    // The first page: the window opens empty, then its letters appear.
+    E2e::Picture empty;
+    for (int frame = 0; frame < 300 && empty.pixels.empty(); ++frame) {
+        game.AdvanceFrames(1);
+        Objects::TextBox* box = Story()->CurrentTextBox();
+        if (box != nullptr && box->openState == Objects::TextBoxOpen && box->visible != 0 && box->body.revealedCount == 0 &&
+            !box->body.letters.empty())
+            empty = game.Screen();
+    }
+    ASSERT_FALSE(empty.pixels.empty()) << "the window opened with the page's letters still hidden";
+    ASSERT_TRUE(AdvanceUntilState(game, Scenario::StateTextWait, 300));
+    Objects::TextBox* box = Story()->CurrentTextBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->name, "dialogue");
+    game.PressKey(E2e::Key::Enter);  // the rest of the page at once
+    game.AdvanceFrames(2);
+    ASSERT_TRUE(box->body.IsFullyShown());
+    EXPECT_NE(box->body.text.find("おはよう"), std::string::npos) << box->body.text;
+    const E2e::Picture revealed = game.Screen();
+    EXPECT_GT(E2e::MeanDifference(revealed, empty, {180, 440, 560, 60}), 4.0) << "the page's text is on screen";
+    EXPECT_LT(E2e::MeanDifference(revealed, empty, {0, 450, 150, 60}), 2.0) << "the window beside it is unchanged";
+
+    // Pages with Enter up to the choice; the second choice with the keyboard.
+    int pages = 0;
+    while (Story() != nullptr && Story()->conductor.stateId != Scenario::StateSelect && pages < 12) {
+        ASSERT_TRUE(NextPage(game));
+        ++pages;
+    }
+    ASSERT_NE(Story(), nullptr);
+    ASSERT_EQ(Story()->conductor.stateId, Scenario::StateSelect) << "after " << pages << " pages";
+    game.AdvanceFrames(30);
+    game.PressKey(KeyDown);
+    game.PressKey(E2e::Key::Enter);
+    ASSERT_TRUE(AdvanceUntilState(game, Scenario::StateTextWait, 600));
+    EXPECT_EQ(Variable::PlayData::GetInstance()->scriptfile, "story_hill");
+
+    // A quick save from the window's button on the route's first page.
+    game.AdvanceFrames(30);
+    box = Story()->CurrentTextBox();
+    const std::string savedPage = box->body.text;
+    const int lastQuickSave = Variable::Preference::GetInstance()->lastquicksaveid;
+    ASSERT_TRUE(game.ClickButton("tbU_QSAVE"));
+    game.AdvanceFrames(40);
+    const int slot = Scenes::ScenarioScene::QuickSaveSlot(lastQuickSave);
+    EXPECT_EQ(CountSlot(slot), 1);
+    EXPECT_FALSE(game.LogContains("save error"));
+    EXPECT_EQ(Story()->conductor.stateId, Scenario::StateTextWait) << "the click on the button did not turn the page";
+
+    // On to the next page, then the quick save back.
+    ASSERT_TRUE(NextPage(game));
+    ASSERT_NE(Story()->CurrentTextBox()->body.text, savedPage);
+    ASSERT_TRUE(IO::SaveManager::GetInstance()->Load(*Story(), slot));
+    ASSERT_TRUE(AdvanceUntilState(game, Scenario::StateTextWait, 600));
+    game.PressKey(E2e::Key::Enter);
+    // The saved page again from its speaker's voice: the line the choice left above it is not
+    // part of the page.
+    const std::string restored = Story()->CurrentTextBox()->body.text;
+    ASSERT_FALSE(restored.empty());
+    EXPECT_EQ(savedPage.substr(savedPage.size() - std::min(savedPage.size(), restored.size())), restored)
+        << "the saved page again";
+    EXPECT_EQ(Story()->CurrentTextBox()->voiceName.empty() ? "" : "voice", "voice") << "its voice plays again";
+
+    // To the end: the story returns to the title, which greets.
+    bool atTitle = false;
+    for (int page = 0; page < 20 && !atTitle; ++page) {
+        ASSERT_TRUE(NextPage(game));
+        atTitle = game.CurrentScene() == "TitleScene";
+    }
+    ASSERT_TRUE(atTitle || game.AdvanceUntilScene("TitleScene", 600));
+    // Checked in the frame the title came: the story that ended in it (and was deleted at its
+    // end) must not have cut the greeting the title started. (Later frames would measure the
+    // audio device's own time, not the walk's.)
+    Audio::SoundManager* sounds = Audio::SoundManager::GetInstance();
+    bool greeting = false;
+    for (const char* voice : Scenes::TitleScene::GreetingVoices) greeting = greeting || (voice && sounds->IsBufferPlaying(voice));
+    EXPECT_TRUE(greeting) << "the title's greeting plays";
+    EXPECT_EQ(Scenes::SceneManager::GetInstance()->LiveScenes().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The save manager on the sample schemas in a game folder: a slot saved and loaded back, a save
+// written as one unit (a failure keeps the slot's previous save and is reported), the quick-save
+// ring and the backlog ids, validation that never drops a save for its picture, and a save
+// killed at any moment (a real child process) leaving the old or the new slot.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "StoryFakes.h"
+#include "io/DataBaseManager.h"
+#include "scenario/HistoryManager.h"
+#include "scenario/SaveManager.h"
+#include "scenario/ScenarioConductor.h"
+#include "support/GameFolder.h"
+#include "variable/PlayData.h"
+#include "variable/Preference.h"
+#include "variable/VariableManager.h"
+
+namespace {
+
+// A story screen that notes the two halves of a restore.
+class RestoreProbe : public TestSupport::FakeScene {
+public:
+    void ResetForLoad() override { calls += "reset;"; }
+    void ResumeFromPlayData() override
+    {
+        calls += "resume:" + Variable::PlayData::GetInstance()->scriptfile + "@" +
+                 std::to_string(Variable::PlayData::GetInstance()->scriptline) + ";";
+        // The story goes on, unless its script is gone.
+        conductor->stateId = scriptThere ? Scenario::StatePlaying : Scenario::StateNone;
+    }
+    std::string calls;
+    bool scriptThere = true;
+};
+
+int CountRows(SQLite::Connection& db, const std::string& sql)
+{
+    auto statement = db.Prepare(sql);
+    if (!statement || !statement->StepRow()) return -1;
+    return statement->ColumnInt(0);
+}
+
+class SaveManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_.StartManagers(crypt_, 0);
+        databases_ = std::make_unique<IO::DataBaseManager>();
+        databases_->OpenGameDb();
+        ASSERT_TRUE(databases_->OpenSaveDb());
+        ASSERT_TRUE(databases_->OpenHistoryDb());
+        variables_.Initialize(databases_->GetGameDb());
+        scene_.conductor = &conductor_;
+    }
+    void TearDown() override
+    {
+        conductor_.Stop();
+        databases_->Close();
+    }
+
+    SQLite::Connection& SaveDb() { return databases_->GetSaveDb(); }
+    // The play as the story stands: a page, one variable and one delayed command.
+    void Play(const std::string& script, int line, int value)
+    {
+        play_.scriptfile = script;
+        play_.scriptline = line;
+        variables_.Set(FirstVariable(), value);
+        conductor_.executor.ClearWaitingCommands();
+        auto element = std::make_unique<Scenario::Element>("se", 3);
+        element->SetAttribute("name", "chime" + std::to_string(value));
+        element->SetAttribute("time", "1000");
+        conductor_.executor.AddWaitingCommand(std::move(element), 1000);
+    }
+    std::string FirstVariable() const { return variables_.Names().front(); }
+    int SlotRows(const char* table, int slot)
+    {
+        const std::string column = std::string(table) == "playdata" ? "id" : "playdata_id";
+        return CountRows(SaveDb(), std::string("select count(*) from ") + table + " where " + column + " = " + std::to_string(slot));
+    }
+
+    int crypt_ = 0;
+    TestSupport::GameFolder folder_;
+    TestSupport::LogCapture log_;
+    TestSupport::TestClock clock_;
+    std::unique_ptr<IO::DataBaseManager> databases_;
+    Variable::PlayData play_;
+    Variable::Preference preference_;
+    Variable::VariableManager variables_;
+    Scenario::HistoryManager history_;
+    TestSupport::FakeCommands commands_;
+    RestoreProbe scene_;
+    Scenario::ScenarioConductor conductor_{&scene_};
+    IO::SaveManager saves_;
+};
+
+TEST_F(SaveManagerTest, SlotComesBackWithItsPageVariablesAndDelayedCommands)
+{
+    ASSERT_GT(variables_.Size(), 0u) << "the sample holds play variables";
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.Save(3, scene_));
+    EXPECT_EQ(preference_.lastsaveid, 3);
+    Play("chapter2", 40, 9);
+    ASSERT_TRUE(saves_.Save(3, scene_));
+    EXPECT_EQ(SlotRows("playdata", 3), 1) << "saving a slot twice keeps one row";
+
+    Play("elsewhere", 1, 1);
+    ASSERT_TRUE(saves_.Load(scene_, 3));
+    EXPECT_EQ(scene_.calls, "reset;resume:chapter2@40;");
+    EXPECT_EQ(play_.scriptfile, "chapter2");
+    EXPECT_EQ(variables_.GetValue(FirstVariable()), 9);
+    ASSERT_EQ(conductor_.executor.Count(), 1);
+    EXPECT_EQ(conductor_.executor.WaitingCommands().front().element->GetAttribute("name"), "chime9");
+
+    // A slot whose script has gone: the story leaves for the title and the load says it failed.
+    scene_.scriptThere = false;
+    EXPECT_FALSE(saves_.Load(scene_, 3));
+}
+
+TEST_F(SaveManagerTest, AFailedSaveKeepsThePreviousSaveAndSaysSo)
+{
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.Save(4, scene_));
+    TestSupport::RefuseInsert(SaveDb(), "waitingcommand", "NEW.playdata_id = 4");
+    Play("chapter2", 40, 9);
+    EXPECT_FALSE(saves_.Save(4, scene_));
+    EXPECT_FALSE(log_.Find("save error(4)").empty());
+    // Every table still holds the first save.
+    ASSERT_TRUE(saves_.Load(scene_, 4));
+    EXPECT_EQ(play_.scriptfile, "chapter1");
+    EXPECT_EQ(play_.scriptline, 12);
+    EXPECT_EQ(variables_.GetValue(FirstVariable()), 7);
+    EXPECT_EQ(SlotRows("waitingcommand", 4), 1);
+}
+
+TEST_F(SaveManagerTest, QuickSavesRunRoundTheRingAndBacklogIdsCountFrom500)
+{
+    Play("s", 1, 1);
+    struct Case {
+        int slot;
+        int next;
+    };
+    for (const Case c : {Case{100, 101}, Case{150, 151}, Case{199, 100}}) {
+        ASSERT_TRUE(saves_.Save(c.slot, scene_));
+        EXPECT_EQ(preference_.lastquicksaveid, c.next) << c.slot;
+    }
+    SQLite::Connection& historyDb = databases_->GetHistoryDb();
+    for (int expected : {500, 501, 502}) {
+        EXPECT_EQ(saves_.nextBacklogId, expected);
+        ASSERT_TRUE(saves_.SaveBacklog(scene_));
+        history_.AddRecord("text", "", "A", "s", 1);
+    }
+    EXPECT_EQ(CountRows(historyDb, "select count(*) from playdata where id >= 500"), 3);
+    ASSERT_TRUE(saves_.Save(5, scene_));
+    ASSERT_TRUE(saves_.Load(scene_, 5));
+    EXPECT_EQ(saves_.nextBacklogId, 500);
+    EXPECT_EQ(CountRows(historyDb, "select count(*) from playdata where id >= 500"), 0);
+    EXPECT_EQ(history_.Count(), 0) << "the records go with their snapshots";
+
+    // The ring's end (200) is part of what goes at the end of a play.
+    ASSERT_TRUE(saves_.Save(200, scene_));
+    ASSERT_TRUE(saves_.DeleteQuickSaves(SaveDb()));
+    for (int slot : {100, 150, 199, 200}) EXPECT_EQ(SlotRows("playdata", slot) + SlotRows("waitingcommand", slot), 0) << slot;
+    EXPECT_EQ(SlotRows("playdata", 5), 1);
+}
+
+TEST_F(SaveManagerTest, ValidationKeepsASaveWithoutItsPictureAndClearsRemainsWithoutPlayData)
+{
+    Play("s", 1, 1);
+    ASSERT_TRUE(saves_.Save(6, scene_));
+    std::filesystem::remove(IO::SaveManager::GetSlotThumbnailPath(6));
+    EXPECT_TRUE(saves_.Validate(6, SaveDb())) << "a missing picture shows no picture";
+    EXPECT_EQ(SlotRows("playdata", 6), 1);
+
+    ASSERT_TRUE(saves_.Save(7, scene_));
+    ASSERT_TRUE(SaveDb().Execute("delete from playdata where id = 7"));
+    ASSERT_GT(SlotRows("playvariable", 7), 0);
+    EXPECT_FALSE(saves_.Validate(7, SaveDb()));
+    for (const char* table : {"playvariable", "waitingcommand", "sounddata"}) EXPECT_EQ(SlotRows(table, 7), 0) << table;
+
+    EXPECT_FALSE(saves_.Load(scene_, 7)) << "nothing to load";
+    EXPECT_EQ(scene_.calls, "") << "a refused load leaves the story alone";
+}
+
+class ScrambledSaveTest : public SaveManagerTest {
+protected:
+    ScrambledSaveTest() { crypt_ = 1; }
+};
+
+TEST_F(ScrambledSaveTest, EverySaveReachesTheScrambledFileAtOnce)
+{
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.Save(8, scene_));
+    // Read from the disk while the game still runs: the per-user file alone holds the save.
+    const std::string bytes = TestSupport::GameFolder::Inverted(TestSupport::GameFolder::ReadBytes(folder_.UserFolder() / "sd.dat"));
+    ASSERT_TRUE(TestSupport::GameFolder::IsSqlite(bytes));
+    const auto copy = folder_.Temp() / "check.db";
+    std::ofstream(copy, std::ios::binary) << bytes;
+    SQLite::Connection check;
+    ASSERT_TRUE(check.Open(copy.string()));
+    EXPECT_EQ(CountRows(check, "select count(*) from playdata where id = 8"), 1);
+}
+
+// A child process saves slot 9 over and over, each time with a new generation in every table,
+// and is killed with SIGKILL part-way through one of its saves. The save database must then
+// open, pass SQLite's integrity check and hold slot 9 whole: every table's rows of one
+// generation.
+TEST_F(SaveManagerTest, KilledDuringASaveLeavesTheOldOrTheNewSlot)
+{
+    Play("gen", 0, 0);
+    ASSERT_TRUE(saves_.Save(9, scene_));
+    int toParent[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(toParent[0]);
+        for (int generation = 1;; ++generation) {
+            Play("gen", generation, generation);
+            // Told before the save starts: the parent kills somewhere inside it.
+            const char mark = 'g';
+            if (write(toParent[1], &mark, 1) != 1) _exit(3);
+            if (!saves_.Save(9, scene_)) _exit(2);
+        }
+    }
+    close(toParent[1]);
+    char mark = 0;
+    // Let some saves complete, then kill in the middle of one.
+    for (int i = 0; i < 25; ++i) ASSERT_EQ(read(toParent[0], &mark, 1), 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(toParent[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << status;
+
+    databases_->Close();
+    SQLite::Connection db;
+    ASSERT_TRUE(db.Open((folder_.UserFolder() / "savedata.qved").string()));
+    auto check = db.Prepare("pragma integrity_check");
+    ASSERT_TRUE(check && check->StepRow());
+    EXPECT_EQ(check->ColumnText(0), "ok");
+    const int line = CountRows(db, "select scriptline from playdata where id = 9");
+    ASSERT_GE(line, 24) << "the slot holds a save of one generation";
+    EXPECT_EQ(CountRows(db, "select value from playvariable where playdata_id = 9 and name = '" + FirstVariable() + "'"), line);
+    EXPECT_EQ(CountRows(db, "select count(*) from waitingcommand where playdata_id = 9 and argument like '%chime" +
+                                std::to_string(line) + "]%'"),
+              1);
+    EXPECT_EQ(CountRows(db, "select count(*) from waitingcommand where playdata_id = 9"), 1);
+}
+
+}  // namespace
