@@ -25,6 +25,7 @@
 #include "scenes/OpeningScenes.h"
 #include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
+#include "scenes/SceneRegistry.h"
 #include "variable/Preference.h"
 
 namespace {
@@ -254,8 +255,9 @@ TEST_F(ScenarioSceneTest, ButtonsOpenTheirScreensOverTheStoryWhenThereAreAny)
         Frame();
         EXPECT_EQ(scenes_->current, story_);
     }
-    // Screens this build does not have: nothing opens, the button is used up.
-    for (const char* button : {"tbD_WORDS", "tbD_STATUS", "tbU_QLOAD", "!_back"}) {
+    // A screen this build does not have: nothing opens, the button is used up.
+    scenes_->registry["QuickLoadScene"] = Scenes::UnavailableScene("QuickLoadScene");
+    for (const char* button : {"tbU_QLOAD"}) {
         story_->pendingButton = button;
         Frame();
         EXPECT_EQ(scenes_->current, story_) << button;
