@@ -66,6 +66,9 @@ public:
     bool IsTransitionHolding() override;
     void EndStory() override;
     Scenario::ScenarioConductor* GetConductor() override { return &conductor; }
+    Drawing::MovableCamera* GetStageCamera() override { return &stageCamera; }
+    Objects::LayoutObject* GetEventPictureClickLayout() override { return &eventPictureClickLayout; }
+    void SetEventPicturePage(int page) override { eventPicturePage = page; }
 
     // The message window named by currentTextBox, or null.
     Objects::TextBox* CurrentTextBox();
