@@ -1,7 +1,8 @@
 // The sample game's player screens: the configuration screen (ten option rows with their labels,
 // twelve voice switches, three seven-step volume rows, reset and back), the backlog (its list
 // frame, arrows and scroll bar, the row layout with face icons, voice, return and monologue
-// buttons, and the window that shows a monologue).
+// buttons, and the window that shows a monologue), the save and load screen (page buttons, slot
+// frames, the digit sheet and the load look) and the quick-load list (rows with two digit strips).
 
 #include <string>
 #include <vector>
@@ -259,10 +260,168 @@ void WriteBacklogScreen(Sample::Game& game)
           SF::LayoutFile({BoardItem(92, 48, "history_window", "history_window.png", {0, 0, 840, 320})}));
 }
 
+// Seven-segment digits painted into a cell; `digit` -1 paints nothing (a blank cell).
+void Digit(Canvas& c, int x, int y, int w, int h, int digit, std::uint32_t color)
+{
+    static const int segments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    if (digit < 0 || digit > 9) return;
+    const int bits = segments[digit];
+    const int l = x + 3, r = x + w - 5, t = y + 2, m = y + h / 2 - 1, b = y + h - 4;
+    if (bits & 0x01) c.Rect(l, t, r - l + 2, 2, color);
+    if (bits & 0x02) c.Rect(r, t, 2, m - t + 2, color);
+    if (bits & 0x04) c.Rect(r, m, 2, b - m + 2, color);
+    if (bits & 0x08) c.Rect(l, b, r - l + 2, 2, color);
+    if (bits & 0x10) c.Rect(l, m, 2, b - m + 2, color);
+    if (bits & 0x20) c.Rect(l, t, 2, m - t + 2, color);
+    if (bits & 0x40) c.Rect(l, m, r - l + 2, 2, color);
+}
+
+// Save and load: slots of 472 x 96 in two columns of five; the digit sheet holds the date cells
+// at (332 + 16 d, 44), the blank date cell at (488, 24) and the number cells at
+// (376 + 20 (d mod 6), 20 (d div 6)); the newest mark sits at (0, 0).
+constexpr int SlotW = 472, SlotH = 96, ThumbW = 160, ThumbH = 90;
+
+void WriteSaveScreen(Sample::Game& game)
+{
+    const auto res = game.ResourceFolder();
+    auto write = [&](const std::string& relative, const std::string& bytes) { game.WriteFile(res / relative, bytes); };
+
+    Canvas digits(512, 64);
+    for (int d = 0; d < 10; ++d) Digit(digits, 332 + 16 * d, 44, 16, 20, d, 0xFFFFFFFFu);
+    for (int d = 0; d < 10; ++d) Digit(digits, 376 + 20 * (d % 6), 20 * (d / 6), 20, 20, d, 0xFFFFE080u);
+    digits.Rect(2, 2, 56, 16, 0xFFE04040u);
+    digits.Rect(6, 6, 48, 8, 0xFFFFFFFFu);
+    write("Texture/UI/save_digits.png", digits.Png());
+
+    Canvas slot(SlotW, SlotH, 0);
+    slot.Rect(0, 0, SlotW, SlotH, 0xFF8090C0u);
+    slot.Rect(2, 2, SlotW - 4, SlotH - 4, 0xD0182038u);
+    slot.Rect(4, 3, ThumbW, ThumbH, 0xFF000000u);
+    slot.Line(244, 30, 250, 14, 2, 0xFFFFFFFFu);
+    slot.Line(290, 30, 296, 14, 2, 0xFFFFFFFFu);
+    slot.Rect(379, 16, 3, 3, 0xFFFFFFFFu);
+    slot.Rect(379, 26, 3, 3, 0xFFFFFFFFu);
+    write("Texture/UI/save_slot.png", slot.Png());
+
+    Canvas screen(1024, 576, 0xFF000000u);
+    screen.Gradient(0, 0, 1024, 576, 0xFF203058u, 0xFF4A6090u);
+    write("Texture/UI/save_bg.png", screen.Png());
+    Canvas loading(1024, 576, 0xFF000000u);
+    loading.Gradient(0, 0, 1024, 576, 0xFF402838u, 0xFF905070u);
+    write("Texture/UI/load_bg.png", loading.Png());
+
+    Canvas pages(12 * 40, 4 * 32);
+    for (int n = 0; n < 10; ++n) {
+        Looks(pages, n * 40, 40, 32, 0xFF3A5A8Au, nullptr);
+        for (int look = 0; look < 4; ++look) {
+            if (n + 1 >= 10) Digit(pages, n * 40 + 4, look * 32 + 6, 16, 20, 1, 0xFFFFFFFFu);
+            Digit(pages, n * 40 + (n + 1 >= 10 ? 20 : 12), look * 32 + 6, 16, 20, (n + 1) % 10, 0xFFFFFFFFu);
+        }
+    }
+    Looks(pages, 10 * 40, 40, 32, 0xFF505070u, &ArrowUp);
+    Looks(pages, 11 * 40, 40, 32, 0xFF505070u, &ArrowDown);
+    write("Texture/UI/save_pages.png", pages.Png());
+    for (int n = 1; n <= 10; ++n) {
+        const std::string file = std::string("save_load_") + (n < 10 ? "0" : "") + std::to_string(n);
+        write("Object/UI/" + file + ".qvobj", SF::ObjectFile(Column(file, "save_pages.png", (n - 1) * 40, 40, 32)));
+    }
+    write("Object/UI/save_load_left.qvobj", SF::ObjectFile(Column("save_load_left", "save_pages.png", 400, 40, 32)));
+    write("Object/UI/save_load_right.qvobj", SF::ObjectFile(Column("save_load_right", "save_pages.png", 440, 40, 32)));
+
+    using SF::BoardItem;
+    using SF::FileItem;
+    std::vector<SF::LayoutItem> items = {BoardItem(0, 0, "save_bg", "save_bg.png", {0, 0, 1024, 576})};
+    for (int n = 1; n <= 10; ++n) {
+        const std::string file = std::string("save_load_") + (n < 10 ? "0" : "") + std::to_string(n);
+        items.push_back(FileItem(260 + 48 * (n - 1), 14, "button", file + ".qvobj"));
+    }
+    items.push_back(FileItem(200, 14, "button", "save_load_left.qvobj"));
+    items.push_back(FileItem(760, 14, "button", "save_load_right.qvobj"));
+    for (int i = 0; i < 10; ++i)
+        items.push_back(BoardItem(32 + 488 * (i % 2), 64 + 102 * (i / 2), "save_box" + std::to_string(i + 1) + "_pos",
+                                  "player_marker.png", {0, 0, 8, 8}));
+    items.push_back(FileItem(880, 8, "button", "config_return.qvobj#!_back"));
+    write("Layout/Save.qvlay", SF::LayoutFile(items));
+
+    const SF::Rect blank = {488, 24, 16, 20};
+    const char* dateNames[12] = {"save_box01_y1000",   "save_box01_year100", "save_box01_year10", "save_box01_year1",
+                                 "save_box01_month10", "save_box01_month1",  "save_box01_day10",  "save_box01_day1",
+                                 "save_box01_hour10",  "save_box01_hour1",   "save_box01_min10",  "save_box01_min1"};
+    const int dateX[12] = {176, 192, 208, 224, 252, 268, 298, 314, 342, 358, 384, 400};
+    std::vector<SF::LayoutItem> box = {BoardItem(0, 0, "save_box01", "save_slot.png", {0, 0, SlotW, SlotH}),
+                                       BoardItem(4, 3, "save_box01_thumb02", "save_slot.png", {4, 3, ThumbW, ThumbH})};
+    for (int i = 0; i < 12; ++i) box.push_back(BoardItem(dateX[i], 12, dateNames[i], "save_digits.png", blank));
+    const char* numberNames[3] = {"save_box01_no100", "save_box01_no10", "save_box01_no1"};
+    for (int i = 0; i < 3; ++i)
+        box.push_back(BoardItem(176 + 20 * i, 56, numberNames[i], "save_digits.png", {376, 0, 20, 20}));
+    box.push_back(BoardItem(400, 56, "save_box01_new", "save_digits.png", {0, 0, 60, 20}));
+    write("Layout/Save_Box.qvlay", SF::LayoutFile(box));
+}
+
+// Quick load: seven rows of 760 x 52; the digit sheet holds the cells at x 500 + 16 d, the colon
+// at 660, the slash at 676 and the blank at 692, on the strips y 112 (under the pointer) and 132.
+constexpr int QuickRowW = 760, QuickRowH = 52;
+
+void WriteQuickLoadScreen(Sample::Game& game)
+{
+    const auto res = game.ResourceFolder();
+    auto write = [&](const std::string& relative, const std::string& bytes) { game.WriteFile(res / relative, bytes); };
+
+    Canvas sheet(712, 152);
+    for (int strip = 0; strip < 2; ++strip) {
+        const int y = strip == 0 ? 112 : 132;
+        const std::uint32_t color = strip == 0 ? 0xFFFFE060u : 0xFFD0D8F0u;
+        for (int d = 0; d < 10; ++d) Digit(sheet, 500 + 16 * d, y, 16, 20, d, color);
+        sheet.Rect(667, y + 5, 3, 3, color);
+        sheet.Rect(667, y + 13, 3, 3, color);
+        sheet.Line(680, y + 17, 688, y + 3, 2, color);
+    }
+    sheet.Rect(0, 0, 60, 20, 0xFFE04040u);
+    write("Texture/UI/qload_digits.png", sheet.Png());
+
+    Canvas row(QuickRowW, QuickRowH, 0);
+    row.Rect(0, 0, QuickRowW, QuickRowH, 0xFF8090C0u);
+    row.Rect(2, 2, QuickRowW - 4, QuickRowH - 4, 0xD0182038u);
+    write("Texture/UI/qload_row.png", row.Png());
+    Canvas panel(1024, 576, 0x90000010u);
+    write("Texture/UI/qload_bg.png", panel.Png());
+
+    using SF::BoardItem;
+    using SF::FileItem;
+    std::vector<SF::LayoutItem> items = {BoardItem(0, 0, "qload_bg", "qload_bg.png", {0, 0, 1024, 576})};
+    for (int i = 0; i < 7; ++i)
+        items.push_back(BoardItem(120, 56 + 64 * i, "qload_box" + std::to_string(i + 1), "player_marker.png",
+                                  {0, 0, 8, 8}));
+    items.push_back(FileItem(912, 56, "button", "history_up.qvobj#qload_upup"));
+    items.push_back(FileItem(912, 92, "button", "history_up.qvobj#qload_up"));
+    items.push_back(FileItem(912, 416, "button", "history_down.qvobj#qload_down"));
+    items.push_back(FileItem(912, 452, "button", "history_down.qvobj#qload_downdown"));
+    items.push_back(FileItem(928, 130, "scrollbar", "qload_scroll.qvobj"));
+    items.push_back(FileItem(860, 520, "button", "config_return.qvobj#!_back"));
+    write("Object/UI/qload_scroll.qvobj",
+          SF::ObjectFile(SF::Scrollbar{"qload_scroll", "scrollbar.png", 1, 0, 240, {0, 0, 16, 280}, {16, 0, 16, 40},
+                                       {32, 0, 16, 40}}));
+    write("Layout/ADV_qload.qvlay", SF::LayoutFile(items));
+
+    const SF::Rect blank = {692, 132, 16, 20};
+    const std::pair<const char*, int> cells[] = {
+        {"qload_box_no100", 24},    {"qload_box_no10", 40},    {"qload_box_no1", 56},
+        {"qload_box_year1000", 200}, {"qload_box_year100", 216}, {"qload_box_year10", 232}, {"qload_box_year1", 248},
+        {"qload_box_slash1", 264},  {"qload_box_mon10", 280},   {"qload_box_mon1", 296},   {"qload_box_slash2", 312},
+        {"qload_box_day10", 328},   {"qload_box_day1", 344},    {"qload_box_hour10", 376}, {"qload_box_hour1", 392},
+        {"qload_box_colon", 408},   {"qload_box_min10", 424},   {"qload_box_min1", 440}};
+    std::vector<SF::LayoutItem> box = {BoardItem(0, 0, "collision_dammy", "qload_row.png", {0, 0, QuickRowW, QuickRowH})};
+    for (const auto& [cellName, x] : cells) box.push_back(BoardItem(x, 16, cellName, "qload_digits.png", blank));
+    box.push_back(BoardItem(600, 16, "save_box01_new", "qload_digits.png", {0, 0, 60, 20}));
+    write("Layout/ADV_qload_Box.qvlay", SF::LayoutFile(box));
+}
+
 }  // namespace
 
 SAMPLE_STEP(56, "player screens")
 {
     WriteConfigScreen(game);
     WriteBacklogScreen(game);
+    WriteSaveScreen(game);
+    WriteQuickLoadScreen(game);
 }

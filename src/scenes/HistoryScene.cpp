@@ -9,7 +9,10 @@
 #include "drawing/DirectXGraphics.h"
 #include "drawing/TextureBoard.h"
 #include "io/DataBaseManager.h"
+#include "debug/DebugManager.h"
 #include "scenario/HistoryManager.h"
+#include "scenario/SaveManager.h"
+#include "scenario/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "scenes/SceneRegistry.h"
 #include "scenes/ScreenBackdrop.h"
@@ -206,7 +209,6 @@ void HistoryScene::Initialize()
     layout.visible = 1;
     layout.alpha = 255;
     BindSystemButtons();
-    if (backdrop == nullptr) backdrop = MakeScreenBackdrop();
 
     const Scenario::HistoryManager* history = Scenario::HistoryManager::GetInstance();
     recordCount = history != nullptr ? history->Count() : 0;
@@ -251,6 +253,7 @@ void HistoryScene::SetUpRows()
         row.visible = 0;
         using Handler = void (HistoryScene::*)(Controls::Control*);
         const std::pair<Controls::Button*, Handler> buttons[] = {{row.VoiceButton(), &HistoryScene::OnReplayVoice},
+                                                                 {row.ReturnButton(), &HistoryScene::OnJumpBack},
                                                                  {row.MonologueButton(), &HistoryScene::OnShowMonologue}};
         for (const auto& [button, handler] : buttons) {
             if (button == nullptr) continue;
@@ -347,7 +350,8 @@ void HistoryScene::FillRow(SQLite::PreparedStatement* faceQuery, HistoryDataPart
     }
     row.voice = rowVoice;
     row.speaker = rowSpeaker;
-    row.text = rowText;
+    // The line feed that ends every stored record is no part of the page.
+    row.text = !rowText.empty() && rowText.back() == '\n' ? rowText.substr(0, rowText.size() - 1) : rowText;
     row.ShowRecord();
 }
 
@@ -368,6 +372,41 @@ void HistoryScene::OnShowMonologue(Controls::Control* sender)
     if (sender == nullptr) return;
     const int i = RowFromName(sender->name, "history_monologue%02d%c");
     if (i >= 0) ShowMonologue(rows[i].text);
+}
+
+void HistoryScene::OnJumpBack(Controls::Control* sender)
+{
+    if (sender == nullptr) return;
+    const int i = RowFromName(sender->name, "history_return%02d%c");
+    if (i >= 0) JumpBack(SnapshotBase + rows[i].recordIndex);
+}
+
+bool HistoryScene::JumpBack(int slot)
+{
+    IO::SaveManager* saves = IO::SaveManager::GetInstance();
+    IO::DataBaseManager* databases = IO::DataBaseManager::GetInstance();
+    SceneManager* manager = SceneManager::GetInstance();
+    if (saves == nullptr || databases == nullptr || manager == nullptr) return false;
+    // A snapshot dropped by a load (the records start again at 0) leaves the button doing nothing.
+    if (!saves->Validate(slot, databases->GetHistoryDb())) return false;
+    auto* story = dynamic_cast<Scenario::IScenarioScene*>(caller);
+    if (story == nullptr) return false;
+    if (Audio::SoundManager* sound = Audio::SoundManager::GetInstance()) sound->Clear();
+    if (!saves->serializer.Deserialize(slot, databases->GetHistoryDb(), *story)) {
+        Debug::DebugManager::Log("HistoryScene: jump-back snapshot " + std::to_string(slot) + " could not be restored.\n");
+        return false;
+    }
+    AddSceneBackRecord(*story);
+    manager->ReplaceScene(caller, this);
+    return true;
+}
+
+void HistoryScene::AddSceneBackRecord(Scenario::IScenarioScene& story)
+{
+    // Every record keeps its snapshot 500 apart: the mark's snapshot takes the next id.
+    if (auto* history = Scenario::HistoryManager::GetInstance())
+        history->AddRecord("", "", Scenario::SceneBackSpeaker, "", 0);
+    if (IO::SaveManager* saves = IO::SaveManager::GetInstance()) saves->SaveBacklog(story);
 }
 
 void HistoryScene::ShowMonologue(const std::string& monologue)

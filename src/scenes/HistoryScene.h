@@ -13,6 +13,7 @@
 #include "objects/BoardObject.h"
 #include "objects/LayoutObject.h"
 #include "objects/Text.h"
+#include "scenes/OpenedFromStory.h"
 #include "scenes/Scene.h"
 #include "sqlite/Connection.h"
 #include "windows/HistoryTextBox.h"
@@ -20,6 +21,10 @@
 namespace Controls {
 class Button;
 class Scrollbar;
+}
+
+namespace Scenario {
+class IScenarioScene;
 }
 
 namespace Scenes {
@@ -72,10 +77,12 @@ public:
     int faceV = -1;
 };
 
-class HistoryScene : public Scene {
+class HistoryScene : public Scene, public IOpenedFromStory {
 public:
     static constexpr int RowCount = 4;
     static constexpr int SnapshotBase = 500;
+
+    void SetBackdrop(std::unique_ptr<Objects::BoardObject> picture) override { backdrop = std::move(picture); }
 
     void Initialize() override;
     void Finalize() override;
@@ -103,7 +110,13 @@ public:
                  const std::string& rowVoice, const std::string& rowText);
     void OnReplayVoice(Controls::Control* sender);
     void OnShowMonologue(Controls::Control* sender);
+    void OnJumpBack(Controls::Control* sender);
     void ShowMonologue(const std::string& monologue);
+    // Restores the jump-back snapshot `slot` of the history database into the story below and
+    // returns to it there; false (nothing changed) without the snapshot or without a story.
+    bool JumpBack(int slot);
+    // A jump-back mark in the backlog, and a snapshot of the restored page under its id.
+    void AddSceneBackRecord(Scenario::IScenarioScene& story);
 
     // The first record the list may show: the last four stand in the rows.
     int LastTop() const { return recordCount - RowCount > 0 ? recordCount - RowCount : 0; }
@@ -115,7 +128,7 @@ public:
     int recordCount = 0;
     Objects::HistoryTextBox textBox;
     bool textBoxSet = false;
-    // Handed over by the opener; when none was, the screen takes the last frame drawn itself.
+    // The picture of the story, handed over by the story when it opens the backlog.
     std::unique_ptr<Objects::BoardObject> backdrop;
 
 private:

@@ -246,6 +246,13 @@ void SceneManager::ReturnToCallerOrTitle(Scene* scene)
     else ReplaceScene(CreateScene("TitleScene"), scene);
 }
 
+void SceneManager::DiscardScene(Scene* scene)
+{
+    if (scene == nullptr || scene == current) return;
+    if (std::find(pendingDelete_.begin(), pendingDelete_.end(), scene) == pendingDelete_.end())
+        pendingDelete_.push_back(scene);
+}
+
 void SceneManager::DiscardOtherScenes()
 {
     for (const auto& scene : liveScenes_) {

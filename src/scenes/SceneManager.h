@@ -72,6 +72,9 @@ public:
     // Every live scene but the current one goes at the end of this update pass: for a change made
     // from inside a scene that must not be deleted under its own feet.
     void DiscardOtherScenes();
+    // A scene that is not the current one goes at the end of this update pass (one made for a
+    // change that did not happen).
+    void DiscardScene(Scene* scene);
     // The pending initializations are dropped; the caller initializes its new scene itself.
     void ClearPendingInitialize() { pendingInitialize_.clear(); }
     // Starts the cross-fade from the last frame drawn (when the preference asks for it).

@@ -9,6 +9,7 @@
 #include "scenario/HistoryManager.h"
 #include "scenario/SaveManager.h"
 #include "scenes/OpeningScenes.h"
+#include "scenes/SaveLoadScene.h"
 #include "scenes/SceneManager.h"
 #include "scenes/SceneRegistry.h"
 #include "scenes/TitleMusic.h"
@@ -132,8 +133,9 @@ void TitleScene::OnButtonClicked(Controls::Control* sender)
     SceneManager* manager = SceneManager::GetInstance();
     Scene* next = manager != nullptr ? manager->CreateScene(entry->second.target) : nullptr;
     if (entry->second.voices != nullptr) PlayRandomVoice(*entry->second.voices);
-    // The save/load screen opens in load mode; it comes with its own screen.
     if (next == nullptr) return;
+    // From the title the save and load screen only loads.
+    if (auto* saveLoad = dynamic_cast<SaveLoadScene*>(next)) saveLoad->SetOpenMode(SaveLoadScene::LoadMode);
     manager->PushScene(next, this);
 }
 

@@ -10,8 +10,7 @@ namespace {
 struct UnavailableRegistrations {
     UnavailableRegistrations()
     {
-        for (const char* name : {"MemoryScene", "QuickLoadScene", "SaveLoadScene", "ScenarioScene",
-                                 "SpecialGroomingScene"})
+        for (const char* name : {"MemoryScene", "SpecialGroomingScene"})
             RegisterScene(name, UnavailableScene(name));
     }
 };

@@ -206,7 +206,7 @@ TEST_F(HistorySceneTest, TheMonologueWindowTakesEveryClickWhileItStandsOpen)
 
     scene->rows[0].MonologueButton()->FireEvent(Controls::EventClick);
     EXPECT_EQ(scene->textBox.openState, Objects::TextBoxOpening);
-    EXPECT_EQ(scene->textBox.body.text.rfind("独り言です", 0), 0u);
+    EXPECT_EQ(scene->textBox.body.text, "独り言です");
     // While it opens, nothing reacts: not the wheel, not a click.
     Input::Point point{5, 5};
     scene->OnWheel(-120);

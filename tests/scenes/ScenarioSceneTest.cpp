@@ -240,11 +240,12 @@ TEST_F(ScenarioSceneTest, ButtonsOpenTheirScreensOverTheStoryWhenThereAreAny)
 {
     scenes_->registry["SaveLoadScene"] = [] { return new OpenedProbe(); };
     scenes_->registry["HistoryScene"] = [] { return new OpenedProbe(); };
+    scenes_->registry["QuickLoadScene"] = [] { return new OpenedProbe(); };
     struct Case {
         const char* button;
         int mode;
     };
-    for (const Case c : {Case{"tbD_SAVE", 0}, Case{"tbD_LOAD", 1}, Case{"tbD_HISTORY", -1}}) {
+    for (const Case c : {Case{"tbD_SAVE", 0}, Case{"tbD_LOAD", 1}, Case{"tbD_HISTORY", -1}, Case{"tbU_QLOAD", -1}}) {
         SCOPED_TRACE(c.button);
         story_->DispatchTextBoxButton(c.button);
         auto* opened = dynamic_cast<OpenedProbe*>(scenes_->current);
