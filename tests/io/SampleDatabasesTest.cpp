@@ -39,13 +39,13 @@ TEST_P(SampleDatabasesTest, ShippedDatabasesOpenAndHoldTheirRows)
     Variable::SystemVariableManager system;
     system.Initialize(db.GetGameDb());
     // The story's rows and the extras' (ending flags, terms, pictures, memories, voice unlocks).
-    EXPECT_EQ(system.Size(), 79u);
+    EXPECT_EQ(system.Size(), 80u);
     Variable::VariableManager play;
     play.Initialize(db.GetGameDb());
     EXPECT_EQ(play.Size(), 12u) << "four of the story, eight affection values";
     GameData::TipsManager tips;
     tips.Load(db.GetGameDb());
-    EXPECT_EQ(tips.Size(), 26u);
+    EXPECT_EQ(tips.Size(), 27u);
     Variable::Preference preference;
     preference.messagespeed = 0;
     EXPECT_TRUE(preference.Deserialize(db.GetSaveDb()));
