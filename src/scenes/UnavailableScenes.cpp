@@ -10,7 +10,7 @@ namespace {
 struct UnavailableRegistrations {
     UnavailableRegistrations()
     {
-        for (const char* name : {"MemoryScene", "SpecialGroomingScene"})
+        for (const char* name : {"SpecialGroomingScene"})
             RegisterScene(name, UnavailableScene(name));
     }
 };

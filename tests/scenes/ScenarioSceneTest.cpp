@@ -408,3 +408,24 @@ TEST_F(ScenarioSceneTest, ARestoredPageStartsAtItsVoiceAndAMissingScriptLeadsToT
 }
 
 }  // namespace
+
+TEST_F(ScenarioSceneTest, AReplayBuildsOnlyItsOwnTwoWindowsUnderTheStoryNames)
+{
+    folder_.settings.textBox.textBox = {Record("dialogue"), Record("monologue"), Record("memory_dialogue"),
+                                        Record("memory_monologue"), Record("history")};
+    auto names = [](const ScenarioScene& scene) {
+        std::vector<std::string> list;
+        for (const auto& entry : scene.textBoxes) list.push_back(entry.first);
+        return list;
+    };
+    // The manager keeps every scene it makes and deletes them with itself.
+    auto* story = dynamic_cast<ScenarioScene*>(scenes_->CreateScene("ScenarioScene"));
+    auto* replay = dynamic_cast<ScenarioScene*>(scenes_->CreateScene("MemoryScene"));
+    ASSERT_NE(story, nullptr);
+    ASSERT_NE(replay, nullptr);
+    story->Initialize();
+    replay->Initialize();
+    EXPECT_EQ(names(*story),
+              (std::vector<std::string>{"dialogue", "memory_dialogue", "memory_monologue", "monologue"}));
+    EXPECT_EQ(names(*replay), (std::vector<std::string>{"dialogue", "monologue"}));
+}
