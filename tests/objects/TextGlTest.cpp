@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "support/GlDevice.h"
+#include "support/ReferenceCanvas.h"
 #include "debug/DebugManager.h"
 #include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"
@@ -66,60 +65,26 @@ protected:
         device.EndScene();
     }
 
-    std::uint32_t Screen(int x, int y)
-    {
-        std::uint32_t v = 0;
-        std::memcpy(&v, capture->Bits() + y * capture->Pitch() + x * 4, 4);
-        return v;
-    }
-
     // What the screen must show: the background, then every letter of the texts in drawing
     // order, each glyph blended at its board alpha (letters overlap by the negative spacing).
     void ExpectScreen(const std::vector<const Objects::Text*>& texts)
     {
-        std::vector<double> canvas(static_cast<std::size_t>(W) * H * 3);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(W) * H; ++i) {
-            canvas[i * 3 + 0] = (Background >> 16) & 0xFF;
-            canvas[i * 3 + 1] = (Background >> 8) & 0xFF;
-            canvas[i * 3 + 2] = Background & 0xFF;
-        }
+        TestSupport::ReferenceCanvas canvas(W, H);
+        canvas.Fill(Background);
+        canvas.BlendLetters(texts);
         int left = W, top = H, right = 0, bottom = 0;
         for (const Objects::Text* text : texts) {
             for (const auto& letter : text->letters) {
-                Platform::Graphics::Texture& glyph = *letter->board->texture->texture;
-                const int alpha = letter->board->vertex->alpha;
+                const Platform::Graphics::Texture& glyph = *letter->board->texture->texture;
                 const int ox = static_cast<int>(text->x) + letter->x;
                 const int oy = static_cast<int>(text->y) + letter->y;
                 left = std::min(left, ox), top = std::min(top, oy);
                 right = std::max(right, ox + glyph.Width()), bottom = std::max(bottom, oy + glyph.Height());
-                Platform::Graphics::LockedRect rect;
-                ASSERT_TRUE(glyph.Lock(&rect));
-                for (int y = 0; y < glyph.Height(); ++y) {
-                    for (int x = 0; x < glyph.Width(); ++x) {
-                        std::uint32_t source = 0;
-                        std::memcpy(&source, rect.bits + y * rect.pitch + x * 4, 4);
-                        const double a = (source >> 24) / 255.0 * alpha / 255.0;
-                        double* out = &canvas[(static_cast<std::size_t>(oy + y) * W + ox + x) * 3];
-                        out[0] = std::round(((source >> 16) & 0xFF) * a + out[0] * (1 - a));
-                        out[1] = std::round(((source >> 8) & 0xFF) * a + out[1] * (1 - a));
-                        out[2] = std::round((source & 0xFF) * a + out[2] * (1 - a));
-                    }
-                }
-                glyph.Unlock();
             }
         }
-        int bright = 0;
-        for (int y = top - 4; y < bottom + 4; ++y) {
-            for (int x = left - 4; x < right + 4; ++x) {
-                const std::uint32_t actual = Screen(x, y);
-                const double* expected = &canvas[(static_cast<std::size_t>(y) * W + x) * 3];
-                bright += ((actual >> 16) & 0xFF) > 120;  // clearly lighter than the background
-                ASSERT_NEAR(static_cast<double>((actual >> 16) & 0xFF), expected[0], 3.0) << x << "," << y;
-                ASSERT_NEAR(static_cast<double>((actual >> 8) & 0xFF), expected[1], 3.0) << x << "," << y;
-                ASSERT_NEAR(static_cast<double>(actual & 0xFF), expected[2], 3.0) << x << "," << y;
-            }
-        }
-        brightPixels = bright;
+        // Clearly lighter than the background.
+        brightPixels = canvas.ExpectMatches(*capture, left - 4, top - 4, right + 4, bottom + 4,
+                                            [](std::uint32_t p) { return ((p >> 16) & 0xFF) > 120; });
     }
 
     int brightPixels = 0;

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "support/GlDevice.h"
+#include "support/ReferenceCanvas.h"
 #include "debug/DebugManager.h"
 #include "drawing/Camera.h"
 #include "drawing/DirectXGraphics.h"
@@ -90,33 +89,17 @@ protected:
         device.EndScene();
     }
 
-    std::uint32_t Screen(int x, int y)
-    {
-        std::uint32_t v = 0;
-        std::memcpy(&v, capture->Bits() + y * capture->Pitch() + x * 4, 4);
-        return v;
-    }
-
     // The room, the window frame over it at the window's alpha, then every letter of the texts
     // in drawing order at its board alpha; compared over the letters' box left of the buttons.
     void ExpectScreen(const std::vector<const Objects::Text*>& texts)
     {
         const int windowY = static_cast<int>(window->y);
-        std::vector<double> canvas(static_cast<std::size_t>(W) * H * 3);
-        auto blend = [&](int x, int y, std::uint32_t source, int boardAlpha) {
-            const double a = (source >> 24) / 255.0 * boardAlpha / 255.0;
-            double* out = &canvas[(static_cast<std::size_t>(y) * W + x) * 3];
-            out[0] = std::round(((source >> 16) & 0xFF) * a + out[0] * (1 - a));
-            out[1] = std::round(((source >> 8) & 0xFF) * a + out[1] * (1 - a));
-            out[2] = std::round((source & 0xFF) * a + out[2] * (1 - a));
-        };
+        TestSupport::ReferenceCanvas canvas(W, H);
         for (int y = 0; y < H; ++y) {
             for (int x = 0; x < W; ++x) {
-                const std::uint32_t p = roomPicture.pixels[static_cast<std::size_t>(y) * W + x];
-                double* out = &canvas[(static_cast<std::size_t>(y) * W + x) * 3];
-                out[0] = (p >> 16) & 0xFF, out[1] = (p >> 8) & 0xFF, out[2] = p & 0xFF;
+                canvas.Set(x, y, roomPicture.pixels[static_cast<std::size_t>(y) * W + x]);
                 const int fy = y - FrameTop - windowY;
-                if (fy >= 0 && fy < 160) blend(x, y, framePicture.pixels[static_cast<std::size_t>(fy) * W + x], 255);
+                if (fy >= 0 && fy < 160) canvas.Blend(x, y, framePicture.pixels[static_cast<std::size_t>(fy) * W + x], 255);
             }
         }
         // The page's box (its body and readings), whether or not they are drawn.
@@ -132,36 +115,10 @@ protected:
                 bottom = std::max(bottom, oy + letter->board->vertex->height);
             }
         }
-        for (const Objects::Text* text : texts) {
-            for (const auto& letter : text->letters) {
-                Platform::Graphics::Texture& glyph = *letter->board->texture->texture;
-                const int alpha = letter->board->vertex->alpha;
-                const int ox = static_cast<int>(text->x) + letter->x;
-                const int oy = static_cast<int>(text->y) + letter->y + windowY;
-                Platform::Graphics::LockedRect rect;
-                ASSERT_TRUE(glyph.Lock(&rect));
-                for (int y = 0; y < glyph.Height(); ++y) {
-                    for (int x = 0; x < glyph.Width(); ++x) {
-                        std::uint32_t source = 0;
-                        std::memcpy(&source, rect.bits + y * rect.pitch + x * 4, 4);
-                        blend(ox + x, oy + y, source, alpha);
-                    }
-                }
-                glyph.Unlock();
-            }
-        }
-        int bright = 0;
-        for (int y = top - 4; y < bottom + 4; ++y) {
-            for (int x = left - 4; x < std::min(right + 4, ButtonsLeft); ++x) {
-                const std::uint32_t actual = Screen(x, y);
-                const double* expected = &canvas[(static_cast<std::size_t>(y) * W + x) * 3];
-                bright += ((actual >> 16) & 0xFF) > 120 && ((actual >> 8) & 0xFF) > 120;  // lighter than the frame
-                ASSERT_NEAR(static_cast<double>((actual >> 16) & 0xFF), expected[0], 3.0) << x << "," << y;
-                ASSERT_NEAR(static_cast<double>((actual >> 8) & 0xFF), expected[1], 3.0) << x << "," << y;
-                ASSERT_NEAR(static_cast<double>(actual & 0xFF), expected[2], 3.0) << x << "," << y;
-            }
-        }
-        brightPixels = bright;
+        canvas.BlendLetters(texts, windowY);
+        // Lighter than the frame.
+        brightPixels = canvas.ExpectMatches(*capture, left - 4, top - 4, std::min(right + 4, ButtonsLeft), bottom + 4,
+            [](std::uint32_t p) { return ((p >> 16) & 0xFF) > 120 && ((p >> 8) & 0xFF) > 120; });
     }
 
     void AddLetters(std::initializer_list<const char*> letters)
