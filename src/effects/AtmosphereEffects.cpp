@@ -16,9 +16,9 @@ void RainEffect::Initialize()
     const char* picture = kind == 2 ? "rain03.png" : "rain02.png";
     dropWidth = kind == 2 ? 64 : 16;
     dropHeight = 128;
-    drops.reserve(DropCount);
+    records.reserve(DropCount);
     for (int i = 0; i < DropCount; ++i) {
-        Drop drop;
+        RainDrop drop;
         drop.x = Random(1200);
         drop.y = -Random(1152) - dropHeight / 2;
         drop.speedX = kind == 2 ? -12.0f : 0.0f;
@@ -30,13 +30,13 @@ void RainEffect::Initialize()
             drop.board->y = drop.y;
         }
         SetBoardAlpha(drop.board, 65);
-        drops.push_back(drop);
+        records.push_back(drop);
     }
 }
 
 void RainEffect::Update()
 {
-    for (Drop& drop : drops) {
+    for (RainDrop& drop : records) {
         drop.x = static_cast<int>(static_cast<float>(drop.x) + drop.speedX);
         drop.y = static_cast<int>(static_cast<float>(drop.y) + drop.speedY);
         if (drop.board != nullptr) {
@@ -48,17 +48,6 @@ void RainEffect::Update()
             drop.y = -dropHeight / 2;
         }
     }
-}
-
-void RainEffect::Draw()
-{
-    for (Drop& drop : drops) DrawBoard(drop.board);
-}
-
-void RainEffect::Finalize()
-{
-    for (Drop& drop : drops) ReleaseBoard(drop.board);
-    drops.clear();
 }
 
 // ---- smoke ----
@@ -85,7 +74,7 @@ constexpr SmokeRow SmokeTable[] = {
 };
 
 // A shown record lives while its life counts down; the update that finds it at 0 ends it.
-void CountDownLife(SmokeEffect::Record& record)
+void CountDownLife(SmokeRecord& record)
 {
     if (record.life > 0) {
         --record.life;
@@ -100,7 +89,7 @@ void CountDownLife(SmokeEffect::Record& record)
 void SmokeEffect::Initialize()
 {
     for (const SmokeRow& row : SmokeTable) {
-        Record record;
+        SmokeRecord record;
         record.x = row.x;
         record.y = row.y;
         record.delay = row.delay;
@@ -133,7 +122,7 @@ void SmokeEffect::Initialize()
 
 void SmokeEffect::Update()
 {
-    for (Record& record : records) {
+    for (SmokeRecord& record : records) {
         switch (record.state) {
         case PuffWaiting:
         case FlashWaiting:
@@ -192,20 +181,9 @@ void SmokeEffect::Update()
     }
 }
 
-void SmokeEffect::Draw()
-{
-    for (Record& record : records) DrawBoard(record.board);
-}
-
 bool SmokeEffect::IsFinished()
 {
-    return std::all_of(records.begin(), records.end(), [](const Record& record) { return record.state == Done; });
-}
-
-void SmokeEffect::Finalize()
-{
-    for (Record& record : records) ReleaseBoard(record.board);
-    records.clear();
+    return std::all_of(records.begin(), records.end(), [](const SmokeRecord& record) { return record.state == Done; });
 }
 
 // ---- sand ----
@@ -213,7 +191,7 @@ void SmokeEffect::Finalize()
 void SandFogEffect::Initialize()
 {
     for (int i = 0; i < 10; ++i) {
-        Grain grain;
+        SandGrain grain;
         grain.speed = static_cast<float>(Random(2) + 1);
         grain.x = Random(2048) - 1024;
         grain.y = 400;
@@ -223,13 +201,13 @@ void SandFogEffect::Initialize()
             grain.board->y = grain.y;
             grain.board->scale = 2.0f;
         }
-        grains.push_back(grain);
+        records.push_back(grain);
     }
 }
 
 void SandFogEffect::Update()
 {
-    for (Grain& grain : grains) {
+    for (SandGrain& grain : records) {
         grain.x = static_cast<int>(static_cast<float>(grain.x) + grain.speed) + 1;
         if (grain.x >= 1536) grain.x = -1024;
         if (grain.board != nullptr) {
@@ -239,23 +217,12 @@ void SandFogEffect::Update()
     }
 }
 
-void SandFogEffect::Draw()
-{
-    for (Grain& grain : grains) DrawBoard(grain.board);
-}
-
-void SandFogEffect::Finalize()
-{
-    for (Grain& grain : grains) ReleaseBoard(grain.board);
-    grains.clear();
-}
-
 // ---- dash lines ----
 
 void RunEffect::Initialize()
 {
     for (int i = 0; i < 30; ++i) {
-        Line line;
+        DashLine line;
         (void)Random(1);  // one number drawn and left unused, as the pattern of lines expects
         line.x = Random(1024);
         line.y = Random(512) + 32;
@@ -267,14 +234,14 @@ void RunEffect::Initialize()
             line.board->rotationZ = 0.0f;
         }
         SetBoardAlpha(line.board, 200);
-        lines.push_back(line);
+        records.push_back(line);
     }
 }
 
 void RunEffect::Update()
 {
     --frameCounter;
-    for (Line& line : lines) {
+    for (DashLine& line : records) {
         if (line.state == 0) {
             if (--line.delay <= 0) line.state = 1;
             continue;
@@ -287,17 +254,6 @@ void RunEffect::Update()
         }
         if (line.x > 1024) line.x = -256;
     }
-}
-
-void RunEffect::Draw()
-{
-    for (Line& line : lines) DrawBoard(line.board);
-}
-
-void RunEffect::Finalize()
-{
-    for (Line& line : lines) ReleaseBoard(line.board);
-    lines.clear();
 }
 
 // ---- focus lines ----

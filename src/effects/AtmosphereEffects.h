@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "effects/Effect.h"
+#include "effects/EffectSupport.h"
 
 namespace Drawing {
 class TextureBoard;
@@ -13,102 +13,85 @@ class TextureBoard;
 
 namespace Effects {
 
-class RainEffect : public Effect {
+struct RainDrop {
+    Drawing::TextureBoard* board = nullptr;
+    int x = 0;  // the drop's centre
+    int y = 0;
+    float speedX = 0.0f;
+    float speedY = 0.0f;
+};
+
+class RainEffect : public BoardListEffect<RainDrop> {
 public:
     static constexpr int DropCount = 300;
-    struct Drop {
-        Drawing::TextureBoard* board = nullptr;
-        int x = 0;  // the drop's centre
-        int y = 0;
-        float speedX = 0.0f;
-        float speedY = 0.0f;
-    };
-
-    ~RainEffect() override { RainEffect::Finalize(); }
     void Initialize() override;
     void Update() override;
-    void Draw() override;
     bool IsFinished() override { return false; }
-    void Finalize() override;
     int GetLayer() override { return 16; }
 
     int kind = 1;  // 1 straight, 2 slanting
     int dropWidth = 16;
     int dropHeight = 128;
-    std::vector<Drop> drops;
 };
 
-class SmokeEffect : public Effect {
+struct SmokeRecord {
+    Drawing::TextureBoard* board = nullptr;
+    int x = 0;
+    int y = 0;
+    float scale = 1.0f;
+    float targetScale = 1.0f;
+    float opacity = 0.0f;
+    int delay = 0;
+    int life = 0;
+    int state = 3;
+};
+
+class SmokeEffect : public BoardListEffect<SmokeRecord> {
 public:
     enum State { Puff = 0, Done = 3, PuffWaiting = 2, FlashWaiting = 4, Flash = 5, CloudWaiting = 6, Cloud = 7 };
-    struct Record {
-        Drawing::TextureBoard* board = nullptr;
-        int x = 0;
-        int y = 0;
-        float scale = 1.0f;
-        float targetScale = 1.0f;
-        float opacity = 0.0f;
-        int delay = 0;
-        int life = 0;
-        int state = Done;
-    };
-
-    ~SmokeEffect() override { SmokeEffect::Finalize(); }
     void Initialize() override;
     void Update() override;
-    void Draw() override;
     bool IsFinished() override;
-    void Finalize() override;
     int GetLayer() override { return 16; }
-
-    std::vector<Record> records;
 };
 
-class SandFogEffect : public Effect {
-public:
-    struct Grain {
-        Drawing::TextureBoard* board = nullptr;
-        int x = 0;
-        int y = 0;
-        float speed = 1.0f;
-    };
+struct SandGrain {
+    Drawing::TextureBoard* board = nullptr;
+    int x = 0;
+    int y = 0;
+    float speed = 1.0f;
+};
 
-    ~SandFogEffect() override { SandFogEffect::Finalize(); }
+class SandFogEffect : public BoardListEffect<SandGrain> {
+public:
     void Initialize() override;
     void Update() override;
-    void Draw() override;
     bool IsFinished() override { return false; }
-    void Finalize() override;
     int GetLayer() override { return 2; }
 
     int finished = 0;
-    std::vector<Grain> grains;
 };
 
-class RunEffect : public Effect {
-public:
-    struct Line {
-        Drawing::TextureBoard* board = nullptr;
-        int x = 0;  // the line's centre
-        int y = 0;
-        float speedX = 45.0f;
-        float speedY = 0.0f;
-        float rotation = 0.0f;
-        float scale = 2.0f;
-        int opacity = 200;
-        int delay = 0;
-        int state = 0;  // 0 starting, 1 moving
-    };
+struct DashLine {
+    Drawing::TextureBoard* board = nullptr;
+    int x = 0;  // the line's centre
+    int y = 0;
+    float speedX = 45.0f;
+    float speedY = 0.0f;
+    float rotation = 0.0f;
+    float scale = 2.0f;
+    int opacity = 200;
+    int delay = 0;
+    int state = 0;  // 0 starting, 1 moving
+};
 
-    ~RunEffect() override { RunEffect::Finalize(); }
+class RunEffect : public BoardListEffect<DashLine> {
+public:
     void Initialize() override;
     void Update() override;
-    void Draw() override;
     bool IsFinished() override { return false; }
-    void Finalize() override;
     int GetLayer() override { return 2; }
 
-    std::vector<Line> lines;
     int frameCounter = 3000;
 };
 

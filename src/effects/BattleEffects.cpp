@@ -130,7 +130,7 @@ void SwordCutEffect::Place(const SwordRow& row, int& x, int& y) const
 void SwordEffectBase::Initialize()
 {
     for (const SwordRow& row : Table()) {
-        Sprite sprite;
+        SwordSprite sprite;
         sprite.board = BoardFromImage("Effect/剣戟/" + std::string(row.picture));
         int x = 0;
         int y = 0;
@@ -147,13 +147,13 @@ void SwordEffectBase::Initialize()
         sprite.delay = row.delay;
         sprite.life = row.life;
         sprite.state = Waiting;
-        sprites.push_back(sprite);
+        records.push_back(sprite);
     }
 }
 
 void SwordEffectBase::Update()
 {
-    for (Sprite& sprite : sprites) {
+    for (SwordSprite& sprite : records) {
         if (sprite.state == Waiting) {
             if (sprite.delay > 0) {
                 --sprite.delay;
@@ -176,23 +176,12 @@ void SwordEffectBase::Update()
     }
 }
 
-void SwordEffectBase::Draw()
-{
-    for (Sprite& sprite : sprites) DrawBoard(sprite.board);
-}
-
 bool SwordEffectBase::IsFinished()
 {
-    for (const Sprite& sprite : sprites) {
+    for (const SwordSprite& sprite : records) {
         if (sprite.state != Done) return false;
     }
     return true;
-}
-
-void SwordEffectBase::Finalize()
-{
-    for (Sprite& sprite : sprites) ReleaseBoard(sprite.board);
-    sprites.clear();
 }
 
 // ---- blood ----

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "effects/Effect.h"
+#include "effects/EffectSupport.h"
 
 namespace Drawing {
 class TextureBoard;
@@ -62,28 +62,24 @@ struct SwordRow {
     float scale;
 };
 
+struct SwordSprite {
+    Drawing::TextureBoard* board = nullptr;
+    float scale = 1.0f;
+    float targetScale = 1.0f;
+    int delay = 0;
+    int life = 0;
+    int state = 2;  // SwordEffectBase's Waiting
+};
+
 // Timed additive pictures from a fixed table.
-class SwordEffectBase : public Effect {
+class SwordEffectBase : public BoardListEffect<SwordSprite> {
 public:
     enum { Showing = 0, Done = 3, Waiting = 2 };
-    struct Sprite {
-        Drawing::TextureBoard* board = nullptr;
-        float scale = 1.0f;
-        float targetScale = 1.0f;
-        int delay = 0;
-        int life = 0;
-        int state = Waiting;
-    };
 
-    ~SwordEffectBase() override { SwordEffectBase::Finalize(); }
     void Initialize() override;
     void Update() override;
-    void Draw() override;
     bool IsFinished() override;
-    void Finalize() override;
     int GetLayer() override { return 16; }
-
-    std::vector<Sprite> sprites;
 
 protected:
     virtual const std::vector<SwordRow>& Table() const = 0;

@@ -163,7 +163,7 @@ void EffectManager::Destroy(Effect* effect, Objects::ObjectManager* objects)
     delete effect;  // the destructor forgets the current transition
     // A transition that ends by removal rather than by its main effect never gives the window
     // its input back on its own: do it here, so the script never stands with input off.
-    if (wasTransition) ReleaseStoryInput();
+    if (wasTransition) ReleaseStoryInput(objects);
 }
 
 void EffectManager::RemoveFinished()
@@ -171,7 +171,7 @@ void EffectManager::RemoveFinished()
     if (Objects::ObjectManager* objects = CurrentObjects()) RemoveFinished(*objects);
 }
 
-void EffectManager::RemoveFinished(Objects::ObjectManager& objects)
+void EffectManager::RemoveWhere(Objects::ObjectManager& objects, const std::function<bool(Effect&)>& chosen)
 {
     for (int layer = 0; layer < LayerCount; ++layer) {
         std::vector<Objects::Object*> copy;
@@ -180,10 +180,14 @@ void EffectManager::RemoveFinished(Objects::ObjectManager& objects)
             // A Finalize earlier in this walk may have deleted it.
             if (!InLayer(objects, layer, object)) continue;
             auto* effect = dynamic_cast<Effect*>(object);
-            if (effect == nullptr || !effect->IsFinished()) continue;
-            Destroy(effect, &objects);
+            if (effect != nullptr && chosen(*effect)) Destroy(effect, &objects);
         }
     }
+}
+
+void EffectManager::RemoveFinished(Objects::ObjectManager& objects)
+{
+    RemoveWhere(objects, [](Effect& effect) { return effect.IsFinished(); });
 }
 
 void EffectManager::RemoveEffect(Effect* effect)
@@ -201,18 +205,11 @@ void EffectManager::RemoveAll()
 void EffectManager::RemoveAll(Objects::ObjectManager& objects)
 {
     bool transitionCut = false;
-    for (int layer = 0; layer < LayerCount; ++layer) {
-        std::vector<Objects::Object*> copy;
-        objects.GetLayerObjects(layer, copy);
-        for (Objects::Object* object : copy) {
-            if (!InLayer(objects, layer, object)) continue;
-            auto* effect = dynamic_cast<Effect*>(object);
-            if (effect == nullptr) continue;
-            if (dynamic_cast<ExchangeEffect*>(effect) != nullptr) transitionCut = true;
-            Destroy(effect, &objects);
-        }
-    }
-    if (transitionCut) ReleaseStoryInput();
+    RemoveWhere(objects, [&](Effect& effect) {
+        if (dynamic_cast<ExchangeEffect*>(&effect) != nullptr) transitionCut = true;
+        return true;
+    });
+    if (transitionCut) ReleaseStoryInput(&objects);
 }
 
 std::vector<SavedEffect> EffectManager::LastingEffectRows() const
@@ -252,9 +249,9 @@ bool EffectManager::TransitionRunning() const
     return exchange != nullptr && exchange->mode != ExchangeEffect::Idle;
 }
 
-void EffectManager::ReleaseStoryInput()
+void EffectManager::ReleaseStoryInput(Objects::ObjectManager* objects)
 {
-    if (setStoryInputOff) setStoryInputOff(0);
+    if (setStoryInputOff) setStoryInputOff(objects, 0);
 }
 
 }  // namespace Effects

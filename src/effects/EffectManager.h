@@ -83,16 +83,19 @@ public:
 
     // True while the running transition still covers or uncovers the screen: the script waits.
     bool TransitionRunning() const;
-    // The end of a transition: the story's message window takes clicks again.
-    void ReleaseStoryInput();
+    // The end of a transition: the message window of the story whose layers these are (the
+    // current scene's without them) takes clicks again.
+    void ReleaseStoryInput(Objects::ObjectManager* objects = nullptr);
 
     bool IsRegistered(const std::string& name) const { return registry_.count(name) != 0; }
     std::vector<std::string> RegisteredNames() const;
 
-    // The object lists of the current scene, and the switch of the story window's input; both
-    // installed by the screens above (none: no scene, nothing to switch).
+    // The object lists of the current scene, and the switch of the input of the message window
+    // of the story that owns the given layers (the current scene's when null: a load may delete
+    // a story's objects while another screen is current); both installed by the screens above
+    // (none: no scene, nothing to switch).
     std::function<Objects::ObjectManager*()> currentObjects;
-    std::function<void(int)> setStoryInputOff;
+    std::function<void(Objects::ObjectManager*, int)> setStoryInputOff;
 
     // The transition start or end effect the script waits for; not owned, null when none.
     Effect* currentTransition = nullptr;
@@ -101,6 +104,8 @@ private:
     Objects::ObjectManager* CurrentObjects() const;
     // Takes the effect off its layer in `objects`, finalizes and deletes it.
     void Destroy(Effect* effect, Objects::ObjectManager* objects);
+    // Destroys every chosen effect of the layers, layer 0 first and in drawing order.
+    void RemoveWhere(Objects::ObjectManager& objects, const std::function<bool(Effect&)>& chosen);
 
     std::map<std::string, EffectCreator> registry_;
 };

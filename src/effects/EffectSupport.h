@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "effects/Effect.h"
 
 namespace Drawing {
 class TextureBoard;
@@ -37,5 +40,28 @@ int Random(int n);
 
 // Loads and plays a sound effect once; nothing when it cannot be loaded.
 void PlaySoundEffect(const std::string& name);
+
+// An effect whose pictures are one board per record (`Record::board`, null when its picture is
+// missing): drawn in list order with no parent transform, and released all together when the
+// effect is finalized or, without that, deleted.
+template <class Record>
+class BoardListEffect : public Effect {
+public:
+    ~BoardListEffect() override { ReleaseRecords(); }
+    void Draw() override
+    {
+        for (Record& record : records) DrawBoard(record.board);
+    }
+    void Finalize() override { ReleaseRecords(); }
+
+    std::vector<Record> records;
+
+private:
+    void ReleaseRecords()
+    {
+        for (Record& record : records) ReleaseBoard(record.board);
+        records.clear();
+    }
+};
 
 }  // namespace Effects

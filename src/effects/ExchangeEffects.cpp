@@ -436,7 +436,7 @@ template <class Main>
 void TransitionEndEffect<Main>::Finalize()
 {
     main_.Reset();
-    if (auto* manager = EffectManager::GetInstance()) manager->ReleaseStoryInput();
+    if (auto* manager = EffectManager::GetInstance()) manager->ReleaseStoryInput(placedIn);
 }
 
 bool ScreenExchangeEndEffect::StartEnd(ScreenExchangeEffect& main)

@@ -55,17 +55,24 @@ protected:
     void ClearOwnTransition();
 };
 
-class ScreenExchangeEffect : public ExchangeEffect {
+// Every effect of a transition style: its boards sit on the layer and draw themselves, and it may
+// go once its finished flag is set. A main effect takes the start effect's argument only when it
+// says so.
+class StyleExchangeEffect : public ExchangeEffect {
+public:
+    static constexpr bool TakesArgument = false;
+    void Draw() override {}
+    bool IsFinished() override { return finished != 0; }
+};
+
+class ScreenExchangeEffect : public StyleExchangeEffect {
 public:
     static constexpr std::string_view ScriptName = "場面転換エフェクト";
-    static constexpr bool TakesArgument = false;
 
     ~ScreenExchangeEffect() override;
     void Initialize() override;
     void Finalize() override;
     void Update() override;
-    void Draw() override {}
-    bool IsFinished() override { return finished != 0; }
 
     // The phases: the mask's green becomes the picture's alpha, which then rises or falls.
     void PrepareStart();
@@ -77,14 +84,12 @@ private:
     void ApplyMask();
 };
 
-class ColorFadeExchangeEffect : public ExchangeEffect {
+class ColorFadeExchangeEffect : public StyleExchangeEffect {
 public:
     static constexpr bool TakesArgument = true;
 
     ~ColorFadeExchangeEffect() override;
     void Finalize() override;
-    void Draw() override {}
-    bool IsFinished() override { return finished != 0; }
 
     // The argument as a hexadecimal RGB colour (unreadable: black), opaque.
     static std::uint32_t ParseCoverColor(const std::string& text);
@@ -112,34 +117,28 @@ public:
     void Update() override;
 };
 
-class FadeOutExchangeEffect : public ExchangeEffect {
+class FadeOutExchangeEffect : public StyleExchangeEffect {
 public:
     static constexpr std::string_view ScriptName = "ゆっくり暗転エフェクト";
-    static constexpr bool TakesArgument = false;
 
     ~FadeOutExchangeEffect() override;
     void Initialize() override;
     void Finalize() override;
     void Update() override;
-    void Draw() override {}
-    bool IsFinished() override { return finished != 0; }
 
     int step = 5;
     int ending = 0;
     Objects::BoardObject* blackObject = nullptr;
 };
 
-class LeftFadeOutExchangeEffect : public ExchangeEffect {
+class LeftFadeOutExchangeEffect : public StyleExchangeEffect {
 public:
     static constexpr std::string_view ScriptName = "フェード左からエフェクト";
-    static constexpr bool TakesArgument = false;
 
     ~LeftFadeOutExchangeEffect() override;
     void Initialize() override;
     void Finalize() override;
     void Update() override;
-    void Draw() override {}
-    bool IsFinished() override { return finished != 0; }
 
     int sweep = 0;
     int stopped = 0;
@@ -149,15 +148,13 @@ public:
 // The start effect of a style: creates the main effect and places it; finished with it.
 // Without a main effect it counts as finished at once, so no script waits for nothing.
 template <class Main>
-class TransitionStartEffect : public ExchangeEffect {
+class TransitionStartEffect : public StyleExchangeEffect {
 public:
     TransitionStartEffect() { mode = EndPhase; }
     ~TransitionStartEffect() override { main_.Reset(); }
     void Initialize() override;
     void Finalize() override { main_.Reset(); }
     void Update() override;
-    void Draw() override {}
-    bool IsFinished() override { return finished != 0; }
     Main* MainEffect() const { return main_.Get(); }
 
 protected:
@@ -168,15 +165,13 @@ protected:
 // The end effect of a style: finds the latest main effect of its style on the topmost layer and
 // starts its second phase; finished with it. Its removal gives the story window its input back.
 template <class Main>
-class TransitionEndEffect : public ExchangeEffect {
+class TransitionEndEffect : public StyleExchangeEffect {
 public:
     TransitionEndEffect() { mode = EndPhase; }
     ~TransitionEndEffect() override { main_.Reset(); }
     void Initialize() override;
     void Finalize() override;
     void Update() override;
-    void Draw() override {}
-    bool IsFinished() override { return finished != 0; }
     Main* MainEffect() const { return main_.Get(); }
 
 protected:

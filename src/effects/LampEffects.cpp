@@ -96,7 +96,7 @@ void BgLampEffect::Initialize()
         }
         lamp.speedClass = std::clamp(slot.speedClass, 0, 2);
         lamp.state = slot.flicker != 0 ? Dimming : Steady;
-        lamps.push_back(lamp);
+        records.push_back(lamp);
     };
     for (const LampSlot& slot : row->first) add(slot, "fire01.png");
     for (const LampSlot& slot : row->second) add(slot, "fire02.png");
@@ -113,23 +113,12 @@ void BgLampEffect::Step(int speedClass, int& alpha, int& state)
 
 void BgLampEffect::Update()
 {
-    for (Lamp& lamp : lamps) {
+    for (Lamp& lamp : records) {
         if (lamp.board == nullptr) continue;
         int alpha = BoardAlpha(lamp.board);
         Step(lamp.speedClass, alpha, lamp.state);
         SetBoardAlpha(lamp.board, alpha);
     }
-}
-
-void BgLampEffect::Draw()
-{
-    for (Lamp& lamp : lamps) DrawBoard(lamp.board);
-}
-
-void BgLampEffect::Finalize()
-{
-    for (Lamp& lamp : lamps) ReleaseBoard(lamp.board);
-    lamps.clear();
 }
 
 // ---- stars ----
@@ -169,13 +158,13 @@ void BgStarEffect::Initialize()
             star.board->blendMode = 1;
         }
         SetBoardAlpha(star.board, alpha);
-        stars.push_back(star);
+        records.push_back(star);
     }
 }
 
 void BgStarEffect::Update()
 {
-    for (Star& star : stars) {
+    for (Star& star : records) {
         if (star.delay > 0) {
             --star.delay;
             continue;
@@ -186,17 +175,6 @@ void BgStarEffect::Update()
         if (alpha <= 150) star.state = Brightening;
         else if (alpha >= 250) star.state = Dimming;
     }
-}
-
-void BgStarEffect::Draw()
-{
-    for (Star& star : stars) DrawBoard(star.board);
-}
-
-void BgStarEffect::Finalize()
-{
-    for (Star& star : stars) ReleaseBoard(star.board);
-    stars.clear();
 }
 
 }  // namespace Effects

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "effects/Effect.h"
+#include "effects/EffectSupport.h"
 
 namespace Drawing {
 class TextureBoard;
@@ -46,14 +46,15 @@ struct StarRow {
 const std::vector<LampRow>& BgLampTable();
 const std::vector<StarRow>& BgStarTable();
 
-class BgLampEffect : public Effect {
+struct Lamp {
+    Drawing::TextureBoard* board = nullptr;
+    int speedClass = 0;
+    int state = 0;  // BgLampEffect::State
+};
+
+class BgLampEffect : public BoardListEffect<Lamp> {
 public:
     enum State { Dimming = 0, Brightening = 1, Steady = 2 };
-    struct Lamp {
-        Drawing::TextureBoard* board = nullptr;
-        int speedClass = 0;
-        int state = Dimming;
-    };
     // Step per frame and limits of each speed class.
     struct Speed {
         int step;
@@ -62,38 +63,28 @@ public:
     };
     static constexpr Speed Speeds[3] = {{4, 50, 255}, {2, 50, 200}, {8, 100, 150}};
 
-    ~BgLampEffect() override { BgLampEffect::Finalize(); }
     void Initialize() override;
     void Update() override;
-    void Draw() override;
     bool IsFinished() override { return false; }
-    void Finalize() override;
     int GetLayer() override { return 2; }
 
     // One frame of a flickering lamp's alpha and state.
     static void Step(int speedClass, int& alpha, int& state);
-
-    std::vector<Lamp> lamps;
 };
 
-class BgStarEffect : public Effect {
+struct Star {
+    Drawing::TextureBoard* board = nullptr;
+    int delay = 0;
+    int state = 0;  // BgStarEffect::State
+};
+
+class BgStarEffect : public BoardListEffect<Star> {
 public:
     enum State { Dimming = 0, Brightening = 1 };
-    struct Star {
-        Drawing::TextureBoard* board = nullptr;
-        int delay = 0;
-        int state = Dimming;
-    };
-
-    ~BgStarEffect() override { BgStarEffect::Finalize(); }
     void Initialize() override;
     void Update() override;
-    void Draw() override;
     bool IsFinished() override { return false; }
-    void Finalize() override;
     int GetLayer() override { return 2; }
-
-    std::vector<Star> stars;
 };
 
 }  // namespace Effects

@@ -37,8 +37,14 @@ void SceneManager::ConnectEffects(Effects::EffectManager& effects)
     effects.currentObjects = [this]() -> Objects::ObjectManager* {
         return current != nullptr ? &current->objectManager : nullptr;
     };
-    effects.setStoryInputOff = [this](int off) {
-        auto* story = dynamic_cast<Scenario::IScenarioScene*>(current);
+    effects.setStoryInputOff = [this](Objects::ObjectManager* objects, int off) {
+        // The story whose layers these are, current or not: a load deletes the objects of a
+        // story that a load or backlog screen stands over.
+        Scene* owner = objects == nullptr ? current : nullptr;
+        for (const auto& scene : liveScenes_) {
+            if (objects != nullptr && &scene->objectManager == objects) owner = scene.get();
+        }
+        auto* story = dynamic_cast<Scenario::IScenarioScene*>(owner);
         if (story == nullptr) return;
         if (Scenario::IStoryWindow* window = story->GetCurrentTextBox()) window->SetInputOff(off);
     };

@@ -96,7 +96,8 @@ public:
     std::function<void()> onQuit;
 
     // The effect manager works on the current scene's layers and switches the input of the
-    // current story window (start-up installs this; tests call it on their own manager).
+    // window of the story whose layers it names, or of the current story (start-up installs
+    // this; tests call it on their own manager).
     void ConnectEffects(Effects::EffectManager& effects);
 
     // Scene class names and their factories: the registrations, the first of each name kept.

@@ -3,6 +3,7 @@
 // stars, and the touch and affection effects.
 
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <tuple>
@@ -260,15 +261,15 @@ TEST_F(EffectsFixture, SwordPicturesShowForTheirWindowsAndEndOnTime)
     for (const Row& row : {Row{"剣戟", "", 128, 75}, Row{"突き", "", 100, 91}, Row{"斬戟", "立ち絵中", 128, 22}}) {
         SCOPED_TRACE(row.name);
         auto* sword = As<Effects::SwordEffectBase>(Start(row.name, "", row.position));
-        ASSERT_FALSE(sword->sprites.empty());
-        for (auto& sprite : sword->sprites) EXPECT_EQ(sprite.board, nullptr);  // no pictures in this game
+        ASSERT_FALSE(sword->records.empty());
+        for (auto& sprite : sword->records) EXPECT_EQ(sprite.board, nullptr);  // no pictures in this game
         int update = 0;
         std::vector<int> firstShown;
         while (!Layer(16).empty() && update < 200) {
             Frame();
             ++update;
             if (update == 1) {
-                for (auto& sprite : sword->sprites) firstShown.push_back(sprite.state);
+                for (auto& sprite : sword->records) firstShown.push_back(sprite.state);
             }
         }
         EXPECT_EQ(update, row.lastUpdate);
@@ -282,18 +283,18 @@ TEST_F(EffectsFixture, SwordPicturesAreAdditiveAndTheCutStandsAtTheAnchor)
     WriteSolidPng("Texture/Effect/剣戟/zan3_01.png", 16, 16, 0xFFFFFFFFu);
     WriteSolidPng("Texture/Effect/剣戟/tuki_01.png", 16, 16, 0xFFFFFFFFu);
     auto* cut = As<Effects::SwordEffectBase>(Start("斬戟", "", "立ち絵中"));
-    ASSERT_NE(cut->sprites[0].board, nullptr);
-    EXPECT_EQ(cut->sprites[0].board->x, 600 - 512);
-    EXPECT_EQ(cut->sprites[0].board->y, 0);
-    EXPECT_EQ(cut->sprites[0].board->blendMode, 1);
+    ASSERT_NE(cut->records[0].board, nullptr);
+    EXPECT_EQ(cut->records[0].board->x, 600 - 512);
+    EXPECT_EQ(cut->records[0].board->y, 0);
+    EXPECT_EQ(cut->records[0].board->blendMode, 1);
     auto* nowhere = As<Effects::SwordEffectBase>(Start("斬戟"));
-    EXPECT_EQ(nowhere->sprites[0].board->x, -512);
+    EXPECT_EQ(nowhere->records[0].board->x, -512);
     auto* thrust = As<Effects::SwordEffectBase>(Start("突き"));
     // Row 1 shows after updates 1 to 3, at alpha 100.
     std::vector<int> alphas;
     for (int update = 1; update <= 4; ++update) {
         Frame();
-        alphas.push_back(Alpha(thrust->sprites[0].board));
+        alphas.push_back(Alpha(thrust->records[0].board));
     }
     EXPECT_EQ(alphas, (std::vector<int>{100, 100, 100, 0}));
 }
@@ -337,12 +338,16 @@ TEST_F(EffectsFixture, AHitAnimationPlaysOnceAtTheAnchorOnTheInjectedClock)
     settings->position.characterRight = {700, 300};
     // "attack_w": a 256 x 128 sheet of two 128 x 128 cells, 100 ms and 50 ms.
     WriteSolidPng("Texture/Animation/hit.png", 256, 128, 0xFFFFFF00u);
-    std::string frm;
-    const auto put = [&](std::int32_t v) { frm.append(reinterpret_cast<const char*>(&v), 4); };
-    put(7);
-    frm += "hit.png";
-    for (int v : {256, 128, 128, 128, 2, 100, 0, 50, 0}) put(v);
-    WriteResource("Texture/Animation/attack_w.frm", frm);
+    // A frame description: sheet name, sheet and cell sizes, frame count, then (ms, unused) each.
+    const auto frm = [](const std::string& sheet, std::initializer_list<int> fields) {
+        std::string bytes;
+        const auto put = [&](std::int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+        put(static_cast<std::int32_t>(sheet.size()));
+        bytes += sheet;
+        for (int v : fields) put(v);
+        return bytes;
+    };
+    WriteResource("Texture/Animation/attack_w.frm", frm("hit.png", {256, 128, 128, 128, 2, 100, 0, 50, 0}));
 
     auto* hit = As<Effects::AttackEffect>(Start("攻撃ヒット殴る", "", "立ち絵右"));
     ASSERT_EQ(hit->animations.size(), 1u);
@@ -362,11 +367,18 @@ TEST_F(EffectsFixture, AHitAnimationPlaysOnceAtTheAnchorOnTheInjectedClock)
     Frame();
     EXPECT_TRUE(Layer(16).empty());
 
-    // No frame description, or no position: nothing to play, over at once.
+    // No frame description, no frames, no sheet, or no position: nothing to play, over at once.
     Start("攻撃ヒット斬る", "", "立ち絵右");
     Start("攻撃ヒット殴る");
     Frame();
     EXPECT_TRUE(Layer(16).empty());
+    for (const std::string& description :
+         {frm("hit.png", {256, 128, 128, 128, 0}), frm("missing.png", {256, 256, 256, 256, 1, 100, 0})}) {
+        WriteResource("Texture/Animation/cut.frm", description);
+        Start("攻撃ヒット斬る", "", "立ち絵右");
+        Frame();
+        EXPECT_TRUE(Layer(16).empty());
+    }
     Platform::SetClockForTesting(nullptr);
 }
 
@@ -376,23 +388,23 @@ TEST_F(EffectsFixture, RainFallsStraightOrSlantedAndStartsAgainAtTheTop)
 {
     for (const auto& [argument, dx, width] : {std::tuple{"", 0, 16}, std::tuple{"斜め", -12, 64}}) {
         auto* rain = As<Effects::RainEffect>(Start("雨", argument));
-        ASSERT_EQ(rain->drops.size(), 300u);
-        for (const auto& drop : rain->drops) {
+        ASSERT_EQ(rain->records.size(), 300u);
+        for (const auto& drop : rain->records) {
             EXPECT_TRUE(drop.x >= 0 && drop.x < 1200);
             EXPECT_TRUE(drop.y <= -64 && drop.y > -1152 - 64);
         }
-        const auto before = rain->drops;
+        const auto before = rain->records;
         Frame();
         for (std::size_t i = 0; i < before.size(); ++i) {
             if (before[i].y + 35 > 576 - 64) continue;
-            EXPECT_EQ(rain->drops[i].x, before[i].x + dx);
-            EXPECT_EQ(rain->drops[i].y, before[i].y + 35);
+            EXPECT_EQ(rain->records[i].x, before[i].x + dx);
+            EXPECT_EQ(rain->records[i].y, before[i].y + 35);
         }
         EXPECT_EQ(rain->dropWidth, width);
         // A drop whose centre passes 512 restarts just above the top.
-        rain->drops[0].y = 500;
+        rain->records[0].y = 500;
         Frame();
-        EXPECT_EQ(rain->drops[0].y, -64);
+        EXPECT_EQ(rain->records[0].y, -64);
         effects->RemoveAll();
     }
 }
@@ -432,20 +444,20 @@ TEST_F(EffectsFixture, SandDashAndFocusLinesWrapAndCycleForEver)
     auto* sand = As<Effects::SandFogEffect>(Start("砂煙"));
     auto* run = As<Effects::RunEffect>(Start("疾走"));
     auto* focus = As<Effects::CenterLineEffect>(Start("集中線"));
-    ASSERT_EQ(sand->grains.size(), 10u);
-    ASSERT_EQ(run->lines.size(), 30u);
-    sand->grains[0].x = 1533;
-    sand->grains[0].speed = 2.0f;
-    sand->grains[1].x = 0;
-    sand->grains[1].speed = 1.0f;
-    const int lineY = run->lines[0].y;
-    run->lines[0].x = 1000;
+    ASSERT_EQ(sand->records.size(), 10u);
+    ASSERT_EQ(run->records.size(), 30u);
+    sand->records[0].x = 1533;
+    sand->records[0].speed = 2.0f;
+    sand->records[1].x = 0;
+    sand->records[1].speed = 1.0f;
+    const int lineY = run->records[0].y;
+    run->records[0].x = 1000;
     for (int update = 1; update <= 13; ++update) Frame();
-    EXPECT_EQ(sand->grains[0].x, -1024 + 12 * 3);
-    EXPECT_EQ(sand->grains[1].x, 13 * 2);
+    EXPECT_EQ(sand->records[0].x, -1024 + 12 * 3);
+    EXPECT_EQ(sand->records[1].x, 13 * 2);
     // The first update only starts the line; the second moves it past 1024, back to -256.
-    EXPECT_EQ(run->lines[0].x, -256 + 11 * 45);
-    EXPECT_EQ(run->lines[0].y, lineY);
+    EXPECT_EQ(run->records[0].x, -256 + 11 * 45);
+    EXPECT_EQ(run->records[0].y, lineY);
     EXPECT_EQ(focus->frameCounter, 1);
     EXPECT_FALSE(sand->IsFinished() || run->IsFinished() || focus->IsFinished());
 }
@@ -521,15 +533,15 @@ TEST_F(EffectsFixture, LampsGlowAdditivelyFromTheirRowAndUnknownKeysShowNothing)
     WriteSolidPng("Texture/Effect/背景ランプ/fire01.png", 32, 32, 0xFFFFFFFFu);
     WriteSolidPng("Texture/Effect/背景ランプ/fire02.png", 32, 32, 0xFFFFFFFFu);
     auto* lamps = As<Effects::BgLampEffect>(Start("背景ランプ", "room.png"));
-    ASSERT_EQ(lamps->lamps.size(), 7u);
-    EXPECT_EQ(lamps->lamps[0].board->x, 230);
-    EXPECT_EQ(lamps->lamps[0].board->blendMode, 1);
-    EXPECT_EQ(lamps->lamps[0].board->vertex->colors[0], 0xCCEB4D00u);
+    ASSERT_EQ(lamps->records.size(), 7u);
+    EXPECT_EQ(lamps->records[0].board->x, 230);
+    EXPECT_EQ(lamps->records[0].board->blendMode, 1);
+    EXPECT_EQ(lamps->records[0].board->vertex->colors[0], 0xCCEB4D00u);
     for (int frame = 0; frame < 10; ++frame) Frame();
-    EXPECT_EQ(Alpha(lamps->lamps[0].board), 255 - 10 * 2);
-    EXPECT_EQ(Alpha(lamps->lamps[6].board), 255);  // steady
+    EXPECT_EQ(Alpha(lamps->records[0].board), 255 - 10 * 2);
+    EXPECT_EQ(Alpha(lamps->records[6].board), 255);  // steady
     auto* none = As<Effects::BgLampEffect>(Start("背景ランプ", "unknown.png"));
-    EXPECT_TRUE(none->lamps.empty());
+    EXPECT_TRUE(none->records.empty());
     EXPECT_TRUE(Effects::EffectManager::IsLastingEffect(none));
 }
 
@@ -537,10 +549,10 @@ TEST_F(EffectsFixture, StarsWaitTheirOwnDelayThenTwinkleWithinTheirBand)
 {
     WriteSolidPng("Texture/Effect/背景星/star01.png", 16, 16, 0xFFFFFFFFu);
     auto* sky = As<Effects::BgStarEffect>(Start("背景星", "sky.png"));
-    ASSERT_EQ(sky->stars.size(), 50u);
+    ASSERT_EQ(sky->records.size(), 50u);
     std::vector<int> firstAlpha;
     std::set<int> delays;
-    for (const auto& star : sky->stars) {
+    for (const auto& star : sky->records) {
         EXPECT_TRUE(star.delay >= 60 && star.delay <= 89);
         delays.insert(star.delay);
         EXPECT_TRUE(star.board->x >= 0 && star.board->x < 1024 && star.board->y >= 0 && star.board->y < 576);
@@ -550,11 +562,11 @@ TEST_F(EffectsFixture, StarsWaitTheirOwnDelayThenTwinkleWithinTheirBand)
         firstAlpha.push_back(Alpha(star.board));
     }
     EXPECT_GT(delays.size(), 5u);
-    std::vector<int> changedAt(sky->stars.size(), 0);
+    std::vector<int> changedAt(sky->records.size(), 0);
     for (int frame = 1; frame <= 300; ++frame) {
         Frame();
-        for (std::size_t i = 0; i < sky->stars.size(); ++i) {
-            const int alpha = Alpha(sky->stars[i].board);
+        for (std::size_t i = 0; i < sky->records.size(); ++i) {
+            const int alpha = Alpha(sky->records[i].board);
             if (changedAt[i] == 0 && alpha != firstAlpha[i]) changedAt[i] = frame;
             if (changedAt[i] != 0) {
                 EXPECT_TRUE(alpha >= 150 && alpha <= 250);
@@ -563,9 +575,9 @@ TEST_F(EffectsFixture, StarsWaitTheirOwnDelayThenTwinkleWithinTheirBand)
     }
     for (int at : changedAt) EXPECT_TRUE(at >= 61 && at <= 90) << at;
     auto* fixed = As<Effects::BgStarEffect>(Start("背景星", "cliff_night_a.png"));
-    ASSERT_EQ(fixed->stars.size(), 18u);
-    EXPECT_EQ(fixed->stars[0].board->x, 40);
-    EXPECT_EQ(fixed->stars[0].board->y, 110);
+    ASSERT_EQ(fixed->records.size(), 18u);
+    EXPECT_EQ(fixed->records[0].board->x, 40);
+    EXPECT_EQ(fixed->records[0].board->y, 110);
 }
 
 // ---- touch and affection ----

@@ -42,7 +42,7 @@ protected:
         effects->LoadRegistrations();
         stage = std::make_unique<Objects::ObjectManager>();
         effects->currentObjects = [this] { return stage.get(); };
-        effects->setStoryInputOff = [this](int value) { inputOff = value; };
+        effects->setStoryInputOff = [this](Objects::ObjectManager*, int value) { inputOff = value; };
         Utility::srand(12345);
     }
 

@@ -206,7 +206,7 @@ TEST_F(SampleEffects, LampsAddTheirTintedGlowToTheRoom)
         const Platform::Image::Picture* picture;
     };
     for (const Probe& probe : {Probe{0, &fire1}, Probe{6, &fire2}}) {
-        const Drawing::TextureBoard* board = lamps->lamps[probe.lamp].board;
+        const Drawing::TextureBoard* board = lamps->records[probe.lamp].board;
         const int cx = probe.picture->width / 2;
         const int cy = probe.picture->height / 2 - 3;
         const std::uint32_t texel = PictureAt(*probe.picture, cx, cy);

@@ -33,7 +33,7 @@ protected:
         effects = std::make_unique<Effects::EffectManager>();
         effects->LoadRegistrations();
         effects->currentObjects = [this] { return &scene->objects; };
-        effects->setStoryInputOff = [this](int off) { scene->window.SetInputOff(off); };
+        effects->setStoryInputOff = [this](Objects::ObjectManager*, int off) { scene->window.SetInputOff(off); };
     }
 
     void TearDown() override

@@ -466,7 +466,7 @@ TEST_F(SceneManagerTest, TransitionsSwitchTheStoryWindowsInputAndALoadMidTransit
     auto* story = new StoryProbe("S");
     scenes->ReplaceScene(story, first);
     Frame();
-    effects->setStoryInputOff(1);
+    effects->setStoryInputOff(nullptr, 1);
     EXPECT_TRUE(story->window.inputOff);
     auto* held = new CoveringEffect("held");
     held->Initialize();
@@ -478,9 +478,29 @@ TEST_F(SceneManagerTest, TransitionsSwitchTheStoryWindowsInputAndALoadMidTransit
     EXPECT_EQ(boardDeletions, 1);
     EXPECT_EQ(effects->currentTransition, nullptr);
     EXPECT_FALSE(story->window.inputOff);
+
+    // The same from a load or backlog screen standing over the story: the story's own window
+    // gets its input back, not the screen that is current.
+    auto* cover = new CoveringEffect("cover");
+    cover->Initialize();
+    ASSERT_TRUE(effects->AddToLayer(cover));
+    effects->currentTransition = cover;
+    effects->setStoryInputOff(nullptr, 1);
+    auto* other = new StoryProbe("L");
+    scenes->PushScene(other, story);
+    Frame();
+    ASSERT_EQ(scenes->current, other);
+    story->objectManager.DeleteAllObjects();
+    EXPECT_EQ(effects->currentTransition, nullptr);
+    EXPECT_FALSE(story->window.inputOff);
+    EXPECT_FALSE(other->window.inputOff);
+    other->window.inputOff = true;
+    scenes->ReturnToCaller(other);
+    Frame();
+
     // Without a message window (or without a story screen) the switch touches nothing.
     story->hasWindow = false;
-    effects->setStoryInputOff(1);
+    effects->setStoryInputOff(nullptr, 1);
     EXPECT_FALSE(story->window.inputOff);
 }
 

@@ -271,7 +271,12 @@ int WaitCommand::Execute(IScenarioScene* scene, Element& element)
 
 int ScenarioEndCommand::Execute(IScenarioScene* scene, Element&)
 {
-    if (auto* effects = Effects::EffectManager::GetInstance()) effects->RemoveAll();
+    // The ending story's own effects, whichever screen is current.
+    if (auto* effects = Effects::EffectManager::GetInstance()) {
+        Objects::ObjectManager* objects = scene != nullptr ? scene->GetObjectManager() : nullptr;
+        if (objects != nullptr) effects->RemoveAll(*objects);
+        else effects->RemoveAll();
+    }
     if (scene != nullptr) scene->ReturnToCallerOrTitle();
     return StateNone;
 }

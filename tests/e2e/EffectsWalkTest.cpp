@@ -1,0 +1,439 @@
+// The screen effects on the real engine's story screen, headless GL and the clock in the test's
+// hand. First the sample "effects" script as a player sees it: a mask transition half way shows
+// both pictures, the lamps brighten the room they stand in, and the touch game ends with a click
+// in an area, sparkles rising from it and the story branching on the area's value. Then every
+// registered effect name through the story's own `effect` tag: each lands on its layer and ends,
+// the transitions hold and release the story, the lasting ones go into a save slot and come back
+// when it is loaded, and the ones that never end go when the script clears them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameHarness.h"
+#include "drawing/Texture.h"
+#include "drawing/TextureBoard.h"
+#include "effects/EffectManager.h"
+#include "effects/EffectSupport.h"
+#include "effects/ExchangeEffects.h"
+#include "effects/LampEffects.h"
+#include "drawing/Vertex.h"
+#include "io/DataBaseManager.h"
+#include "objects/ObjectManager.h"
+#include "scenario/Element.h"
+#include "scenario/SaveManager.h"
+#include "scenario/SkinshipState.h"
+#include "scenes/ScenarioScene.h"
+#include "scenes/SceneManager.h"
+#include "setting/SettingManager.h"
+#include "utility/SharedConstants.h"
+#include "variable/VariableManager.h"
+
+namespace {
+
+Scenes::ScenarioScene* Story()
+{
+    Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    return scenes != nullptr ? dynamic_cast<Scenes::ScenarioScene*>(scenes->current) : nullptr;
+}
+
+int StoryState()
+{
+    Scenes::ScenarioScene* story = Story();
+    return story != nullptr ? story->conductor.stateId : -1;
+}
+
+// Every effect on the story's layers now, with the layer it stands on.
+struct Placed {
+    Effects::Effect* effect;
+    int layer;
+};
+std::vector<Placed> StageEffects()
+{
+    std::vector<Placed> found;
+    Scenes::ScenarioScene* story = Story();
+    if (story == nullptr) return found;
+    for (int layer = 0; layer < LayerCount; ++layer) {
+        std::vector<Objects::Object*> list;
+        story->objectManager.GetLayerObjects(layer, list);
+        for (Objects::Object* object : list)
+            if (auto* effect = dynamic_cast<Effects::Effect*>(object)) found.push_back({effect, layer});
+    }
+    return found;
+}
+
+// The layers that hold an effect of that name (empty when none does).
+std::vector<int> LayersOf(const std::string& name)
+{
+    std::vector<int> layers;
+    for (const Placed& placed : StageEffects())
+        if (placed.effect->name == name) layers.push_back(placed.layer);
+    return layers;
+}
+
+int ObjectCount()
+{
+    int count = 0;
+    if (Scenes::ScenarioScene* story = Story()) {
+        for (int layer = 0; layer < LayerCount; ++layer) {
+            std::vector<Objects::Object*> list;
+            story->objectManager.GetLayerObjects(layer, list);
+            count += static_cast<int>(list.size());
+        }
+    }
+    return count;
+}
+
+bool StoryInputOff()
+{
+    Scenes::ScenarioScene* story = Story();
+    Objects::TextBox* box = story != nullptr ? story->CurrentTextBox() : nullptr;
+    return box != nullptr && box->scriptHidden != 0;
+}
+
+// The story's own script goes no further: from here the test hands its conductor one tag at a
+// time, which the playing state runs through the registered command as it would a script's.
+void HaltScript(Scenes::ScenarioScene& story)
+{
+    story.conductor.Stop();
+    story.conductor.stateId = Scenario::StatePlaying;
+}
+
+// One tag for the story, run in the next frame (after the objects' update, as a script's tags).
+void RunTag(E2e::GameHarness& game, const std::string& tag,
+            std::initializer_list<std::pair<const char*, std::string>> attributes)
+{
+    auto element = std::make_unique<Scenario::Element>(tag, 0);
+    for (const auto& [name, value] : attributes)
+        if (!value.empty()) element->SetAttribute(name, value);
+    Story()->conductor.frontQueue.PushBack(std::move(element));
+    game.AdvanceFrames(1);
+}
+
+void StartEffect(E2e::GameHarness& game, const std::string& name, const std::string& argument,
+                 const std::string& position)
+{
+    RunTag(game, "effect", {{"name", name}, {"argument", argument}, {"position", position}});
+}
+
+// Frames until `done` holds; false after `maxFrames`.
+template <class Done>
+bool AdvanceUntil(E2e::GameHarness& game, int maxFrames, Done done)
+{
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (done()) return true;
+        game.AdvanceFrames(1);
+    }
+    return done();
+}
+
+std::multiset<std::vector<std::string>> SavedEffectRows(int slot)
+{
+    std::multiset<std::vector<std::string>> rows;
+    auto statement = IO::DataBaseManager::GetInstance()->GetSaveDb().Prepare(
+        "SELECT position, classname, argument FROM effectdata WHERE playdata_id = ?");
+    if (!statement || !statement->BindInt(1, slot)) return rows;
+    while (statement->StepRow())
+        rows.insert({statement->ColumnText(0), statement->ColumnText(1), statement->ColumnText(2)});
+    return rows;
+}
+
+int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+// A board's picture as its texture holds it (bytes B, G, R, A per texel).
+E2e::Picture PictureOf(const Drawing::TextureBoard* board)
+{
+    E2e::Picture picture;
+    if (board == nullptr || !board->texture || !board->texture->texture) return picture;
+    Platform::Graphics::Texture& texture = *board->texture->texture;
+    Platform::Graphics::LockedRect rect;
+    if (!texture.Lock(&rect)) return picture;
+    picture.width = texture.Width();
+    picture.height = texture.Height();
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* row = rect.bits + static_cast<std::ptrdiff_t>(y) * rect.pitch;
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* t = row + x * 4;
+            picture.pixels.push_back(std::uint32_t{t[3]} << 24 | std::uint32_t{t[2]} << 16 | std::uint32_t{t[1]} << 8 | t[0]);
+        }
+    }
+    texture.Unlock();
+    return picture;
+}
+
+// The sample story on the test screen: the test screen hands over to the story at once.
+bool StartStory(E2e::GameHarness& game, const std::string& script)
+{
+    Setting::SettingManager::GetInstance()->system.startScriptFile = script;
+    game.ShowScene("TestScene");
+    return game.AdvanceUntilScene("ScenarioScene", 10);
+}
+
+TEST(EffectsWalk, TheSampleScriptShowsAMaskRevealLampsAndATouchGameThatBranches)
+{
+    E2e::GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(StartStory(game, "effects"));
+
+    const E2e::Picture cover = E2e::SamplePicture("Texture/Effect/画面転換/screen.png");
+    const E2e::Picture maskPicture = E2e::SamplePicture("Texture/Effect/画面転換/mask.png");
+    const E2e::Picture room = E2e::SamplePicture("Texture/Background/room.png");
+    const E2e::Picture smallGlow = E2e::SamplePicture("Texture/Effect/背景ランプ/fire01.png");
+    const E2e::Picture largeGlow = E2e::SamplePicture("Texture/Effect/背景ランプ/fire02.png");
+    std::set<std::string> seen;
+    bool lampsChecked = false;
+    bool maskChecked = false;
+    int maskFrames = 0;  // frames seen in the start phase: the first one before its first step
+    for (int frame = 0; frame < 20000 && StoryState() != Scenario::StateSkinship; ++frame) {
+        game.AdvanceFrames(1);
+        for (const Placed& placed : StageEffects()) {
+            Effects::Effect* effect = placed.effect;
+            seen.insert(effect->name);
+            auto* lamps = dynamic_cast<Effects::BgLampEffect*>(effect);
+            if (lamps != nullptr && !lampsChecked) {
+                // Additive glows: at each lamp's centre the frame is the room plus the glow
+                // tinted by the lamp's colour (what lies below shows through, only brighter),
+                // unless a character stands in front of the lamp.
+                const E2e::Picture screen = game.Screen();
+                int checked = 0;
+                for (const auto& lamp : lamps->records) {
+                    if (lamp.board == nullptr || !lamp.board->vertex) continue;
+                    const int half = Effects::BoardWidth(lamp.board) / 2;
+                    const int x = lamp.board->x + half;
+                    const int y = lamp.board->y + half;
+                    const std::uint32_t below = room.At(x, y);
+                    const std::uint32_t shown = screen.At(x, y);
+                    bool covered = false;
+                    for (int shift = 0; shift < 24; shift += 8) covered = covered || Channel(shown, shift) + 3 < Channel(below, shift);
+                    if (covered) continue;
+                    // Every glow that reaches this pixel adds to it (neighbouring lamps overlap).
+                    double added[3] = {0, 0, 0};
+                    for (const auto& other : lamps->records) {
+                        const int size = Effects::BoardWidth(other.board);
+                        const E2e::Picture& picture = size == smallGlow.width ? smallGlow : largeGlow;
+                        const int u = x - other.board->x;
+                        const int v = y - other.board->y;
+                        if (u < 0 || v < 0 || u >= size || v >= size) continue;
+                        const std::uint32_t texel = picture.At(u, v);
+                        const double weight = Channel(texel, 24) / 255.0 * Effects::BoardAlpha(other.board) / 255.0;
+                        for (int c = 0; c < 3; ++c)
+                            added[c] += Channel(texel, c * 8) * Channel(other.board->vertex->colors[0], c * 8) / 255.0 * weight;
+                    }
+                    for (int c = 0; c < 3; ++c) {
+                        EXPECT_NEAR(Channel(shown, c * 8), std::min(255.0, Channel(below, c * 8) + added[c]), 4.0)
+                            << "lamp at (" << lamp.board->x << ", " << lamp.board->y << "), channel " << c;
+                    }
+                    ++checked;
+                }
+                EXPECT_GE(checked, 3) << "of " << lamps->records.size() << " lamps in sight";
+                lampsChecked = true;
+            }
+            auto* mask = dynamic_cast<Effects::ScreenExchangeEffect*>(effect);
+            if (mask != nullptr && !maskChecked && mask->mode == Effects::ExchangeEffect::StartPhase &&
+                Effects::EffectManager::GetInstance()->currentTransition != nullptr && ++maskFrames == 9) {
+                // Eight steps in: where the mask is bright the cover shows whole; where it is
+                // dark the frozen screen still shows through a cover of alpha green + 80.
+                const E2e::Picture screen = game.Screen();
+                EXPECT_LT(E2e::MeanDifference(screen, cover, {960, 520, 60, 50}), 4.0);
+                const E2e::Picture frozen = PictureOf(mask->captureBoard);
+                ASSERT_EQ(frozen.width, 1024);
+                E2e::Picture midway = frozen;
+                for (int y = 0; y < 40; ++y) {
+                    for (int x = 0; x < 60; ++x) {
+                        const double a = std::min(255, Channel(maskPicture.At(x, y), 8) + 80) / 255.0;
+                        std::uint32_t blended = 0xFF000000u;
+                        for (int shift = 0; shift < 24; shift += 8) {
+                            const double v = Channel(cover.At(x, y), shift) * a + Channel(frozen.At(x, y), shift) * (1 - a);
+                            blended |= static_cast<std::uint32_t>(v + 0.5) << shift;
+                        }
+                        midway.pixels[static_cast<std::size_t>(y) * midway.width + x] = blended;
+                    }
+                }
+                EXPECT_LT(E2e::MeanDifference(screen, midway, {0, 0, 60, 40}), 4.0);
+                EXPECT_GT(E2e::MeanDifference(screen, cover, {0, 0, 60, 40}), 20.0);
+                maskChecked = true;
+            }
+        }
+    }
+    ASSERT_EQ(StoryState(), Scenario::StateSkinship) << "the script reaches its touch game";
+    EXPECT_TRUE(lampsChecked);
+    EXPECT_TRUE(maskChecked);
+    for (const std::string& name : Effects::EffectManager::GetInstance()->RegisteredNames())
+        EXPECT_EQ(seen.count(name), 1u) << name << " never stood on the stage";
+
+    // A click outside the areas does nothing; one in the first area ends the game with its value.
+    game.Click(900, 500);
+    game.AdvanceFrames(3);
+    EXPECT_EQ(StoryState(), Scenario::StateSkinship);
+    game.Click(270, 150);
+    EXPECT_EQ(Variable::VariableManager::GetInstance()->GetValue("選択1"), 1);
+    auto* touch = dynamic_cast<Scenario::SkinshipState*>(Story()->conductor.State(Scenario::StateSkinship));
+    ASSERT_NE(touch, nullptr);
+    game.AdvanceFrames(2);
+    EXPECT_FALSE(touch->Glitter().sparkles.empty()) << "sparkles rise from the click";
+    game.AdvanceMilliseconds(1000);
+    for (int frame = 0; frame < 120 && StoryState() == Scenario::StateSkinship; ++frame) game.AdvanceFrames(1);
+    EXPECT_NE(StoryState(), Scenario::StateSkinship);
+    // The story took the first area's branch: the sky replaces the room.
+    game.AdvanceFrames(2);
+    ASSERT_NE(Story(), nullptr);
+    EXPECT_NE(Story()->objectManager.FindObject(0, "sky.png"), nullptr);
+}
+
+// How an effect started by the script ends.
+enum class Ends {
+    ByItself,    // finishes and is removed within the frame limit
+    WhenCleared, // stays until the script clears it; never saved
+    Lasting,     // stays, is saved with a slot and started anew when it is loaded
+    Start,       // a transition start: the story waits until the cover is complete
+    End,         // the matching end: the story waits until the stage shows again, every board gone
+};
+
+struct NamedEffect {
+    const char* name;
+    const char* argument;
+    const char* position;
+    int layer;
+    Ends ends;
+};
+
+// Every registered name with arguments the sample game has pictures, sounds and stage for.
+const NamedEffect AllNames[] = {
+    {"画面振動", "", "", 0, Ends::ByItself},
+    {"キャラ振動", "", "立ち絵左", 0, Ends::ByItself},
+    {"キャラ一回振動", "", "立ち絵右", 0, Ends::ByItself},
+    {"キャラ1回振動縦", "", "立ち絵左", 0, Ends::ByItself},
+    {"画面色フラッシュ", "赤", "", 21, Ends::ByItself},
+    {"画面フラッシュ白", "", "", 2, Ends::ByItself},
+    {"攻撃ヒット殴る", "", "立ち絵左", 16, Ends::ByItself},
+    {"攻撃ヒット斬る", "", "立ち絵右", 16, Ends::ByItself},
+    {"剣戟", "", "", 16, Ends::ByItself},
+    {"突き", "", "", 16, Ends::ByItself},
+    {"斬戟", "", "立ち絵中", 16, Ends::ByItself},
+    {"血痕", "", "", 16, Ends::ByItself},
+    {"煙", "", "", 16, Ends::ByItself},
+    {"ルート好感度", "狼", "", 21, Ends::ByItself},
+    {"グルーミング", "Bad", "", 21, Ends::ByItself},
+    {"場面転換", "", "", 21, Ends::WhenCleared},
+    {"場面転換エフェクト", "", "", 21, Ends::WhenCleared},
+    {"色つきフェードインエフェクト", "ff0000", "", 21, Ends::WhenCleared},
+    {"色つきフェードアウトエフェクト", "", "", 21, Ends::WhenCleared},
+    {"ゆっくり暗転エフェクト", "", "", 21, Ends::WhenCleared},
+    {"フェード左からエフェクト", "", "", 21, Ends::WhenCleared},
+    {"スキンシップ開始", "", "", 16, Ends::WhenCleared},
+    {"場面転換開始", "", "", 21, Ends::Start},
+    {"場面転換終了", "", "", 21, Ends::End},
+    {"フェードイン開始", "0000ff", "", 21, Ends::Start},
+    {"フェードイン終了", "", "", 21, Ends::End},
+    {"フェードアウト開始", "00ff00", "", 21, Ends::Start},
+    {"フェードアウト終了", "", "", 21, Ends::End},
+    {"ゆっくり暗転", "", "", 21, Ends::Start},
+    {"ゆっくり暗転終了", "", "", 21, Ends::End},
+    {"フェード開始左から", "", "", 21, Ends::Start},
+    {"フェード終了左から", "", "", 21, Ends::End},
+    {"背景フェード", "in", "背景下", 0, Ends::Lasting},
+    {"雨", "斜め", "", 16, Ends::Lasting},
+    {"砂煙", "", "", 2, Ends::Lasting},
+    {"疾走", "", "", 2, Ends::Lasting},
+    {"集中線", "", "", 0, Ends::Lasting},
+    {"背景ランプ", "room.png", "", 2, Ends::Lasting},
+    {"背景星", "sky.png", "", 2, Ends::Lasting},
+    {"回想", "夢", "", 19, Ends::Lasting},
+    {"シルエット", "兵士", "", 16, Ends::Lasting},
+};
+
+int EffectsOnLayer(int layer)
+{
+    int count = 0;
+    for (const Placed& placed : StageEffects()) count += placed.layer == layer ? 1 : 0;
+    return count;
+}
+
+TEST(EffectsWalk, EveryRegisteredNameRunsThroughTheStoryOnItsLayerAndEndsAsItShould)
+{
+    E2e::GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    std::set<std::string> covered;
+    for (const NamedEffect& row : AllNames) covered.insert(row.name);
+    const std::vector<std::string> registered = Effects::EffectManager::GetInstance()->RegisteredNames();
+    EXPECT_EQ(covered, std::set<std::string>(registered.begin(), registered.end()));
+
+    // The sample script sets its stage (the room, two characters) and waits: there it stops.
+    ASSERT_TRUE(StartStory(game, "effects"));
+    ASSERT_TRUE(AdvanceUntil(game, 60, [] { return StoryState() == Scenario::StateTimeWait; }));
+    HaltScript(*Story());
+    game.AdvanceFrames(1);
+    ASSERT_FALSE(StoryInputOff());
+    const int stage = ObjectCount();
+
+    for (const NamedEffect& row : AllNames) {
+        SCOPED_TRACE(row.name);
+        const int before = ObjectCount();
+        StartEffect(game, row.name, row.argument, row.position);
+        EXPECT_EQ(LayersOf(row.name), std::vector<int>{row.layer}) << "placed once, on its own layer";
+        switch (row.ends) {
+        case Ends::ByItself:
+            EXPECT_TRUE(AdvanceUntil(game, 700, [&] { return LayersOf(row.name).empty(); })) << "never ended";
+            EXPECT_EQ(ObjectCount(), before);
+            break;
+        case Ends::WhenCleared:
+            game.AdvanceFrames(60);
+            EXPECT_EQ(LayersOf(row.name), std::vector<int>{row.layer}) << "ended by itself";
+            RunTag(game, "clear", {{"target", "effect"}, {"argument", row.name}});
+            EXPECT_TRUE(LayersOf(row.name).empty());
+            EXPECT_EQ(ObjectCount(), before) << "its boards go with it";
+            break;
+        case Ends::Start:
+            EXPECT_EQ(StoryState(), Scenario::StateEffectWait);
+            EXPECT_TRUE(StoryInputOff());
+            EXPECT_TRUE(AdvanceUntil(game, 200, [] { return StoryState() != Scenario::StateEffectWait; }))
+                << "the cover never completed";
+            break;
+        case Ends::End:
+            EXPECT_EQ(StoryState(), Scenario::StateEffectWait);
+            EXPECT_TRUE(AdvanceUntil(game, 200, [] {
+                return StoryState() != Scenario::StateEffectWait && EffectsOnLayer(21) == 0;
+            })) << "the stage never came back";
+            EXPECT_FALSE(StoryInputOff()) << "the window takes clicks again";
+            EXPECT_EQ(ObjectCount(), stage);
+            break;
+        case Ends::Lasting:
+            break;
+        }
+    }
+
+    // The lasting ones, all running: a slot keeps them, and loading it starts them anew.
+    std::multiset<std::vector<std::string>> lasting;
+    for (const NamedEffect& row : AllNames)
+        if (row.ends == Ends::Lasting) lasting.insert({row.position, row.name, row.argument});
+    constexpr int Slot = 7;
+    ASSERT_TRUE(IO::SaveManager::GetInstance()->Save(Slot, *Story()));
+    EXPECT_EQ(SavedEffectRows(Slot), lasting);
+    RunTag(game, "clear", {{"target", "effect"}});
+    EXPECT_TRUE(StageEffects().empty());
+
+    // A load in the middle of a transition: the story does not wait for it and takes clicks.
+    StartEffect(game, "ゆっくり暗転", "", "");
+    game.AdvanceFrames(3);
+    ASSERT_TRUE(StoryInputOff());
+    ASSERT_TRUE(IO::SaveManager::GetInstance()->Load(*Story(), Slot));
+    for (const NamedEffect& row : AllNames) {
+        if (row.ends == Ends::Lasting) {
+            EXPECT_EQ(LayersOf(row.name), std::vector<int>{row.layer}) << row.name;
+        }
+    }
+    EXPECT_EQ(EffectsOnLayer(21), 0);
+    EXPECT_EQ(Effects::EffectManager::GetInstance()->currentTransition, nullptr);
+    EXPECT_FALSE(StoryInputOff());
+    HaltScript(*Story());
+    game.AdvanceFrames(2);
+    EXPECT_NE(StoryState(), Scenario::StateEffectWait);
+}
+
+}  // namespace
