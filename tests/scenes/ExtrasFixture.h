@@ -1,42 +1,33 @@
 #pragma once
 
-// The engine around one extras screen: a game folder with the layouts, buttons and pictures a
-// test writes, a game database built from the shipped schema and the test's own rows, the system
-// and play variables, a silent sound manager ticked by hand, the input manager on a scripted
-// system and the scene manager with the real registry. The clock is the test's.
+// The engine around one extras screen: on the screens' common managers, a game folder with the
+// layouts, buttons and pictures a test writes, a game database built from the shipped schema and
+// the test's own rows, the system and play variables, a silent sound manager ticked by hand and
+// the scene manager with the real registry.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/SoundManager.h"
 #include "controls/Button.h"
-#include "input/InputManager.h"
 #include "io/DataBaseManager.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/input/InputSystem.h"
-#include "platform/system/Clock.h"
 #include "platform/timer/PeriodicTimer.h"
-#include "scenario/HistoryManager.h"
 #include "scenes/Scene.h"
 #include "scenes/SceneManager.h"
 #include "sqlite/Connection.h"
-#include "support/ObjectsFixture.h"
 #include "support/SchemaDatabase.h"
+#include "support/ScreensFixture.h"
 #include "support/SoundFixtures.h"
-#include "variable/PlayData.h"
-#include "variable/Preference.h"
 #include "variable/SystemVariableManager.h"
 #include "variable/VariableManager.h"
 
 namespace ExtrasTesting {
 
 namespace SF = SampleFormats;
-
-inline std::atomic<std::uint32_t> now{0};
 
 // A screen that stands in for another in the registry: counts how it was used.
 struct ProbeScene : Scenes::Scene {
@@ -56,22 +47,13 @@ struct ProbeScene : Scenes::Scene {
     std::string started;
 };
 
-class ExtrasFixture : public ObjectsTesting::ObjectsFixture {
+class ExtrasFixture : public ScreensTesting::ScreensFixture {
 protected:
     void SetUp() override
     {
-        ObjectsFixture::SetUp();
-        now = 100000;
-        Platform::SetClockForTesting([] { return now.load(); });
-        auto system = std::make_unique<Platform::Input::ScriptedInputSystem>();
-        inputSystem = system.get();
-        input = std::make_unique<Input::InputManager>(std::move(system));
-        preference = std::make_unique<Variable::Preference>();
-        preference->screenfade = 0;
+        ScreensFixture::SetUp();
         systemVariables = std::make_unique<Variable::SystemVariableManager>();
         playVariables = std::make_unique<Variable::VariableManager>();
-        playData = std::make_unique<Variable::PlayData>();
-        history = std::make_unique<Scenario::HistoryManager>();
         databases = std::make_unique<IO::DataBaseManager>();
         sound = std::make_unique<Audio::SoundManager>();
         auto device = std::make_unique<Platform::ManualAudioDevice>(8000);
@@ -81,7 +63,6 @@ protected:
         sound->Initialize(std::move(device), std::move(timer));
         scenes = std::make_unique<Scenes::SceneManager>();
         scenes->LoadRegistry();
-        WriteSolidPng("Texture/UI/parts.png", 64, 64, 0xFF808080u);
     }
 
     void TearDown() override
@@ -89,14 +70,9 @@ protected:
         scenes.reset();
         sound.reset();
         databases.reset();
-        history.reset();
-        playData.reset();
         playVariables.reset();
         systemVariables.reset();
-        preference.reset();
-        input.reset();
-        Platform::SetClockForTesting({});
-        ObjectsFixture::TearDown();
+        ScreensFixture::TearDown();
     }
 
     // A button object "Object/UI/<name>.qvobj" of w x h on the shared picture (names with '!' get
@@ -117,10 +93,6 @@ protected:
     static SF::LayoutItem Board(int x, int y, const std::string& name, int w = 8, int h = 8)
     {
         return SF::BoardItem(x, y, name, "parts.png", {0, 0, w, h});
-    }
-    void Layout(const std::string& name, const std::vector<SF::LayoutItem>& items)
-    {
-        WriteResource("Layout/" + name + ".qvlay", SF::LayoutFile(items));
     }
 
     // The game database: the shipped tables with the test's rows only.
@@ -153,13 +125,6 @@ protected:
         scenes->current = scene;
         Frame();
         return scene;
-    }
-    void Frame(int count = 1)
-    {
-        for (int i = 0; i < count; ++i) {
-            scenes->Update();
-            scenes->Draw();
-        }
     }
     // 50 ms of sound, then the sound manager's tick.
     void Tick(int count = 1)
@@ -199,18 +164,12 @@ protected:
         };
     }
 
-    Platform::Input::ScriptedInputSystem* inputSystem = nullptr;
-    std::unique_ptr<Input::InputManager> input;
-    std::unique_ptr<Variable::Preference> preference;
     std::unique_ptr<Variable::SystemVariableManager> systemVariables;
     std::unique_ptr<Variable::VariableManager> playVariables;
-    std::unique_ptr<Variable::PlayData> playData;
-    std::unique_ptr<Scenario::HistoryManager> history;
     std::unique_ptr<IO::DataBaseManager> databases;
     std::unique_ptr<Audio::SoundManager> sound;
     Platform::ManualAudioDevice* audioDevice = nullptr;
     Platform::ManualTimer* soundTimer = nullptr;
-    std::unique_ptr<Scenes::SceneManager> scenes;
     std::vector<ProbeScene*> probes;
 };
 

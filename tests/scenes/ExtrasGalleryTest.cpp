@@ -34,8 +34,8 @@ protected:
         for (int slot = 1; slot <= 12; ++slot) items.push_back(Button(20 + 70 * slot, 100, "sp_graphic_01_CG" + Two(slot), 60, 40));
         for (int slot = 1; slot <= 12; ++slot) items.push_back(Board(20 + 70 * slot, 90, "sp_graphic_new" + Two(slot)));
         items.push_back(Button(900, 500, "!_back"));
-        Layout("SP_Graphic", items);
-        Layout("SP_Graphic_click", {Button(950, 10, "sp_graphic_click_x")});
+        WriteLayout("SP_Graphic", items);
+        WriteLayout("SP_Graphic_click", {Button(950, 10, "sp_graphic_click_x")});
         // Tab 0: thirteen pictures; tab 1: twelve; tab 2: none.
         std::string rows = "INSERT INTO special_eventgraphic (thumbnail, event_name, type) VALUES ";
         for (int i = 1; i <= 25; ++i) {
@@ -145,7 +145,7 @@ protected:
     void SetUp() override
     {
         ExtrasFixture::SetUp();
-        Layout("SP_Graphic_click",
+        WriteLayout("SP_Graphic_click",
                {Button(960, 0, "sp_graphic_click_x"), Button(960, 520, "sp_graphic_click_icon"),
                 Button(480, 0, "sp_graphic_click_up"), Button(480, 540, "sp_graphic_click_down"),
                 Button(0, 260, "sp_graphic_click_left"), Button(980, 260, "sp_graphic_click_right")});
@@ -311,8 +311,8 @@ protected:
         items.push_back(Button(60, 500, "sp_memory_next"));
         items.push_back(Board(600, 40, "textbox"));
         items.push_back(Button(900, 500, "!_back"));
-        Layout("SP_Memory", items);
-        Layout("SP_Memory_Box", {Board(0, 0, "sp_memory_cursor", 300, 30), Board(10, 5, "sp_memory_title"),
+        WriteLayout("SP_Memory", items);
+        WriteLayout("SP_Memory_Box", {Board(0, 0, "sp_memory_cursor", 300, 30), Board(10, 5, "sp_memory_title"),
                                  Board(280, 5, "sp_memory_new"), Board(280, 5, "sp_memory_check")});
         Music("BGM", "BGM06", 1.0);
     }
@@ -450,7 +450,7 @@ protected:
         }
         items.push_back(Board(300, 400, "textbox"));
         items.push_back(Button(900, 500, "!_back"));
-        Layout("SP_Voice", items);
+        WriteLayout("SP_Voice", items);
         WriteSolidPng("Texture/Character/c.png", 64, 64, 0xFFFFFFFFu);
         for (const char* name : {"ca", "cb"}) {
             SF::Character c;

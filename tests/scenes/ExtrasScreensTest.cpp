@@ -32,7 +32,7 @@ TEST_F(ExtrasScreensTest, StatusGaugesCountUpToThePlaysAffectionEachTimeTheScree
             items.push_back(Board(40 * n, 300, std::string("status_") + place + "_ch" + std::to_string(n), 40, 48));
     }
     items.push_back(Button(900, 500, "!_back"));
-    Layout("Status", items);
+    WriteLayout("Status", items);
     playVariables->Add("HXRTesquil好感度", 3);
     playVariables->Add("HXRQorvik好感度", 120);
     playVariables->Add("HXRZelmaun好感度", -5);  // nothing to count
@@ -73,8 +73,8 @@ protected:
         items.push_back(SF::FileItem(400, 60, "scrollbar", "word_scroll.qvobj"));
         items.push_back(Board(500, 60, "word_textbox_title"));
         items.push_back(Board(500, 100, "word_textbox_exp"));
-        Layout("Word", items);
-        Layout("Word_Box", {Board(0, 0, "word_cursor", 200, 24), Board(180, 4, "word_new"), Board(4, 2, "word_title")});
+        WriteLayout("Word", items);
+        WriteLayout("Word_Box", {Board(0, 0, "word_cursor", 200, 24), Board(180, 4, "word_new"), Board(4, 2, "word_title")});
         // Group 0: eleven terms, the first and the last unlocked; group 1: ten; group 2: none.
         std::string rows = "INSERT INTO tips (kanatype, kana, word, explain, variablename) VALUES ";
         for (int i = 0; i < 11; ++i) {
@@ -195,7 +195,7 @@ protected:
                                  "sp_menu_grooming", "sp_menu_info"})
             items.push_back(Button(100, y += 40, name));
         items.push_back(Button(900, 500, "!_back"));
-        Layout("SP_Menu", items);
+        WriteLayout("SP_Menu", items);
     }
 };
 
@@ -230,7 +230,7 @@ TEST_F(MenuTest, VoiceRoomAndGroomingWaitForAnEndingFlagAboveZero)
 
 TEST_F(MenuTest, EntriesArePushedOverTheMenuWhichComesBackAsItWas)
 {
-    Layout("Word", {Button(900, 500, "!_back")});
+    WriteLayout("Word", {Button(900, 500, "!_back")});
     auto* menu = Open<Scenes::SpecialMenuScene>("SpecialMenuScene");
     const std::size_t children = menu->layout.children.size();
     Press(FindButton(*menu, "sp_menu_words"));
@@ -262,7 +262,7 @@ TEST_F(ExtrasScreensTest, InformationOpensOnlyWebAddressesAsTheOpenersSingleArgu
         launched.emplace_back(program, argument);
         return true;
     });
-    Layout("SP_Information", {Button(100, 100, "sp_information_HXR"), Button(100, 140, "sp_information_Merovan"),
+    WriteLayout("SP_Information", {Button(100, 100, "sp_information_HXR"), Button(100, 140, "sp_information_Merovan"),
                               Button(100, 180, "sp_information_Sablecrest"), Button(100, 220, "sp_information_Quennet"),
                               Button(100, 260, "sp_information_Brindlow"), Button(900, 500, "!_back")});
     struct Case {
@@ -312,7 +312,7 @@ protected:
         Music("BGM", "trackA", 2.0);
         Music("BGM", "trackB", 2.0);
         // Track 1 is a slanted shape inside its 100 x 40 button at (100, 100).
-        Layout("SP_Sound", {Button(100, 100, "sp_sound_title01", 100, 40), Button(100, 200, "sp_sound_title02", 100, 40),
+        WriteLayout("SP_Sound", {Button(100, 100, "sp_sound_title01", 100, 40), Button(100, 200, "sp_sound_title02", 100, 40),
                             Board(400, 100, "sp_sound_nowplay", 30, 10), Button(400, 300, "sp_sound_play"),
                             Button(450, 300, "sp_sound_stop"), Button(500, 300, "sp_sound_pause"),
                             Button(900, 500, "!_back")});

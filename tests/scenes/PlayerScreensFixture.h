@@ -12,40 +12,23 @@
 #include <vector>
 
 #include "ObjectFileWriter.h"
-#include "input/InputManager.h"
 #include "io/DataBaseManager.h"
-#include "platform/input/InputSystem.h"
-#include "platform/system/Clock.h"
 #include "scenario/AlreadyReadTextManager.h"
-#include "scenario/HistoryManager.h"
 #include "scenes/Scene.h"
 #include "scenes/SceneManager.h"
 #include "windows/Dialog.h"
-#include "support/ObjectsFixture.h"
 #include "support/SchemaDatabase.h"
-#include "variable/PlayData.h"
-#include "variable/Preference.h"
+#include "support/ScreensFixture.h"
 
 namespace PlayerScreensTesting {
 
 namespace SF = SampleFormats;
 
-inline std::atomic<std::uint32_t> now{0};
-
-class PlayerScreensFixture : public ObjectsTesting::ObjectsFixture {
+class PlayerScreensFixture : public ScreensTesting::ScreensFixture {
 protected:
     void SetUp() override
     {
-        ObjectsFixture::SetUp();
-        now = 100000;
-        Platform::SetClockForTesting([] { return now.load(); });
-        auto system = std::make_unique<Platform::Input::ScriptedInputSystem>();
-        inputSystem = system.get();
-        input = std::make_unique<Input::InputManager>(std::move(system));
-        preference = std::make_unique<Variable::Preference>();
-        preference->screenfade = 0;
-        playData = std::make_unique<Variable::PlayData>();
-        history = std::make_unique<Scenario::HistoryManager>();
+        ScreensFixture::SetUp();
         marks = std::make_unique<Scenario::AlreadyReadTextManager>();
         databases = std::make_unique<IO::DataBaseManager>();
         ASSERT_TRUE(databases->GetSaveDb().Open(":memory:"));
@@ -61,7 +44,6 @@ protected:
         settings->dialog.messages.configReset = "reset?";
         settings->dialog.messages.load = "load?";
         settings->dialog.messages.overWrite = "overwrite?";
-        WriteSolidPng("Texture/UI/parts.png", 64, 64, 0xFF808080u);
         WriteResource("Object/UI/part.qvobj",
                       SF::ObjectFile(SF::Button{"part", "parts.png", "", {0, 0, 20, 20}, {0, 20, 20, 20},
                                                 {0, 40, 20, 20}, {20, 0, 20, 20}}));
@@ -74,12 +56,7 @@ protected:
         scenes.reset();
         databases.reset();
         marks.reset();
-        history.reset();
-        playData.reset();
-        preference.reset();
-        input.reset();
-        Platform::SetClockForTesting({});
-        ObjectsFixture::TearDown();
+        ScreensFixture::TearDown();
     }
 
     // A 20 x 20 button of the given name at (x, y).
@@ -92,11 +69,6 @@ protected:
     {
         return SF::BoardItem(x, y, boardName, "parts.png", source);
     }
-    void WriteLayout(const std::string& layoutName, const std::vector<SF::LayoutItem>& items)
-    {
-        WriteResource("Layout/" + layoutName + ".qvlay", SF::LayoutFile(items));
-    }
-
     // A screen pushed over a plain caller scene, initialized and drawn once (buttons take clicks
     // only once drawn).
     template <class T>
@@ -111,11 +83,6 @@ protected:
         scenes->PushScene(scene, caller);
         Frame();
         return scene;
-    }
-    void Frame()
-    {
-        scenes->Update();
-        scenes->Draw();
     }
     // Answers the open dialog (2 yes, 1 no) and runs the frame that hands the answer over.
     void Answer(int answer)
@@ -134,14 +101,8 @@ protected:
         return statement->ColumnInt(0);
     }
 
-    Platform::Input::ScriptedInputSystem* inputSystem = nullptr;
-    std::unique_ptr<Input::InputManager> input;
-    std::unique_ptr<Variable::Preference> preference;
-    std::unique_ptr<Variable::PlayData> playData;
-    std::unique_ptr<Scenario::HistoryManager> history;
     std::unique_ptr<Scenario::AlreadyReadTextManager> marks;
     std::unique_ptr<IO::DataBaseManager> databases;
-    std::unique_ptr<Scenes::SceneManager> scenes;
     Scenes::Scene* caller = nullptr;
 };
 
