@@ -1,7 +1,8 @@
 // The sample game's extras and side screens: the status gauges, the dictionary, the extras menu
 // and information screen, the sound room (with two more tracks), the gallery with its thumbnails
-// and the viewer's wide picture, the memory list and the voice room. Every layout, button sheet
-// and picture these screens name; their database rows are in content/database.
+// and the viewer's wide picture, the story's picture button, the memory list and the voice room.
+// Every layout, button sheet and picture these screens name; their database rows are in
+// content/database.
 
 #include <cmath>
 #include <cstdint>
@@ -371,6 +372,25 @@ void Gallery(const Sample::Game& game)
         }
     WritePicture(game, "Event/evA01_wide_left.png", left);
     WritePicture(game, "Event/evA01_wide_right.png", right);
+
+    // The story's picture button (the layout the settings name as the click layout): a framed
+    // little landscape at the top right, shown while the story offers its event picture.
+    constexpr int CW = 64, CH = 48;
+    Canvas looks(CW, 4 * CH);
+    const std::uint32_t frames[4] = {0xFF303048u, 0xFFFFFFFFu, 0xFFFFC030u, 0xFF505050u};
+    for (int look = 0; look < 4; ++look) {
+        const int y = look * CH;
+        looks.Rect(0, y, CW, CH, frames[look]);
+        looks.Rect(4, y + 4, CW - 8, CH - 8, look == 3 ? 0xFF707070u : 0xFF304878u);
+        looks.Ellipse(44, y + 16, 6, 6, 0xFFFFE080u);
+        looks.Line(6, y + 40, 24, y + 18, 3, 0xFF60A060u);
+        looks.Line(24, y + 18, 40, y + 40, 3, 0xFF60A060u);
+    }
+    WritePicture(game, "UI/cg_click.png", looks);
+    game.WriteFile(game.ResourceFolder() / "Object" / "UI" / "tb_CGClick.qvobj",
+                   SF::ObjectFile(SF::Button{"tb_CGClick", "cg_click.png", "SE_click", {0, 0, CW, CH}, {0, CH, CW, CH},
+                                             {0, 2 * CH, CW, CH}, {0, 3 * CH, CW, CH}}));
+    WriteLayout(game, "CGClick", {FileItem(944, 24, "button", "tb_CGClick.qvobj")});
 }
 
 void MemoryList(const Sample::Game& game)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "scenes/OpenedFromStory.h"
 #include "scenes/Scene.h"
 #include "utility/IncrementCalculator.h"
 
@@ -22,7 +23,7 @@ class TextureBoard;
 
 namespace Scenes {
 
-class EventGraphicScene : public Scene {
+class EventGraphicScene : public Scene, public IOpenedFromStory {
 public:
     enum ViewState { NotOpened = -1, NormalView = 0, ClickMode = 1, Panning = 2 };
     enum PanMode { NoPan = 0, PanHorizontal = 1, PanVertical = 2 };
@@ -63,6 +64,11 @@ public:
     void Open(const std::string& eventName, int picture);
     // The same for the story: click mode, and leaving click mode leaves the viewer.
     void OpenFromStory(const std::string& eventName, int picture);
+    // The story's picture button hands over what it shows.
+    void ShowStoryEventPicture(const std::string& eventName, int displayOrder) override
+    {
+        OpenFromStory(eventName, displayOrder);
+    }
 
     void ShowPicture(int picture);
     void LoadPictureRows(const std::string& eventName);

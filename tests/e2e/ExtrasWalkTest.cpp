@@ -1,7 +1,9 @@
-// A walk through the extras of the sample game: from the title to the extras menu (voice room
+// Walks through the extras of the sample game: from the title to the extras menu (voice room
 // locked), the dictionary, the sound room, the gallery and its viewer with the wide picture, the
 // memory list, the information links; an ending reached unlocks the voice room, whose first line
-// plays with its timeline; the status screen shows the play's affection.
+// plays with its timeline; the status screen shows the play's affection. A memory replayed from
+// its list leaves the play as it was; the story's evening offers its starry sky, which opens in
+// the viewer over the story and goes back to it.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@
 #include "objects/Character.h"
 #include "platform/system/LinkOpener.h"
 #include "scenes/EventGraphicScene.h"
+#include "scenes/MemoryScene.h"
+#include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "scenes/SpecialGraphicScene.h"
 #include "scenes/SpecialSoundScene.h"
@@ -22,6 +26,8 @@
 #include "scenes/SpecialVoiceScene.h"
 #include "scenes/StatusScene.h"
 #include "scenes/WordScene.h"
+#include "scenario/HistoryManager.h"
+#include "variable/PlayData.h"
 #include "variable/SystemVariableManager.h"
 #include "variable/VariableManager.h"
 
@@ -48,6 +54,30 @@ void BackTo(E2e::GameHarness& game, const std::string& scene)
     ASSERT_TRUE(game.AdvanceUntilScene(scene, 60)) << scene;
     game.AdvanceFrames(20);
 }
+
+Scenes::ScenarioScene* Story() { return CurrentAs<Scenes::ScenarioScene>(); }
+
+// Frame steps until the current story waits at a page end; false after `maxFrames`.
+bool AdvanceUntilPageWaits(E2e::GameHarness& game, int maxFrames)
+{
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (Scenes::ScenarioScene* story = Story(); story != nullptr && story->conductor.stateId == Scenario::StateTextWait)
+            return true;
+        game.AdvanceFrames(1);
+    }
+    return false;
+}
+
+// A player's page turn: a click in the picture shows the rest of the page, the next goes on.
+void ClickPageOn(E2e::GameHarness& game)
+{
+    Scenes::ScenarioScene* story = Story();
+    if (story == nullptr) return;
+    if (Objects::TextBox* box = story->CurrentTextBox(); box != nullptr && !box->body.IsFullyShown()) game.Click(512, 200);
+    game.Click(512, 200);
+}
+
+int Affection(const char* name) { return Variable::VariableManager::GetInstance()->GetValue(name); }
 
 }  // namespace
 
@@ -169,4 +199,126 @@ TEST(ExtrasWalk, MenuDictionarySoundRoomGalleryViewerMemoriesLinksVoiceRoomAndSt
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->gauges[2].value, 30);
     BackTo(game, "SpecialMenuScene");
+}
+
+TEST(ExtrasWalk, AMemoryReplayedFromTheListPlaysAndLeavesThePlayAsItWas)
+{
+    E2e::GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(game.ShowScene("TitleScene"));
+    game.AdvanceFrames(40);
+    // A play in progress, whose values the replay must not keep.
+    Variable::VariableManager::GetInstance()->Set("HXRTesquil好感度", 7);
+    Variable::PlayData::GetInstance()->scriptfile = "story_hill";
+    Variable::PlayData::GetInstance()->scriptline = 12;
+
+    Open(game, "title_Special", "SpecialMenuScene");
+    Open(game, "sp_menu_memory", "SpecialSubScenarioScene");
+    auto* memories = CurrentAs<Scenes::SpecialSubScenarioScene>();
+    ASSERT_NE(memories, nullptr);
+    // The first row where the list's layout puts it, its title where the row's layout puts that.
+    const Scenes::SubScenarioItem& first = memories->items[0];
+    EXPECT_EQ(first.x, 60.0f);
+    EXPECT_EQ(first.y, 50.0f);
+    EXPECT_EQ(first.title.x, 12.0f);
+    EXPECT_EQ(first.title.y, 6.0f);
+    const int titleX = static_cast<int>(first.x + first.title.x);
+    const int titleY = static_cast<int>(first.y + first.title.y);
+    // Pointing at the title lights its row and shows its explanation.
+    game.MoveMouse(titleX + 30, titleY + 10);
+    EXPECT_EQ(first.hovered, 1);
+    EXPECT_EQ(first.layout.FindChild("sp_memory_cursor")->visible, 1);
+    EXPECT_EQ(memories->explanation.text, "紗夜と見上げた夜空の記憶。");
+
+    game.Click(titleX + 30, titleY + 10);
+    ASSERT_TRUE(game.AdvanceUntilScene("MemoryScene", 60));
+    EXPECT_EQ(Variable::SystemVariableManager::GetInstance()->GetValue("memory01"), 2);
+    ASSERT_TRUE(AdvanceUntilPageWaits(game, 600));
+    Objects::TextBox* window = Story()->CurrentTextBox();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->name, "dialogue");
+    EXPECT_EQ(Story()->textBoxes.size(), 2u) << "the replay's own two windows";
+    EXPECT_EQ(Affection("HXRTesquil好感度"), 40) << "the memory's own value";
+    game.AdvanceFrames(30);
+    ClickPageOn(game);
+    ASSERT_TRUE(AdvanceUntilPageWaits(game, 600));
+    EXPECT_NE(Story()->CurrentTextBox()->body.text.find("夜空"), std::string::npos);
+    ClickPageOn(game);
+
+    // Its end brings the list back, the play as it was and the title's music.
+    ASSERT_TRUE(game.AdvanceUntilScene("SpecialSubScenarioScene", 600));
+    EXPECT_EQ(Current(), memories);
+    game.AdvanceFrames(20);
+    EXPECT_EQ(Affection("HXRTesquil好感度"), 7);
+    EXPECT_EQ(Variable::PlayData::GetInstance()->scriptfile, "story_hill");
+    EXPECT_EQ(Variable::PlayData::GetInstance()->scriptline, 12);
+    EXPECT_EQ(Scenario::HistoryManager::GetInstance()->Count(), 0) << "no page of the replay in the backlog";
+    EXPECT_EQ(memories->items[0].layout.FindChild("sp_memory_check")->visible, 1);
+    EXPECT_EQ(Scenes::SceneManager::GetInstance()->LiveScenes().size(), 3u) << "title, menu and list";
+    BackTo(game, "SpecialMenuScene");
+}
+
+TEST(ExtrasWalk, TheStorysEventPictureOpensInTheViewerOverTheStoryWhichThenGoesOn)
+{
+    E2e::GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(game.ShowScene("ScenarioScene"));
+    Variable::VariableManager::GetInstance()->Set("ルート", 1);
+    ASSERT_TRUE(Story()->StartScenario("story_end"));
+    ASSERT_TRUE(AdvanceUntilPageWaits(game, 600));
+    EXPECT_EQ(Story()->eventPictureClickLayout.visible, 0) << "no picture offered yet";
+    EXPECT_EQ(game.FindButton("tb_CGClick"), nullptr);
+    game.AdvanceFrames(30);
+    ClickPageOn(game);
+
+    // The starry sky: offered with its button, and seen for the gallery.
+    ASSERT_TRUE(AdvanceUntilPageWaits(game, 600));
+    game.AdvanceFrames(40);
+    Scenes::ScenarioScene* story = Story();
+    ASSERT_EQ(story->eventPictureClickLayout.visible, 1);
+    EXPECT_EQ(Variable::PlayData::GetInstance()->eventgraphic, "ev01");
+    EXPECT_EQ(Variable::SystemVariableManager::GetInstance()->GetValue("ev01"), 1);
+    const std::string page = story->CurrentTextBox()->body.text;
+    EXPECT_NE(page.find("天の川"), std::string::npos) << page;
+    const E2e::Picture sky = E2e::SamplePicture("Texture/Event/pro03.png");
+
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "x" : "right click");
+        ASSERT_TRUE(game.ClickButton("tb_CGClick"));
+        ASSERT_TRUE(game.AdvanceUntilScene("EventGraphicScene", 60));
+        game.AdvanceFrames(30);
+        auto* viewer = CurrentAs<Scenes::EventGraphicScene>();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(viewer->fromStory);
+        EXPECT_EQ(viewer->caller, story);
+        EXPECT_EQ(viewer->viewState, Scenes::EventGraphicScene::ClickMode);
+        EXPECT_EQ(viewer->regions.size(), 2u);
+        EXPECT_EQ(game.FindButton("sp_graphic_click_x")->visible, 1);
+        EXPECT_EQ(game.FindButton("sp_graphic_click_icon")->visible, 0);
+        EXPECT_LT(E2e::MeanDifference(game.Screen(), sky, {100, 300, 800, 200}), 3.0) << "the whole sky, no window";
+        // A click off the regions does nothing; one on a half of the sky speaks its line.
+        const char* voice = byButton ? "say_0302" : "aka_0301";
+        game.Click(512, 400);
+        EXPECT_EQ(Current(), viewer);
+        EXPECT_FALSE(Audio::SoundManager::GetInstance()->IsLoaded(voice));
+        game.Click(byButton ? 200 : 800, 120);
+        game.AdvanceFrames(5);
+        EXPECT_TRUE(Audio::SoundManager::GetInstance()->IsBufferPlaying(voice));
+        if (byButton) ASSERT_TRUE(game.ClickButton("sp_graphic_click_x"));
+        else game.RightClick(512, 300);
+        ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
+        EXPECT_EQ(Current(), story) << "the same story, where it was";
+        game.AdvanceFrames(20);
+        EXPECT_EQ(story->conductor.stateId, Scenario::StateTextWait);
+        EXPECT_EQ(story->CurrentTextBox()->body.text, page);
+        EXPECT_EQ(story->eventPictureClickLayout.visible, 1);
+    }
+    EXPECT_EQ(Scenes::SceneManager::GetInstance()->LiveScenes().size(), 1u) << "each viewer went";
+
+    // The story goes on: the picture and its button are withdrawn.
+    ClickPageOn(game);
+    for (int frame = 0; frame < 300 && story->eventPictureClickLayout.visible != 0; ++frame) game.AdvanceFrames(1);
+    EXPECT_EQ(story->eventPictureClickLayout.visible, 0);
+    EXPECT_EQ(Variable::PlayData::GetInstance()->eventgraphic, "");
+    EXPECT_EQ(Variable::SystemVariableManager::GetInstance()->GetValue("ev01"), 1) << "new in the gallery";
 }

@@ -182,15 +182,19 @@ void GameHarness::MoveMouse(int x, int y)
     AdvanceFrames(1);
 }
 
-void GameHarness::Click(int x, int y)
+void GameHarness::ClickWith(int button, int x, int y)
 {
     if (input_ == nullptr) return;
     PlaceCursor(x, y);
-    input_->mouse.buttons[0] = 0x80;
+    input_->mouse.buttons[button] = 0x80;
     AdvanceFrames(1);
-    input_->mouse.buttons[0] = 0;
+    input_->mouse.buttons[button] = 0;
     AdvanceFrames(1);
 }
+
+void GameHarness::Click(int x, int y) { ClickWith(0, x, y); }
+
+void GameHarness::RightClick(int x, int y) { ClickWith(1, x, y); }
 
 Controls::Button* GameHarness::FindButton(const std::string& name) const
 {
@@ -199,9 +203,13 @@ Controls::Button* GameHarness::FindButton(const std::string& name) const
     if (scenes->dialog != nullptr) return FindIn(scenes->dialog->dialogLayout, name);
     if (scenes->current == nullptr) return nullptr;
     if (Controls::Button* found = FindIn(scenes->current->layout, name)) return found;
-    // The story's buttons belong to its current message window.
+    // The story's buttons belong to its current message window, or to the picture button's
+    // layout while the story offers its event picture.
     if (auto* story = dynamic_cast<Scenes::ScenarioScene*>(scenes->current)) {
-        if (Objects::TextBox* box = story->CurrentTextBox()) return FindIn(box->windowLayout, name);
+        if (Objects::TextBox* box = story->CurrentTextBox()) {
+            if (Controls::Button* found = FindIn(box->windowLayout, name)) return found;
+        }
+        if (story->eventPictureClickLayout.visible != 0) return FindIn(story->eventPictureClickLayout, name);
     }
     return nullptr;
 }

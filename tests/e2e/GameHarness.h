@@ -92,6 +92,8 @@ public:
 
     // The pointer to (x, y) in game pixels, then a left press and its release on the next frame.
     void Click(int x, int y);
+    // The same with the right button.
+    void RightClick(int x, int y);
     // The centre of the named button (see FindButton); false (and no click) when there is none.
     bool ClickButton(const std::string& name);
     void MoveMouse(int x, int y);
@@ -110,7 +112,7 @@ public:
     Picture Screen() const;
 
     // The named button of the open dialog, else of the current screen's layout, else of the
-    // story's current message window.
+    // story's current message window or its shown event-picture button layout.
     Controls::Button* FindButton(const std::string& name) const;
 
     std::filesystem::path GameFolder() const;
@@ -125,6 +127,8 @@ private:
 
     // The pointer to a game pixel, on a window or on a full screen.
     void PlaceCursor(int x, int y);
+    // Button 0 (left) or 1 (right) down for a frame at (x, y), released on the next.
+    void ClickWith(int button, int x, int y);
 
     std::filesystem::path root_;
     LogRecorder log_;

@@ -11,6 +11,7 @@
 #include "objects/BoardObject.h"
 #include "objects/Character.h"
 #include "scenes/EventGraphicScene.h"
+#include "scenes/ScenarioScene.h"
 #include "scenes/SpecialGraphicScene.h"
 #include "scenes/SpecialSubScenarioScene.h"
 #include "scenes/SpecialVoiceScene.h"
@@ -296,6 +297,33 @@ TEST_F(ViewerTest, FromTheStoryItOpensInClickModeAndXOrARightClickReturns)
         EXPECT_EQ(scenes->current, caller);
         Frame();
     }
+}
+
+TEST_F(ViewerTest, TheStorysPictureButtonOpensTheOfferedPictureInClickModeOverTheStory)
+{
+    auto* story = dynamic_cast<Scenes::ScenarioScene*>(scenes->CreateScene("ScenarioScene"));
+    ASSERT_NE(story, nullptr);
+    scenes->PushScene(story, caller);
+    Frame();
+    story->DispatchTextBoxButton("tb_CGClick");
+    EXPECT_EQ(scenes->current, story) << "no picture offered: nothing opens";
+
+    playData->eventgraphic = "pan";
+    story->eventPicturePage = 1;
+    story->DispatchTextBoxButton("tb_CGClick");
+    auto* viewer = dynamic_cast<Scenes::EventGraphicScene*>(scenes->current);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->caller, story);
+    EXPECT_TRUE(viewer->fromStory);
+    EXPECT_EQ(viewer->viewState, Scenes::EventGraphicScene::ClickMode);
+    EXPECT_EQ(viewer->currentPicture, 1) << "the page the story offers";
+    EXPECT_EQ(viewer->regions.size(), 1u);
+    EXPECT_EQ(Shown(*viewer, "sp_graphic_click_x"), 1);
+    Frame();
+    Click(500, 300);
+    EXPECT_EQ(scenes->current, viewer) << "a click off the regions stays";
+    RightClick();
+    EXPECT_EQ(scenes->current, story);
 }
 
 namespace {

@@ -111,7 +111,8 @@ INSERT INTO special_eventgraphic (thumbnail, event_name, type) VALUES
   ('gthumb_b02', 'evB02', 1);
 
 -- Viewer: evA01 is three pictures, the first two tiles 1600 pixels wide (it pans), the second
--- with two regions that speak; every other picture is one tile.
+-- with two regions that speak; every other picture is one tile. ev01, the starry sky the story's
+-- evening offers, speaks from both halves of its sky.
 INSERT INTO eventgraphicclick_info (cg_name, filename, display_order, x, y, width, height, eventname) VALUES
   ('evA01_0', 'evA01_wide_left.png', 0, 0, 0, 800, 576, 'evA01'),
   ('evA01_0', 'evA01_wide_right.png', 0, 800, 0, 800, 576, 'evA01'),
@@ -137,7 +138,9 @@ INSERT INTO eventgraphicclick_info (cg_name, filename, display_order, x, y, widt
 INSERT INTO eventgraphicclick_rect (name, x, y, width, height, voice, cg_name, display_order) VALUES
   ('left', 200, 150, 240, 260, 'say_0001', 'evA01_1', 1),
   ('right', 600, 150, 240, 260, 'aka_0001', 'evA01_1', 1),
-  ('wide', 1200, 200, 200, 200, 'say_0002', 'evA01_0', 0);
+  ('wide', 1200, 200, 200, 200, 'say_0002', 'evA01_0', 0),
+  ('sky_left', 60, 30, 420, 240, 'say_0302', 'ev01_0', 0),
+  ('sky_right', 540, 30, 420, 240, 'aka_0301', 'ev01_0', 0);
 
 -- Memories: three with scripts of their own and nine more, still locked, for a second page.
 INSERT INTO special_subscenario_item (type, title, explanation, flag_name, script, is_memory, achivement) VALUES
