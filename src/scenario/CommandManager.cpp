@@ -11,6 +11,14 @@ Utility::FactoryRegistry<CommandFactory>& Registry()
     return registry;
 }
 
+// What the registry file held, kept for the process: the file is read once, and every later
+// command manager (each engine a test program starts) builds its commands from the same records.
+std::vector<std::pair<std::string, CommandFactory>>& LoadedFactories()
+{
+    static std::vector<std::pair<std::string, CommandFactory>> loaded;
+    return loaded;
+}
+
 }  // namespace
 
 const std::array<CatalogueEntry, 48>& CommandCatalogue()
@@ -77,7 +85,9 @@ std::string CommandManager::RegistryFilePath() { return Registry().Path(); }
 
 void CommandManager::CreateCommands()
 {
-    for (auto& [tag, factory] : Registry().Load()) {
+    auto& loaded = LoadedFactories();
+    for (auto& entry : Registry().Load()) loaded.push_back(std::move(entry));
+    for (const auto& [tag, factory] : loaded) {
         if (commands_.count(tag) != 0 || factory == nullptr) continue;
         commands_.emplace(tag, std::unique_ptr<ScriptCommand>(factory()));
     }

@@ -61,6 +61,12 @@ TEST(CommandRegistryTest, FirstRegistrationWinsAndTheCatalogueHoldsFortyEightTag
         EXPECT_NE(commands.Find(tag), nullptr) << tag;
     commands.ReleaseCommands();
     EXPECT_EQ(commands.Count(), 0u);
+    // The file is gone, yet commands made again (as by another engine in the same program) are
+    // all there, and the first registration still wins.
+    commands.CreateCommands();
+    EXPECT_NE(commands.Find("pb"), nullptr);
+    EXPECT_EQ(firstCreated, 2);
+    commands.ReleaseCommands();
 
     // The catalogue of the language's tags.
     std::set<std::string_view> tags, classes;
