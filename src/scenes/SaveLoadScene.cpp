@@ -129,11 +129,11 @@ void PlayDataParts::Refresh()
 
 bool PlayDataParts::Contains(const Input::Point& point)
 {
-    const Objects::Object* box = layout.FindChild("save_box01");
-    if (box == nullptr) return false;
+    Objects::Object* area = layout.FindChild("save_box01");
+    if (area == nullptr) return false;
+    // The slot's own place; the element's place inside the layout plays no part.
     const int left = static_cast<int>(x);
     const int top = static_cast<int>(y);
-    Objects::Object* area = const_cast<Objects::Object*>(box);
     return left <= point.x && point.x < left + area->GetWidth() && top <= point.y && point.y < top + area->GetHeight();
 }
 

@@ -1,6 +1,9 @@
 // Walks through the player's screens of the sample game: the configuration screen opened from the
 // title (options, the music slider heard at once, full screen switched on and off, the help line,
-// leaving with the save question).
+// leaving with the save question); and from the story: saves into slots 1 and 37 with the
+// overwrite question, three quick saves and a quick load of the second, the backlog scrolled, a
+// voice replayed and a jump back three pages, a message speed seen on the next page, and slot 37
+// loaded from the title.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +12,17 @@
 #include "controls/Button.h"
 #include "drawing/DirectXGraphics.h"
 #include "io/DataBaseManager.h"
+#include "scenario/HistoryManager.h"
+#include "scenario/SaveManager.h"
 #include "scenes/ConfigScene.h"
+#include "scenes/HistoryScene.h"
+#include "scenes/NameEntryScene.h"
+#include "scenes/QuickLoadScene.h"
+#include "scenes/SaveLoadScene.h"
+#include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
+#include "variable/PlayData.h"
+#include "windows/Dialog.h"
 #include "variable/Preference.h"
 
 namespace {
@@ -20,6 +32,40 @@ int SavedOption(const char* column)
     auto statement = IO::DataBaseManager::GetInstance()->GetSaveDb().Prepare(
         std::string("SELECT ") + column + " FROM systemdata WHERE id = 0");
     return statement != nullptr && statement->StepRow() ? statement->ColumnInt(0) : -9999;
+}
+
+bool SlotSaved(int slot)
+{
+    auto statement = IO::DataBaseManager::GetInstance()->GetSaveDb().Prepare("SELECT count(*) FROM playdata WHERE id = ?");
+    return statement != nullptr && statement->BindInt(1, slot) && statement->StepRow() && statement->ColumnInt(0) == 1;
+}
+
+Scenes::SceneManager& Manager() { return *Scenes::SceneManager::GetInstance(); }
+
+int Records() { return Scenario::HistoryManager::GetInstance()->Count(); }
+
+// Clicks the message area until the story has committed `pages` more pages to the backlog.
+bool ReadPages(E2e::GameHarness& game, int pages)
+{
+    const int target = Records() + pages;
+    for (int click = 0; click < 40 * pages && Records() < target; ++click) {
+        game.Click(200, 480);
+        game.AdvanceFrames(8);
+    }
+    return Records() >= target;
+}
+
+// Clicks a button and runs the frames its click effect takes.
+bool Press(E2e::GameHarness& game, const std::string& name)
+{
+    if (!game.ClickButton(name)) return false;
+    game.AdvanceFrames(30);
+    return true;
+}
+
+void ClickCentre(E2e::GameHarness& game, Objects::Object& object, float x, float y)
+{
+    game.Click(static_cast<int>(x) + object.GetWidth() / 2, static_cast<int>(y) + object.GetHeight() / 2);
 }
 
 }  // namespace
@@ -83,4 +129,152 @@ TEST(PlayerScreensWalk, ConfigurationFromTheTitle)
     ASSERT_TRUE(game.AdvanceUntilScene("TitleScene", 60));
     EXPECT_EQ(preference->messagespeed, 1);
     EXPECT_EQ(SavedOption("messagespeed"), 1);
+}
+
+TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
+{
+    E2e::GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(game.ShowScene("TitleScene"));
+    game.AdvanceFrames(40);
+    ASSERT_TRUE(game.ClickButton("title_Start"));
+    ASSERT_TRUE(game.AdvanceUntilScene("NameEntryScene", 60));
+    game.AdvanceFrames(20);
+    dynamic_cast<Scenes::NameEntryScene*>(Manager().current)->nameEdit.AddCharacters("Mio");
+    ASSERT_TRUE(game.ClickButton("nameentry_entry"));
+    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
+    game.AdvanceFrames(60);
+    auto* story = dynamic_cast<Scenes::ScenarioScene*>(Manager().current);
+    ASSERT_NE(story, nullptr);
+    ASSERT_TRUE(ReadPages(game, 2));
+    game.AdvanceFrames(30);
+
+    // Save: slot 1 is free and saved at once; slot 37 on the fourth page; slot 37 again asks.
+    ASSERT_TRUE(Press(game, "tbD_SAVE"));
+    ASSERT_TRUE(game.AdvanceUntilScene("SaveLoadScene", 60));
+    game.AdvanceFrames(20);
+    auto* save = dynamic_cast<Scenes::SaveLoadScene*>(Manager().current);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->mode, Scenes::SaveLoadScene::SaveMode);
+    ClickCentre(game, *save->slots[1].layout.FindChild("save_box01"), save->slots[1].x, save->slots[1].y);
+    game.AdvanceFrames(2);
+    EXPECT_TRUE(SlotSaved(1));
+    EXPECT_TRUE(std::filesystem::exists(IO::SaveManager::GetSlotThumbnailPath(1))) << "its picture";
+    EXPECT_TRUE(save->slots[1].newest);
+    ASSERT_TRUE(Press(game, "save_load_04"));
+    EXPECT_EQ(save->currentPage, 3);
+    ClickCentre(game, *save->slots[7].layout.FindChild("save_box01"), save->slots[7].x, save->slots[7].y);
+    game.AdvanceFrames(2);
+    EXPECT_TRUE(SlotSaved(37));
+    EXPECT_EQ(Variable::Preference::GetInstance()->lastsaveid, 37);
+    ClickCentre(game, *save->slots[7].layout.FindChild("save_box01"), save->slots[7].x, save->slots[7].y);
+    game.AdvanceFrames(2);
+    ASSERT_NE(Manager().dialog, nullptr) << "the overwrite question";
+    EXPECT_EQ(Manager().dialog->dialogName, "037");
+    game.AdvanceFrames(10);
+    ASSERT_TRUE(Press(game, "adv_yes"));
+    EXPECT_EQ(Manager().dialog, nullptr);
+    ASSERT_TRUE(Press(game, "!_back"));
+    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
+    game.AdvanceFrames(20);
+
+    // Three quick saves, a page apart; the list opens on them and loads the second.
+    std::vector<int> linesSaved;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(Press(game, "tbU_QSAVE"));
+        linesSaved.push_back(Variable::PlayData::GetInstance()->scriptline);
+        ASSERT_TRUE(ReadPages(game, 1));
+        game.AdvanceFrames(30);
+    }
+    EXPECT_TRUE(SlotSaved(100) && SlotSaved(101) && SlotSaved(102));
+    EXPECT_EQ(Variable::Preference::GetInstance()->lastquicksaveid, 103);
+    ASSERT_TRUE(Press(game, "tbU_QLOAD"));
+    ASSERT_TRUE(game.AdvanceUntilScene("QuickLoadScene", 60));
+    game.AdvanceFrames(20);
+    auto* quick = dynamic_cast<Scenes::QuickLoadScene*>(Manager().current);
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(quick->top, 0);
+    EXPECT_NE(quick->rows[1].saveTime, 0);
+    EXPECT_EQ(quick->rows[3].saveTime, 0);
+    ClickCentre(game, *quick->rows[1].layout.FindChild("collision_dammy"), quick->rows[1].x, quick->rows[1].y);
+    game.AdvanceFrames(2);
+    ASSERT_NE(Manager().dialog, nullptr);
+    EXPECT_EQ(Manager().dialog->dialogName, "101");
+    game.AdvanceFrames(10);
+    ASSERT_TRUE(Press(game, "adv_yes"));
+    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
+    EXPECT_EQ(Manager().current, story) << "restored into the story it was opened from";
+    EXPECT_EQ(Variable::PlayData::GetInstance()->scriptline, linesSaved[1]);
+    EXPECT_EQ(Records(), 0) << "a load starts the backlog again";
+    game.AdvanceFrames(30);
+
+    // The backlog: scrolled, a voice replayed, three pages back.
+    ASSERT_TRUE(ReadPages(game, 5));
+    game.AdvanceFrames(30);
+    const int records = Records();
+    ASSERT_TRUE(Press(game, "tbD_HISTORY"));
+    ASSERT_TRUE(game.AdvanceUntilScene("HistoryScene", 60));
+    game.AdvanceFrames(20);
+    auto* backlog = dynamic_cast<Scenes::HistoryScene*>(Manager().current);
+    ASSERT_NE(backlog, nullptr);
+    EXPECT_EQ(backlog->top, records - 4);
+    ASSERT_TRUE(Press(game, "history_up"));
+    EXPECT_EQ(backlog->top, records - 5);
+    ASSERT_TRUE(Press(game, "history_down"));
+    EXPECT_EQ(backlog->top, records - 4);
+    int voiced = -1;
+    for (int i = 0; i < 4; ++i)
+        if (backlog->rows[i].visible != 0 && !backlog->rows[i].voice.empty()) voiced = i;
+    ASSERT_GE(voiced, 0) << "a voiced page among the last four";
+    Controls::Button* replay = backlog->rows[voiced].VoiceButton();
+    ClickCentre(game, *replay, replay->x, replay->y);
+    game.AdvanceFrames(30);
+    EXPECT_TRUE(Audio::SoundManager::GetInstance()->IsLoaded(backlog->rows[voiced].voice)) << "the voice again";
+    // Row 0 shows the page three before the last one.
+    const int backTo = backlog->rows[0].recordIndex;
+    ASSERT_EQ(backTo, records - 4);
+    Controls::Button* back = backlog->rows[0].ReturnButton();
+    ASSERT_NE(back, nullptr);
+    ClickCentre(game, *back, back->x, back->y);
+    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
+    EXPECT_EQ(Records(), records + 1) << "the jump is marked in the backlog";
+    std::vector<Scenario::HistoryRecord> last;
+    Scenario::HistoryManager::GetInstance()->GetPage(records, last);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].speaker, "__sceneback__");
+    game.AdvanceFrames(30);
+
+    // A message speed changed on the configuration screen shows on the next page at once.
+    ASSERT_TRUE(Press(game, "tbD_CONFIG"));
+    ASSERT_TRUE(game.AdvanceUntilScene("ConfigScene", 60));
+    game.AdvanceFrames(20);
+    ASSERT_TRUE(Press(game, "config_message_all"));
+    ASSERT_TRUE(Press(game, "!_back"));
+    ASSERT_TRUE(Press(game, "adv_yes"));
+    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
+    game.AdvanceFrames(20);
+    ASSERT_TRUE(ReadPages(game, 1));
+    game.AdvanceFrames(2);
+    Objects::TextBox* window = story->CurrentTextBox();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->body.IsFullyShown()) << "the whole page at once";
+
+    // From the title the screen loads: it opens on the fourth page and restores slot 37.
+    ASSERT_TRUE(game.ShowScene("TitleScene"));
+    game.AdvanceFrames(40);
+    ASSERT_TRUE(Press(game, "title_Load"));
+    ASSERT_TRUE(game.AdvanceUntilScene("SaveLoadScene", 60));
+    game.AdvanceFrames(20);
+    auto* load = dynamic_cast<Scenes::SaveLoadScene*>(Manager().current);
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->mode, Scenes::SaveLoadScene::LoadMode);
+    EXPECT_EQ(load->currentPage, 3);
+    EXPECT_TRUE(load->slots[7].newest);
+    ClickCentre(game, *load->slots[7].layout.FindChild("save_box01"), load->slots[7].x, load->slots[7].y);
+    game.AdvanceFrames(2);
+    ASSERT_NE(Manager().dialog, nullptr);
+    game.AdvanceFrames(10);
+    ASSERT_TRUE(Press(game, "adv_yes"));
+    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
+    EXPECT_EQ(Variable::PlayData::GetInstance()->scriptfile, "start");
 }
