@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GameHarness.h"
 #include "audio/SoundManager.h"
 #include "controls/Button.h"
@@ -159,7 +161,9 @@ TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
     ClickCentre(game, *save->slots[1].layout.FindChild("save_box01"), save->slots[1].x, save->slots[1].y);
     game.AdvanceFrames(2);
     EXPECT_TRUE(SlotSaved(1));
-    EXPECT_TRUE(std::filesystem::exists(IO::SaveManager::GetSlotThumbnailPath(1))) << "its picture";
+    std::string picture = IO::SaveManager::GetSlotThumbnailPath(1);
+    std::replace(picture.begin(), picture.end(), '\\', '/');
+    EXPECT_TRUE(std::filesystem::exists(picture)) << "its picture";
     EXPECT_TRUE(save->slots[1].newest);
     ASSERT_TRUE(Press(game, "save_load_04"));
     EXPECT_EQ(save->currentPage, 3);
@@ -178,12 +182,19 @@ TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
     ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
     game.AdvanceFrames(20);
 
+    ASSERT_TRUE(ReadPages(game, 1)) << "after the save screen: records " << Records() << " state "
+                                    << story->conductor.stateId << " pending " << story->pendingButton << " box "
+                                    << story->CurrentTextBox()->openState << " hidden " << story->CurrentTextBox()->scriptHidden
+                                    << " visible " << story->CurrentTextBox()->visible << " shown "
+                                    << story->CurrentTextBox()->body.IsFullyShown() << " mode " << story->conductor.readingMode;
+    game.AdvanceFrames(30);
     // Three quick saves, a page apart; the list opens on them and loads the second.
     std::vector<int> linesSaved;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(Press(game, "tbU_QSAVE"));
         linesSaved.push_back(Variable::PlayData::GetInstance()->scriptline);
-        ASSERT_TRUE(ReadPages(game, 1));
+        ASSERT_TRUE(ReadPages(game, 1)) << i << " records " << Records() << " state " << story->conductor.stateId
+                                        << " current " << game.CurrentScene();
         game.AdvanceFrames(30);
     }
     EXPECT_TRUE(SlotSaved(100) && SlotSaved(101) && SlotSaved(102));
