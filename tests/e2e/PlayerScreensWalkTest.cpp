@@ -46,12 +46,20 @@ Scenes::SceneManager& Manager() { return *Scenes::SceneManager::GetInstance(); }
 
 int Records() { return Scenario::HistoryManager::GetInstance()->Count(); }
 
-// Clicks the message area until the story has committed `pages` more pages to the backlog.
+// Clicks the message window until the story has committed `pages` more pages to the backlog; a
+// choice on the way takes its first answer. The click lands on the window's blank left margin: a
+// click on a glossary term in the text opens the glossary instead of reading on.
 bool ReadPages(E2e::GameHarness& game, int pages)
 {
     const int target = Records() + pages;
     for (int click = 0; click < 40 * pages && Records() < target; ++click) {
-        game.Click(200, 480);
+        auto* story = dynamic_cast<Scenes::ScenarioScene*>(Manager().current);
+        if (story != nullptr && story->conductor.stateId == Scenario::StateSelect) {
+            game.AdvanceFrames(30);
+            game.PressKey(E2e::Key::Enter);
+        } else {
+            game.Click(100, 530);
+        }
         game.AdvanceFrames(8);
     }
     return Records() >= target;
@@ -182,11 +190,7 @@ TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
     ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
     game.AdvanceFrames(20);
 
-    ASSERT_TRUE(ReadPages(game, 1)) << "after the save screen: records " << Records() << " state "
-                                    << story->conductor.stateId << " pending " << story->pendingButton << " box "
-                                    << story->CurrentTextBox()->openState << " hidden " << story->CurrentTextBox()->scriptHidden
-                                    << " visible " << story->CurrentTextBox()->visible << " shown "
-                                    << story->CurrentTextBox()->body.IsFullyShown() << " mode " << story->conductor.readingMode;
+    ASSERT_TRUE(ReadPages(game, 1)) << "the story reads on after the save screen";
     game.AdvanceFrames(30);
     // Three quick saves, a page apart; the list opens on them and loads the second.
     std::vector<int> linesSaved;
@@ -265,9 +269,12 @@ TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
     ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
     game.AdvanceFrames(20);
     ASSERT_TRUE(ReadPages(game, 1));
-    game.AdvanceFrames(2);
     Objects::TextBox* window = story->CurrentTextBox();
     ASSERT_NE(window, nullptr);
+    ASSERT_GT(window->body.letters.size(), 3u);
+    EXPECT_EQ(window->body.revealedCount, static_cast<int>(window->body.letters.size())) << "every letter at once";
+    // The letters' own fade-in still runs (a few frames); letter by letter would take seconds.
+    game.AdvanceFrames(12);
     EXPECT_TRUE(window->body.IsFullyShown()) << "the whole page at once";
 
     // From the title the screen loads: it opens on the fourth page and restores slot 37.
