@@ -41,32 +41,75 @@ constexpr const char* SelectAnimations =
 
 void Log(const std::string& text) { Debug::DebugManager::Log(text); }
 
-// Binds and steps one insert in a transaction (a savepoint inside a save's own); the new row's
-// id, or 0 with nothing kept.
-template <class Bind>
-long long WriteRow(SQLite::Connection& connection, SQLite::PreparedStatement& statement, Bind bind)
-{
-    SQLite::Transaction transaction(connection);
-    if (!transaction.IsOpen()) return 0;
-    statement.Reset();
-    const bool bound = bind(statement);
-    const bool done = bound && statement.StepDone();
-    if (!transaction.Finish(done)) return 0;
-    return connection.LastInsertRowId();
-}
+// The four corner colours of a row, bound as unsigned 32-bit values stored zero-extended.
+struct Colors {
+    const std::uint32_t* values;
+};
 
-// Colours are unsigned 32-bit values stored zero-extended.
-bool BindColors(SQLite::PreparedStatement& s, int first, const std::uint32_t colors[4])
+bool BindOne(SQLite::PreparedStatement& s, int& at, int value) { return s.BindInt(at++, value); }
+bool BindOne(SQLite::PreparedStatement& s, int& at, long long value) { return s.BindInt64(at++, value); }
+bool BindOne(SQLite::PreparedStatement& s, int& at, double value) { return s.BindDouble(at++, value); }
+bool BindOne(SQLite::PreparedStatement& s, int& at, const std::string& value) { return s.BindText(at++, value); }
+bool BindOne(SQLite::PreparedStatement& s, int& at, Colors colors)
 {
     bool ok = true;
-    for (int i = 0; i < 4; ++i) ok = s.BindInt64(first + i, static_cast<std::int64_t>(colors[i])) && ok;
+    for (int i = 0; i < 4; ++i) ok = s.BindInt64(at++, static_cast<std::int64_t>(colors.values[i])) && ok;
     return ok;
+}
+
+// Prepares one insert, binds the values to its parameters in order and steps it in a
+// transaction of its own (a savepoint inside a save's own); the new row's id, or 0 with nothing
+// kept. `prepareError` is logged when the statement cannot be prepared (empty: silently).
+template <class... Values>
+long long InsertRow(SQLite::Connection& connection, const char* sql, const std::string& prepareError,
+                    const Values&... values)
+{
+    auto statement = connection.Prepare(sql);
+    if (!statement) {
+        if (!prepareError.empty()) Log(prepareError);
+        return 0;
+    }
+    SQLite::Transaction transaction(connection);
+    if (!transaction.IsOpen()) return 0;
+    int at = 1;
+    bool bound = true;
+    ((bound = BindOne(*statement, at, values) && bound), ...);
+    const bool done = bound && statement->StepDone();
+    if (!transaction.Finish(done)) return 0;
+    return connection.LastInsertRowId();
 }
 
 void ReadColors(const SQLite::PreparedStatement& s, int first, std::uint32_t colors[4])
 {
     for (int i = 0; i < 4; ++i) colors[i] = static_cast<std::uint32_t>(s.ColumnInt64(first + i) & 0xFFFFFFFFll);
 }
+
+// Runs one query of the slot's rows (bound to the slot id, then `objectId` when given) and
+// appends a record per row; false when none was read. `prepareError` is logged when the query
+// cannot be prepared.
+template <class Row, class Read>
+bool ReadRows(SQLite::Connection& connection, const char* sql, const std::string& prepareError, int slot,
+              const long long* objectId, std::vector<Row>& rows, Read read)
+{
+    auto s = connection.Prepare(sql);
+    if (!s) {
+        Log(prepareError);
+        return false;
+    }
+    s->BindInt(1, slot);
+    if (objectId != nullptr) s->BindInt64(2, *objectId);
+    bool any = false;
+    while (s->StepRow()) {
+        Row row;
+        row.playdataId = slot;
+        read(*s, row);
+        rows.push_back(std::move(row));
+        any = true;
+    }
+    return any;
+}
+
+std::string SlotText(const char* what, int slot) { return std::string(what) + "(" + std::to_string(slot) + ")"; }
 
 ObjectRow RowOf(const Objects::Object& object, int slot, int layer, const char* type)
 {
@@ -124,44 +167,16 @@ Objects::Animation* At(const Objects::AnimationList& list, int index)
 
 long long SaveObjectRow(const ObjectRow& row, SQLite::Connection& connection)
 {
-    auto statement = connection.Prepare(InsertObject);
-    if (!statement) return 0;
-    return WriteRow(connection, *statement, [&](SQLite::PreparedStatement& s) {
-        bool ok = s.BindInt(1, row.playdataId);
-        ok = s.BindInt(2, row.layer) && ok;
-        ok = s.BindText(3, row.type) && ok;
-        ok = s.BindText(4, row.name) && ok;
-        ok = s.BindInt(5, row.alpha) && ok;
-        ok = s.BindInt(6, row.x) && ok;
-        ok = s.BindInt(7, row.y) && ok;
-        ok = s.BindInt(8, row.faceIndex) && ok;
-        ok = s.BindInt(9, row.cheekIndex) && ok;
-        ok = s.BindInt(10, row.cheekVisible) && ok;
-        ok = s.BindInt(11, row.offsetX) && ok;
-        ok = s.BindInt(12, row.offsetY) && ok;
-        return BindColors(s, 13, row.colors) && ok;
-    });
+    return InsertRow(connection, InsertObject, "", row.playdataId, row.layer, row.type, row.name, row.alpha, row.x,
+                     row.y, row.faceIndex, row.cheekIndex, row.cheekVisible, row.offsetX, row.offsetY,
+                     Colors{row.colors});
 }
 
 long long SaveAnimationRow(const AnimationRow& row, SQLite::Connection& connection)
 {
-    auto statement = connection.Prepare(InsertAnimation);
-    if (!statement) {
-        Log("animationdata serialize error(" + std::to_string(row.playdataId) + ")");
-        return 0;
-    }
-    return WriteRow(connection, *statement, [&](SQLite::PreparedStatement& s) {
-        bool ok = s.BindInt(1, row.playdataId);
-        ok = s.BindInt(2, row.layer) && ok;
-        ok = s.BindText(3, row.name) && ok;
-        ok = s.BindInt(4, row.visible) && ok;
-        ok = s.BindInt(5, row.loop) && ok;
-        ok = s.BindInt(6, row.play) && ok;
-        ok = s.BindInt64(7, row.objectId) && ok;
-        ok = s.BindInt(8, row.animIndex) && ok;
-        ok = s.BindInt(9, row.upper) && ok;
-        return BindColors(s, 10, row.colors) && ok;
-    });
+    return InsertRow(connection, InsertAnimation, SlotText("animationdata serialize error", row.playdataId),
+                     row.playdataId, row.layer, row.name, row.visible, row.loop, row.play, row.objectId,
+                     row.animIndex, row.upper, Colors{row.colors});
 }
 
 int SaveCharacter(Objects::Character* character, SQLite::Connection& connection, int slot, int layer)
@@ -190,21 +205,10 @@ long long SaveAccessory(SQLite::Connection& connection, int slot, int layer, Con
     if (accessory == nullptr || accessory->fadeMode == Controls::AccessoryFadingOutDelete) return 0;
     const long long id = SaveObjectRow(RowOf(*accessory, slot, layer, "accessory"), connection);
     if (id == 0) return 0;
-    auto statement = connection.Prepare(InsertAccessory);
-    if (!statement) {
-        Log("accessorydata serialize error(" + std::to_string(slot) + ")");
-        return id;
-    }
-    WriteRow(connection, *statement, [&](SQLite::PreparedStatement& s) {
-        bool ok = s.BindInt(1, slot);
-        ok = s.BindInt64(2, id) && ok;
-        ok = s.BindText(3, accessory->jumpFile) && ok;
-        ok = s.BindText(4, accessory->jumpBlock) && ok;
-        ok = s.BindDouble(5, accessory->moveX) && ok;
-        ok = s.BindDouble(6, accessory->moveY) && ok;
-        ok = s.BindInt(7, static_cast<int>(accessory->startX)) && ok;
-        return s.BindInt(8, static_cast<int>(accessory->startY)) && ok;
-    });
+    InsertRow(connection, InsertAccessory, SlotText("accessorydata serialize error", slot), slot, id,
+              accessory->jumpFile, accessory->jumpBlock, static_cast<double>(accessory->moveX),
+              static_cast<double>(accessory->moveY), static_cast<int>(accessory->startX),
+              static_cast<int>(accessory->startY));
     SaveAnimations(connection, accessory->animations, slot, layer, id, 0);
     return id;
 }
@@ -237,61 +241,38 @@ long long SaveObject(Objects::Object* object, SQLite::Connection& connection, in
 
 bool LoadObjectRows(SQLite::Connection& connection, int slot, std::vector<ObjectRow>& rows)
 {
-    auto s = connection.Prepare(SelectObjects);
-    if (!s) {
-        Log("variable deserialize error(" + std::to_string(slot) + ")");
-        return false;
-    }
-    s->BindInt(1, slot);
-    bool any = false;
-    while (s->StepRow()) {
-        ObjectRow row;
-        row.playdataId = slot;
-        row.layer = s->ColumnInt(0);
-        row.type = s->ColumnText(1);
-        row.name = s->ColumnText(2);
-        row.alpha = s->ColumnInt(3);
-        row.x = s->ColumnInt(4);
-        row.y = s->ColumnInt(5);
-        row.faceIndex = s->ColumnInt(6);
-        row.cheekIndex = s->ColumnInt(7);
-        row.cheekVisible = s->ColumnInt(8);
-        row.id = s->ColumnInt64(9);
-        row.offsetX = s->ColumnInt(10);
-        row.offsetY = s->ColumnInt(11);
-        ReadColors(*s, 12, row.colors);
-        rows.push_back(std::move(row));
-        any = true;
-    }
-    return any;
+    return ReadRows(connection, SelectObjects, SlotText("variable deserialize error", slot), slot, nullptr, rows,
+                    [](const SQLite::PreparedStatement& s, ObjectRow& row) {
+                        row.layer = s.ColumnInt(0);
+                        row.type = s.ColumnText(1);
+                        row.name = s.ColumnText(2);
+                        row.alpha = s.ColumnInt(3);
+                        row.x = s.ColumnInt(4);
+                        row.y = s.ColumnInt(5);
+                        row.faceIndex = s.ColumnInt(6);
+                        row.cheekIndex = s.ColumnInt(7);
+                        row.cheekVisible = s.ColumnInt(8);
+                        row.id = s.ColumnInt64(9);
+                        row.offsetX = s.ColumnInt(10);
+                        row.offsetY = s.ColumnInt(11);
+                        ReadColors(s, 12, row.colors);
+                    });
 }
 
 bool LoadAnimationRows(SQLite::Connection& connection, int slot, long long objectId, std::vector<AnimationRow>& rows)
 {
-    auto s = connection.Prepare(SelectAnimations);
-    if (!s) {
-        Log("animationdata deserialize error(" + std::to_string(slot) + ")");
-        return false;
-    }
-    s->BindInt(1, slot);
-    s->BindInt64(2, objectId);
-    bool any = false;
-    while (s->StepRow()) {
-        AnimationRow row;
-        row.playdataId = slot;
-        row.objectId = objectId;
-        row.layer = s->ColumnInt(0);
-        row.name = s->ColumnText(1);
-        row.visible = s->ColumnInt(2);
-        row.loop = s->ColumnInt(3);
-        row.play = s->ColumnInt(4);
-        row.animIndex = s->ColumnInt(5);
-        row.upper = s->ColumnInt(6);
-        ReadColors(*s, 7, row.colors);
-        rows.push_back(std::move(row));
-        any = true;
-    }
-    return any;
+    return ReadRows(connection, SelectAnimations, SlotText("animationdata deserialize error", slot), slot, &objectId,
+                    rows, [objectId](const SQLite::PreparedStatement& s, AnimationRow& row) {
+                        row.objectId = objectId;
+                        row.layer = s.ColumnInt(0);
+                        row.name = s.ColumnText(1);
+                        row.visible = s.ColumnInt(2);
+                        row.loop = s.ColumnInt(3);
+                        row.play = s.ColumnInt(4);
+                        row.animIndex = s.ColumnInt(5);
+                        row.upper = s.ColumnInt(6);
+                        ReadColors(s, 7, row.colors);
+                    });
 }
 
 bool LoadCharacter(const ObjectRow& row, IScenarioScene* scene, SQLite::Connection& connection, int slot)
@@ -324,7 +305,7 @@ bool LoadAccessory(SQLite::Connection& connection, int slot, IScenarioScene* sce
     Objects::ObjectManager* objects = scene != nullptr ? scene->GetObjectManager() : nullptr;
     auto s = connection.Prepare(SelectAccessory);
     if (!s) {
-        Log("accessory deserialize error(" + std::to_string(slot) + ")");
+        Log(SlotText("accessory deserialize error", slot));
         return false;
     }
     s->BindInt(1, slot);

@@ -24,6 +24,8 @@
 #include "platform/graphics/Device.h"
 #include "platform/image/Png.h"
 #include "platform/system/Clock.h"
+#include "scenario/ScenarioState.h"
+#include "scenes/NameEntryScene.h"
 #include "scenes/Scene.h"
 #include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
@@ -288,6 +290,53 @@ Picture GameHarness::Screen() const
     picture.pixels.resize(static_cast<std::size_t>(width) * height);
     std::memcpy(picture.pixels.data(), copy.Bits(), picture.pixels.size() * 4);
     return picture;
+}
+
+Scenes::ScenarioScene* CurrentStory()
+{
+    const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    return scenes != nullptr ? dynamic_cast<Scenes::ScenarioScene*>(scenes->current) : nullptr;
+}
+
+bool AdvanceUntilStoryState(GameHarness& game, int state, int maxFrames)
+{
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (Scenes::ScenarioScene* story = CurrentStory(); story != nullptr && story->conductor.stateId == state)
+            return true;
+        game.AdvanceFrames(1);
+    }
+    return false;
+}
+
+bool NextStoryPage(GameHarness& game)
+{
+    Scenes::ScenarioScene* story = CurrentStory();
+    if (story == nullptr) return false;
+    if (Objects::TextBox* box = story->CurrentTextBox(); box != nullptr && !box->body.IsFullyShown()) {
+        game.PressKey(Key::Enter);
+    }
+    game.PressKey(Key::Enter);
+    for (int frame = 0; frame < 600; ++frame) {
+        story = CurrentStory();
+        if (story == nullptr) return true;
+        const int state = story->conductor.stateId;
+        if (state == Scenario::StateTextWait || state == Scenario::StateSelect || state == Scenario::StateNone)
+            return true;
+        game.AdvanceFrames(1);
+    }
+    return false;
+}
+
+bool StartStoryFromTitle(GameHarness& game, const std::string& name)
+{
+    if (!game.ShowScene("TitleScene")) return false;
+    game.AdvanceFrames(40);
+    if (!game.ClickButton("title_Start") || !game.AdvanceUntilScene("NameEntryScene", 60)) return false;
+    game.AdvanceFrames(20);
+    auto* entry = dynamic_cast<Scenes::NameEntryScene*>(Scenes::SceneManager::GetInstance()->current);
+    if (entry == nullptr) return false;
+    entry->nameEdit.AddCharacters(name);
+    return game.ClickButton("nameentry_entry") && game.AdvanceUntilScene("ScenarioScene", 60);
 }
 
 }  // namespace E2e

@@ -39,6 +39,9 @@ class CChildView;
 namespace Controls {
 class Button;
 }
+namespace Scenes {
+class ScenarioScene;
+}
 
 namespace E2e {
 
@@ -137,5 +140,16 @@ private:
     bool started_ = false;
     bool quitRequested_ = false;
 };
+
+// Steps of a walk through the story.
+// The current screen as the story screen; null when another screen is current.
+Scenes::ScenarioScene* CurrentStory();
+// Frame steps until the story waits in `state`; false after `maxFrames`.
+bool AdvanceUntilStoryState(GameHarness& game, int state, int maxFrames);
+// The next page: Enter shows the rest of the page, Enter again goes on; then frames until the
+// story waits again at a page end or a choice, or has ended.
+bool NextStoryPage(GameHarness& game);
+// From the title through the name entry (the heroine named `name`) into the story.
+bool StartStoryFromTitle(GameHarness& game, const std::string& name);
 
 }  // namespace E2e

@@ -14,7 +14,6 @@
 #include "io/DataBaseManager.h"
 #include "scenario/CommandManager.h"
 #include "scenario/SaveManager.h"
-#include "scenes/NameEntryScene.h"
 #include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "scenes/TitleScene.h"
@@ -25,41 +24,10 @@ namespace {
 
 constexpr int KeyDown = 208;
 
-Scenes::ScenarioScene* Story()
-{
-    return dynamic_cast<Scenes::ScenarioScene*>(Scenes::SceneManager::GetInstance()->current);
-}
+using E2e::AdvanceUntilStoryState;
+using E2e::NextStoryPage;
 
-// Frame steps until the story waits in `state` (the current scene being the story); false after
-// `maxFrames`.
-bool AdvanceUntilState(E2e::GameHarness& game, int state, int maxFrames)
-{
-    for (int frame = 0; frame < maxFrames; ++frame) {
-        if (Scenes::ScenarioScene* story = Story(); story != nullptr && story->conductor.stateId == state) return true;
-        game.AdvanceFrames(1);
-    }
-    return false;
-}
-
-// The next page: Enter shows the rest of the page, Enter again goes on; then frames until the
-// story waits again at a page end or a choice.
-bool NextPage(E2e::GameHarness& game)
-{
-    Scenes::ScenarioScene* story = Story();
-    if (story == nullptr) return false;
-    if (Objects::TextBox* box = story->CurrentTextBox(); box != nullptr && !box->body.IsFullyShown()) {
-        game.PressKey(E2e::Key::Enter);
-    }
-    game.PressKey(E2e::Key::Enter);
-    for (int frame = 0; frame < 600; ++frame) {
-        story = Story();
-        if (story == nullptr) return true;
-        const int state = story->conductor.stateId;
-        if (state == Scenario::StateTextWait || state == Scenario::StateSelect || state == Scenario::StateNone) return true;
-        game.AdvanceFrames(1);
-    }
-    return false;
-}
+Scenes::ScenarioScene* Story() { return E2e::CurrentStory(); }
 
 int CountSlot(int slot)
 {
@@ -75,14 +43,7 @@ TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
     const auto* commands = Scenario::CommandManager::GetInstance();
     if (commands == nullptr || commands->Find("pb") == nullptr || commands->Find("select") == nullptr)
         GTEST_SKIP() << "the story's text and choice commands are not in this build yet";
-    ASSERT_TRUE(game.ShowScene("TitleScene"));
-    game.AdvanceFrames(40);
-    ASSERT_TRUE(game.ClickButton("title_Start"));
-    ASSERT_TRUE(game.AdvanceUntilScene("NameEntryScene", 60));
-    game.AdvanceFrames(20);
-    dynamic_cast<Scenes::NameEntryScene*>(Scenes::SceneManager::GetInstance()->current)->nameEdit.AddCharacters("Mio");
-    ASSERT_TRUE(game.ClickButton("nameentry_entry"));
-    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
+    ASSERT_TRUE(E2e::StartStoryFromTitle(game, "Mio"));
 
     // The first page: the window opens empty, then its letters appear.
     E2e::Picture empty;
@@ -94,7 +55,7 @@ TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
             empty = game.Screen();
     }
     ASSERT_FALSE(empty.pixels.empty()) << "the window opened with the page's letters still hidden";
-    ASSERT_TRUE(AdvanceUntilState(game, Scenario::StateTextWait, 300));
+    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 300));
     Objects::TextBox* box = Story()->CurrentTextBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->name, "dialogue");
@@ -109,7 +70,7 @@ TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
     // Pages with Enter up to the choice; the second choice with the keyboard.
     int pages = 0;
     while (Story() != nullptr && Story()->conductor.stateId != Scenario::StateSelect && pages < 12) {
-        ASSERT_TRUE(NextPage(game));
+        ASSERT_TRUE(NextStoryPage(game));
         ++pages;
     }
     ASSERT_NE(Story(), nullptr);
@@ -117,7 +78,7 @@ TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
     game.AdvanceFrames(30);
     game.PressKey(KeyDown);
     game.PressKey(E2e::Key::Enter);
-    ASSERT_TRUE(AdvanceUntilState(game, Scenario::StateTextWait, 600));
+    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
     EXPECT_EQ(Variable::PlayData::GetInstance()->scriptfile, "story_hill");
 
     // A quick save from the window's button on the route's first page.
@@ -133,10 +94,10 @@ TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
     EXPECT_EQ(Story()->conductor.stateId, Scenario::StateTextWait) << "the click on the button did not turn the page";
 
     // On to the next page, then the quick save back.
-    ASSERT_TRUE(NextPage(game));
+    ASSERT_TRUE(NextStoryPage(game));
     ASSERT_NE(Story()->CurrentTextBox()->body.text, savedPage);
     ASSERT_TRUE(IO::SaveManager::GetInstance()->Load(*Story(), slot));
-    ASSERT_TRUE(AdvanceUntilState(game, Scenario::StateTextWait, 600));
+    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
     game.PressKey(E2e::Key::Enter);
     // The saved page again from its speaker's voice: the line the choice left above it is not
     // part of the page.
@@ -149,7 +110,7 @@ TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
     // To the end: the story returns to the title, which greets.
     bool atTitle = false;
     for (int page = 0; page < 20 && !atTitle; ++page) {
-        ASSERT_TRUE(NextPage(game));
+        ASSERT_TRUE(NextStoryPage(game));
         atTitle = game.CurrentScene() == "TitleScene";
     }
     ASSERT_TRUE(atTitle || game.AdvanceUntilScene("TitleScene", 600));

@@ -62,7 +62,8 @@ int CameraCommand::Execute(IScenarioScene* scene, Element& element)
     }
     const int x = std::atoi(element.GetAttribute("x").c_str());
     const int y = std::atoi(element.GetAttribute("y").c_str());
-    const float scale = static_cast<float>(std::atof(element.GetAttribute("scale").c_str()));
+    // Read as "1.5" whatever the process locale says a decimal mark is.
+    const float scale = static_cast<float>(ScanReal(element.GetAttribute("scale")));
     const std::string speedText = element.GetAttribute("speed");
     if (action != "reset" && speedText.empty()) {
         Debug::DebugManager::Log("<camera>：speedの指定が必要です。");
