@@ -334,14 +334,16 @@ TEST_F(StageCommandsTest, AnimationsStartAndStopWithTheFirstOfTheirListReset)
 
 TEST_F(StageCommandsTest, AccessoriesStartAtTheAnchorOrTheGivenPointAndReadRealsInAnyLocale)
 {
-    // A locale whose decimal mark is a comma, when the machine has one.
+    // Under a locale whose decimal mark is a comma (scripts/setup.sh makes one).
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the locale de_DE.UTF-8 is missing";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     Scenario::AccessoryCommand accessory;
     Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"x", "300"}, {"movex", "1.5"},
                     {"movey", "-0.25"}, {"jumpblock", "b"}, {"jumpfile", "f"}});
+    const double scanned = Scenario::ScanReal(" +2.5e1");
     std::setlocale(LC_NUMERIC, before.c_str());
-    (void)comma;
+    EXPECT_EQ(scanned, 25.0);
     auto leaves = OnLayer<Controls::Accessory>(16);
     ASSERT_EQ(leaves.size(), 1u);
     Controls::Accessory* leaf = leaves[0];
@@ -361,7 +363,6 @@ TEST_F(StageCommandsTest, AccessoriesStartAtTheAnchorOrTheGivenPointAndReadReals
     Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"y", "5"}});
     EXPECT_EQ(OnLayer<Controls::Accessory>(16)[1]->fadeStep, 255);
     EXPECT_EQ(OnLayer<Controls::Accessory>(16)[1]->x, 50.0f);
-    EXPECT_EQ(Scenario::ScanReal(" +2.5e1"), 25.0);
     EXPECT_EQ(Scenario::ScanReal("x1"), 0.0);
     EXPECT_EQ(Scenario::ScanReal("nan"), 0.0);
 }
