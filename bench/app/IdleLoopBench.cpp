@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/Process.h"
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
 #include "platform/window/Window.h"
@@ -135,12 +136,4 @@ BENCHMARK(StartUpToFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (std::getenv("SDL_AUDIODRIVER") == nullptr) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return BenchSupport::RunBenchmarks(argc, argv); }

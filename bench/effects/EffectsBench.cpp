@@ -8,43 +8,28 @@
 #include <memory>
 
 #include "../support/FramePass.h"
-#include "debug/DebugManager.h"
-#include "drawing/DirectXGraphics.h"
-#include "drawing/TextureBoard.h"
+#include "../support/GlWorld.h"
+#include "../support/Process.h"
 #include "effects/EffectManager.h"
 #include "effects/ExchangeEffects.h"
 #include "effects/TouchEffects.h"
-#include "io/FileManager.h"
 #include "objects/BoardObject.h"
 #include "objects/ObjectManager.h"
-#include "setting/SettingManager.h"
 #include "utility/Random.h"
 
 namespace {
 
 constexpr int W = 1024;
 constexpr int H = 576;
-const std::string Game = std::string(ZANDREL_BINARY_DIR) + "/game";
-
-struct EffectWorld {
-    std::unique_ptr<Debug::DebugManager> debug = std::make_unique<Debug::DebugManager>();
-    std::unique_ptr<IO::FileManager> files = std::make_unique<IO::FileManager>(
-        IO::FileManager::Locations{Game + "/System/zandrel", Game + "/user", Game + "/tmp"});
-    std::unique_ptr<Setting::SettingManager> settings = std::make_unique<Setting::SettingManager>();
-    std::unique_ptr<Drawing::DirectXGraphics> graphics;
-    std::unique_ptr<Drawing::TextureBoardManager> boards;
+struct EffectWorld : BenchSupport::GlWorld {
     std::unique_ptr<Effects::EffectManager> effects;
     std::unique_ptr<Objects::ObjectManager> stage;
 
     bool Start()
     {
-        if (!std::ifstream(Game + "/Resource/Texture/Effect/画面転換/mask.png")) return false;
+        if (!std::ifstream(BenchSupport::SampleGame() + "/Resource/Texture/Effect/画面転換/mask.png")) return false;
         settings->system.gameFps = 60;
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return Platform::Graphics::CreateStandaloneGlAdapter(W, H); });
-        graphics = std::make_unique<Drawing::DirectXGraphics>();
-        if (!graphics->Initialize(W, H)) return false;
-        boards = std::make_unique<Drawing::TextureBoardManager>();
+        if (!StartGraphics(W, H)) return false;
         effects = std::make_unique<Effects::EffectManager>();
         effects->LoadRegistrations();
         stage = std::make_unique<Objects::ObjectManager>();
@@ -59,13 +44,10 @@ struct EffectWorld {
         return true;
     }
 
-    ~EffectWorld()
+    ~EffectWorld() override
     {
         stage.reset();
         effects.reset();
-        boards.reset();
-        graphics.reset();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
     }
 
     void Frame(Objects::Object* extra = nullptr)
@@ -98,7 +80,9 @@ void BM_RainAndSparklesFrame(benchmark::State& state)
     flower.spawnState = Effects::GlitterFlower::Spawning;
     flower.visible = 1;
     for (int frame = 0; frame < 60; ++frame) world.Frame(&flower);
+    const BenchSupport::CpuPerIteration cpu;
     for (auto _ : state) world.Frame(&flower);
+    cpu.Report(state);
     state.counters["sparkles"] = static_cast<double>(flower.sparkles.size());
     benchmark::DoNotOptimize(world.graphics->CaptureScreen(0));
 }
@@ -118,6 +102,7 @@ void BM_MaskTransitionFrame(benchmark::State& state)
     for (int i = 0; i < 10; ++i) world.Frame();
     main->PrepareStart();
     int frame = 0;
+    const BenchSupport::CpuPerIteration cpu;
     for (auto _ : state) {
         // Every frame of the measurement is one of the reveal's frames: start again before it ends.
         if (++frame % 20 == 0) {
@@ -127,6 +112,7 @@ void BM_MaskTransitionFrame(benchmark::State& state)
         }
         world.Frame();
     }
+    cpu.Report(state);
     benchmark::DoNotOptimize(world.graphics->CaptureScreen(0));
 }
 BENCHMARK(BM_MaskTransitionFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,12 +8,10 @@
 #include <fstream>
 #include <memory>
 
-#include "controls/Accessory.h"
 #include "../support/FramePass.h"
-#include "debug/DebugManager.h"
-#include "drawing/DirectXGraphics.h"
-#include "drawing/TextureBoard.h"
-#include "io/FileManager.h"
+#include "../support/GlWorld.h"
+#include "../support/Process.h"
+#include "controls/Accessory.h"
 #include "io/SettingsFile.h"
 #include "objects/BoardObject.h"
 #include "objects/Character.h"
@@ -21,7 +19,6 @@
 #include "objects/ObjectLoader.h"
 #include "objects/ObjectManager.h"
 #include "platform/system/Clock.h"
-#include "setting/SettingManager.h"
 #include "variable/Preference.h"
 #include "windows/StoryView.h"
 #include "windows/TextBox.h"
@@ -30,15 +27,7 @@ namespace {
 
 constexpr int W = 1024;
 constexpr int H = 576;
-const std::string Game = std::string(ZANDREL_BINARY_DIR) + "/game";
-
-struct StageWorld {
-    std::unique_ptr<Debug::DebugManager> debug = std::make_unique<Debug::DebugManager>();
-    std::unique_ptr<IO::FileManager> files = std::make_unique<IO::FileManager>(
-        IO::FileManager::Locations{Game + "/System/zandrel", Game + "/user", Game + "/tmp"});
-    std::unique_ptr<Setting::SettingManager> settings = std::make_unique<Setting::SettingManager>();
-    std::unique_ptr<Drawing::DirectXGraphics> graphics;
-    std::unique_ptr<Drawing::TextureBoardManager> boards;
+struct StageWorld : BenchSupport::GlWorld {
     std::unique_ptr<Variable::Preference> preference;
     std::unique_ptr<Objects::ObjectManager> manager;
     std::vector<Objects::Character*> characters;
@@ -48,29 +37,22 @@ struct StageWorld {
 
     bool Start()
     {
-        if (!std::ifstream(Game + "/Resource/Layout/TextBoxIcon.qvlay")) return false;
+        if (!std::ifstream(BenchSupport::SampleGame() + "/Resource/Layout/TextBoxIcon.qvlay")) return false;
         if (!IO::LoadSettings(*settings)) return false;
         settings->voice.mouseThresholdLow = 2000;
         settings->voice.mouseThresholdHigh = 9000;
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return Platform::Graphics::CreateStandaloneGlAdapter(W, H); });
-        graphics = std::make_unique<Drawing::DirectXGraphics>();
-        if (!graphics->Initialize(W, H)) return false;
-        boards = std::make_unique<Drawing::TextureBoardManager>();
+        if (!StartGraphics(W, H)) return false;
         preference = std::make_unique<Variable::Preference>();
         Platform::SetClockForTesting([this] { return now; });
         manager = std::make_unique<Objects::ObjectManager>();
         return true;
     }
 
-    ~StageWorld()
+    ~StageWorld() override
     {
         manager.reset();
         Platform::SetClockForTesting(nullptr);
         preference.reset();
-        boards.reset();
-        graphics.reset();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
     }
 
     Objects::Object* Load(const std::string& relative)
@@ -173,6 +155,7 @@ void BM_StageFrame(benchmark::State& state)
     // The rasterizer compiles its shader variants on the first frames: not part of the figure.
     while (frame < 30) world.Frame(frame++);
     world.RestartPage();
+    const BenchSupport::CpuPerIteration cpu;
     for (auto _ : state) {
         // Every measured frame has letters still to type (the sample's speed: one a tenth of a second).
         if (++frame % 300 == 0) {
@@ -182,6 +165,7 @@ void BM_StageFrame(benchmark::State& state)
         }
         world.Frame(frame);
     }
+    cpu.Report(state);
     state.counters["letters"] = world.window != nullptr ? static_cast<double>(world.window->body.letters.size()) : 0;
     // Make sure the GPU finished the last frame inside the measurement window's end.
     benchmark::DoNotOptimize(world.graphics->CaptureScreen(0));

@@ -9,12 +9,9 @@
 #include <memory>
 #include <sstream>
 
-#include "debug/DebugManager.h"
-#include "drawing/Camera.h"
-#include "drawing/DirectXGraphics.h"
-#include "drawing/Screen.h"
-#include "drawing/TextureBoard.h"
-#include "io/FileManager.h"
+#include "../support/FramePass.h"
+#include "../support/GlWorld.h"
+#include "../support/Process.h"
 #include "objects/Character.h"
 #include "objects/ObjectManager.h"
 #include "scenario/ScenarioConductor.h"
@@ -23,13 +20,11 @@
 #include "scenario/StageArchive.h"
 #include "scenario/commands/CharacterCommands.h"
 #include "scenario/commands/StageCommands.h"
-#include "setting/SettingManager.h"
 
 namespace {
 
 constexpr int W = 1024;
 constexpr int H = 576;
-const std::string Game = std::string(ZANDREL_BINARY_DIR) + "/game";
 
 // The test programs' story screen (kept in step with the screen's interface), with real layers.
 class BenchScene : public TestSupport::FakeScene {
@@ -38,20 +33,14 @@ public:
     std::unique_ptr<Objects::ObjectManager> objects = std::make_unique<Objects::ObjectManager>();
 };
 
-struct StageWorld {
-    std::unique_ptr<Debug::DebugManager> debug = std::make_unique<Debug::DebugManager>();
-    std::unique_ptr<IO::FileManager> files = std::make_unique<IO::FileManager>(
-        IO::FileManager::Locations{Game + "/System/zandrel", Game + "/user", Game + "/tmp"});
-    std::unique_ptr<Setting::SettingManager> settings = std::make_unique<Setting::SettingManager>();
-    std::unique_ptr<Drawing::DirectXGraphics> graphics;
-    std::unique_ptr<Drawing::TextureBoardManager> boards;
+struct StageWorld : BenchSupport::GlWorld {
     std::unique_ptr<BenchScene> scene;
     std::unique_ptr<Scenario::ScenarioConductor> conductor;
     SQLite::Connection db;
 
     bool Start()
     {
-        if (!std::ifstream(Game + "/Resource/Object/Character/sakura.qvobj")) return false;
+        if (!std::ifstream(BenchSupport::SampleGame() + "/Resource/Object/Character/sakura.qvobj")) return false;
         settings->voice.mouseThresholdLow = 2000;
         settings->voice.mouseThresholdHigh = 9000;
         auto& p = settings->position;
@@ -60,11 +49,7 @@ struct StageWorld {
         p.characterCenter = {300, 0};
         p.characterRight = {550, 0};
         p.effectUpper = {100, 100};
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return Platform::Graphics::CreateStandaloneGlAdapter(W, H); });
-        graphics = std::make_unique<Drawing::DirectXGraphics>();
-        if (!graphics->Initialize(W, H)) return false;
-        boards = std::make_unique<Drawing::TextureBoardManager>();
+        if (!StartGraphics(W, H)) return false;
         scene = std::make_unique<BenchScene>();
         conductor = std::make_unique<Scenario::ScenarioConductor>(scene.get());
         scene->conductor = conductor.get();
@@ -101,14 +86,11 @@ struct StageWorld {
         conductor->readingMode = Scenario::ReadNormal;
     }
 
-    ~StageWorld()
+    ~StageWorld() override
     {
         if (scene) scene->objects.reset();
         conductor.reset();
         scene.reset();
-        boards.reset();
-        graphics.reset();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
     }
 };
 
@@ -122,6 +104,7 @@ void BM_StageFrameFromScript(benchmark::State& state)
     std::vector<Objects::Object*> characters;
     for (int layer = 3; layer <= 13; ++layer) world.scene->objects->GetLayerObjects(layer, characters);
     int frame = 0;
+    const BenchSupport::CpuPerIteration cpu;
     for (auto _ : state) {
         // A voice's level every third frame, as the sound tick reports it.
         if (frame % 3 == 0) {
@@ -131,16 +114,9 @@ void BM_StageFrameFromScript(benchmark::State& state)
         }
         ++frame;
         world.scene->objects->Update();
-        auto& device = *world.graphics->device;
-        device.BeginScene();
-        world.graphics->screen->BeginRender(&device);
-        Drawing::Camera camera;
-        camera.SetupScreen(W, H);
-        camera.Apply(device);
-        world.scene->objects->Draw();
-        world.graphics->screen->EndRender(&device);
-        device.EndScene();
+        BenchSupport::DrawFrame(*world.graphics, [&] { world.scene->objects->Draw(); });
     }
+    cpu.Report(state);
     // The last frame is finished inside the measurement.
     benchmark::DoNotOptimize(world.graphics->CaptureScreen(0));
 }

@@ -10,46 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "debug/DebugManager.h"
-#include "drawing/DirectXGraphics.h"
-#include "drawing/TextureBoard.h"
-#include "io/FileManager.h"
+#include "../support/GlWorld.h"
 #include "io/SettingsFile.h"
 #include "objects/TextRules.h"
 #include "scenario/commands/TextCommands.h"
-#include "setting/SettingManager.h"
 #include "utility/TextUtility.h"
 #include "windows/SelectObject.h"
 #include "windows/TextBox.h"
 
 namespace {
 
-const std::string Game = std::string(ZANDREL_BINARY_DIR) + "/game";
-
-struct StoryWorld {
-    std::unique_ptr<Debug::DebugManager> debug = std::make_unique<Debug::DebugManager>();
-    std::unique_ptr<IO::FileManager> files = std::make_unique<IO::FileManager>(
-        IO::FileManager::Locations{Game + "/System/zandrel", Game + "/user", Game + "/tmp"});
-    std::unique_ptr<Setting::SettingManager> settings = std::make_unique<Setting::SettingManager>();
-    std::unique_ptr<Drawing::DirectXGraphics> graphics;
-    std::unique_ptr<Drawing::TextureBoardManager> boards;
-
+struct StoryWorld : BenchSupport::GlWorld {
     bool Start()
     {
-        if (!std::ifstream(Game + "/Resource/Layout/TextBoxDialogue.qvlay") || !IO::LoadSettings(*settings)) return false;
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return Platform::Graphics::CreateStandaloneGlAdapter(1024, 576); });
-        graphics = std::make_unique<Drawing::DirectXGraphics>();
-        if (!graphics->Initialize(1024, 576)) return false;
-        boards = std::make_unique<Drawing::TextureBoardManager>();
-        return true;
-    }
-
-    ~StoryWorld()
-    {
-        boards.reset();
-        graphics.reset();
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
+        if (!std::ifstream(BenchSupport::SampleGame() + "/Resource/Layout/TextBoxDialogue.qvlay") ||
+            !IO::LoadSettings(*settings))
+            return false;
+        return StartGraphics(1024, 576);
     }
 };
 

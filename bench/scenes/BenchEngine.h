@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,34 +17,17 @@
 #include <string>
 #include <thread>
 
+#include "../support/Process.h"
 #include "app/ChildView.h"
 #include "drawing/DirectXGraphics.h"
 #include "platform/graphics/Device.h"
 #include "platform/input/InputSystem.h"
+#include "scenes/SceneManager.h"
 
 namespace BenchSupport {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-inline double CpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// A field of /proc/self/status in KiB.
-inline double StatusKiB(const std::string& field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
-    }
-    return -1;
-}
 
 // The engine on the sample game with a scripted mouse; frames run at the frame clock's pace.
 class Engine {
@@ -89,6 +71,14 @@ public:
         }
     }
 
+    // The title screen in place of whatever runs, with its cross-fade and first frames.
+    void ShowTitle()
+    {
+        Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+        scenes->ReplaceScene(scenes->CreateScene("TitleScene"), scenes->current);
+        Run(1.0);
+    }
+
     fs::path root_;
     Platform::Input::ScriptedInputSystem* input = nullptr;
     std::unique_ptr<CChildView> view;
@@ -99,17 +89,6 @@ inline Platform::Graphics::Device* GraphicsDevice()
 {
     auto* graphics = Drawing::DirectXGraphics::GetInstance();
     return graphics != nullptr ? graphics->GetDevice() : nullptr;
-}
-
-// Headless unless the environment says otherwise.
-inline int RunBenchmarks(int argc, char** argv)
-{
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (std::getenv("SDL_AUDIODRIVER") == nullptr) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
 
 }  // namespace BenchSupport

@@ -29,12 +29,6 @@ using BenchSupport::Clock;
 class Engine : public BenchSupport::Engine {
 public:
     Engine() : BenchSupport::Engine("player-screens") {}
-    void ShowTitle()
-    {
-        Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
-        scenes->ReplaceScene(scenes->CreateScene("TitleScene"), scenes->current);
-        Run(1.0);
-    }
 };
 
 // Slots 0 to 99 saved, each with a 160 x 90 picture in the per-user folder.

@@ -93,7 +93,8 @@ void PageCpuPerWallSecond(benchmark::State& state)
 {
     const bool revealing = state.range(0) != 0;
     StoryEngine engine;
-    if (auto* preference = Variable::Preference::GetInstance()) preference->messagespeed = 0;
+    // 3 is the slowest speed (a letter every 200 ms); 0 shows the page at once.
+    if (auto* preference = Variable::Preference::GetInstance()) preference->messagespeed = revealing ? 3 : 0;
     Scenes::ScenarioScene* story = engine.started ? engine.StartStory(5.0) : nullptr;
     Objects::TextBox* box = story != nullptr ? story->CurrentTextBox() : nullptr;
     if (box == nullptr) {

@@ -38,13 +38,6 @@ using BenchSupport::StatusKiB;
 class Engine : public BenchSupport::Engine {
 public:
     Engine() : BenchSupport::Engine("title") {}
-    void ShowTitle()
-    {
-        Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
-        scenes->ReplaceScene(scenes->CreateScene("TitleScene"), scenes->current);
-        // The cross-fade and the first frames of the title.
-        Run(1.0);
-    }
 };
 
 // Start-up and the logo's first picture: the engine made, then frames until one was presented

@@ -95,7 +95,10 @@ void Screen::Draw(Platform::Graphics::Device* device)
     quad->height = p.height;
     quad->Update();
     device->SetTransform(TransformKind::World, MatrixTranslation(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f));
-    device->SetFilter(Filter::Linear);
+    // Unscaled, every pixel centre falls on a texel centre, where both filters give that texel;
+    // point sampling is the cheaper of the two, and lets the rasterizer copy blocks.
+    const bool unscaled = p.width == graphics->gameWidth && p.height == graphics->gameHeight;
+    device->SetFilter(unscaled ? Filter::Point : Filter::Linear);
     device->SetAlphaBlendEnable(true);
     device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
     device->SetTexture(texture);

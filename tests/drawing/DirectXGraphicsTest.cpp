@@ -193,7 +193,8 @@ TEST_F(DirectXGraphicsTest, ScreenBracketsSceneDrawingAndDrawsItself)
     EXPECT_EQ(device.calls, expected);
     const auto& draw = device.draws.back();
     EXPECT_EQ(draw.texture, screen.texture);
-    EXPECT_EQ(draw.filter, Filter::Linear);
+    // Unscaled in a window, pixel centres sit on texel centres: point sampling gives the same picture.
+    EXPECT_EQ(draw.filter, Filter::Point);
     EXPECT_EQ(draw.colorSource, ColorSource::TextureTimesDiffuse);
     EXPECT_EQ(draw.destinationBlend, BlendFactor::InvSrcAlpha);
     EXPECT_FLOAT_EQ(draw.vertices[1].x, 1023.5f);

@@ -171,6 +171,18 @@ void main()
 }
 )";
 
+// Texture times opaque white is the texture itself; the rasterizer copies such pictures far
+// faster when the shader is a bare fetch (a 1:1 copy without blending becomes a block copy).
+const char* kPlainTexturedShader = R"(#version 330 core
+in vec2 vertexTexcoord;
+uniform sampler2D picture;
+out vec4 fragmentColor;
+void main()
+{
+    fragmentColor = texture(picture, vertexTexcoord);
+}
+)";
+
 // GL names of a texture. They are deleted on the window thread; a texture released elsewhere
 // queues its names for the device to delete.
 struct GlGarbage {
@@ -260,6 +272,7 @@ private:
         CullMode cull = CullMode::None;
         bool modulate = false;
         bool opaque = false;  // drawn with blending off: the blend would give the source exactly
+        bool white = false;   // every corner's colour opaque white: the texture is drawn as it is
         std::uint32_t firstQuad = 0, quadCount = 0;
     };
 
@@ -315,14 +328,16 @@ public:
             *error = "missing GL function " + *error;
             return false;
         }
-        const char* fragmentShaders[2] = {kDiffuseShader, kTexturedShader};
-        for (int i = 0; i < 2; ++i) {
+        const char* fragmentShaders[kPrograms] = {kDiffuseShader, kTexturedShader, kPlainTexturedShader};
+        for (int i = 0; i < kPrograms; ++i) {
             programs_[i] = Link(fragmentShaders[i], error);
             if (!programs_[i]) return false;
             correctionLocations_[i] = gl_.GetUniformLocation(programs_[i], "correction");
+            if (i > 0) {
+                gl_.UseProgram(programs_[i]);
+                gl_.Uniform1i(gl_.GetUniformLocation(programs_[i], "picture"), 0);
+            }
         }
-        gl_.UseProgram(programs_[1]);
-        gl_.Uniform1i(gl_.GetUniformLocation(programs_[1], "picture"), 0);
         gl_.UseProgram(programs_[0]);
         currentProgram_ = 0;
 
@@ -625,6 +640,8 @@ public:
         if (std::find(clearedTargets_.begin(), clearedTargets_.end(), renderTarget_.get()) == clearedTargets_.end())
             frameForced_ = true;
         const bool opaque = CoversWhatIsBelow(corners, modulate);
+        const bool white = std::all_of(std::begin(corners), std::end(corners),
+                                       [](const ClipVertex& v) { return v.diffuse == 0xFFFFFFFFu; });
         const auto first = static_cast<std::uint32_t>(quads_.size() / 4);
         if (opaque || !EmitVisibleParts(corners, modulate)) quads_.insert(quads_.end(), std::begin(corners), std::end(corners));
         const auto count = static_cast<std::uint32_t>(quads_.size() / 4) - first;
@@ -633,7 +650,8 @@ public:
         if (count == 0) return;
         if (!commands_.empty()) {
             Command& last = commands_.back();
-            if (last.op == Op::Draw && last.texture == texture_ && last.modulate == modulate && last.opaque == opaque) {
+            if (last.op == Op::Draw && last.texture == texture_ && last.modulate == modulate && last.opaque == opaque &&
+                last.white == white) {
                 last.quadCount += count;
                 return;
             }
@@ -642,6 +660,7 @@ public:
         command.texture = texture_;
         command.modulate = modulate;
         command.opaque = opaque;
+        command.white = white;
         command.firstQuad = first;
         command.quadCount = count;
     }
@@ -836,7 +855,7 @@ private:
                 textured = data->texture != 0;
             }
         }
-        const int program = textured && command.modulate ? 1 : 0;
+        const int program = textured && command.modulate ? (command.white ? 2 : 1) : 0;
         if (program != currentProgram_) {
             gl_.UseProgram(programs_[program]);
             currentProgram_ = program;
@@ -917,8 +936,9 @@ private:
         gl_.Scissor(v.x, y, v.width, v.height);
         const float w = v.width > 0 ? static_cast<float>(v.width) : 1.0f;
         const float h = v.height > 0 ? static_cast<float>(v.height) : 1.0f;
-        // Both programs carry the correction; the current one is set last and stays in use.
-        for (int i : {1 - currentProgram_, currentProgram_}) {
+        // Every program carries the correction; the current one is set last and stays in use.
+        for (int n = 1; n <= kPrograms; ++n) {
+            const int i = (currentProgram_ + n) % kPrograms;
             gl_.UseProgram(programs_[i]);
             if (glTarget_) gl_.Uniform4f(correctionLocations_[i], 1.0f / w, 1.0f / h, -1.0f, 0.0f);
             else gl_.Uniform4f(correctionLocations_[i], 1.0f / w, -1.0f / h, 1.0f, 0.0f);
@@ -1108,8 +1128,9 @@ private:
     bool ownsWindow_;
     PresentParameters parameters_;
     std::shared_ptr<GlGarbage> garbage_ = std::make_shared<GlGarbage>();
-    GLuint programs_[2] = {};  // diffuse only, texture times diffuse
-    GLint correctionLocations_[2] = {-1, -1};
+    static constexpr int kPrograms = 3;
+    GLuint programs_[kPrograms] = {};  // diffuse only, texture times diffuse, texture alone
+    GLint correctionLocations_[kPrograms] = {-1, -1, -1};
     int currentProgram_ = 0;
     GLuint vertexArray_ = 0, buffer_ = 0, indexBuffer_ = 0;
     std::size_t indexCapacity_ = 0;
