@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "audio/SoundManager.h"
 #include "drawing/TextureBoard.h"
@@ -187,18 +188,23 @@ void ScreenExchangeEffect::Update()
         // Without a picture to work on, the phase is complete at once.
         TexelLock screen(DeviceTexture(screenObject));
         if (screen.Locked()) {
+            // Whole texels at a time, alpha in the top byte: the loop runs over the full screen
+            // every frame of the transition.
+            const bool rising = mode == StartPhase;
+            std::uint32_t moved = 0;
             for (int y = 0; y < screen.height; ++y) {
+                std::uint8_t* row = screen.Texel(0, y);
                 for (int x = 0; x < screen.width; ++x) {
-                    std::uint8_t& alpha = screen.Texel(x, y)[3];
-                    if (mode == StartPhase && alpha < 255) {
-                        alpha = static_cast<std::uint8_t>(std::min(alpha + 10, 255));
-                        changed = true;
-                    } else if (mode == EndPhase && alpha > 0) {
-                        alpha = static_cast<std::uint8_t>(std::max(alpha - 10, 0));
-                        changed = true;
-                    }
+                    std::uint32_t texel;
+                    std::memcpy(&texel, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof texel);
+                    const std::uint32_t alpha = texel >> 24;
+                    const std::uint32_t next = rising ? std::min(alpha + 10u, 255u) : (alpha > 10u ? alpha - 10u : 0u);
+                    moved |= alpha ^ next;
+                    texel = (texel & 0x00FFFFFFu) | (next << 24);
+                    std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &texel, sizeof texel);
                 }
             }
+            changed = moved != 0;
         }
     }
     if (changed) return;

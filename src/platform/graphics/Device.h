@@ -143,6 +143,8 @@ public:
     virtual Result Present() = 0;
     // Presents left out because the frame was the one already on screen.
     virtual std::uint64_t SkippedFrames() const { return 0; }
+    // Frames redrawn only where they differ from the one already on screen.
+    virtual std::uint64_t PartialFrames() const { return 0; }
 
     virtual Result CreateTexture(int width, int height, Format format, Usage usage, TexturePtr* out) = 0;
     virtual Result CreateVertexBuffer(std::unique_ptr<VertexBuffer>* out) = 0;

@@ -19,6 +19,12 @@
 // rasterizers pay dearly for every draw call and for every write to a buffer a queued draw still
 // reads, so a frame of a thousand sprites costs a few calls instead of a thousand.
 //
+// A frame that repeats the one on screen call for call, where only some quads moved or changed
+// colour or picture, redraws its off-screen targets only inside the rectangle those quads cover
+// in either frame (the targets keep their pictures between frames, and every target such a
+// frame draws into was cleared by it, so inside the rectangle the result is the full frame's and
+// outside it nothing would change). The back buffer is always drawn whole.
+//
 // Sprites are mostly transparent texels, and blending a texel of alpha 0 leaves the target as it
 // was; the rasterizer still pays for each such pixel. A quad that shows its picture texel for
 // pixel (point filter, no rotation or scale, one colour, a blend that keeps the target where
@@ -273,6 +279,7 @@ private:
         bool modulate = false;
         bool opaque = false;  // drawn with blending off: the blend would give the source exactly
         bool white = false;   // every corner's colour opaque white: the texture is drawn as it is
+        std::uint64_t version = 0;  // Draw: the contents of the picture drawn
         std::uint32_t firstQuad = 0, quadCount = 0;
     };
 
@@ -289,6 +296,25 @@ private:
         bool blend = false;
         BlendOp op = BlendOp::Add;
         BlendFactor source = BlendFactor::One, destination = BlendFactor::One;
+    };
+
+    // The rectangle of a target, in its pixels (the back buffer's rows counted from the top).
+    struct Rect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 exclusive
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+        void Add(const Rect& r)
+        {
+            if (r.Empty()) return;
+            if (Empty()) {
+                *this = r;
+                return;
+            }
+            x0 = std::min(x0, r.x0), y0 = std::min(y0, r.y0), x1 = std::max(x1, r.x1), y1 = std::max(y1, r.y1);
+        }
+    };
+    struct Damage {
+        const Texture* target = nullptr;
+        Rect rect;
     };
 
 public:
@@ -399,6 +425,7 @@ public:
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
         // A frame recorded before the reset is drawn on the old surface, never shown.
+        if (recording_) frameForced_ = true;
         Flush();
         renderTarget_.reset();
         glTarget_.reset();
@@ -420,7 +447,15 @@ public:
             CollectGarbage();
             return Result::Ok;
         }
-        Flush();
+        // A record that was not cut by a read-back or a reset, and whose targets were all cleared
+        // first, is the whole picture: the next frame can be compared with it.
+        const bool wholeRecord = recording_ && !frameForced_;
+        const bool partial = !force && wholeRecord && shownComplete_ && FindDamage();
+        Flush(partial ? &damage_ : nullptr);
+        shownCommands_.swap(flushedCommands_);
+        shownQuads_.swap(flushedQuads_);
+        shownComplete_ = wholeRecord;
+        if (partial) ++partialFrames_;
         shownSignature_.swap(signature_);
         shownTextures_.swap(frameTextures_);
         frameTextures_.clear();
@@ -431,6 +466,7 @@ public:
     }
 
     std::uint64_t SkippedFrames() const override { return skippedFrames_; }
+    std::uint64_t PartialFrames() const override { return partialFrames_; }
 
     Result CreateTexture(int width, int height, Format format, Usage usage, TexturePtr* out) override
     {
@@ -512,7 +548,7 @@ public:
         gl_.ClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                        ((argb >> 24) & 0xFF) / 255.0f);
         gl_.Clear(GL_COLOR_BUFFER_BIT);
-        gl_.Disable(GL_SCISSOR_TEST);
+        if (!limited_) gl_.Disable(GL_SCISSOR_TEST);
     }
 
     Result BeginScene() override { return Result::Ok; }
@@ -651,7 +687,7 @@ public:
         if (!commands_.empty()) {
             Command& last = commands_.back();
             if (last.op == Op::Draw && last.texture == texture_ && last.modulate == modulate && last.opaque == opaque &&
-                last.white == white) {
+                last.white == white && last.version == version) {
                 last.quadCount += count;
                 return;
             }
@@ -661,6 +697,7 @@ public:
         command.modulate = modulate;
         command.opaque = opaque;
         command.white = white;
+        command.version = version;
         command.firstQuad = first;
         command.quadCount = count;
     }
@@ -823,17 +860,25 @@ private:
         data->blocksX = (width + kBlock - 1) / kBlock;
         data->blocksY = (height + kBlock - 1) / kBlock;
         data->coverage.assign(static_cast<std::size_t>(data->blocksX) * data->blocksY, 0);
-        std::uint8_t lowest = 255;
+        // Whole texels at a time (alpha is the top byte): pictures that change every frame are
+        // scanned every frame.
+        std::uint32_t every = 0xFFFFFFFFu;
         for (int y = 0; y < height; ++y) {
-            const std::uint8_t* texel = texture.Bits() + static_cast<std::size_t>(y) * texture.Pitch();
+            const std::uint8_t* row = texture.Bits() + static_cast<std::size_t>(y) * texture.Pitch();
             std::uint8_t* blocks = data->coverage.data() + static_cast<std::size_t>(y / kBlock) * data->blocksX;
-            for (int x = 0; x < width; ++x) {
-                const std::uint8_t alpha = texel[x * 4 + 3];
-                blocks[x / kBlock] |= alpha;
-                lowest = std::min(lowest, alpha);
+            for (int bx = 0; bx < data->blocksX; ++bx) {
+                const int end = std::min(width, (bx + 1) * kBlock);
+                std::uint32_t any = 0;
+                for (int x = bx * kBlock; x < end; ++x) {
+                    std::uint32_t texel;
+                    std::memcpy(&texel, row + static_cast<std::size_t>(x) * 4, sizeof texel);
+                    any |= texel;
+                    every &= texel;
+                }
+                blocks[bx] |= static_cast<std::uint8_t>(any >> 24);
             }
         }
-        data->opaque = lowest == 255;
+        data->opaque = (every >> 24) == 0xFFu;
         data->coverageVersion = texture.Version();  // read under the lock: the scanned contents
         return data;
     }
@@ -933,7 +978,16 @@ private:
         const Viewport& v = glViewport_;
         const int y = glTarget_ ? v.y : targetHeight_ - (v.y + v.height);
         gl_.Viewport(v.x, y, v.width, v.height);
-        gl_.Scissor(v.x, y, v.width, v.height);
+        if (limited_) {
+            // Off-screen targets have their rows top first in GL as well.
+            const int x0 = std::max(v.x, limit_.x0), y0 = std::max(v.y, limit_.y0);
+            const int x1 = std::min(v.x + v.width, limit_.x1), y1 = std::min(v.y + v.height, limit_.y1);
+            gl_.Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            gl_.Enable(GL_SCISSOR_TEST);
+        } else {
+            gl_.Scissor(v.x, y, v.width, v.height);
+            gl_.Disable(GL_SCISSOR_TEST);
+        }
         const float w = v.width > 0 ? static_cast<float>(v.width) : 1.0f;
         const float h = v.height > 0 ? static_cast<float>(v.height) : 1.0f;
         // Every program carries the correction; the current one is set last and stays in use.
@@ -1018,6 +1072,9 @@ private:
         RecordBytes(&viewport_, sizeof viewport_);
         RecordBytes(&state_, sizeof state_);
         RecordBytes(&cullMode_, sizeof cullMode_);
+        startBytes_ = signature_.size();
+        startTarget_ = renderTarget_;
+        startViewport_ = viewport_;
     }
 
     void EndFrameRecord()
@@ -1053,13 +1110,20 @@ private:
         quads_.clear();
     }
 
-    // Carries out what was recorded so far: the quads go to GL in one buffer, then the calls.
-    void Flush()
+    // Carries out what was recorded so far: the quads go to GL in one buffer, then the calls;
+    // with `damage`, drawing into each listed target stays inside its rectangle. The calls and
+    // quads carried out are kept in flushedCommands_ and flushedQuads_ until the next flush.
+    void Flush(const std::vector<Damage>* damage = nullptr)
     {
+        flushedCommands_.clear();
+        flushedQuads_.clear();
         if (commands_.empty()) {
             quads_.clear();
             return;
         }
+        damageLimits_ = damage;
+        LimitToDamage();
+        if (limited_) ApplyViewport();
         const std::size_t quadCount = quads_.size() / 4;
         bool drawable = true;
         if (quadCount > 0) {
@@ -1073,9 +1137,12 @@ private:
             switch (command.op) {
             case Op::SetTarget:
                 glTarget_ = command.texture;
+                LimitToDamage();
                 BindTarget();
                 break;
-            case Op::Clear: ClearNow(command.argb); break;
+            case Op::Clear:
+                if (!limitEmpty_) ClearNow(command.argb);
+                break;
             case Op::Viewport:
                 glViewport_ = command.viewport;
                 ApplyViewport();
@@ -1094,14 +1161,138 @@ private:
                 else gl_.Enable(GL_CULL_FACE);
                 break;
             case Op::Draw:
-                if (!drawable) break;
+                if (!drawable || limitEmpty_) break;
                 if (command.opaque) gl_.Disable(GL_BLEND);
                 DrawNow(command);
                 if (command.opaque) gl_.Enable(GL_BLEND);  // opaque quads are only drawn while it is on
                 break;
             }
         }
+        if (limited_) {
+            damageLimits_ = nullptr;
+            LimitToDamage();
+            ApplyViewport();
+        }
+        damageLimits_ = nullptr;
+        flushedCommands_.swap(commands_);
+        flushedQuads_.swap(quads_);
         DropRecorded();
+    }
+
+    // Whether this frame repeats the one on screen call for call; then damage_ lists, for each
+    // off-screen target it draws into, the rectangle that can differ (empty: nothing).
+    bool FindDamage()
+    {
+        if (commands_.size() != shownCommands_.size() || quads_.size() != shownQuads_.size() ||
+            signature_.size() < startBytes_ || shownSignature_.size() < startBytes_ ||
+            !std::equal(signature_.begin(), signature_.begin() + static_cast<std::ptrdiff_t>(startBytes_),
+                        shownSignature_.begin()))
+            return false;
+        damage_.clear();
+        const Texture* target = startTarget_.get();
+        Viewport viewport = startViewport_;
+        Damage* entry = nullptr;
+        auto enter = [&](const Texture* t) {
+            target = t;
+            entry = nullptr;
+            if (!t) return;
+            for (Damage& d : damage_) {
+                if (d.target == t) entry = &d;
+            }
+            if (!entry) entry = &damage_.emplace_back(Damage{t, {}});
+        };
+        enter(target);
+        for (std::size_t i = 0; i < commands_.size(); ++i) {
+            const Command& a = commands_[i];
+            const Command& b = shownCommands_[i];
+            if (a.op != b.op) return false;
+            switch (a.op) {
+            case Op::SetTarget:
+                if (a.texture != b.texture) return false;
+                enter(a.texture.get());
+                viewport = {0, 0, target ? target->Width() : parameters_.backBufferWidth,
+                            target ? target->Height() : parameters_.backBufferHeight, 0.0f, 1.0f};
+                break;
+            case Op::Clear:
+                if (a.argb != b.argb) return false;
+                break;
+            case Op::Viewport:
+                if (!(a.viewport == b.viewport)) return false;
+                viewport = a.viewport;
+                break;
+            case Op::Filter:
+                if (a.filter != b.filter) return false;
+                break;
+            case Op::BlendEnable:
+                if (a.enable != b.enable) return false;
+                break;
+            case Op::Blend:
+                if (a.blendOp != b.blendOp || a.source != b.source || a.destination != b.destination) return false;
+                break;
+            case Op::Cull:
+                if (a.cull != b.cull) return false;
+                break;
+            case Op::Draw: {
+                if (a.texture != b.texture || a.modulate != b.modulate || a.opaque != b.opaque || a.white != b.white ||
+                    a.firstQuad != b.firstQuad || a.quadCount != b.quadCount)
+                    return false;
+                if (!entry) break;  // the back buffer is drawn whole anyway
+                // A target's picture drawn into another target: its changes would not show here.
+                if (a.texture && a.texture->GetUsage() == Usage::RenderTarget) return false;
+                const bool newPicture = a.version != b.version;
+                for (std::uint32_t q = a.firstQuad; q < a.firstQuad + a.quadCount; ++q) {
+                    const ClipVertex* now = &quads_[static_cast<std::size_t>(q) * 4];
+                    const ClipVertex* before = &shownQuads_[static_cast<std::size_t>(q) * 4];
+                    if (!newPicture && std::memcmp(now, before, sizeof(ClipVertex) * 4) == 0) continue;
+                    entry->rect.Add(Bounds(now, viewport, *target));
+                    entry->rect.Add(Bounds(before, viewport, *target));
+                }
+                break;
+            }
+            }
+        }
+        return true;
+    }
+
+    // The pixels of a target that a quad can touch, with a pixel to spare on every side.
+    static Rect Bounds(const ClipVertex* corners, const Viewport& viewport, const Texture& target)
+    {
+        const Rect whole{0, 0, target.Width(), target.Height()};
+        float left = 0, top = 0, right = 0, bottom = 0;
+        for (int i = 0; i < 4; ++i) {
+            const ClipVertex& v = corners[i];
+            if (!(v.w > 0.0f)) return whole;  // behind the eye or not a number: be safe
+            const float x = (v.x / v.w + 1.0f) * 0.5f * static_cast<float>(viewport.width) + static_cast<float>(viewport.x);
+            const float y = (1.0f - v.y / v.w) * 0.5f * static_cast<float>(viewport.height) + static_cast<float>(viewport.y);
+            if (!std::isfinite(x) || !std::isfinite(y)) return whole;
+            left = i == 0 ? x : std::min(left, x), right = i == 0 ? x : std::max(right, x);
+            top = i == 0 ? y : std::min(top, y), bottom = i == 0 ? y : std::max(bottom, y);
+        }
+        auto clampTo = [](float value, int low, int high) {
+            return static_cast<int>(std::clamp(value, static_cast<float>(low), static_cast<float>(high)));
+        };
+        return {clampTo(std::floor(left) - 1.0f, 0, whole.x1), clampTo(std::floor(top) - 1.0f, 0, whole.y1),
+                clampTo(std::ceil(right) + 2.0f, 0, whole.x1), clampTo(std::ceil(bottom) + 2.0f, 0, whole.y1)};
+    }
+
+    // The damage rectangle of the bound target, when the flush has one for it.
+    void LimitToDamage()
+    {
+        limited_ = false;
+        limitEmpty_ = false;
+        if (!damageLimits_ || !glTarget_) return;
+        for (const Damage& d : *damageLimits_) {
+            if (d.target != glTarget_.get()) continue;
+            limited_ = true;
+            limit_ = d.rect;
+            limitEmpty_ = d.rect.Empty();
+        }
+        // A target the damage list does not name was not drawn into by the frame on screen.
+        if (!limited_) {
+            limited_ = true;
+            limitEmpty_ = false;
+            limit_ = {0, 0, glTarget_->Width(), glTarget_->Height()};
+        }
     }
 
     // An expose or a size change of the window: its next frame is drawn whatever it shows.
@@ -1140,8 +1331,17 @@ private:
     TexturePtr glTarget_;      // as bound on the context
     TexturePtr texture_;
     FrameState state_;
-    std::vector<Command> commands_;
-    std::vector<ClipVertex> quads_;
+    std::vector<Command> commands_, flushedCommands_, shownCommands_;
+    std::vector<ClipVertex> quads_, flushedQuads_, shownQuads_;
+    bool shownComplete_ = false;  // shownCommands_ and shownQuads_ hold the whole frame on screen
+    std::size_t startBytes_ = 0;  // the frame's starting state at the head of its signature
+    TexturePtr startTarget_;
+    Viewport startViewport_;
+    std::vector<Damage> damage_;
+    const std::vector<Damage>* damageLimits_ = nullptr;  // during a flush
+    bool limited_ = false, limitEmpty_ = false;          // the bound target's drawing is limited
+    Rect limit_;
+    std::uint64_t partialFrames_ = 0;
     std::vector<Part> parts_;
     std::vector<std::uint8_t> signature_, shownSignature_;
     std::vector<TexturePtr> frameTextures_, shownTextures_;

@@ -1,9 +1,11 @@
 // A frame that would draw exactly what the last one drew is not carried out again; a change of any
 // one of its inputs is drawn (and shows in the read-back), as are frames after a reset or a
-// read-back in the middle of a frame.
+// read-back in the middle of a frame. A frame that differs from the last only in some quads is
+// redrawn around them, and its picture is the one a whole redraw gives.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -188,4 +190,110 @@ TEST_F(GlFrameSkipTest, AResetAndAReadBackInTheMiddleOfAFrameForceItToBeDrawn)
     EXPECT_EQ(device->SkippedFrames(), skipped + 1);
     Frame(base);
     EXPECT_EQ(device->SkippedFrames(), skipped + 2);
+}
+
+namespace {
+
+// A stage of sprites for the partial redraws: an opaque backdrop, a sprite with transparent
+// texels, an additive glow, a plain colour box and a turned card, each of which a step changes.
+struct Stage {
+    float spriteX = 20.0f, spriteY = 10.0f;
+    std::uint32_t glow = 0xC0FFFFFFu;
+    std::uint32_t box = 0x80FF0000u;
+    float turn = 0.3f;
+    bool extraQuad = false;
+    std::uint32_t spriteTexel = 0xFF20C040u;
+};
+
+}  // namespace
+
+TEST_F(GlFrameSkipTest, APartialRedrawGivesTheWholeRedrawsPicture)
+{
+    TexturePtr sprite;
+    ASSERT_EQ(device->CreateTexture(16, 16, Format::A8R8G8B8, Usage::None, &sprite), Result::Ok);
+    Fill(first, 0xFF405060u);
+    std::uint32_t spriteTexel = 0;
+    auto draw = [&](const Stage& in) {
+        if (in.spriteTexel != spriteTexel) {
+            // An opaque diamond on transparent texels: cut into blocks when drawn 1:1.
+            LockedRect rect;
+            ASSERT_TRUE(sprite->Lock(&rect));
+            for (int y = 0; y < 16; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(rect.bits + static_cast<std::size_t>(y) * rect.pitch);
+                for (int x = 0; x < 16; ++x) row[x] = std::abs(x - 8) + std::abs(y - 8) < 6 ? in.spriteTexel : 0u;
+            }
+            sprite->Unlock();
+            spriteTexel = in.spriteTexel;
+        }
+        ASSERT_EQ(device->SetRenderTarget(screen), Result::Ok);
+        ASSERT_EQ(device->Clear(0x00FFFFFFu), Result::Ok);
+        device->SetTransform(TransformKind::Projection, MatrixOrthoOffCenterLH(0, kWidth, kHeight, 0, 0, 1000));
+        device->SetTransform(TransformKind::View, MatrixIdentity());
+        device->SetTransform(TransformKind::World, MatrixIdentity());
+        device->SetCullMode(CullMode::CounterClockwise);
+        device->SetAlphaBlendEnable(true);
+        device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+        device->SetFilter(Filter::Point);
+        device->SetColorSource(ColorSource::TextureTimesDiffuse);
+        device->SetTexture(first);
+        Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+        device->SetTexture(sprite);
+        Quad(in.spriteX, in.spriteY, 16, 16, 0xFFFFFFFFu);
+        device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::One);
+        device->SetTexture(second);
+        Quad(30, 20, 16, 16, in.glow);
+        device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+        device->SetColorSource(ColorSource::Diffuse);
+        device->SetTexture(nullptr);
+        Quad(4, 30, 12, 10, in.box);
+        if (in.extraQuad) Quad(50, 2, 6, 6, 0xFF0000FFu);
+        device->SetColorSource(ColorSource::TextureTimesDiffuse);
+        device->SetFilter(Filter::Linear);
+        device->SetTexture(second);
+        device->SetTransform(TransformKind::World, MatrixMultiply(MatrixRotationZ(in.turn), MatrixTranslation(44, 30, 0)));
+        Quad(-6, -4, 12, 8, 0xE0FFFFFFu);
+        ASSERT_EQ(device->SetRenderTarget(nullptr), Result::Ok);
+        ASSERT_EQ(device->Clear(0xFF000000u), Result::Ok);
+        device->SetTransform(TransformKind::World, MatrixIdentity());
+        device->SetFilter(Filter::Point);
+        device->SetTexture(screen);
+        Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+        ASSERT_EQ(device->Present(), Result::Ok);
+    };
+    // Drawn whole: a reset forces the next frame, and the one after it is drawn whole as well.
+    auto wholePicture = [&](const Stage& in) {
+        EXPECT_EQ(device->Reset({kWidth, kHeight, Format::X8R8G8B8, true}), Result::Ok);
+        draw(in);
+        return ScreenPixels();
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void(Stage&)> change;
+        bool partial;
+    };
+    const std::vector<Case> cases = {
+        {"sprite moved by a pixel", [](Stage& s) { s.spriteX += 1.0f; }, true},
+        {"sprite moved across the picture", [](Stage& s) { s.spriteX = 40.0f, s.spriteY = 28.0f; }, true},
+        {"glow fading", [](Stage& s) { s.glow = 0x40FFFFFFu; }, true},
+        {"box under the glow", [](Stage& s) { s.box = 0x8000FFFFu; }, true},
+        {"turned card", [](Stage& s) { s.turn = 1.1f; }, true},
+        {"picture of the sprite", [](Stage& s) { s.spriteTexel = 0x80FF00FFu; }, true},
+        {"one quad more", [](Stage& s) { s.extraQuad = true; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Stage before;
+        Stage after = before;
+        c.change(after);
+        wholePicture(before);
+        draw(before);
+        const std::uint64_t partial = device->PartialFrames();
+        draw(after);
+        EXPECT_EQ(device->PartialFrames(), partial + (c.partial ? 1 : 0));
+        const std::vector<std::uint32_t> redrawn = ScreenPixels();
+        const std::vector<std::uint32_t> whole = wholePicture(after);
+        EXPECT_NE(whole, wholePicture(before)) << "the change shows";
+        EXPECT_EQ(redrawn, whole);
+    }
 }
