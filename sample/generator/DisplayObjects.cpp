@@ -259,15 +259,12 @@ SAMPLE_STEP(40, "display objects")
         write(std::string("Layout/") + window + ".qvlay", SF::LayoutFile(items));
     }
 
-    // The message windows' click-wait icon (a small arrow pointing down) and the memory replay's
-    // window without buttons.
+    // The message windows' click-wait icon (a small arrow pointing down).
     Canvas icon(24, 24);
     for (int row = 0; row < 12; ++row) icon.Rect(row, 6 + row, 24 - 2 * row, 1, 0xFFFFE060u);
     write("Texture/UI/textbox_icon.png", icon.Png());
     write("Layout/TextBoxIcon.qvlay",
           SF::LayoutFile({BoardItem(940, 530, "textbox_icon", "textbox_icon.png", {0, 0, 24, 24})}));
-    write("Layout/TextBoxMemory.qvlay",
-          SF::LayoutFile({BoardItem(0, 416, "textbox", "window_frames.png", {0, 0, 1024, 160})}));
 
     write("Layout/Word.qvlay",
           SF::LayoutFile({BoardItem(0, 0, "word_bg", "config_bg.png", {0, 0, 1024, 576}),

@@ -395,6 +395,11 @@ void Gallery(const Sample::Game& game)
 
 void MemoryList(const Sample::Game& game)
 {
+    // The replay's message window: the story's frame without its buttons, but with a way back to
+    // the list before the memory ends.
+    WriteLayout(game, "TextBoxMemory",
+                {BoardItem(0, 416, "textbox", "window_frames.png", {0, 0, 1024, 160}), ButtonItem(884, 424, "!_back")});
+
     WritePicture(game, "UI/sp_memory_bg.png", Backdrop(0xFF283040u, 0xFF506078u));
     ButtonSheet{"sp_memory_pages.png", 60, 40, {"sp_memory_back", "sp_memory_next"}, 0xFF506080u, 1, false}.Write(game);
     Canvas parts(480, 160);

@@ -255,6 +255,23 @@ TEST(ExtrasWalk, AMemoryReplayedFromTheListPlaysAndLeavesThePlayAsItWas)
     EXPECT_EQ(Scenario::HistoryManager::GetInstance()->Count(), 0) << "no page of the replay in the backlog";
     EXPECT_EQ(memories->items[0].layout.FindChild("sp_memory_check")->visible, 1);
     EXPECT_EQ(Scenes::SceneManager::GetInstance()->LiveScenes().size(), 3u) << "title, menu and list";
+
+    // The second memory, left by its window's back button on its first page.
+    const Scenes::SubScenarioItem& second = memories->items[1];
+    game.Click(static_cast<int>(second.x + second.title.x) + 30, static_cast<int>(second.y + second.title.y) + 10);
+    ASSERT_TRUE(game.AdvanceUntilScene("MemoryScene", 60));
+    ASSERT_TRUE(AdvanceUntilPageWaits(game, 600));
+    EXPECT_EQ(Affection("HXRPalvesh好感度"), 60);
+    game.AdvanceFrames(30);
+    ASSERT_TRUE(game.ClickButton("!_back"));
+    ASSERT_TRUE(game.AdvanceUntilScene("SpecialSubScenarioScene", 60));
+    EXPECT_EQ(Current(), memories);
+    EXPECT_EQ(memories->caller, nullptr) << "the replay handed its place to the list";
+    game.AdvanceFrames(20);
+    EXPECT_EQ(Affection("HXRPalvesh好感度"), 0);
+    EXPECT_EQ(Affection("HXRTesquil好感度"), 7);
+    EXPECT_EQ(Variable::PlayData::GetInstance()->scriptfile, "story_hill");
+    // Without a caller the list goes back to an extras menu made anew.
     BackTo(game, "SpecialMenuScene");
 }
 
