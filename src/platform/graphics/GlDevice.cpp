@@ -25,6 +25,11 @@
 // frame draws into was cleared by it, so inside the rectangle the result is the full frame's and
 // outside it nothing would change). The back buffer is always drawn whole.
 //
+// A quad that replaces every pixel of its target (blending off, or an opaque picture under the
+// plain blend, an axis-aligned rectangle over the whole target, facing the camera) hides all that
+// was drawn into that target before it in the frame, the clear included: those calls are left
+// out (a transition over the stage, the screen over the black back buffer).
+//
 // Sprites are mostly transparent texels, and blending a texel of alpha 0 leaves the target as it
 // was; the rasterizer still pays for each such pixel. A quad that shows its picture texel for
 // pixel (point filter, no rotation or scale, one colour, a blend that keeps the target where
@@ -280,6 +285,7 @@ private:
         bool opaque = false;  // drawn with blending off: the blend would give the source exactly
         bool white = false;   // every corner's colour opaque white: the texture is drawn as it is
         std::uint64_t version = 0;  // Draw: the contents of the picture drawn
+        bool covers = false;  // Draw: its first quad replaces every pixel of the target
         std::uint32_t firstQuad = 0, quadCount = 0;
     };
 
@@ -678,6 +684,7 @@ public:
         const bool opaque = CoversWhatIsBelow(corners, modulate);
         const bool white = std::all_of(std::begin(corners), std::end(corners),
                                        [](const ClipVertex& v) { return v.diffuse == 0xFFFFFFFFu; });
+        const bool covers = (opaque || !state_.blend) && CoversTarget(corners);
         const auto first = static_cast<std::uint32_t>(quads_.size() / 4);
         if (opaque || !EmitVisibleParts(corners, modulate)) quads_.insert(quads_.end(), std::begin(corners), std::end(corners));
         const auto count = static_cast<std::uint32_t>(quads_.size() / 4) - first;
@@ -687,7 +694,7 @@ public:
         if (!commands_.empty()) {
             Command& last = commands_.back();
             if (last.op == Op::Draw && last.texture == texture_ && last.modulate == modulate && last.opaque == opaque &&
-                last.white == white && last.version == version) {
+                last.white == white && last.version == version && !covers) {
                 last.quadCount += count;
                 return;
             }
@@ -698,6 +705,7 @@ public:
         command.opaque = opaque;
         command.white = white;
         command.version = version;
+        command.covers = covers;
         command.firstQuad = first;
         command.quadCount = count;
     }
@@ -729,6 +737,42 @@ private:
         if (texture->GetFormat() != Format::A8R8G8B8 || texture->GetUsage() != Usage::None) return false;
         const GlTextureData* data = Coverage(*texture);
         return data && data->opaque;
+    }
+
+    // Whether the quad, drawn now, reaches every pixel of the current target: a rectangle (corners
+    // 1 and 2 opposite, so its two triangles tile it) over the whole target with the viewport
+    // on all of it, both triangles facing the camera where culling is on.
+    bool CoversTarget(const ClipVertex (&c)[4]) const
+    {
+        const int fullWidth = renderTarget_ ? renderTarget_->Width() : parameters_.backBufferWidth;
+        const int fullHeight = renderTarget_ ? renderTarget_->Height() : parameters_.backBufferHeight;
+        if (viewport_.x != 0 || viewport_.y != 0 || viewport_.width != fullWidth || viewport_.height != fullHeight)
+            return false;
+        float x[4], y[4];
+        for (int i = 0; i < 4; ++i) {
+            if (c[i].w != 1.0f) return false;
+            // Pixel positions, pixel centres on integers.
+            x[i] = (c[i].x + 1.0f) * 0.5f * static_cast<float>(viewport_.width);
+            y[i] = (1.0f - c[i].y) * 0.5f * static_cast<float>(viewport_.height);
+        }
+        auto same = [](float a, float b) { return std::fabs(a - b) <= 1e-3f; };
+        // 1 and 2 opposite corners, 0 and 3 the other two.
+        if (same(x[1], x[2]) || same(y[1], y[2])) return false;
+        const bool zeroShares = (same(x[0], x[1]) && same(y[0], y[2])) || (same(x[0], x[2]) && same(y[0], y[1]));
+        const bool threeShares = (same(x[3], x[1]) && same(y[3], y[2])) || (same(x[3], x[2]) && same(y[3], y[1]));
+        if (!zeroShares || !threeShares || (same(x[0], x[3]) && same(y[0], y[3]))) return false;
+        if (cullMode_ == CullMode::CounterClockwise) {
+            // Rows grow downwards: a triangle that shows turns clockwise, a positive cross product.
+            auto cross = [&](int a, int b, int d) {
+                return (x[b] - x[a]) * (y[d] - y[a]) - (y[b] - y[a]) * (x[d] - x[a]);
+            };
+            if (!(cross(0, 1, 2) > 0.0f) || !(cross(2, 1, 3) > 0.0f)) return false;
+        }
+        const float left = std::min(x[1], x[2]), right = std::max(x[1], x[2]);
+        const float top = std::min(y[1], y[2]), bottom = std::max(y[1], y[2]);
+        // The centres of the first and last pixel well inside, whichever edge rule applies.
+        return left <= -0.25f && top <= -0.25f && right >= static_cast<float>(fullWidth) - 0.75f &&
+               bottom >= static_cast<float>(fullHeight) - 0.75f;
     }
 
     // Appends the parts of the quad that can change the target and returns true, or returns
@@ -1124,6 +1168,19 @@ private:
         damageLimits_ = damage;
         LimitToDamage();
         if (limited_) ApplyViewport();
+        // What a later quad over the whole target hides is not drawn.
+        hidden_.assign(commands_.size(), false);
+        for (std::size_t i = 0, segment = 0; i < commands_.size(); ++i) {
+            const Command& command = commands_[i];
+            if (command.op == Op::SetTarget) {
+                segment = i + 1;
+            } else if (command.op == Op::Draw && command.covers) {
+                for (std::size_t j = segment; j < i; ++j) {
+                    if (commands_[j].op == Op::Draw || commands_[j].op == Op::Clear) hidden_[j] = true;
+                }
+                segment = i;
+            }
+        }
         const std::size_t quadCount = quads_.size() / 4;
         bool drawable = true;
         if (quadCount > 0) {
@@ -1133,7 +1190,9 @@ private:
                 gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(ClipVertex)),
                                quads_.data(), GL_STREAM_DRAW);
         }
-        for (const Command& command : commands_) {
+        for (std::size_t i = 0; i < commands_.size(); ++i) {
+            const Command& command = commands_[i];
+            if (hidden_[i]) continue;
             switch (command.op) {
             case Op::SetTarget:
                 glTarget_ = command.texture;
@@ -1338,6 +1397,7 @@ private:
     TexturePtr startTarget_;
     Viewport startViewport_;
     std::vector<Damage> damage_;
+    std::vector<bool> hidden_;  // during a flush: calls a later quad hides
     const std::vector<Damage>* damageLimits_ = nullptr;  // during a flush
     bool limited_ = false, limitEmpty_ = false;          // the bound target's drawing is limited
     Rect limit_;

@@ -375,3 +375,63 @@ TEST_F(GlDeviceTest, MostlyTransparentSpritesShowEveryVisibleTexelAndKeepTheRest
         }
     }
 }
+
+// Drawing under a quad that replaces the whole target is left out; a quad that falls short of
+// that in any way (a pixel short, see-through, turned away, inside a smaller viewport) leaves what
+// is under it to be drawn.
+TEST_F(GlDeviceTest, OnlyAQuadOverTheWholeTargetHidesWhatWasDrawnBeforeIt)
+{
+    constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+    std::vector<std::uint32_t> solid(static_cast<std::size_t>(kWidth) * kHeight, kBlue);
+    const TexturePtr opaque = MakeTexture(kWidth, kHeight, Format::A8R8G8B8, solid);
+    solid[0] = 0x000000FFu;  // one see-through texel in the corner
+    const TexturePtr holed = MakeTexture(kWidth, kHeight, Format::A8R8G8B8, solid);
+    struct Case {
+        const char* name;
+        float x;
+        std::uint32_t diffuse;
+        bool blend;
+        bool holedPicture;
+        bool turned;
+        int viewportWidth;
+        std::uint32_t corner, farCorner;  // expected at (0, 0) and (63, 47)
+    };
+    const Case cases[] = {
+        {"whole target", 0, 0xFFFFFFFFu, true, false, false, kWidth, kBlue, kBlue},
+        {"blending off, half alpha", 0, 0x80FFFFFFu, false, false, false, kWidth, kBlue, kBlue},
+        {"a pixel short", 1, 0xFFFFFFFFu, true, false, false, kWidth, kGreen, kBlue},
+        {"see-through texel", 0, 0xFFFFFFFFu, true, true, false, kWidth, kGreen, kBlue},
+        {"turned away", 0, 0xFFFFFFFFu, true, false, true, kWidth, kGreen, kGreen},
+        {"smaller viewport", 0, 0xFFFFFFFFu, true, false, false, kWidth / 2, kBlue, kGreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseScreenCamera(kWidth, kHeight);
+        device->SetCullMode(CullMode::CounterClockwise);
+        ASSERT_EQ(device->Clear(kRed), Result::Ok);
+        device->SetAlphaBlendEnable(true);
+        device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+        device->SetColorSource(ColorSource::Diffuse);
+        device->SetTexture(nullptr);
+        Draw(0, 0, 1, 1, kGreen);
+        Draw(kWidth - 1, kHeight - 1, 1, 1, kGreen);
+        if (c.viewportWidth != kWidth) UseScreenCamera(c.viewportWidth, kHeight);
+        device->SetAlphaBlendEnable(c.blend);
+        device->SetColorSource(ColorSource::TextureTimesDiffuse);
+        device->SetTexture(c.holedPicture ? holed : opaque);
+        if (c.turned) {
+            // Mirrored top to bottom: both triangles turn counter-clockwise and are culled.
+            const float l = -0.5f, t = -0.5f, r = kWidth - 0.5f, b = kHeight - 0.5f;
+            const QuadVertex v[4] = {{r, b, 0, c.diffuse, 1, 1}, {r, t, 0, c.diffuse, 1, 0}, {l, b, 0, c.diffuse, 0, 1},
+                                     {l, t, 0, c.diffuse, 0, 0}};
+            ASSERT_TRUE(quad->Write(v));
+            device->DrawQuad(*quad);
+        } else {
+            Draw(c.x, 0, kWidth, kHeight, c.diffuse);
+        }
+        const std::vector<std::uint32_t> pixels = ReadBack(target);
+        EXPECT_EQ(pixels[0] | 0xFF000000u, c.corner);
+        EXPECT_EQ(pixels.back() | 0xFF000000u, c.farCorner);
+        device->SetCullMode(CullMode::None);
+    }
+}
