@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "BenchEngine.h"
 #include "input/InputManager.h"
 #include "io/DataBaseManager.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/image/Png.h"
 #include "scenario/HistoryManager.h"
 #include "scenario/SaveManager.h"
@@ -43,7 +43,9 @@ bool FillNormalSlots()
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(slot * 2654435761u + i);
         std::string png;
         if (!Platform::Image::EncodePng(pixels.data(), 160, 90, 160 * 4, false, &png)) return false;
-        std::ofstream(IO::SaveManager::GetSlotThumbnailPath(slot), std::ios::binary) << png;
+        // The engine names the file the Windows way; on disk it is the '/' form.
+        if (!Platform::Fs::WriteWholeFile(IO::SaveManager::GetSlotThumbnailPath(slot), png.data(), png.size()))
+            return false;
     }
     Variable::Preference::GetInstance()->lastsaveid = 57;
     return true;

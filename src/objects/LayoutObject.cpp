@@ -87,19 +87,20 @@ bool LayoutLoader::Load(const std::string& path, ChildList& children)
     return true;
 }
 
-void LayoutObject::Load(const std::string& layoutName)
+void LayoutObject::Load(const std::string& layoutName, const std::function<void(LayoutObject&)>& beforeInitialize)
 {
     if (layoutName.empty()) return;
-    LoadPath(Folder(IO::FileManager::Layout) + layoutName + ".qvlay");
+    LoadPath(Folder(IO::FileManager::Layout) + layoutName + ".qvlay", beforeInitialize);
 }
 
-void LayoutObject::LoadPath(const std::string& path)
+void LayoutObject::LoadPath(const std::string& path, const std::function<void(LayoutObject&)>& beforeInitialize)
 {
     LayoutLoader loader;
     if (!loader.Load(path, children)) {
         Debug::DebugManager::Log("layout object initialize error(" + path + ")");
         return;
     }
+    if (beforeInitialize) beforeInitialize(*this);
     for (auto& child : children) child->Initialize();
 }
 

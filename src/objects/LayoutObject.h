@@ -4,6 +4,7 @@
 // into an ordered list of children that the layout draws with its own position and
 // transparency and to which it forwards every input event.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,9 +31,12 @@ public:
     ~LayoutObject() override { Finalize(); }
 
     // Appends the children of Layout\<name>.qvlay and initialises every child on success.
-    void Load(const std::string& layoutName);
+    // `beforeInitialize`, when given, sees the children read from the file before they are
+    // initialised: a screen that shows a child with other pictures gives them here, so the
+    // file's own pictures are never read for nothing.
+    void Load(const std::string& layoutName, const std::function<void(LayoutObject&)>& beforeInitialize = {});
     // The same from a full path.
-    void LoadPath(const std::string& path);
+    void LoadPath(const std::string& path, const std::function<void(LayoutObject&)>& beforeInitialize = {});
 
     Object* FindChild(std::string_view childName) const;
     Object* FindChildContaining(std::string_view text) const;

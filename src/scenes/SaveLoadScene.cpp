@@ -162,10 +162,11 @@ void PlayDataParts::OnMouseMove(Input::Point& point)
 void SaveLoadScene::Initialize()
 {
     SetupCamera();
-    layout.Load("Save");
+    // The loading look goes in before the layout reads its own pictures: the saving background,
+    // a full screen of pixels, is then never decoded only to be dropped.
+    layout.Load("Save", [this](Objects::LayoutObject&) { ApplyLoadBackground(); });
     layout.visible = 1;
     layout.alpha = 255;
-    ApplyLoadBackground();
     BindSystemButtons();
     SetUpSlots();
     BindPageButtons();
@@ -183,7 +184,10 @@ void SaveLoadScene::ApplyLoadBackground()
     Drawing::TextureBoard* previous = background->board;
     background->board = boards->CreateBoardFromFile(background->source.width, background->source.height,
                                                      files->GetPath(IO::FileManager::Texture) + "UI\\load_bg.png");
-    boards->ReleaseBoard(previous);
+    // Without the loading picture the element keeps its own: set up with the layout, it then reads
+    // the saving background itself.
+    if (background->board == nullptr) background->board = previous;
+    else boards->ReleaseBoard(previous);
 }
 
 void SaveLoadScene::SetUpSlots()

@@ -6,17 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "PlayerScreensFixture.h"
 #include "controls/Button.h"
+#include "drawing/Texture.h"
+#include "drawing/TextureBoard.h"
+#include "objects/BoardObject.h"
 #include "scenario/SaveManager.h"
 #include "scenes/QuickLoadScene.h"
 #include "scenes/SaveLoadScene.h"
 
 namespace {
 
+namespace SF = SampleFormats;
 using PlayerScreensTesting::PlayerScreensFixture;
 using Scenes::DigitCell;
 using Scenes::PlayDataParts;
@@ -199,6 +204,30 @@ TEST_F(SaveLoadScreensTest, PagesStayWithinTheTenAndDoNotWrap)
     ASSERT_NE(button, nullptr);
     button->FireEvent(Controls::EventClick);
     EXPECT_EQ(scene->currentPage, 2);
+}
+
+TEST_F(SaveLoadScreensTest, TheLoadingLookTakesThePlaceOfTheSavingBackgroundWhichIsNeverRead)
+{
+    WriteLayout("Save", {SF::BoardItem(0, 0, "save_bg", "save_look.png", {0, 0, 64, 64})});
+    const std::string loading = WriteSolidPng("Texture/UI/load_bg.png", 64, 64, 0xFF102030u);
+    const auto background = [](SaveLoadScene& scene) -> std::string {
+        auto* board = dynamic_cast<Objects::BoardObject*>(scene.layout.FindChild("save_bg"));
+        return board != nullptr && board->board != nullptr && board->board->texture ? board->board->texture->name : "";
+    };
+    auto* scene = OpenSaveLoad(SaveLoadScene::LoadMode);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NE(background(*scene).find("load_bg.png"), std::string::npos);
+    for (const std::string& line : debug->Lines())
+        EXPECT_EQ(line.find("save_look.png"), std::string::npos) << "the saving background was looked for: " << line;
+    scene->Back(nullptr);
+    Frame();
+
+    // Without the loading picture the screen keeps the layout's own.
+    WriteSolidPng("Texture/UI/save_look.png", 64, 64, 0xFF302010u);
+    std::filesystem::remove(loading);
+    scene = OpenSaveLoad(SaveLoadScene::LoadMode);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NE(background(*scene).find("save_look.png"), std::string::npos);
 }
 
 TEST_F(SaveLoadScreensTest, QuickLoadOpensWithTheNewestQuickSaveInTheBottomRow)
