@@ -55,6 +55,9 @@ int RowFromName(const std::string& name, const char* format)
     return row >= 0 && row < HistoryScene::RowCount ? row : -1;
 }
 
+// A kept text's key: which of the two texts, and what it shows.
+std::string PoolKey(bool name, const std::string& content) { return (name ? "name\n" : "body\n") + content; }
+
 std::string FontKey(const Setting::SettingFont& font) { return Utility::AppendTwoDigits(font.Name, font.size); }
 
 void SetRowText(Objects::Text& text, const std::string& content, const Setting::SettingFont& font)
@@ -64,10 +67,39 @@ void SetRowText(Objects::Text& text, const std::string& content, const Setting::
     for (const auto& letter : text.letters) {
         if (letter->board != nullptr && letter->board->vertex) letter->board->vertex->alpha = 255;
     }
-    text.visible = 1;
 }
 
 }  // namespace
+
+// Kept texts ---------------------------------------------------------------------------------------
+
+void RowTextPool::Keep(const std::string& key, Objects::Text& text)
+{
+    if (text.letters.empty()) return;
+    Entry entry;
+    entry.letters = std::move(text.letters);
+    entry.text = std::move(text.text);
+    entry.penX = text.penX;
+    entry.penY = text.penY;
+    entry.revealedCount = text.revealedCount;
+    entries_.emplace(key, std::move(entry));
+    text.Clear();
+}
+
+bool RowTextPool::Take(const std::string& key, Objects::Text& text)
+{
+    auto found = entries_.find(key);
+    if (found == entries_.end()) return false;
+    Entry& entry = found->second;
+    text.Clear();
+    text.letters = std::move(entry.letters);
+    text.text = std::move(entry.text);
+    text.penX = entry.penX;
+    text.penY = entry.penY;
+    text.revealedCount = entry.revealedCount;
+    entries_.erase(found);
+    return true;
+}
 
 // Rows ---------------------------------------------------------------------------------------------
 
@@ -143,8 +175,10 @@ void HistoryDataParts::ShowParts(bool monologue, bool mark, bool voiceButton, bo
     SetShown(layout.FindChild("history_chara"), false);
     nameText.Clear();
     nameText.visible = 0;
+    nameKey_.clear();
     bodyText.Clear();
     bodyText.visible = 0;
+    bodyKey_.clear();
 }
 
 void HistoryDataParts::ShowMonologueRow() { ShowParts(true, false, false, true); }
@@ -172,13 +206,28 @@ void HistoryDataParts::ShowDialogueRow()
             const Variable::PlayData* playData = Variable::PlayData::GetInstance();
             shown = playData != nullptr ? playData->givenname : std::string();
         }
-        SetRowText(nameText, shown, settings->history.nameFont);
+        SetText(nameText, shown, settings->history.nameFont);
+        nameKey_ = shown;
     }
 
     if (!text.empty() && settings != nullptr) {
         text = Trimmed(text);
-        SetRowText(bodyText, text, settings->history.wordFont);
+        SetText(bodyText, text, settings->history.wordFont);
+        bodyKey_ = text;
     }
+}
+
+void HistoryDataParts::SetText(Objects::Text& target, const std::string& content, const Setting::SettingFont& font)
+{
+    if (pool == nullptr || !pool->Take(PoolKey(&target == &nameText, content), target))
+        SetRowText(target, content, font);
+    target.visible = 1;
+}
+
+void HistoryDataParts::KeepTexts(RowTextPool& keep)
+{
+    keep.Keep(PoolKey(true, nameKey_), nameText);
+    keep.Keep(PoolKey(false, bodyKey_), bodyText);
 }
 
 void HistoryDataParts::MoveBy(int dx, int dy)
@@ -323,13 +372,20 @@ void HistoryScene::RefreshRows()
     IO::DataBaseManager* databases = IO::DataBaseManager::GetInstance();
     std::unique_ptr<SQLite::PreparedStatement> faceQuery =
         databases != nullptr ? databases->GetGameDb().Prepare(FaceQuery) : nullptr;
-    for (HistoryDataParts& row : rows) row.visible = 0;
+    // A scroll by one moves three records to other rows: their letters move with them.
+    for (HistoryDataParts& row : rows) {
+        row.visible = 0;
+        row.KeepTexts(textPool_);
+        row.pool = &textPool_;
+    }
     for (std::size_t k = 0; k < page.size() && k < rows.size(); ++k) {
         HistoryDataParts& row = rows[k];
         row.recordIndex = top + static_cast<int>(k);
         FillRow(faceQuery.get(), row, page[k].speaker, page[k].voice, page[k].text);
         row.visible = 1;
     }
+    for (HistoryDataParts& row : rows) row.pool = nullptr;
+    textPool_.Clear();
 }
 
 void HistoryScene::FillRow(SQLite::PreparedStatement* faceQuery, HistoryDataParts& row, const std::string& rowSpeaker,

@@ -6,8 +6,10 @@
 // backlog's own message window; a mark stands where the player once jumped back.
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/Control.h"
 #include "objects/BoardObject.h"
@@ -27,7 +29,33 @@ namespace Scenario {
 class IScenarioScene;
 }
 
+namespace Setting {
+class SettingFont;
+}
+
 namespace Scenes {
+
+// Rendered row texts kept across one refresh of the rows: a record that only moves to another row
+// keeps its letters instead of having every glyph drawn again. Keyed by what a text shows (font
+// kind and content); whatever is not taken back goes at the end of the refresh.
+class RowTextPool {
+public:
+    // Takes the letters of `text` under `key` (nothing for an empty text); `text` is left empty.
+    void Keep(const std::string& key, Objects::Text& text);
+    // Gives letters kept under `key` to `text` as they were; false when none are kept.
+    bool Take(const std::string& key, Objects::Text& text);
+    void Clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        std::vector<std::unique_ptr<Objects::TextLetter>> letters;
+        std::string text;
+        int penX = 0;
+        int penY = 0;
+        int revealedCount = 0;
+    };
+    std::multimap<std::string, Entry> entries_;
+};
 
 // One row of the backlog, drawn from its own copy of the layout "History_Box". Not an object of
 // the scene's object manager: the scene hands it the mouse events.
@@ -58,6 +86,8 @@ public:
 
     // Which of the row's buttons and marks show; the face and both texts are hidden and cleared.
     void ShowParts(bool monologue, bool mark, bool voiceButton, bool returnButton);
+    // Hands the row's rendered name and body to `pool` for the next filling of the rows.
+    void KeepTexts(RowTextPool& pool);
 
     Controls::Button* VoiceButton() const;
     Controls::Button* ReturnButton() const;
@@ -75,6 +105,15 @@ public:
     Objects::Text bodyText;
     int faceU = -1;
     int faceV = -1;
+    // Rendered texts to take back from while the scene fills the rows; none otherwise.
+    RowTextPool* pool = nullptr;
+
+private:
+    // The text rendered in `font`, or taken from the pool when it holds the same.
+    void SetText(Objects::Text& target, const std::string& content, const Setting::SettingFont& font);
+    // What the name and body texts were rendered from (their keys in a pool).
+    std::string nameKey_;
+    std::string bodyKey_;
 };
 
 class HistoryScene : public Scene, public IOpenedFromStory {
@@ -133,6 +172,7 @@ public:
 
 private:
     void ScrollTo(int newTop);
+    RowTextPool textPool_;
 };
 
 }  // namespace Scenes

@@ -120,6 +120,31 @@ TEST_F(HistorySceneTest, OpensOnTheNewestFourAndScrollsWithinTheRecords)
     EXPECT_EQ(ShownRecords(*scene), (std::vector<int>{6, 7, 8, 9}));
 }
 
+TEST_F(HistorySceneTest, ARecordMovingToAnotherRowKeepsItsLettersAndEveryRowShowsItsOwnRecord)
+{
+    AddPages(10);
+    auto* scene = Open<HistoryScene>("HistoryScene");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_FALSE(scene->rows[0].bodyText.letters.empty());
+    const Objects::TextLetter* body = scene->rows[0].bodyText.letters.front().get();
+    const std::string shown = scene->rows[0].bodyText.text;
+
+    scene->ScrollUp(nullptr);
+    ASSERT_EQ(scene->rows[1].recordIndex, 6);
+    EXPECT_EQ(scene->rows[1].bodyText.letters.front().get(), body) << "record 6 was not drawn again";
+    EXPECT_EQ(scene->rows[1].bodyText.text, shown);
+    // Every row, the new one and the moved ones, shows exactly its own record, whole.
+    for (const auto& row : scene->rows) {
+        SCOPED_TRACE(row.recordIndex);
+        EXPECT_EQ(row.bodyText.text, "page " + std::to_string(row.recordIndex));
+        EXPECT_EQ(row.bodyText.letters.size(), row.bodyText.text.size()) << "one letter a character";
+        EXPECT_EQ(row.bodyText.visible, 1);
+        EXPECT_EQ(row.nameText.text, "アリス");
+    }
+    scene->ScrollDownPage(nullptr);
+    EXPECT_EQ(scene->rows[3].bodyText.text, "page 9");
+}
+
 TEST_F(HistorySceneTest, FewerRecordsThanRowsStayOnTop)
 {
     AddPages(3);
