@@ -36,7 +36,8 @@ fi
 programs=(tests/platform/timer/platform_timer_tests tests/platform/audio/platform_audio_tests
           tests/audio/audio_tests tests/platform/media/platform_media_tests
           tests/drawing/drawing_movie_tests tests/objects/objects_movie_tests
-          tests/scenario/scenario_conductor_tests tests/scenes/extras_screen_tests tests/e2e/e2e_tests)
+          tests/scenario/scenario_conductor_tests tests/scenes/extras_screen_tests tests/e2e/e2e_tests
+          tests/e2e/stage_walk_tests)
 # Some of them play the sample game's movies and sounds.
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]##*/}" sample_game
 status=0
