@@ -27,23 +27,33 @@ namespace {
 constexpr int YesAnswer = 2;
 constexpr const char* SaveDateQuery = "SELECT savedate FROM playdata WHERE id = ? ";
 constexpr const char* CountQuery = "SELECT count(id) FROM playdata WHERE id >= ? and id < ? ";
-constexpr const char* ScriptQuery = "SELECT scriptfile FROM playdata WHERE id = ? ";
+constexpr const char* ScriptQuery = "SELECT scriptfile, scriptline FROM playdata WHERE id = ? ";
 constexpr const char* DateElements[12] = {
     "qload_box_year1000", "qload_box_year100", "qload_box_year10", "qload_box_year1",
     "qload_box_mon10",    "qload_box_mon1",    "qload_box_day10",  "qload_box_day1",
     "qload_box_hour10",   "qload_box_hour1",   "qload_box_min10",  "qload_box_min1"};
 constexpr const char* IndexElements[3] = {"qload_box_no100", "qload_box_no10", "qload_box_no1"};
 
-// Whether the script a slot resumes in can be read; a slot without one names none and passes.
-bool SlotScriptReadable(int slot)
+// Why the story could not resume where a slot says, or empty when it can: the script must be
+// named and readable and hold the stored line. Checked before anything of the story is touched,
+// so a damaged slot never leaves a half-restored stage. A slot without a row is left to the load,
+// which says so itself.
+std::string WhyNotResumable(int slot)
 {
     SQLite::Connection* saveDb = SaveDatabase();
     std::unique_ptr<SQLite::PreparedStatement> query = saveDb != nullptr ? saveDb->Prepare(ScriptQuery) : nullptr;
-    if (query == nullptr || !query->BindInt(1, slot) || !query->StepRow()) return true;
+    if (query == nullptr || !query->BindInt(1, slot) || !query->StepRow()) return {};
     const std::string script = query->ColumnText(0);
-    if (script.empty()) return true;
+    const int line = query->ColumnInt(1);
+    if (script.empty()) return "names no script";
     IO::StdioFileMediator file;
-    return Scenario::OpenScript(file, script);
+    if (!Scenario::OpenScript(file, script)) return "resumes in a script that cannot be read";
+    if (line < 0) return "resumes before the start of its script";
+    int lines = 0;
+    std::string text;
+    while (lines < line && file.ReadString(text)) ++lines;
+    file.Close();
+    return lines < line ? "resumes past the end of its script" : std::string();
 }
 
 }  // namespace
@@ -294,9 +304,9 @@ bool QuickLoadScene::LoadFromSlot(Scene* scene, int slot)
     SceneManager* manager = SceneManager::GetInstance();
     IO::SaveManager* saves = IO::SaveManager::GetInstance();
     if (scene == nullptr || manager == nullptr || saves == nullptr) return false;
-    // A slot whose script is gone would stop the story half restored: it is refused first.
-    if (!SlotScriptReadable(slot)) {
-        Debug::DebugManager::Log("load failed: slot " + std::to_string(slot) + " resumes in a script that cannot be read.\n");
+    // A slot the story cannot resume from would stop it half restored: it is refused first.
+    if (const std::string why = WhyNotResumable(slot); !why.empty()) {
+        Debug::DebugManager::Log("load failed: slot " + std::to_string(slot) + " " + why + ".\n");
         return false;
     }
     Scene* target = scene->caller;

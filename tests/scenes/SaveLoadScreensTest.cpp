@@ -56,10 +56,11 @@ protected:
         PlayerScreensFixture::TearDown();
     }
 
-    void AddSlot(int slot, const std::string& date = "202612141705", const std::string& script = "")
+    void AddSlot(int slot, const std::string& date = "202612141705", const std::string& script = "", int line = 0)
     {
         const std::string sql = "INSERT INTO playdata (id, scriptfile, scriptline, savedate) VALUES (" +
-                                std::to_string(slot) + ", '" + script + "', 0, '" + date + "')";
+                                std::to_string(slot) + ", '" + script + "', " + std::to_string(line) + ", '" +
+                                date + "')";
         ASSERT_TRUE(databases->GetSaveDb().Execute(sql.c_str()));
     }
     SaveLoadScene* OpenSaveLoad(int mode)
@@ -298,14 +299,30 @@ TEST_F(SaveLoadScreensTest, QuickLoadScrollsWithinTheRingAndLightsTheRowUnderThe
 
 TEST_F(SaveLoadScreensTest, ALoadThatCannotBeDoneLeavesTheScreenWhereItIs)
 {
-    AddSlot(100, "202612141705", "no_such_script");
+    WriteResource("Scenario/short.qv", "one\ntwo\nthree\n");
+    struct Case {
+        int slot;
+        const char* script;
+        int line;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {100, "no_such_script", 0, "load failed: slot 100 resumes in a script that cannot be read.\n"},
+        {101, "", 0, "load failed: slot 101 names no script.\n"},
+        {102, "short", 9, "load failed: slot 102 resumes past the end of its script.\n"},
+        {103, "short", -1, "load failed: slot 103 resumes before the start of its script.\n"},
+    };
+    for (const Case& c : cases) AddSlot(c.slot, "202612141705", c.script, c.line);
     auto* scene = Open<QuickLoadScene>("QuickLoadScene");
     ASSERT_NE(scene, nullptr);
-    EXPECT_FALSE(QuickLoadScene::LoadFromSlot(scene, 100));
-    EXPECT_EQ(scenes->current, scene);
-    EXPECT_TRUE(Logged("load failed: slot 100 resumes in a script that cannot be read.\n"));
-    Frame();
-    EXPECT_EQ(scenes->LiveScenes().size(), 2u) << "no story made for it stays behind";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        EXPECT_FALSE(QuickLoadScene::LoadFromSlot(scene, c.slot));
+        EXPECT_EQ(scenes->current, scene);
+        EXPECT_TRUE(Logged(c.logged));
+        Frame();
+        EXPECT_EQ(scenes->LiveScenes().size(), 2u) << "no story made for it stays behind";
+    }
 }
 
 }  // namespace
