@@ -179,6 +179,8 @@ TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
     game.AdvanceFrames(2);
     EXPECT_TRUE(SlotSaved(37));
     EXPECT_EQ(Variable::Preference::GetInstance()->lastsaveid, 37);
+    const std::string savedPage = story->CurrentTextBox()->body.text;
+    ASSERT_FALSE(savedPage.empty());
     ClickCentre(game, *save->slots[7].layout.FindChild("save_box01"), save->slots[7].x, save->slots[7].y);
     game.AdvanceFrames(2);
     ASSERT_NE(Manager().dialog, nullptr) << "the overwrite question";
@@ -248,6 +250,9 @@ TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
     // Row 0 shows the page three before the last one.
     const int backTo = backlog->rows[0].recordIndex;
     ASSERT_EQ(backTo, records - 4);
+    std::vector<Scenario::HistoryRecord> target;
+    Scenario::HistoryManager::GetInstance()->GetPage(backTo, target);
+    ASSERT_FALSE(target.empty());
     Controls::Button* back = backlog->rows[0].ReturnButton();
     ASSERT_NE(back, nullptr);
     ClickCentre(game, *back, back->x, back->y);
@@ -258,6 +263,10 @@ TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last[0].speaker, "__sceneback__");
     game.AdvanceFrames(30);
+    EXPECT_EQ(story->conductor.stateId, Scenario::StateTextWait);
+    std::string page = target.front().text;
+    while (!page.empty() && (page.back() == '\n' || page.back() == '\r')) page.pop_back();
+    EXPECT_EQ(story->CurrentTextBox()->body.text, page) << "the story stands on that page again";
 
     // A message speed changed on the configuration screen shows on the next page at once.
     ASSERT_TRUE(Press(game, "tbD_CONFIG"));
@@ -295,4 +304,9 @@ TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
     ASSERT_TRUE(Press(game, "adv_yes"));
     ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
     EXPECT_EQ(Variable::PlayData::GetInstance()->scriptfile, "start");
+    game.AdvanceFrames(30);
+    auto* loaded = dynamic_cast<Scenes::ScenarioScene*>(Manager().current);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->CurrentTextBox(), nullptr);
+    EXPECT_EQ(loaded->CurrentTextBox()->body.text, savedPage) << "the page saved in slot 37";
 }
