@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "controls/Button.h"
+#include "io/DataBaseManager.h"
 #include "objects/BoardObject.h"
 #include "objects/LayoutObject.h"
 #include "objects/Text.h"
@@ -54,6 +55,13 @@ void ShowObject(Objects::Object* object, bool shown)
     if (object == nullptr) return;
     object->visible = shown ? 1 : 0;
     object->alpha = shown ? 255 : 0;
+}
+
+SQLite::Connection* OpenGameDatabase()
+{
+    auto* databases = IO::DataBaseManager::GetInstance();
+    if (databases == nullptr || !databases->GetGameDb().IsOpen()) return nullptr;
+    return &databases->GetGameDb();
 }
 
 int SystemVariableValue(std::string_view name)

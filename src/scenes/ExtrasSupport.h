@@ -23,6 +23,10 @@ namespace Setting {
 class SettingFont;
 }
 
+namespace SQLite {
+class Connection;
+}
+
 namespace Scenes {
 
 // printf-style name with one number ("word_%02d", 3 → "word_03").
@@ -40,6 +44,9 @@ void SetButtonSelected(Controls::Button* button, bool selected);
 
 // Shows or hides an object (visible flag and alpha together).
 void ShowObject(Objects::Object* object, bool shown);
+
+// The game database when it is open; null otherwise.
+SQLite::Connection* OpenGameDatabase();
 
 // The value of a system variable; 0 when it does not exist (and no engine state exists).
 int SystemVariableValue(std::string_view name);

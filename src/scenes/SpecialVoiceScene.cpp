@@ -31,13 +31,6 @@ constexpr int NameCellHeight = 20;
 constexpr int LockedTitleX = 320;
 constexpr int LockedTitleY = 392;
 
-SQLite::Connection* GameDb()
-{
-    auto* databases = IO::DataBaseManager::GetInstance();
-    if (databases == nullptr || !databases->GetGameDb().IsOpen()) return nullptr;
-    return &databases->GetGameDb();
-}
-
 Audio::SoundManager* Sound() { return Audio::SoundManager::GetInstance(); }
 
 }  // namespace
@@ -66,7 +59,7 @@ void SpecialVoiceScene::LoadCounts()
 {
     int* counts[3] = {&characterCount, &volCount, &voiceCount};
     const char* columns[3] = {"character_id", "vol_id", "voice_id"};
-    SQLite::Connection* db = GameDb();
+    SQLite::Connection* db = OpenGameDatabase();
     for (int i = 0; i < 3; ++i) {
         *counts[i] = 0;
         if (db == nullptr) continue;
@@ -128,7 +121,7 @@ void SpecialVoiceScene::SelectCharacter(Controls::Control* button)
 void SpecialVoiceScene::LoadVols()
 {
     vols.clear();
-    SQLite::Connection* db = GameDb();
+    SQLite::Connection* db = OpenGameDatabase();
     if (db == nullptr) return;
     auto statement = db->Prepare("select * from special_voice_vol where character_id = ? order by vol_id");
     if (statement == nullptr) return;
@@ -171,7 +164,7 @@ void SpecialVoiceScene::SelectVol(Controls::Control* button)
 void SpecialVoiceScene::LoadLines()
 {
     lines.clear();
-    SQLite::Connection* db = GameDb();
+    SQLite::Connection* db = OpenGameDatabase();
     if (db == nullptr) return;
     auto statement = db->Prepare("select * from special_voice_menu where character_id = ? and vol_id = ?");
     if (statement == nullptr) return;
@@ -211,7 +204,7 @@ void SpecialVoiceScene::SetBackground(const VoiceVol& vol)
 std::vector<VoiceEvent> SpecialVoiceScene::LoadEvents(const std::string& voice) const
 {
     std::vector<VoiceEvent> loaded;
-    SQLite::Connection* db = GameDb();
+    SQLite::Connection* db = OpenGameDatabase();
     if (db == nullptr) return loaded;
     auto statement = db->Prepare("select * from special_voice_character where voice_name = ?");
     if (statement == nullptr) return loaded;

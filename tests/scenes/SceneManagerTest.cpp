@@ -523,8 +523,8 @@ TEST(SceneRegistryTest, FirstRegistrationWinsAndEveryScreenNameIsRegistered)
     Debug::DebugManager log;
     Scenes::Scene* logo = scenes.CreateScene("LogoScene");
     EXPECT_NE(logo, nullptr);
-    // A screen not built yet: no scene, one line; an unknown name: nothing at all.
-    EXPECT_EQ(scenes.CreateScene("SpecialGroomingScene"), nullptr);
+    // Every screen is built: the last one to come makes its scene; an unknown name makes nothing.
+    EXPECT_NE(scenes.CreateScene("SpecialGroomingScene"), nullptr);
     EXPECT_EQ(scenes.CreateScene("NoSuchScene"), nullptr);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"scene SpecialGroomingScene is not available in this build.\n"}));
+    EXPECT_TRUE(log.Lines().empty());
 }
