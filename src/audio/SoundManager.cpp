@@ -38,8 +38,23 @@ SoundManager::~SoundManager()
     device_.reset();
 }
 
+namespace {
+std::function<SoundManager::Backends()>& BackendsForTesting()
+{
+    static std::function<SoundManager::Backends()> make;
+    return make;
+}
+}  // namespace
+
+void SoundManager::SetBackendsForTesting(std::function<Backends()> make) { BackendsForTesting() = std::move(make); }
+
 void SoundManager::Initialize()
 {
+    if (BackendsForTesting()) {
+        Backends backends = BackendsForTesting()();
+        Initialize(std::move(backends.device), std::move(backends.timer));
+        return;
+    }
     Initialize(Platform::OpenSystemAudioDevice(), Platform::CreateThreadTimer());
 }
 

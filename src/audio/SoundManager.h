@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,14 @@ public:
     void Initialize();
     // The same with a given device and timer (tests: a manual device and a hand-ticked timer).
     void Initialize(std::unique_ptr<Platform::AudioDevice> device, std::unique_ptr<Platform::PeriodicTimer> timer);
+
+    // Tests of the whole program: what Initialize() opens instead of the system's device and
+    // timer (an empty function: the system's again).
+    struct Backends {
+        std::unique_ptr<Platform::AudioDevice> device;
+        std::unique_ptr<Platform::PeriodicTimer> timer;
+    };
+    static void SetBackendsForTesting(std::function<Backends()> make);
 
     // True only when the sound was newly loaded.
     bool Load(const std::string& name, int kind);

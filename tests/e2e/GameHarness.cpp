@@ -17,13 +17,16 @@
 #include <typeinfo>
 
 #include "app/ChildView.h"
+#include "audio/SoundManager.h"
 #include "controls/Button.h"
 #include "drawing/DirectXGraphics.h"
 #include "drawing/Screen.h"
 #include "input/InputManager.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/graphics/Device.h"
 #include "platform/image/Png.h"
 #include "platform/system/Clock.h"
+#include "platform/timer/PeriodicTimer.h"
 #include "scenario/ScenarioState.h"
 #include "scenes/NameEntryScene.h"
 #include "scenes/Scene.h"
@@ -94,8 +97,17 @@ Picture SamplePicture(const std::string& relative)
     return picture;
 }
 
-GameHarness::GameHarness(std::uint32_t startMs) : root_(NewRoot())
+GameHarness::GameHarness(std::uint32_t startMs, SoundMode sound) : root_(NewRoot())
 {
+    if (sound == SoundMode::Manual) {
+        Audio::SoundManager::SetBackendsForTesting([this] {
+            auto device = std::make_unique<Platform::ManualAudioDevice>(22050);
+            auto timer = std::make_unique<Platform::ManualTimer>();
+            soundDevice_ = device.get();
+            soundTimer_ = timer.get();
+            return Audio::SoundManager::Backends{std::move(device), std::move(timer)};
+        });
+    }
     std::filesystem::create_directories(root_ / "user");
     std::filesystem::create_directories(root_ / "tmp");
     clockNow = startMs;
@@ -125,6 +137,7 @@ GameHarness::GameHarness(std::uint32_t startMs) : root_(NewRoot())
 GameHarness::~GameHarness()
 {
     view_.reset();
+    Audio::SoundManager::SetBackendsForTesting({});
     Logging::Detach(log_);
     CChildView::SetStartOptionsForTesting({});
     Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
@@ -138,6 +151,15 @@ std::filesystem::path GameHarness::GameFolder() const { return SampleGame(); }
 std::uint32_t GameHarness::Now() const { return clockNow.load(); }
 
 void GameHarness::AdvanceMilliseconds(std::uint32_t milliseconds) { clockNow += milliseconds; }
+
+void GameHarness::AdvanceSound(std::uint32_t milliseconds)
+{
+    if (soundDevice_ == nullptr || soundTimer_ == nullptr) return;
+    for (std::uint32_t played = 0; played < milliseconds; played += Audio::SoundManager::TickMilliseconds) {
+        soundDevice_->Advance(Audio::SoundManager::TickMilliseconds);
+        soundTimer_->Tick();
+    }
+}
 
 void GameHarness::AdvanceFrames(int frames)
 {

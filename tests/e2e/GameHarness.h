@@ -36,6 +36,11 @@
 
 class CChildView;
 
+namespace Platform {
+class ManualAudioDevice;
+class ManualTimer;
+}  // namespace Platform
+
 namespace Controls {
 class Button;
 }
@@ -68,10 +73,15 @@ double MeanDifference(const Picture& actual, const Picture& expected, Rect regio
 // A picture of the built sample game's resource tree ("Texture/UI/title_bg.png").
 Picture SamplePicture(const std::string& relative);
 
+// Where the game's sound plays: the system's device (silent under the dummy driver) with its own
+// 50 ms timer thread, or a device and timer that only the walk moves (AdvanceSound), so that when
+// a voice ends depends on the walk alone.
+enum class SoundMode { System, Manual };
+
 class GameHarness {
 public:
     // The clock starts at `startMs`.
-    explicit GameHarness(std::uint32_t startMs = 100000);
+    explicit GameHarness(std::uint32_t startMs = 100000, SoundMode sound = SoundMode::System);
     ~GameHarness();
     GameHarness(const GameHarness&) = delete;
     GameHarness& operator=(const GameHarness&) = delete;
@@ -91,6 +101,9 @@ public:
     bool AdvanceUntilSceneWaiting(const std::string& sceneName, int seconds);
     // Moves the clock without running a frame.
     void AdvanceMilliseconds(std::uint32_t milliseconds);
+    // With manual sound: plays `milliseconds` of sound, with the sound manager's tick after each
+    // 50 ms of it (on this thread); nothing with the system's sound.
+    void AdvanceSound(std::uint32_t milliseconds);
     std::uint32_t Now() const;
 
     // The pointer to (x, y) in game pixels, then a left press and its release on the next frame.
@@ -136,6 +149,8 @@ private:
     std::filesystem::path root_;
     LogRecorder log_;
     Platform::Input::ScriptedInputSystem* input_ = nullptr;
+    Platform::ManualAudioDevice* soundDevice_ = nullptr;
+    Platform::ManualTimer* soundTimer_ = nullptr;
     std::unique_ptr<CChildView> view_;
     bool started_ = false;
     bool quitRequested_ = false;

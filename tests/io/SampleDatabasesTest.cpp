@@ -38,8 +38,9 @@ TEST_P(SampleDatabasesTest, ShippedDatabasesOpenAndHoldTheirRows)
 
     Variable::SystemVariableManager system;
     system.Initialize(db.GetGameDb());
-    // The story's rows and the extras' (ending flags, terms, pictures, memories, voice unlocks).
-    EXPECT_EQ(system.Size(), 80u);
+    // The story's rows and the extras' (ending flags, terms, pictures, memories, voice unlocks,
+    // the two grooming sets' unlocks).
+    EXPECT_EQ(system.Size(), 82u);
     Variable::VariableManager play;
     play.Initialize(db.GetGameDb());
     EXPECT_EQ(play.Size(), 12u) << "four of the story, eight affection values";
