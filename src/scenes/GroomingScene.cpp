@@ -233,10 +233,11 @@ void SpecialGroomingScene::OnGain(int, int position)
 {
     if (voicePlaying.load() == 0) return;
     if (position != -1) return;
-    voicePlaying = 0;
-    // The time first: whoever sees the end sees when it came.
+    // In this order: the window thread reads `voicePlaying` before `voiceEnded`, so a frame that
+    // sees the voice stopped also sees its end and when it came.
     stateTime = Now();
     voiceEnded = 1;
+    voicePlaying = 0;
 }
 
 // ---- frame ----
@@ -270,12 +271,15 @@ void SpecialGroomingScene::IdleCheck()
 
 void SpecialGroomingScene::ReactionStep()
 {
+    // Read before the end flag (see OnGain): an end reported meanwhile waits for the next frame
+    // rather than being skipped by the level checks.
+    const bool playing = voicePlaying.load() == 1;
     if (voiceEnded.load() == 1) {
         ClearStage();
         ShowCharacters(DefaultState, 0);
         voiceEnded = 0;
     }
-    if (voicePlaying.load() == 1) return;
+    if (playing) return;
     if (gauge.level >= GroomingGauge::TopLevel) {
         EnterClear();
     } else if (gauge.level <= 0) {
@@ -296,6 +300,7 @@ void SpecialGroomingScene::ClearedStep()
 
 void SpecialGroomingScene::GameOverStep()
 {
+    const bool playing = voicePlaying.load() == 1;
     if (voiceEnded.load() == 1) {
         ClearStage();
         ShowCharacters(DefaultState, 0);
@@ -303,7 +308,7 @@ void SpecialGroomingScene::GameOverStep()
         gauge.StartGame(currentInfo != nullptr ? currentInfo->faceicon : std::string());
         return;
     }
-    if (voicePlaying.load() == 1 || Now() - stateTime.load() < EndDelayMilliseconds) return;
+    if (playing || Now() - stateTime.load() < EndDelayMilliseconds) return;
     ClearStage();
     ShowCharacters(GameOverState, 1);
     if (currentInfo == nullptr) return;
