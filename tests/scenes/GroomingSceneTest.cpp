@@ -486,3 +486,34 @@ TEST_F(GroomingTest, LeavingStopsTheVoiceAndNoReportReachesTheScreenAfterwards)
     EXPECT_FALSE(sound->IsLoaded("v_good"));
     Tick(3);
 }
+
+TEST_F(GroomingTest, PlacedCharactersReplayEachAnimationAfterItsOwnWait)
+{
+    StandardRows();
+    screen = OpenScreen();
+    ASSERT_EQ(screen->placedCharacters.size(), 2u);
+    Scenes::GroomingPlacedCharacter& placed = *screen->placedCharacters[0];
+    for (std::uint32_t wait : {placed.lowerWait, placed.upperWait}) {
+        EXPECT_GE(wait, 10000u);
+        EXPECT_LT(wait, 15000u);
+    }
+    Objects::Animation& lower = *placed.character->backAnimations[1];
+    Objects::Animation& upper = *placed.character->frontAnimations[1];
+    placed.lowerWait = 12000;
+    placed.upperWait = 14000;
+    const std::uint32_t start = placed.lowerTime;
+    now = start + 12000;
+    Frame();
+    EXPECT_EQ(lower.playMode, Objects::Animation::Stopped) << "more than the wait must pass";
+    now = start + 12001;
+    Frame();
+    EXPECT_EQ(lower.playMode, Objects::Animation::Once);
+    EXPECT_EQ(placed.lowerTime, start + 12001);
+    EXPECT_GE(placed.lowerWait, 10000u);
+    EXPECT_LT(placed.lowerWait, 15000u);
+    EXPECT_EQ(upper.playMode, Objects::Animation::Stopped) << "each animation keeps its own wait";
+    now = start + 14001;
+    Frame();
+    EXPECT_EQ(upper.playMode, Objects::Animation::Once);
+    EXPECT_EQ(upper.currentPart, 0);
+}
