@@ -58,8 +58,8 @@ protected:
         for (int n = 1; n <= 4; ++n) items.push_back(Button(10, 40 * n, "sp_grooming_chara0" + std::to_string(n)));
         items.push_back(Board(10, 300, "sp_grooming_name", 20, 40));
         items.push_back(Button(900, 500, "!_back"));
-        Layout("SP_Grooming", items);
-        Layout("SP_Grooming_Bar", {Board(960, 80, "sp_grooming_bar", 40, 408), Board(960, 0, "sp_grooming_face01", 40, 40),
+        WriteLayout("SP_Grooming", items);
+        WriteLayout("SP_Grooming_Bar", {Board(960, 80, "sp_grooming_bar", 40, 408), Board(960, 0, "sp_grooming_face01", 40, 40),
                                    Board(960, 0, "sp_grooming_face02", 40, 40)});
         WriteSolidPng("Texture/Character/c.png", 128, 128, 0xFFFFFFFFu);
         for (const char* name : {"ca", "cb"}) {
@@ -267,10 +267,10 @@ TEST_F(GroomingTest, APoseIsStagedOnTheLayerAnchorsWithFacesCheeksAndAnimationsA
     EXPECT_EQ(characterDraws[0].world, characterDraws[1].world);
 
     // A pose without rows places nothing but still sets the state and its time.
-    now += 500;
+    ScreensTesting::now += 500;
     screen->ShowCharacters("nobody", 0);
     EXPECT_EQ(screen->State(), "nobody");
-    EXPECT_EQ(screen->stateTime.load(), now.load());
+    EXPECT_EQ(screen->stateTime.load(), ScreensTesting::now.load());
     EXPECT_TRUE(screen->placedCharacters.empty());
 }
 
@@ -313,7 +313,7 @@ TEST_F(GroomingTest, LevelsClampAndTheFaceGlidesTwoPixelsAFrame)
 TEST_F(GroomingTest, WithoutTheBarTheGaugeUsesEvenDefaultPositions)
 {
     StandardRows();
-    Layout("SP_Grooming_Bar", {Board(960, 0, "sp_grooming_face02", 40, 40)});
+    WriteLayout("SP_Grooming_Bar", {Board(960, 0, "sp_grooming_face02", 40, 40)});
     screen = OpenScreen();
     EXPECT_TRUE(Logged("GroomingGauge: no board sp_grooming_bar; the gauge uses default positions.\n"));
     ASSERT_EQ(screen->gauge.positions.size(), 9u);
@@ -377,19 +377,19 @@ TEST_F(GroomingTest, LeftAloneTheCharactersTakeAWaitingPoseAndSpeak)
     Utility::srand(1);
     const int k = Utility::rand() % 2;
     Utility::srand(1);
-    now += 19999;
+    ScreensTesting::now += 19999;
     Frame();
     EXPECT_EQ(screen->State(), "デフォルト");
-    now += 1;
+    ScreensTesting::now += 1;
     Frame();
     EXPECT_EQ(screen->State(), k == 0 ? "待機１" : "待機２");
     EXPECT_TRUE(sound->IsBufferPlaying(k == 0 ? "v_wait1" : "v_wait2"));
     // The wait voice ends: back to the default pose, and the idle time counts from that end.
-    now += 5000;
+    ScreensTesting::now += 5000;
     VoiceEndsOnTimerThread(*screen);
     AfterVoice();
     EXPECT_EQ(screen->State(), "デフォルト");
-    now += 19999;
+    ScreensTesting::now += 19999;
     Frame();
     EXPECT_EQ(screen->State(), "デフォルト");
 }
@@ -419,12 +419,12 @@ TEST_F(GroomingTest, AFullGaugeClearsWithSoundPictureAndVoiceAndAClickAfterTheVo
     scenes->Draw();
     const std::size_t clearedDraws = Recording().draws.size();
     Press(10, 80);
-    now += 999;
+    ScreensTesting::now += 999;
     Frame();
     EXPECT_EQ(screen->clearVoicePlayed, 0);
     Press(110, 110);
     EXPECT_EQ(screen->State(), "ゲームクリア");
-    now += 1;
+    ScreensTesting::now += 1;
     Frame();
     EXPECT_EQ(screen->clearVoicePlayed, 1);
     EXPECT_TRUE(sound->IsBufferPlaying("v_clear"));
@@ -457,10 +457,10 @@ TEST_F(GroomingTest, AnEmptyGaugeLosesThenTheGameOverPoseAndVoiceThenANewGame)
     // Regions are ignored now; the pose and voice come 1000 ms later.
     Press(125, 125);
     EXPECT_EQ(screen->gauge.level, 0);
-    now += 999;
+    ScreensTesting::now += 999;
     Frame();
     EXPECT_FALSE(sound->IsLoaded("v_over"));
-    now += 1;
+    ScreensTesting::now += 1;
     Frame();
     EXPECT_TRUE(sound->IsBufferPlaying("v_over"));
     EXPECT_EQ(OnLayer(Center).size(), 1u);
@@ -502,17 +502,17 @@ TEST_F(GroomingTest, PlacedCharactersReplayEachAnimationAfterItsOwnWait)
     placed.lowerWait = 12000;
     placed.upperWait = 14000;
     const std::uint32_t start = placed.lowerTime;
-    now = start + 12000;
+    ScreensTesting::now = start + 12000;
     Frame();
     EXPECT_EQ(lower.playMode, Objects::Animation::Stopped) << "more than the wait must pass";
-    now = start + 12001;
+    ScreensTesting::now = start + 12001;
     Frame();
     EXPECT_EQ(lower.playMode, Objects::Animation::Once);
     EXPECT_EQ(placed.lowerTime, start + 12001);
     EXPECT_GE(placed.lowerWait, 10000u);
     EXPECT_LT(placed.lowerWait, 15000u);
     EXPECT_EQ(upper.playMode, Objects::Animation::Stopped) << "each animation keeps its own wait";
-    now = start + 14001;
+    ScreensTesting::now = start + 14001;
     Frame();
     EXPECT_EQ(upper.playMode, Objects::Animation::Once);
     EXPECT_EQ(upper.currentPart, 0);
