@@ -83,7 +83,8 @@ int Affection(const char* name) { return Variable::VariableManager::GetInstance(
 
 TEST(ExtrasWalk, MenuDictionarySoundRoomGalleryViewerMemoriesLinksVoiceRoomAndStatus)
 {
-    E2e::GameHarness game;
+    // Sound moves only with the walk: the voice room's line is still loaded when checked.
+    E2e::GameHarness game(100000, E2e::SoundMode::Manual);
     if (!game.Started()) GTEST_SKIP() << "no GL context";
     std::vector<std::string> opened;
     Platform::SetLinkLauncherForTesting([&](const std::string& program, const std::string& address) {
@@ -277,7 +278,8 @@ TEST(ExtrasWalk, AMemoryReplayedFromTheListPlaysAndLeavesThePlayAsItWas)
 
 TEST(ExtrasWalk, TheStorysEventPictureOpensInTheViewerOverTheStoryWhichThenGoesOn)
 {
-    E2e::GameHarness game;
+    // Sound moves only with the walk: the region's line is still playing when checked.
+    E2e::GameHarness game(100000, E2e::SoundMode::Manual);
     if (!game.Started()) GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(game.ShowScene("ScenarioScene"));
     Variable::VariableManager::GetInstance()->Set("ルート", 1);

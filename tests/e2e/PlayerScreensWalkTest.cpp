@@ -143,7 +143,8 @@ TEST(PlayerScreensWalk, ConfigurationFromTheTitle)
 
 TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
 {
-    E2e::GameHarness game;
+    // Sound moves only with the walk: the replayed voice is still loaded when checked.
+    E2e::GameHarness game(100000, E2e::SoundMode::Manual);
     if (!game.Started()) GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(game.ShowScene("TitleScene"));
     game.AdvanceFrames(40);

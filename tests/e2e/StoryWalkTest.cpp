@@ -38,7 +38,9 @@ int CountSlot(int slot)
 
 TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
 {
-    E2e::GameHarness game;
+    // Sound moves only when the walk moves it: a short voice must not end on its own while a
+    // loaded machine takes its time over a frame, so "still playing" means "not cut".
+    E2e::GameHarness game(100000, E2e::SoundMode::Manual);
     if (!game.Started()) GTEST_SKIP() << "no GL context";
     const auto* commands = Scenario::CommandManager::GetInstance();
     if (commands == nullptr || commands->Find("pb") == nullptr || commands->Find("select") == nullptr)
@@ -115,8 +117,7 @@ TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
     }
     ASSERT_TRUE(atTitle || game.AdvanceUntilScene("TitleScene", 600));
     // Checked in the frame the title came: the story that ended in it (and was deleted at its
-    // end) must not have cut the greeting the title started. (Later frames would measure the
-    // audio device's own time, not the walk's.)
+    // end) must not have cut the greeting the title started.
     Audio::SoundManager* sounds = Audio::SoundManager::GetInstance();
     bool greeting = false;
     for (const char* voice : Scenes::TitleScene::GreetingVoices) greeting = greeting || (voice && sounds->IsBufferPlaying(voice));
