@@ -31,13 +31,18 @@ fi
 
 # The test programs of code with threads of its own: the sound timer and the sounds' decode
 # workers, the audio device, the movie player's threads (and the screens that show movies), the
-# conductor's read-ahead worker, the voice room's timeline and the grooming game's voice ends fed
-# from the sound timer. Each runs whole; extra arguments go to every program.
+# conductor's read-ahead worker, the listeners the sound timer reports a voice's gain to (text
+# window, standing picture, the voice room's timeline, the grooming game's voice ends), the log's
+# writers, the recording device and the window's message queue fed from other threads. Each runs
+# whole; extra arguments go to every program.
 programs=(tests/platform/timer/platform_timer_tests tests/platform/audio/platform_audio_tests
           tests/audio/audio_tests tests/platform/media/platform_media_tests
           tests/drawing/drawing_movie_tests tests/objects/objects_movie_tests
           tests/scenario/scenario_conductor_tests tests/scenes/extras_screen_tests tests/scenes/grooming_tests
-          tests/e2e/e2e_tests tests/e2e/stage_walk_tests)
+          tests/e2e/e2e_tests tests/e2e/stage_walk_tests tests/e2e/story_walk_tests tests/e2e/effects_walk_tests
+          tests/windows/windows_textbox_tests tests/objects/objects_display_tests
+          tests/debug/debug_tests tests/platform/graphics/platform_graphics_tests
+          tests/platform/window/platform_window_tests)
 # Some of them play the sample game's movies and sounds.
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]##*/}" sample_game
 status=0
