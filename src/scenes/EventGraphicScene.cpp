@@ -106,7 +106,6 @@ void EventGraphicScene::ShowPicture(int picture)
     panPosition = 1;
     ComputePanning();
     UpdateControls();
-    panPosition = 1;
     offset = {};
     if (panMode == PanHorizontal) offset.x = panPositions[1].x;
     else if (panMode == PanVertical) offset.y = panPositions[1].y;
