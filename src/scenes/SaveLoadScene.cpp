@@ -102,7 +102,7 @@ void PlayDataParts::Refresh()
             ShowDigitCell(layout, DateElements[i], DateCell(date[i] - '0'));
         }
     }
-    char number[8];
+    char number[12];  // room for any int, though slots number at most three digits
     std::snprintf(number, sizeof number, "%03d", slotId + 1);
     for (int i = 0; i < 3; ++i) {
         if (IsDigit(number[i])) ShowDigitCell(layout, NumberElements[i], NumberCell(number[i] - '0'));

@@ -377,7 +377,7 @@ TEST_F(SoundManagerTest, AFadeOutWinsOverTheDucking)
             const int before = Volume("bgm_a");
             Tick();
             ++ticks;
-            if (manager_.IsLoaded("bgm_a")) ASSERT_LE(Volume("bgm_a"), before) << "tick " << ticks;
+            if (manager_.IsLoaded("bgm_a")) { ASSERT_LE(Volume("bgm_a"), before) << "tick " << ticks; }
         }
         // At most 21 steps down to -3000 and 40 from there to -5000, then the removal.
         EXPECT_LE(ticks, 62);

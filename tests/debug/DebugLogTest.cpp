@@ -52,7 +52,7 @@ TEST(DebugLog, LinesFromOtherThreadsAreNeitherLostNorReorderedWhileTheManagerAtt
         const int i = std::stoi(line.substr(line.find(' ') + 1));
         // Lines that reached one of the short-lived managers went with it; from the first line
         // this manager holds, each writer's lines follow on without a gap.
-        if (next[t] != 0) EXPECT_EQ(i, next[t]) << line;
+        if (next[t] != 0) { EXPECT_EQ(i, next[t]) << line; }
         next[t] = i + 1;
     }
     for (int t = 0; t < Threads; ++t) EXPECT_EQ(next[t], written[t]) << "the last line of writer " << t;

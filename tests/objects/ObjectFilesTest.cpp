@@ -270,7 +270,7 @@ TEST_F(ObjectFiles, FrameCellsFromHostileSizesNeverTrap)
         animation.frameCount = c.frame + 1;
         int x = 0, y = 0;
         EXPECT_EQ(animation.CellPosition(c.frame, x, y), c.cell) << c.what;
-        if (c.cell) EXPECT_EQ(std::pair(x, y), std::pair(c.x, c.y)) << c.what;
+        if (c.cell) { EXPECT_EQ(std::pair(x, y), std::pair(c.x, c.y)) << c.what; }
     }
     // Drawn from a file: the sheet and cell sizes of a damaged file leave the board where it was.
     SF::FrameFile hostile{"sheet.png", std::numeric_limits<int>::min(), 4, -1, 8, {10, 10}};

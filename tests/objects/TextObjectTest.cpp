@@ -833,7 +833,7 @@ TEST_F(PlaceTest, FadesInHoldsTenSecondsFadesOutAndLeavesItsScene)
         now += 16;
         scene.Update();
         ++frames;
-        if (scene.FindObject(20, "__place__") != nullptr) EXPECT_EQ(letterAlpha(), std::max(0, before - 14));
+        if (scene.FindObject(20, "__place__") != nullptr) { EXPECT_EQ(letterAlpha(), std::max(0, before - 14)); }
     }
     EXPECT_EQ(frames, 19);  // 255, 241, ..., 3, then 0 and deleted at the end of that update
 }

@@ -118,7 +118,7 @@ TEST_F(EffectCommandsTest, EffectsArePlacedAndOnlyOneTransitionAtATimeHoldsTheSt
             }
         }
         EXPECT_EQ(named.size(), c.layer >= 0 ? 1u : 0u);
-        if (c.layer < 0) EXPECT_EQ(CountOf<Effects::Effect>(), 0);
+        if (c.layer < 0) { EXPECT_EQ(CountOf<Effects::Effect>(), 0); }
         EXPECT_EQ(effects->currentTransition != nullptr, c.holds);
         EXPECT_EQ(scene->window.inputOff, c.holds);
     }

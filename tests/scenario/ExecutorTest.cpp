@@ -85,7 +85,7 @@ TEST_F(ExecutorTest, DelaysByTagAndMode)
         auto e = Make(c.tag, {{"time", c.time}});
         if (*c.time == '\0') e->attributes.clear();
         EXPECT_EQ(executor_.GetDelay(*e), c.delay) << c.tag;
-        if (c.logged) EXPECT_TRUE(log_.Contains(c.logged)) << c.tag;
+        if (c.logged) { EXPECT_TRUE(log_.Contains(c.logged)) << c.tag; }
     }
     conductor_.readingMode = Scenario::ReadJump;
     std::vector<ElementPtr> page;

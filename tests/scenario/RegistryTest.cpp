@@ -52,7 +52,7 @@ TEST(CommandRegistryTest, FirstRegistrationWinsAndTheCatalogueHoldsFortyEightTag
     std::set<std::string> catalogueTags;
     for (const auto& entry : Scenario::CommandCatalogue()) catalogueTags.insert(std::string(entry.tag));
     for (const std::string& tag : commands.Tags()) {
-        if (tag != "zz_registry_test") EXPECT_EQ(catalogueTags.count(tag), 1u) << tag;
+        if (tag != "zz_registry_test") { EXPECT_EQ(catalogueTags.count(tag), 1u) << tag; }
     }
     for (const char* tag : {"letter", "name", "monologue", "/monologue", "font", "/font", "color", "/color", "ruby",
                             "/ruby", "pb", "textbox", "tips", "/tips", "place", "voice", "bgm", "se", "movie", "if",

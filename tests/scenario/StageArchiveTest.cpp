@@ -104,7 +104,7 @@ TEST_F(StageArchiveTest, EveryKindOfObjectIsWrittenRowByRow)
         EXPECT_EQ(r.cheekVisible, e.cheekVisible);
         EXPECT_EQ(r.offsetX, e.offsetX);
         EXPECT_EQ(r.offsetY, e.offsetY);
-        if (i > 0) EXPECT_GT(r.id, rows[i - 1].id);
+        if (i > 0) { EXPECT_GT(r.id, rows[i - 1].id); }
     }
     EXPECT_EQ(rows[6].colors[0], 0xFF0000u);
     EXPECT_EQ(rows[6].colors[3], 0xFF0000u);

@@ -162,7 +162,7 @@ TEST_F(SaveLoadScreensTest, SlotClicksAskOnlyWhereTheModeAllowsAndTheEdgesAreOut
         Input::Point point{left + click.dx, static_cast<int>(load->slots[click.slotIndex].y) + click.dy};
         load->OnLeftButtonUp(point);
         EXPECT_EQ(DialogName(), click.dialog);
-        if (scenes->dialog != nullptr) EXPECT_EQ(scenes->dialog->messageText.text, "load?");
+        if (scenes->dialog != nullptr) { EXPECT_EQ(scenes->dialog->messageText.text, "load?"); }
     }
     (void)top;
     Answer(1);

@@ -247,7 +247,7 @@ TEST_F(SceneManagerTest, SceneChangesResumeFirstInitializeBeforeDrawingAndDelete
         EXPECT_EQ(static_cast<ProbeScene*>(scenes->current)->id, c.current);
         EXPECT_EQ(Alive(a), c.aAlive);
         EXPECT_EQ(Alive(b), c.bAlive);
-        if (c.bAlive && c.current == std::string("B")) EXPECT_EQ(b->caller, c.aAlive ? a : nullptr);
+        if (c.bAlive && c.current == std::string("B")) { EXPECT_EQ(b->caller, c.aAlive ? a : nullptr); }
     }
 }
 

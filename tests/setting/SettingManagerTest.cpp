@@ -236,8 +236,8 @@ TEST(SettingsFile, ValuesOfTheElementText)
         EXPECT_EQ(ok, c.ok) << c.to;
         EXPECT_EQ(s.tips.textBoxColor, c.textBoxColor) << c.to;
         EXPECT_EQ(s.system.gameFps, c.gameFps) << c.to;
-        if (!c.ok) EXPECT_EQ(s.system.startSceneName, "") << "members after the failure keep their defaults";
-        if (!c.ok) EXPECT_EQ(s.system.version, 120) << "members before the failure keep what was read";
+        if (!c.ok) { EXPECT_EQ(s.system.startSceneName, "") << "members after the failure keep their defaults"; }
+        if (!c.ok) { EXPECT_EQ(s.system.version, 120) << "members before the failure keep what was read"; }
     }
 }
 

@@ -26,8 +26,9 @@ inline std::string ReadSource(const std::string& relative)
 inline void ApplySchema(SQLite::Connection& db, const std::string& which, bool withRows)
 {
     ASSERT_TRUE(db.Execute(ReadSource("sample/schema/" + which + ".sql").c_str())) << db.ErrorMessage();
-    if (withRows)
+    if (withRows) {
         ASSERT_TRUE(db.Execute(ReadSource("sample/content/database/" + which + "_rows.sql").c_str())) << db.ErrorMessage();
+    }
 }
 
 // A debug manager with its window open, so that tests can read the lines a component logs.

@@ -161,7 +161,7 @@ TEST_F(GlFrameSkipTest, AnUnchangedFrameIsSkippedAndEveryChangedInputIsDrawn)
         const std::uint64_t skipped = device->SkippedFrames();
         Frame(changed);
         EXPECT_EQ(device->SkippedFrames(), skipped) << "a changed frame is drawn";
-        if (c.visible) EXPECT_NE(ScreenPixels(), basePicture);
+        if (c.visible) { EXPECT_NE(ScreenPixels(), basePicture); }
         Frame(changed);
         const std::uint64_t settled = device->SkippedFrames();
         Frame(changed);
