@@ -117,6 +117,26 @@ void BM_MaskTransitionFrame(benchmark::State& state)
 }
 BENCHMARK(BM_MaskTransitionFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The per-frame removal of finished effects over one crowded layer: objects that are no effects
+// and one effect that ends every frame (placed again for the next one).
+void BM_RemoveFinishedCrowdedLayer(benchmark::State& state)
+{
+    Effects::EffectManager effects;
+    effects.LoadRegistrations();
+    Objects::ObjectManager stage;
+    effects.currentObjects = [&stage] { return &stage; };
+    const int crowd = static_cast<int>(state.range(0));
+    for (int i = 0; i < crowd; ++i) stage.AddObject(new Objects::BoardObject(), 21);
+    for (auto _ : state) {
+        state.PauseTiming();
+        effects.CreateAndPlace("グルーミング", "", "", stage);  // no argument: ends at once
+        state.ResumeTiming();
+        effects.RemoveFinished();
+    }
+    state.SetComplexityN(crowd);
+}
+BENCHMARK(BM_RemoveFinishedCrowdedLayer)->RangeMultiplier(4)->Range(256, 16384)->Complexity()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "objects/Object.h"
 
@@ -28,6 +29,16 @@ public:
 
     // True once the effect may be taken off its layer and deleted.
     virtual bool IsFinished() = 0;
+
+    // An object the effect holds away from where it stands (a shake), and that place.
+    struct Displaced {
+        Objects::Object* object = nullptr;
+        float restX = 0.0f;
+        float restY = 0.0f;
+    };
+    // Appends what the effect holds away now; the base holds nothing.
+    virtual void CollectDisplaced(std::vector<Displaced>& out) const {}
+
     // The layer (0 to 21) the effect lives on; anything else places it nowhere.
     virtual int GetLayer() { return 0; }
 
@@ -44,7 +55,7 @@ public:
     int pointY = 0;
     std::string argument;
     std::string position;
-    // Set when the manager places the effect.
+    // Set when the manager creates the effect for given layers, and when it places it.
     Objects::ObjectManager* placedIn = nullptr;
 
 private:

@@ -1,6 +1,7 @@
 #include "effects/EffectManager.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "effects/ExchangeEffects.h"
 #include "objects/ObjectManager.h"
@@ -91,6 +92,18 @@ Objects::ObjectManager* EffectManager::CurrentObjects() const
 
 Effect* EffectManager::CreateEffect(const std::string& name, const std::string& argument, const std::string& position)
 {
+    return Create(name, argument, position, nullptr);
+}
+
+Effect* EffectManager::CreateEffect(const std::string& name, const std::string& argument, const std::string& position,
+                                    Objects::ObjectManager& objects)
+{
+    return Create(name, argument, position, &objects);
+}
+
+Effect* EffectManager::Create(const std::string& name, const std::string& argument, const std::string& position,
+                              Objects::ObjectManager* objects)
+{
     const auto found = registry_.find(name);
     if (found == registry_.end() || found->second == nullptr) return nullptr;
     Effect* effect = found->second();
@@ -98,6 +111,7 @@ Effect* EffectManager::CreateEffect(const std::string& name, const std::string& 
     effect->argument = argument;
     effect->position = position;
     effect->name = name;
+    effect->placedIn = objects;
     effect->Initialize();
     return effect;
 }
@@ -130,7 +144,7 @@ Effect* EffectManager::CreateAndPlace(const std::string& name, const std::string
 Effect* EffectManager::CreateAndPlace(const std::string& name, const std::string& argument,
                                       const std::string& position, Objects::ObjectManager& objects)
 {
-    Effect* effect = CreateEffect(name, argument, position);
+    Effect* effect = CreateEffect(name, argument, position, objects);
     if (effect == nullptr) return nullptr;
     if (!AddToLayer(effect, objects)) {
         // Nobody would ever update, remove or delete it.
@@ -173,14 +187,36 @@ void EffectManager::RemoveFinished()
 
 void EffectManager::RemoveWhere(Objects::ObjectManager& objects, const std::function<bool(Effect&)>& chosen)
 {
+    std::vector<Objects::Object*> list;
+    std::vector<EffectRef<Effect>> candidates;
+    std::unordered_set<const Objects::Object*> onLayer;
     for (int layer = 0; layer < LayerCount; ++layer) {
-        std::vector<Objects::Object*> copy;
-        objects.GetLayerObjects(layer, copy);
-        for (Objects::Object* object : copy) {
-            // A Finalize earlier in this walk may have deleted it.
-            if (!InLayer(objects, layer, object)) continue;
-            auto* effect = dynamic_cast<Effect*>(object);
-            if (effect != nullptr && chosen(*effect)) Destroy(effect, &objects);
+        // The layer's effects as the walk starts, by handles that notice a deletion.
+        list.clear();
+        objects.GetLayerObjects(layer, list);
+        candidates.clear();
+        for (Objects::Object* object : list) {
+            if (auto* effect = dynamic_cast<Effect*>(object)) candidates.emplace_back(effect);
+        }
+        // Only a Finalize changes the layer during the walk: after one, the rest are checked
+        // against the layer as it then stands.
+        bool changed = false;
+        bool checked = false;
+        for (const EffectRef<Effect>& candidate : candidates) {
+            Effect* effect = candidate.Get();
+            if (effect == nullptr) continue;  // deleted by a Finalize earlier in this walk
+            if (changed) {
+                list.clear();
+                objects.GetLayerObjects(layer, list);
+                onLayer.clear();
+                onLayer.insert(list.begin(), list.end());
+                changed = false;
+                checked = true;
+            }
+            if (checked && onLayer.count(effect) == 0) continue;
+            if (!chosen(*effect)) continue;
+            Destroy(effect, &objects);
+            changed = true;
         }
     }
 }
@@ -240,6 +276,33 @@ void EffectManager::RestoreEffects(const std::vector<SavedEffect>& rows)
 void EffectManager::RestoreEffects(const std::vector<SavedEffect>& rows, Objects::ObjectManager& objects)
 {
     for (const SavedEffect& row : rows) CreateAndPlace(row.className, row.argument, row.position, objects);
+}
+
+StageAtRest::StageAtRest(Objects::ObjectManager* objects)
+{
+    if (objects == nullptr) return;
+    std::vector<Effect::Displaced> displaced;
+    for (int layer = 0; layer < LayerCount; ++layer) {
+        std::vector<Objects::Object*> list;
+        objects->GetLayerObjects(layer, list);
+        for (Objects::Object* object : list) {
+            if (const auto* effect = dynamic_cast<const Effect*>(object)) effect->CollectDisplaced(displaced);
+        }
+    }
+    for (const Effect::Displaced& entry : displaced) {
+        moved_.push_back({entry.object, entry.object->x, entry.object->y});
+        entry.object->x = entry.restX;
+        entry.object->y = entry.restY;
+    }
+}
+
+StageAtRest::~StageAtRest()
+{
+    // Backwards: an object that two effects hold gets its own position from before back.
+    for (auto it = moved_.rbegin(); it != moved_.rend(); ++it) {
+        it->object->x = it->x;
+        it->object->y = it->y;
+    }
 }
 
 bool EffectManager::TransitionRunning() const

@@ -36,6 +36,25 @@ extern const std::array<std::string_view, 10> TransitionEffectNames;
 // The names whose effects are written to a save slot and created again when it is loaded.
 extern const std::array<std::string_view, 18> LastingEffectNames;
 
+// While it lives, every object an effect of these layers holds away from where it stands (a
+// shake) is back at that place, so that a save or snapshot writes where it rests; then each goes
+// back where the effect had it.
+class StageAtRest {
+public:
+    explicit StageAtRest(Objects::ObjectManager* objects);
+    ~StageAtRest();
+    StageAtRest(const StageAtRest&) = delete;
+    StageAtRest& operator=(const StageAtRest&) = delete;
+
+private:
+    struct Moved {
+        Objects::Object* object;
+        float x;
+        float y;
+    };
+    std::vector<Moved> moved_;
+};
+
 class EffectManager : public Utility::Singleton<EffectManager> {
 public:
     EffectManager();
@@ -48,8 +67,12 @@ public:
     void LoadRegistrations();
 
     // A new effect of that script name with its argument and position, initialized and not yet
-    // placed; null when the name is not registered.
+    // placed; null when the name is not registered. With `objects` the effect is bound to those
+    // layers before its Initialize, so it finds its targets there whichever scene is current (a
+    // slot restored while the load screen is still current).
     Effect* CreateEffect(const std::string& name, const std::string& argument, const std::string& position);
+    Effect* CreateEffect(const std::string& name, const std::string& argument, const std::string& position,
+                         Objects::ObjectManager& objects);
     // Appends the effect to the layer its GetLayer names (once); false when no layer took it.
     bool AddToLayer(Effect* effect);
     bool AddToLayer(Effect* effect, Objects::ObjectManager& objects);
@@ -102,6 +125,8 @@ public:
 
 private:
     Objects::ObjectManager* CurrentObjects() const;
+    Effect* Create(const std::string& name, const std::string& argument, const std::string& position,
+                   Objects::ObjectManager* objects);
     // Takes the effect off its layer in `objects`, finalizes and deletes it.
     void Destroy(Effect* effect, Objects::ObjectManager* objects);
     // Destroys every chosen effect of the layers, layer 0 first and in drawing order.

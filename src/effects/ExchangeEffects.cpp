@@ -1,7 +1,7 @@
 #include "effects/ExchangeEffects.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <cstring>
 
 #include "audio/SoundManager.h"
@@ -226,13 +226,26 @@ ColorFadeExchangeEffect::~ColorFadeExchangeEffect() { DeleteBoardObject(colorObj
 
 std::uint32_t ColorFadeExchangeEffect::ParseCoverColor(const std::string& text)
 {
-    std::uint32_t value = 0;
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) begin += 2;
-    std::uint64_t wide = 0;
-    if (std::from_chars(begin, end, wide, 16).ec == std::errc()) value = static_cast<std::uint32_t>(wide);
-    return 0xFF000000u | (value & 0x00FFFFFFu);
+    // As the C library's "%x" reads it: blanks, a sign, an optional 0x, then the digits, in an
+    // unsigned long that saturates (so "-1" is all ones); nothing readable gives 0.
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    const auto hexDigit = [&](std::size_t i) { return i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); };
+    if (text.compare(at, 2, "0x") == 0 || text.compare(at, 2, "0X") == 0) {
+        if (hexDigit(at + 2)) at += 2;
+    }
+    std::uint64_t value = 0;
+    bool saturated = false;
+    for (; hexDigit(at); ++at) {
+        const char c = text[at];
+        const unsigned digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        saturated = saturated || value > (UINT64_MAX >> 4);
+        value = saturated ? UINT64_MAX : value << 4 | digit;
+    }
+    if (negative && !saturated) value = 0 - value;
+    return 0xFF000000u | (static_cast<std::uint32_t>(value) & 0x00FFFFFFu);
 }
 
 void ColorFadeExchangeEffect::Build(int firstAlpha)
@@ -393,12 +406,12 @@ void TransitionStartEffect<Main>::Initialize()
 {
     auto* manager = EffectManager::GetInstance();
     Objects::ObjectManager* objects = Stage();
-    Effect* created = manager != nullptr
+    Effect* created = manager != nullptr && objects != nullptr
                           ? manager->CreateEffect(std::string(Main::ScriptName),
-                                                  Main::TakesArgument ? argument : std::string(), "最前面")
+                                                  Main::TakesArgument ? argument : std::string(), "最前面", *objects)
                           : nullptr;
     auto* main = dynamic_cast<Main*>(created);
-    if (main == nullptr || objects == nullptr || !manager->AddToLayer(main, *objects)) {
+    if (main == nullptr || !manager->AddToLayer(main, *objects)) {
         if (created != nullptr) {
             created->Finalize();
             delete created;

@@ -91,7 +91,8 @@ public:
     ~ColorFadeExchangeEffect() override;
     void Finalize() override;
 
-    // The argument as a hexadecimal RGB colour (unreadable: black), opaque.
+    // The argument read as a hexadecimal number, its low 24 bits as the RGB colour (unreadable:
+    // black), opaque.
     static std::uint32_t ParseCoverColor(const std::string& text);
 
     int step = 10;

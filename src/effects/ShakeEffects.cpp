@@ -61,6 +61,12 @@ void ShakeBase::Restore(Objects::Object* object)
     object->y = static_cast<float>(recordedY);
 }
 
+void ShakeBase::CollectTarget(Objects::Object* object, std::vector<Displaced>& out) const
+{
+    if (finished == 1 || !Present(object)) return;
+    out.push_back({object, static_cast<float>(recordedX), static_cast<float>(recordedY)});
+}
+
 void ShakeBase::Finalize() {}
 
 // ---- character shake ----
@@ -102,7 +108,8 @@ bool ShakeEffect::IsFinished()
 {
     if (target == nullptr || finished == 1) return true;
     if (frameCount < Frames) return false;
-    Restore(target);
+    // The target may have left the stage at the end of this last update pass.
+    if (Present(target)) Restore(target);
     return true;
 }
 
@@ -158,8 +165,9 @@ bool OnceShakeEffect::IsFinished()
     const bool hasTarget = characterTarget != nullptr || boardTarget != nullptr;
     if (!hasTarget || finished == 1) return true;
     if (frameCount < Frames) return false;
-    Restore(characterTarget);
-    Restore(boardTarget);
+    // A target may have left the stage at the end of this last update pass.
+    if (Present(characterTarget)) Restore(characterTarget);
+    if (Present(boardTarget)) Restore(boardTarget);
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
 protected:
     bool Present(const Objects::Object* object) const;
     void Restore(Objects::Object* object);
+    // The target, when it still stands on the stage, at its recorded place.
+    void CollectTarget(Objects::Object* object, std::vector<Displaced>& out) const;
 };
 
 class ShakeEffect : public ShakeBase {
@@ -36,6 +38,7 @@ public:
     void Update() override;
     bool IsFinished() override;
     void Finalize() override;
+    void CollectDisplaced(std::vector<Displaced>& out) const override { CollectTarget(target, out); }
 
     Objects::Object* target = nullptr;
 };
@@ -47,6 +50,11 @@ public:
     void Update() override;
     bool IsFinished() override;
     void Finalize() override;
+    void CollectDisplaced(std::vector<Displaced>& out) const override
+    {
+        CollectTarget(characterTarget, out);
+        CollectTarget(boardTarget, out);
+    }
 
     Objects::Object* characterTarget = nullptr;
     Objects::Object* boardTarget = nullptr;
@@ -68,6 +76,10 @@ public:
     bool IsFinished() override { return children.empty(); }
     void Finalize() override;
     int GetLayer() override { return 0; }
+    void CollectDisplaced(std::vector<Displaced>& out) const override
+    {
+        for (const ShakeEffect* child : children) child->CollectDisplaced(out);
+    }
 
     std::vector<ShakeEffect*> children;
 };

@@ -136,17 +136,19 @@ Point InputManager::GetCursorPosition()
             static_cast<std::int32_t>(static_cast<float>(client.y - m.offsetY) * m.inverse)};
 }
 
+Point InputManager::GameToClient(const Point& point) const
+{
+    if (!FullScreenDevice()) return point;
+    const FullScreenMapping m = Mapping();
+    return {static_cast<std::int32_t>(static_cast<float>(point.x) * m.ratio + static_cast<float>(m.offsetX)),
+            static_cast<std::int32_t>(static_cast<float>(point.y) * m.ratio + static_cast<float>(m.offsetY))};
+}
+
 void InputManager::SetCursorPosition(const Point& point)
 {
     if (!system_) return;
-    if (!FullScreenDevice()) {
-        system_->SetCursorPos(system_->ClientToScreen({point.x, point.y}));
-        return;
-    }
-    const FullScreenMapping m = Mapping();
-    system_->SetCursorPos(system_->ClientToScreen(
-        {static_cast<std::int32_t>(static_cast<float>(point.x) * m.ratio + static_cast<float>(m.offsetX)),
-         static_cast<std::int32_t>(static_cast<float>(point.y) * m.ratio + static_cast<float>(m.offsetY))}));
+    const Point client = GameToClient(point);
+    system_->SetCursorPos(system_->ClientToScreen({client.x, client.y}));
 }
 
 void InputManager::AddMouseListener(IMouseListener* listener)

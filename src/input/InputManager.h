@@ -26,6 +26,8 @@ public:
 
     Point GetCursorPosition();
     void SetCursorPosition(const Point& point);
+    // A game pixel as a pixel of the window's client area (they differ in full screen).
+    Point GameToClient(const Point& point) const;
 
     void AddMouseListener(IMouseListener* listener);
     void AddKeyboardListener(IKeyboardListener* listener);

@@ -7,6 +7,7 @@
 #include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
 #include "drawing/SaveThumbnail.h"
+#include "effects/EffectManager.h"
 #include "io/BacklogSnapshots.h"
 #include "io/DataBaseManager.h"
 #include "objects/ObjectManager.h"
@@ -110,6 +111,8 @@ bool PlayDataSerializer::Serialize(SQLite::Connection& connection, int slot, Sce
     // One unit: the old rows go only together with every new row coming in.
     SQLite::Transaction unit(connection);
     if (!unit.IsOpen()) return false;
+    // A shaken object is written where it rests: the shake itself is not kept.
+    const Effects::StageAtRest atRest(scene.GetObjectManager());
     bool ok = DeleteEveryTable("@ = ?", [&](const std::string& sql) { return ExecuteForSlot(connection, sql.c_str(), slot); });
     if (Scenario::ScenarioConductor* conductor = scene.GetConductor()) ok = ok && conductor->executor.Serialize(connection, slot);
     if (auto* play = Variable::PlayData::GetInstance()) ok = ok && play->Serialize(connection, slot);

@@ -301,6 +301,7 @@ void EventGraphicScene::OnLeftButtonUp(Input::Point& point)
         sound->RemoveType(VoiceType);
         sound->Load(region->voice, VoiceType);
         sound->Play(region->voice, 0);
+        regionVoice = region->voice;
     }
 }
 
@@ -357,6 +358,14 @@ void EventGraphicScene::ReturnOnce()
     if (manager == nullptr) return;
     returned = true;
     manager->ReturnToCaller(this);
+}
+
+void EventGraphicScene::Leave()
+{
+    // Ended or not, it would play again when the story resumes its paused voices.
+    if (regionVoice.empty()) return;
+    if (Audio::SoundManager* sound = Audio::SoundManager::GetInstance()) sound->Remove(regionVoice);
+    regionVoice.clear();
 }
 
 void EventGraphicScene::Finalize()

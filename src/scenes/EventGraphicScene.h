@@ -56,6 +56,8 @@ public:
     void Update() override;
     void Render() override;
     void Back(Controls::Control* sender) override;
+    // The region voice played here goes before the screen below resumes its own voices.
+    void Leave() override;
     void OnLeftButtonUp(Input::Point& point) override;
     void OnRightButtonUp(Input::Point& point) override;
     void OnMouseMove(Input::Point& point) override;
@@ -109,6 +111,8 @@ public:
     int panTo = 1;
     // The viewer goes back to its caller once only.
     bool returned = false;
+    // The last region voice played (each click removes the one before).
+    std::string regionVoice;
 
 private:
     void StartPan(int axis, int direction);

@@ -124,8 +124,7 @@ void SpecialGroomingScene::Initialize()
     state.clear();
     stateTime = 0;
     currentInfo = nullptr;
-    voicePlaying = 0;
-    voiceEnded = 0;
+    voice = VoiceIdle;
     clearVoicePlayed = 0;
     SelectFirstEnabledCharacter();
 }
@@ -188,8 +187,7 @@ void SpecialGroomingScene::StopVoices()
         // The end report closes the mouth.
         character->OnGain(0, -1);
     }
-    voicePlaying = 0;
-    voiceEnded = 0;
+    voice = VoiceIdle;
 }
 
 void SpecialGroomingScene::ClearStage()
@@ -203,8 +201,7 @@ void SpecialGroomingScene::PlayVoice(const std::string& name)
     Audio::SoundManager* sound = Sound();
     if (sound == nullptr || !sound->Load(name, VoiceType)) return;
     // Marked as playing before the screen listens: an end reported at once is not missed.
-    voiceEnded = 0;
-    voicePlaying = 1;
+    voice = VoicePlaying;
     sound->PlayType(VoiceType);
     sound->AddGainListener(name, *this);
 }
@@ -231,13 +228,11 @@ void SpecialGroomingScene::PlayWaitVoice(int k)
 
 void SpecialGroomingScene::OnGain(int, int position)
 {
-    if (voicePlaying.load() == 0) return;
-    if (position != -1) return;
-    // In this order: the window thread reads `voicePlaying` before `voiceEnded`, so a frame that
-    // sees the voice stopped also sees its end and when it came.
+    if (voice.load() != VoicePlaying || position != -1) return;
+    // The time first: a frame that sees the end also sees when it came.
     stateTime = Now();
-    voiceEnded = 1;
-    voicePlaying = 0;
+    std::int32_t playing = VoicePlaying;
+    voice.compare_exchange_strong(playing, VoiceEnded);
 }
 
 // ---- frame ----
@@ -262,7 +257,7 @@ void SpecialGroomingScene::Update()
 
 void SpecialGroomingScene::IdleCheck()
 {
-    if (voicePlaying.load() == 1 || Now() - stateTime.load() < IdleMilliseconds) return;
+    if (voice.load() == VoicePlaying || Now() - stateTime.load() < IdleMilliseconds) return;
     const int k = Utility::rand() % 2;
     ClearStage();
     ShowCharacters(WaitPoses[k], 1);
@@ -271,15 +266,13 @@ void SpecialGroomingScene::IdleCheck()
 
 void SpecialGroomingScene::ReactionStep()
 {
-    // Read before the end flag (see OnGain): an end reported meanwhile waits for the next frame
-    // rather than being skipped by the level checks.
-    const bool playing = voicePlaying.load() == 1;
-    if (voiceEnded.load() == 1) {
-        ClearStage();
+    // Read once: an end reported after this waits for the next frame, whole.
+    const std::int32_t seen = voice.load();
+    if (seen == VoicePlaying) return;
+    if (seen == VoiceEnded) {
+        ClearStage();  // the voice goes idle
         ShowCharacters(DefaultState, 0);
-        voiceEnded = 0;
     }
-    if (playing) return;
     if (gauge.level >= GroomingGauge::TopLevel) {
         EnterClear();
     } else if (gauge.level <= 0) {
@@ -300,15 +293,14 @@ void SpecialGroomingScene::ClearedStep()
 
 void SpecialGroomingScene::GameOverStep()
 {
-    const bool playing = voicePlaying.load() == 1;
-    if (voiceEnded.load() == 1) {
-        ClearStage();
+    const std::int32_t seen = voice.load();
+    if (seen == VoiceEnded) {
+        ClearStage();  // the voice goes idle
         ShowCharacters(DefaultState, 0);
-        voiceEnded = 0;
         gauge.StartGame(currentInfo != nullptr ? currentInfo->faceicon : std::string());
         return;
     }
-    if (playing || Now() - stateTime.load() < EndDelayMilliseconds) return;
+    if (seen == VoicePlaying || Now() - stateTime.load() < EndDelayMilliseconds) return;
     ClearStage();
     ShowCharacters(GameOverState, 1);
     if (currentInfo == nullptr) return;
@@ -339,7 +331,6 @@ void SpecialGroomingScene::Restart()
     objectManager.FadeOutEventImages(ClearPictureLayer);
     ClearStage();
     ShowCharacters(DefaultState, 0);
-    voiceEnded = 0;
     clearVoicePlayed = 0;
     gauge.StartGame(currentInfo != nullptr ? currentInfo->faceicon : std::string());
 }
@@ -392,7 +383,7 @@ void SpecialGroomingScene::ShowClickEffect(const std::string& kind, const Input:
     effect.release();
 }
 
-bool SpecialGroomingScene::RegionsOpen() const { return voicePlaying.load() != 1 || state == DefaultState; }
+bool SpecialGroomingScene::RegionsOpen() const { return voice.load() != VoicePlaying || state == DefaultState; }
 
 // ---- input ----
 

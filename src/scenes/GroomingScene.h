@@ -11,8 +11,8 @@
 // (groominginfo, groomingcharacter, groomingclick), loaded by GroomingData.cpp.
 //
 // Threads: the sound manager reports the voice on its timer thread (OnGain). That report writes
-// only `voicePlaying`, `voiceEnded` and `stateTime`, three atomic words the window thread reads
-// in its frame; nothing else of the screen is touched from there.
+// only `stateTime` and then `voice` (playing becomes ended in one step), two atomic words the
+// window thread reads in its frame; nothing else of the screen is touched from there.
 
 #include <atomic>
 #include <cstdint>
@@ -193,8 +193,10 @@ public:
     // thread's alone.
     std::atomic<std::uint32_t> stateTime{0};
     const GroomingInfo* currentInfo = nullptr;
-    std::atomic<std::int32_t> voicePlaying{0};
-    std::atomic<std::int32_t> voiceEnded{0};
+    // The screen's voice: none, playing, or ended and not yet reacted to. One word, so a frame
+    // never sees the end without also seeing that the voice no longer plays.
+    enum VoiceState : std::int32_t { VoiceIdle = 0, VoicePlaying = 1, VoiceEnded = 2 };
+    std::atomic<std::int32_t> voice{VoiceIdle};
     std::int32_t clearVoicePlayed = 0;
 
 private:

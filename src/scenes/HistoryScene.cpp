@@ -537,10 +537,23 @@ void HistoryScene::Render()
     textBox.Draw();
 }
 
-void HistoryScene::Finalize()
+void HistoryScene::RemoveVoices()
 {
     // The page voice that played when the backlog opened does not come back.
     if (Audio::SoundManager* sound = Audio::SoundManager::GetInstance()) sound->RemoveType(VoiceType);
+}
+
+void HistoryScene::Leave()
+{
+    left_ = true;
+    RemoveVoices();
+}
+
+void HistoryScene::Finalize()
+{
+    // Deleted without being left (the other screens cleared): its voices still go. After a
+    // Leave the voices playing now are the story's own.
+    if (!left_) RemoveVoices();
     Scene::Finalize();
     for (HistoryDataParts& row : rows) row.Finalize();
     textBox.Finalize();

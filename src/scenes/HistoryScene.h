@@ -127,6 +127,9 @@ public:
     void Finalize() override;
     void Update() override;
     void Render() override;
+    // Every voice goes (the page voice the story paused, the rows' replays) before the story
+    // below resumes its voices.
+    void Leave() override;
 
     void OnLeftButtonDown(Input::Point& point) override;
     void OnLeftButtonUp(Input::Point& point) override;
@@ -172,7 +175,9 @@ public:
 
 private:
     void ScrollTo(int newTop);
+    void RemoveVoices();
     RowTextPool textPool_;
+    bool left_ = false;
 };
 
 }  // namespace Scenes

@@ -2,6 +2,8 @@
 
 #include "controls/Button.h"
 #include "drawing/DirectXGraphics.h"
+#include "input/InputManager.h"
+#include "platform/window/Window.h"
 #include "scenes/SceneRegistry.h"
 #include "scenes/TitleScene.h"
 
@@ -61,7 +63,21 @@ void NameEntryScene::Update()
 {
     layout.Update();
     nameEdit.Update();
-    // The input method's own windows stay hidden: the entry shows the composition itself.
+    PlaceCandidateList();
+}
+
+void NameEntryScene::PlaceCandidateList()
+{
+    // The entry shows the composition itself; the input method's candidate list cannot be hidden
+    // on this desktop, so it goes beside the field rather than wherever the system puts it.
+    if (nameEdit.frameBoard == nullptr) return;
+    Input::InputManager* input = Input::InputManager::GetInstance();
+    if (input == nullptr) return;
+    const int left = static_cast<int>(nameEdit.x);
+    const int top = static_cast<int>(nameEdit.y);
+    const Input::Point from = input->GameToClient({left, top});
+    const Input::Point to = input->GameToClient({left + nameEdit.width, top + nameEdit.height});
+    Platform::MainWindow::SetTextInputRect({from.x, from.y, to.x - from.x, to.y - from.y});
 }
 
 void NameEntryScene::OnLeftButtonDown(Input::Point& point)

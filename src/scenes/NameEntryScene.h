@@ -27,6 +27,10 @@ public:
     void OnEntry(Controls::Control* sender);
 
     Controls::TextEdit nameEdit;
+
+private:
+    // Tells the input method where the entry field stands on the window.
+    void PlaceCandidateList();
 };
 
 }  // namespace Scenes

@@ -286,16 +286,18 @@ void SceneManager::DeletePendingScenes()
                                            [scene](const auto& owned) { return owned.get() == scene; });
             // Queued twice, or already gone: deleted once only.
             if (live == liveScenes_.end()) continue;
-            scene->Finalize();
+            // Out of the list before its Finalize, which may make scenes (the list grows and
+            // moves) or delete others (a nested pass then never finds this one).
+            std::unique_ptr<Scene> owned = std::move(*live);
+            liveScenes_.erase(live);
             pendingInitialize_.erase(std::remove(pendingInitialize_.begin(), pendingInitialize_.end(), scene),
                                      pendingInitialize_.end());
+            owned->Finalize();
             // A scene that called the deleted one no longer has it to go back to.
             for (const auto& other : liveScenes_) {
                 if (other->caller == scene) other->caller = nullptr;
             }
             if (current == scene) current = nullptr;
-            std::unique_ptr<Scene> owned = std::move(*live);
-            liveScenes_.erase(live);
             owned.reset();
         }
     }
@@ -304,11 +306,12 @@ void SceneManager::DeletePendingScenes()
 
 void SceneManager::RunPendingInitialize()
 {
-    // Initialize may create scenes: take the list first.
+    // One at a time from the list itself: an Initialize may make scenes (they join the end) or
+    // delete scenes still waiting (they leave the list).
     while (!pendingInitialize_.empty()) {
-        std::vector<Scene*> pending;
-        pending.swap(pendingInitialize_);
-        for (Scene* scene : pending) scene->Initialize();
+        Scene* scene = pendingInitialize_.front();
+        pendingInitialize_.erase(pendingInitialize_.begin());
+        scene->Initialize();
     }
 }
 

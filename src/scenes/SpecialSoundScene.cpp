@@ -107,8 +107,10 @@ void SpecialSoundScene::PlayCurrentTrack()
 {
     if (currentTrack < 0 || static_cast<std::size_t>(currentTrack) >= tracks.size()) return;
     Audio::SoundManager* sound = Audio::SoundManager::GetInstance();
-    // A paused track resumes where it stopped; otherwise it is loaded anew and starts over.
-    if (playState != Paused && sound != nullptr) {
+    // A paused track resumes where it stopped; otherwise it is loaded anew and starts over. A
+    // pause pressed before any track was chosen held nothing to resume.
+    const bool resumable = playState == Paused && sound != nullptr && sound->IsLoaded(tracks[currentTrack].music);
+    if (!resumable && sound != nullptr) {
         sound->RemoveType(MusicType);
         sound->Load(tracks[currentTrack].music, MusicType);
     }
@@ -144,11 +146,16 @@ void SpecialSoundScene::Render()
 
 void SpecialSoundScene::Finalize()
 {
+    Audio::SoundManager* sound = Audio::SoundManager::GetInstance();
+    // Only a track that really plays stays (one that could not be loaded shows the play state
+    // over silence); otherwise leaving brings the title music back.
+    const bool trackPlays = playState == Playing && sound != nullptr && currentTrack >= 0 &&
+                            static_cast<std::size_t>(currentTrack) < tracks.size() &&
+                            sound->IsBufferPlaying(tracks[currentTrack].music);
     Scene::Finalize();
     tracks.clear();
-    if (playState == Playing) return;
-    // Leaving with nothing playing brings the title music back.
-    if (auto* sound = Audio::SoundManager::GetInstance()) sound->RemoveType(MusicType);
+    if (trackPlays) return;
+    if (sound != nullptr) sound->RemoveType(MusicType);
     Utility::PlayTitleBgm();
 }
 

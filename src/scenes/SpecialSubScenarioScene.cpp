@@ -323,8 +323,12 @@ void SpecialSubScenarioScene::Back(Controls::Control* sender)
         Scene::Back(sender);
         return;
     }
-    if (SceneManager* manager = SceneManager::GetInstance())
-        manager->ReplaceScene(manager->CreateScene("SpecialMenuScene"), this);
+    SceneManager* manager = SceneManager::GetInstance();
+    if (manager == nullptr || manager->registry.count("SpecialMenuScene") == 0) return;
+    // A replay left by its back button took the list's way back: the menu and title still below
+    // can never be returned to, and go before a new menu takes their place.
+    if (manager->current == this) manager->DiscardOtherScenes();
+    manager->ReplaceScene(manager->CreateScene("SpecialMenuScene"), this);
 }
 
 void SpecialSubScenarioScene::OnLeftButtonUp(Input::Point& point)

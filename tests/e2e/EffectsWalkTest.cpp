@@ -4,7 +4,9 @@
 // in an area, sparkles rising from it and the story branching on the area's value. Then every
 // registered effect name through the story's own `effect` tag: each lands on its layer and ends,
 // the transitions hold and release the story, the lasting ones go into a save slot and come back
-// when it is loaded, and the ones that never end go when the script clears them.
+// when it is loaded, and the ones that never end go when the script clears them. A save taken
+// mid-shake keeps the stage where it rests; a slot saved mid-fade settles alike whether it is
+// loaded with the story current, from the load screen or from the quick-load screen.
 
 #include <gtest/gtest.h>
 
@@ -25,10 +27,13 @@
 #include "effects/LampEffects.h"
 #include "drawing/Vertex.h"
 #include "io/DataBaseManager.h"
+#include "objects/BoardObject.h"
 #include "objects/ObjectManager.h"
 #include "scenario/Element.h"
 #include "scenario/SaveManager.h"
 #include "scenario/SkinshipState.h"
+#include "scenes/QuickLoadScene.h"
+#include "scenes/SaveLoadScene.h"
 #include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "setting/SettingManager.h"
@@ -434,6 +439,135 @@ TEST(EffectsWalk, EveryRegisteredNameRunsThroughTheStoryOnItsLayerAndEndsAsItSho
     HaltScript(*Story());
     game.AdvanceFrames(2);
     EXPECT_NE(StoryState(), Scenario::StateEffectWait);
+}
+
+// ---- what a save keeps of the effects running ----
+
+Objects::Background* StoryBackground()
+{
+    Scenes::ScenarioScene* story = Story();
+    return story != nullptr ? dynamic_cast<Objects::Background*>(story->objectManager.FindObject(0, "room.png"))
+                            : nullptr;
+}
+
+// The x of the background row of a saved stage (of the save or of the backlog's database).
+int SavedBackgroundX(SQLite::Connection& db, int slot)
+{
+    auto statement = db.Prepare("SELECT x FROM objectdata WHERE playdata_id = ? AND layer = 0 AND name = 'room.png'");
+    return statement != nullptr && statement->BindInt(1, slot) && statement->StepRow() ? statement->ColumnInt(0) : -9999;
+}
+
+TEST(EffectsWalk, ASaveOrBacklogSnapshotTakenMidShakeKeepsTheStageWhereItRests)
+{
+    E2e::GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(StartStory(game, "effects"));
+    // The script's first shake: the whole stage, the room with it.
+    ASSERT_TRUE(AdvanceUntil(game, 200, [] {
+        const Objects::Background* room = StoryBackground();
+        return !LayersOf("画面振動").empty() && room != nullptr && room->x != 0.0f;
+    }));
+    auto* saves = IO::SaveManager::GetInstance();
+    auto* databases = IO::DataBaseManager::GetInstance();
+    constexpr int Slot = 8;
+    ASSERT_TRUE(saves->Save(Slot, *Story()));
+    const int snapshot = saves->nextBacklogId;
+    ASSERT_TRUE(saves->SaveBacklog(*Story()));
+    EXPECT_NE(StoryBackground()->x, 0.0f) << "the shake goes on after the save";
+    EXPECT_EQ(SavedBackgroundX(databases->GetSaveDb(), Slot), 0);
+    EXPECT_EQ(SavedBackgroundX(databases->GetHistoryDb(), snapshot), 0);
+
+    // Loaded once the shake is over: nothing shakes it back, it stands where it rests.
+    ASSERT_TRUE(AdvanceUntil(game, 60, [] { return LayersOf("画面振動").empty(); }));
+    ASSERT_TRUE(saves->Load(*Story(), Slot));
+    HaltScript(*Story());
+    game.AdvanceFrames(40);
+    ASSERT_NE(StoryBackground(), nullptr);
+    EXPECT_EQ(StoryBackground()->x, 0.0f);
+}
+
+// The lower band of the picture above the characters' heads and away from the window: the room.
+constexpr E2e::Rect AboveTheCharacters = {0, 0, 1024, 70};
+
+// A slot saved while the room fades in, loaded three ways; each time the story is stopped at once
+// after the load so that only the restored fade moves, then the picture settles.
+E2e::Picture SettledAfterLoad(E2e::GameHarness& game)
+{
+    HaltScript(*Story());
+    game.AdvanceFrames(70);
+    return game.Screen();
+}
+
+// A place on a screen to click: an element of a row and where the row stands.
+struct Spot {
+    Objects::Object* element;
+    float x;
+    float y;
+};
+
+// The story's window button opens the screen, the player clicks the spot `pick` gives and says
+// yes to the load question; true once the story is current again.
+template <class Screen, class Pick>
+bool LoadThrough(E2e::GameHarness& game, const char* button, const char* sceneName, Pick pick)
+{
+    Story()->DispatchTextBoxButton(button);
+    if (!game.AdvanceUntilScene(sceneName, 60)) return false;
+    game.AdvanceFrames(20);
+    auto* screen = dynamic_cast<Screen*>(Scenes::SceneManager::GetInstance()->current);
+    if (screen == nullptr) return false;
+    const Spot spot = pick(*screen);
+    if (spot.element == nullptr) return false;
+    game.Click(static_cast<int>(spot.x) + spot.element->GetWidth() / 2,
+               static_cast<int>(spot.y) + spot.element->GetHeight() / 2);
+    game.AdvanceFrames(12);
+    return game.ClickButton("adv_yes") && game.AdvanceUntilScene("ScenarioScene", 60);
+}
+
+TEST(EffectsWalk, ABackgroundFadeSavedMidWaySettlesAlikeLoadedFromTheStoryTheLoadScreenOrTheQuickLoadScreen)
+{
+    E2e::GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(StartStory(game, "effects"));
+    // The script fades the room out, then in: saved half way in.
+    ASSERT_TRUE(AdvanceUntil(game, 2000, [] {
+        const Objects::Background* room = StoryBackground();
+        return room != nullptr && room->fadeState == Objects::BackgroundFadingIn && room->alpha >= 80 &&
+               !LayersOf("背景フェード").empty();
+    }));
+    auto* saves = IO::SaveManager::GetInstance();
+    constexpr int Slot = 9;
+    constexpr int QuickSlot = 100;
+    ASSERT_TRUE(saves->Save(Slot, *Story()));
+    ASSERT_TRUE(saves->Save(QuickSlot, *Story()));
+    ASSERT_LT(StoryBackground()->alpha, 255);
+    const E2e::Picture room = E2e::SamplePicture("Texture/Background/room.png");
+
+    // With the story current.
+    ASSERT_TRUE(saves->Load(*Story(), Slot));
+    const E2e::Picture reference = SettledAfterLoad(game);
+    EXPECT_LT(E2e::MeanDifference(reference, room, AboveTheCharacters), 3.0) << "the room, fully shown";
+    EXPECT_EQ(StoryBackground()->alpha, 255);
+
+    // From the load screen over the story, as a player picks the slot.
+    Scenes::ScenarioScene* story = Story();
+    ASSERT_TRUE(LoadThrough<Scenes::SaveLoadScene>(game, "tbD_LOAD", "SaveLoadScene", [](Scenes::SaveLoadScene& load) {
+        EXPECT_EQ(load.currentPage, 0);
+        return Spot{load.slots[Slot].layout.FindChild("save_box01"), load.slots[Slot].x, load.slots[Slot].y};
+    }));
+    ASSERT_EQ(Story(), story);
+    const E2e::Picture fromLoadScreen = SettledAfterLoad(game);
+    EXPECT_LT(E2e::MeanDifference(fromLoadScreen, reference, AboveTheCharacters), 1.0);
+    EXPECT_EQ(StoryBackground()->alpha, 255);
+
+    // From the quick-load screen.
+    ASSERT_TRUE(LoadThrough<Scenes::QuickLoadScene>(game, "tbU_QLOAD", "QuickLoadScene", [](Scenes::QuickLoadScene& quick) {
+        EXPECT_EQ(quick.top, 0);
+        return Spot{quick.rows[0].layout.FindChild("collision_dammy"), quick.rows[0].x, quick.rows[0].y};
+    }));
+    ASSERT_EQ(Story(), story);
+    const E2e::Picture fromQuickLoad = SettledAfterLoad(game);
+    EXPECT_LT(E2e::MeanDifference(fromQuickLoad, reference, AboveTheCharacters), 1.0);
+    EXPECT_EQ(StoryBackground()->alpha, 255);
 }
 
 }  // namespace

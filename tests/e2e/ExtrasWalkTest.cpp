@@ -1,9 +1,10 @@
 // Walks through the extras of the sample game: from the title to the extras menu (voice room
-// locked), the dictionary, the sound room, the gallery and its viewer with the wide picture, the
-// memory list, the information links; an ending reached unlocks the voice room, whose first line
-// plays with its timeline; the status screen shows the play's affection. A memory replayed from
-// its list leaves the play as it was; the story's evening offers its starry sky, which opens in
-// the viewer over the story and goes back to it.
+// locked), the dictionary, the sound room (a track, a pause before any track, a stop), the
+// gallery and its viewer with the wide picture, the memory list, the information links; an ending
+// reached unlocks the voice room, whose first line plays with its timeline; the status screen
+// shows the play's affection. A memory replayed from its list leaves the play as it was, and its
+// back button never leaves an extras menu behind; the story's evening offers its starry sky,
+// which opens in the viewer over the story and goes back to it.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "scenes/SpecialGraphicScene.h"
+#include "scenes/SpecialMenuScenes.h"
 #include "scenes/SpecialSoundScene.h"
 #include "scenes/SpecialSubScenarioScene.h"
 #include "scenes/SpecialVoiceScene.h"
@@ -56,6 +58,14 @@ void BackTo(E2e::GameHarness& game, const std::string& scene)
 }
 
 Scenes::ScenarioScene* Story() { return CurrentAs<Scenes::ScenarioScene>(); }
+
+int LiveMenus()
+{
+    int menus = 0;
+    for (const auto& scene : Scenes::SceneManager::GetInstance()->LiveScenes())
+        menus += dynamic_cast<const Scenes::SpecialMenuScene*>(scene.get()) != nullptr ? 1 : 0;
+    return menus;
+}
 
 // Frame steps until the current story waits at a page end; false after `maxFrames`.
 bool AdvanceUntilPageWaits(E2e::GameHarness& game, int maxFrames)
@@ -122,6 +132,26 @@ TEST(ExtrasWalk, MenuDictionarySoundRoomGalleryViewerMemoriesLinksVoiceRoomAndSt
     EXPECT_EQ(CurrentAs<Scenes::SpecialSoundScene>()->playState, Scenes::SpecialSoundScene::Playing);
     BackTo(game, "SpecialMenuScene");
     EXPECT_TRUE(sound->IsBufferPlaying("BGM16"));
+    // Pause before any track holds nothing: play then starts the first track, which plays on
+    // over the menu; leaving after a stop brings the title music back.
+    Open(game, "sp_menu_sound", "SpecialSoundScene");
+    auto* room = CurrentAs<Scenes::SpecialSoundScene>();
+    ASSERT_NE(room, nullptr);
+    ASSERT_FALSE(room->tracks.empty());
+    const std::string firstTrack = room->tracks[0].music;
+    ASSERT_TRUE(game.ClickButton("sp_sound_pause"));
+    game.AdvanceFrames(20);
+    ASSERT_TRUE(game.ClickButton("sp_sound_play"));
+    game.AdvanceFrames(20);
+    EXPECT_EQ(room->playState, Scenes::SpecialSoundScene::Playing);
+    EXPECT_TRUE(sound->IsBufferPlaying(firstTrack));
+    BackTo(game, "SpecialMenuScene");
+    EXPECT_TRUE(sound->IsBufferPlaying(firstTrack));
+    Open(game, "sp_menu_sound", "SpecialSoundScene");
+    ASSERT_TRUE(game.ClickButton("sp_sound_stop"));
+    game.AdvanceFrames(20);
+    BackTo(game, "SpecialMenuScene");
+    EXPECT_TRUE(sound->IsBufferPlaying("BGM06")) << "the title music";
 
     // Gallery: the first tab has two pages; the wide picture opens in the viewer and pans.
     Open(game, "sp_menu_graphic", "SpecialGraphicScene");
@@ -272,8 +302,35 @@ TEST(ExtrasWalk, AMemoryReplayedFromTheListPlaysAndLeavesThePlayAsItWas)
     EXPECT_EQ(Affection("HXRPalvesh好感度"), 0);
     EXPECT_EQ(Affection("HXRTesquil好感度"), 7);
     EXPECT_EQ(Variable::PlayData::GetInstance()->scriptfile, "story_hill");
-    // Without a caller the list goes back to an extras menu made anew.
+    // Without a caller the list goes back to an extras menu made anew: the one below goes.
     BackTo(game, "SpecialMenuScene");
+    EXPECT_EQ(LiveMenus(), 1);
+    EXPECT_EQ(Scenes::SceneManager::GetInstance()->LiveScenes().size(), 1u) << "the new menu alone";
+
+    // Round after round the same way back: never more than one menu.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Open(game, "sp_menu_memory", "SpecialSubScenarioScene");
+        auto* list = CurrentAs<Scenes::SpecialSubScenarioScene>();
+        ASSERT_NE(list, nullptr);
+        const Scenes::SubScenarioItem& row = list->items[0];
+        game.Click(static_cast<int>(row.x + row.title.x) + 30, static_cast<int>(row.y + row.title.y) + 10);
+        ASSERT_TRUE(game.AdvanceUntilScene("MemoryScene", 60));
+        ASSERT_TRUE(AdvanceUntilPageWaits(game, 600));
+        game.AdvanceFrames(30);
+        ASSERT_TRUE(game.ClickButton("!_back"));
+        ASSERT_TRUE(game.AdvanceUntilScene("SpecialSubScenarioScene", 60));
+        game.AdvanceFrames(20);
+        EXPECT_EQ(LiveMenus(), 1);
+        BackTo(game, "SpecialMenuScene");
+        EXPECT_EQ(LiveMenus(), 1);
+        EXPECT_EQ(Scenes::SceneManager::GetInstance()->LiveScenes().size(), 1u);
+    }
+    // The menu made anew goes back to a title made anew.
+    BackTo(game, "TitleScene");
+    game.AdvanceFrames(20);
+    EXPECT_EQ(LiveMenus(), 0);
+    EXPECT_EQ(Scenes::SceneManager::GetInstance()->LiveScenes().size(), 1u);
 }
 
 TEST(ExtrasWalk, TheStorysEventPictureOpensInTheViewerOverTheStoryWhichThenGoesOn)

@@ -1,12 +1,14 @@
 // The first walk through the sample game: the logo movie plays to its end, a click skips the
 // fiction notice, Enter skips the opening movie, the title shows its picture and buttons with its
-// music, the start button opens the name entry, a name is entered and confirmed, back goes to
-// the title, two idle minutes replay the opening, and quitting is confirmed through the dialog.
+// music, the start button opens the name entry (the input method's candidates placed beside its
+// field), a name is entered and confirmed, back goes to the title, two idle minutes replay the
+// opening, and quitting is confirmed through the dialog.
 
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
 #include "audio/SoundManager.h"
+#include "platform/window/Window.h"
 #include "scenes/NameEntryScene.h"
 #include "scenes/SceneManager.h"
 #include "variable/PlayData.h"
@@ -54,6 +56,12 @@ TEST(OpeningWalk, LogoNoticeOpeningTitleNameEntryAndBack)
     auto* entry = dynamic_cast<Scenes::NameEntryScene*>(Scenes::SceneManager::GetInstance()->current);
     ASSERT_NE(entry, nullptr);
     game.AdvanceFrames(20);
+    // The input method's candidate list goes beside the entry field, in window pixels (the
+    // window shows the game at its own size).
+    const Platform::ClientRect field{static_cast<int>(entry->nameEdit.x), static_cast<int>(entry->nameEdit.y),
+                                     entry->nameEdit.width, entry->nameEdit.height};
+    EXPECT_GT(field.width, 0);
+    EXPECT_EQ(Platform::MainWindow::TextInputRect(), field);
     entry->nameEdit.AddCharacters("Mio\"%");
     ASSERT_TRUE(game.ClickButton("nameentry_entry"));
     game.AdvanceFrames(30);

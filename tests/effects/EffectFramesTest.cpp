@@ -147,6 +147,68 @@ TEST_F(Shakes, ADeletedTargetEndsTheShakeAndTheWholeScreenSkipsTheEffectLayers)
     EXPECT_EQ(first->x, 200.0f);
 }
 
+TEST_F(Shakes, ATargetGoneInTheLastUpdatePassIsNotWrittenBack)
+{
+    struct Case {
+        const char* effect;
+        int frames;
+    };
+    for (const Case& c : {Case{"キャラ振動", 30}, Case{"キャラ一回振動", 3}, Case{"キャラ1回振動縦", 3}}) {
+        SCOPED_TRACE(c.effect);
+        // Taken off the stage, not deleted: the test still owns it and sees any write.
+        Objects::Character* taken = AddCharacter(5, 100.0f);
+        Start(c.effect, "", "立ち絵左");
+        for (int frame = 1; frame < c.frames; ++frame) Frame();
+        stage->Update();  // the last update pass, at whose end the target leaves
+        stage->RemoveObject(taken, 5);
+        taken->x = 555.0f;
+        taken->y = 444.0f;
+        effects->RemoveFinished();
+        EXPECT_TRUE(Layer(0).empty());
+        EXPECT_EQ(taken->x, 555.0f);
+        EXPECT_EQ(taken->y, 444.0f);
+        delete taken;
+
+        // Deleted with the stage's own deletion at the end of that pass (its fade-out ended).
+        Objects::Character* deleted = AddCharacter(5, 100.0f);
+        Start(c.effect, "", "立ち絵左");
+        for (int frame = 1; frame < c.frames; ++frame) Frame();
+        stage->MarkForDelete(deleted);
+        Frame();
+        EXPECT_TRUE(Layer(0).empty());
+        EXPECT_TRUE(Layer(5).empty());
+    }
+}
+
+// What a save writes while shakes run: every shaken object where it rests, the shakes going on.
+TEST_F(Shakes, WhileASaveLooksEveryShakenObjectStandsWhereItRests)
+{
+    auto* background = Add<Objects::Background>(0, 0.0f);
+    Objects::Character* left = AddCharacter(5, 100.0f);
+    Objects::Character* right = AddCharacter(6, 700.0f);
+    Start("画面振動");
+    Start("キャラ1回振動縦", "", "立ち絵右");
+    Frame();
+    ASSERT_EQ(background->x, -10.0f);
+    ASSERT_EQ(left->x, 90.0f);
+    ASSERT_EQ(right->y, 30.0f);
+    {
+        const Effects::StageAtRest atRest(stage.get());
+        EXPECT_EQ(background->x, 0.0f);
+        EXPECT_EQ(background->y, 7.0f);
+        EXPECT_EQ(left->x, 100.0f);
+        EXPECT_EQ(right->x, 700.0f);
+        EXPECT_EQ(right->y, 40.0f);
+    }
+    EXPECT_EQ(background->x, -10.0f);
+    EXPECT_EQ(left->x, 90.0f);
+    EXPECT_EQ(right->x, 700.0f);
+    EXPECT_EQ(right->y, 30.0f) << "held by two shakes, back where the later one had it";
+    Frame();
+    EXPECT_EQ(background->x, 9.0f) << "the shake goes on";
+    const Effects::StageAtRest none(nullptr);
+}
+
 // ---- flashes, background fades, silhouettes ----
 
 TEST_F(EffectsFixture, FlashesRiseAndFallInEightUpdatesOnTheirLayers)
@@ -512,10 +574,24 @@ TEST(Lamps, EachSpeedClassSwingsBetweenItsLimits)
 TEST(Lamps, TheTablesKeepTheirLimits)
 {
     EXPECT_EQ(Effects::BgLampTable().size(), 23u);
+    const std::set<std::uint32_t> colors = {0xCCEB4D00u, 0x99EB4D00u, 0xCC68EDBDu, 0xCC0AE5FFu, 0xCCFF8C4Du};
+    int lamps = 0;
+    int steady = 0;
     for (const auto& row : Effects::BgLampTable()) {
-        EXPECT_LE(row.first.size(), 8u) << row.key;
-        EXPECT_LE(row.second.size(), 8u) << row.key;
+        EXPECT_LE(row.first.size(), 6u) << row.key;
+        EXPECT_LE(row.second.size(), 6u) << row.key;
+        for (const auto* kind : {&row.first, &row.second}) {
+            for (const Effects::LampSlot& slot : *kind) {
+                ++lamps;
+                steady += slot.flicker == 0 ? 1 : 0;
+                EXPECT_EQ(colors.count(slot.color), 1u) << row.key;
+                EXPECT_EQ(slot.scale, 1.0f) << row.key;
+                EXPECT_TRUE(slot.speedClass >= 0 && slot.speedClass <= 2) << row.key;
+            }
+        }
     }
+    EXPECT_EQ(lamps, 71);
+    EXPECT_EQ(steady, 2);
     EXPECT_EQ(Effects::BgStarTable().size(), 5u);
     for (const auto& row : Effects::BgStarTable()) {
         if (row.placement == 1) {

@@ -199,6 +199,36 @@ TEST_F(EffectsFixture, LastingEffectsAreSavedAsRowsAndCreatedAnewFromThem)
     EXPECT_EQ(restored->fadeState, Objects::BackgroundFadingIn);
 }
 
+// A slot restored into a story while another screen (the load screen) is current: the effects
+// find their targets on the story's layers, not on the current screen's.
+TEST_F(EffectsFixture, EffectsRestoredIntoAStoryUnderAnotherScreenWorkOnTheStory)
+{
+    Objects::ObjectManager story;
+    auto* storyBackground = new Objects::Background();
+    storyBackground->alpha = 255;
+    story.AddObject(storyBackground, 1);
+    auto* screenBackground = new Objects::Background();  // the load screen's own picture
+    screenBackground->alpha = 255;
+    stage->AddObject(screenBackground, 1);
+
+    effects->RestoreEffects({{"背景上", "背景フェード", "in"}}, story);
+    EXPECT_EQ(storyBackground->fadeState, Objects::BackgroundFadingIn);
+    EXPECT_EQ(storyBackground->alpha, 0);
+    EXPECT_EQ(screenBackground->fadeState, Objects::BackgroundNoFade);
+    EXPECT_EQ(screenBackground->alpha, 255);
+
+    // An effect created for the story's layers starts its own effects there too.
+    Effects::Effect* start = effects->CreateAndPlace("ゆっくり暗転", "", "", story);
+    ASSERT_NE(start, nullptr);
+    std::vector<Objects::Object*> top;
+    story.GetLayerObjects(21, top);
+    EXPECT_EQ(std::count_if(top.begin(), top.end(),
+                            [](Objects::Object* o) { return o->name == "ゆっくり暗転エフェクト"; }),
+              1);
+    EXPECT_TRUE(Layer(21).empty());
+    effects->RemoveAll(story);
+}
+
 TEST(ColorNames, EachNameGivesItsColourAndAnythingElseWhite)
 {
     const std::pair<const char*, std::uint32_t> rows[] = {

@@ -81,7 +81,14 @@ TEST_F(Transitions, EachStyleCoversThenUncoversInItsFramesAndLeavesNothingBehind
 
 TEST_F(Transitions, TheColourCoverTakesTheArgumentAsRgbAndBlackWithout)
 {
-    const std::pair<const char*, std::uint32_t> rows[] = {{"0000ff", 0xFF0000FFu}, {"", 0xFF000000u}, {"zz", 0xFF000000u}};
+    // Read as a hexadecimal number the way "%x" reads one: blanks, a sign and 0x are part of it,
+    // the low 24 bits are the colour, and what holds no number (a leading "#") is black.
+    const std::pair<const char*, std::uint32_t> rows[] = {
+        {"0000ff", 0xFF0000FFu},   {"", 0xFF000000u},         {"zz", 0xFF000000u},     {" ff", 0xFF0000FFu},
+        {"-1", 0xFFFFFFFFu},       {"0x00FF00", 0xFF00FF00u}, {"+ff0000", 0xFFFF0000u}, {"1ff0000", 0xFFFF0000u},
+        {"ff00ffzz", 0xFFFF00FFu}, {"#ff0000", 0xFF000000u},  {"0x", 0xFF000000u},     {"-ff0000", 0xFF010000u},
+        {"fffffffffffffffffff", 0xFFFFFFFFu},
+    };
     for (const auto& [argument, color] : rows) {
         Name("フェードイン開始", argument);
         auto* main = Main<Effects::ColorFadeInExchangeEffect>("色つきフェードインエフェクト");

@@ -326,6 +326,32 @@ TEST_F(ViewerTest, TheStorysPictureButtonOpensTheOfferedPictureInClickModeOverTh
     EXPECT_EQ(scenes->current, story);
 }
 
+// The story plays every loaded voice again when it comes back: a region's voice, playing or
+// played to its end, goes with the viewer first.
+TEST_F(ViewerTest, ARegionsVoiceGoesBeforeTheStoryResumesItsVoices)
+{
+    auto* story = dynamic_cast<Scenes::ScenarioScene*>(scenes->CreateScene("ScenarioScene"));
+    ASSERT_NE(story, nullptr);
+    scenes->PushScene(story, caller);
+    Frame();
+    for (const int ticks : {2, 30}) {
+        SCOPED_TRACE(ticks);
+        auto* viewer = dynamic_cast<Scenes::EventGraphicScene*>(scenes->CreateScene("EventGraphicScene"));
+        ASSERT_NE(viewer, nullptr);
+        viewer->OpenFromStory("pan", 1);
+        scenes->PushScene(viewer, story);
+        Frame();
+        Click(120, 120);
+        ASSERT_TRUE(sound->IsLoaded("v_region"));
+        Tick(ticks);
+        RightClick();
+        ASSERT_EQ(scenes->current, story);
+        EXPECT_FALSE(sound->IsBufferPlaying("v_region"));
+        EXPECT_FALSE(sound->IsLoaded("v_region"));
+        Frame();
+    }
+}
+
 namespace {
 
 class MemoryListTest : public ExtrasFixture {

@@ -396,6 +396,31 @@ TEST_F(SoundRoomTest, PauseResumesStopRestartsAndLeavingKeepsOnlyAPlayingTrack)
     EXPECT_FALSE(sound->IsLoaded("BGM06"));
 }
 
+// Pause before any track holds nothing: play then starts the first track as a first play does.
+// Leaving keeps only music that really plays.
+TEST_F(SoundRoomTest, PauseBeforeAnyTrackHoldsNothingAndOnlyRealMusicOutlivesTheRoom)
+{
+    Press(FindButton(*room, "sp_sound_pause"));
+    Press(FindButton(*room, "sp_sound_play"));
+    EXPECT_EQ(room->playState, Scenes::SpecialSoundScene::Playing);
+    EXPECT_TRUE(sound->IsBufferPlaying("trackA"));
+    room->Back(nullptr);
+    Frame();
+    EXPECT_TRUE(sound->IsBufferPlaying("trackA"));
+    EXPECT_FALSE(sound->IsLoaded("BGM06"));
+
+    // A track whose music cannot be loaded shows the play state over silence.
+    room = dynamic_cast<Scenes::SpecialSoundScene*>(scenes->CreateScene("SpecialSoundScene"));
+    scenes->PushScene(room, caller);
+    Frame();
+    room->tracks[1].music = "nosuchtrack";
+    Press(FindButton(*room, "sp_sound_title02"));
+    EXPECT_EQ(room->playState, Scenes::SpecialSoundScene::Playing);
+    room->Back(nullptr);
+    Frame();
+    EXPECT_TRUE(sound->IsBufferPlaying("BGM06"));
+}
+
 TEST_F(SoundRoomTest, LeavingAfterStopPauseOrNothingBringsTheTitleMusicBack)
 {
     for (const char* last : {"", "sp_sound_stop", "sp_sound_pause"}) {

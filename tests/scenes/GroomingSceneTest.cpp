@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "ExtrasFixture.h"
@@ -332,7 +333,7 @@ TEST_F(GroomingTest, EachRegionOncePerCycleAndNoneWhileAReactionVoicePlays)
     EXPECT_EQ(screen->State(), "good");
     EXPECT_EQ(screen->gauge.level, 7);
     EXPECT_TRUE(sound->IsBufferPlaying("v_good"));
-    EXPECT_EQ(screen->voicePlaying.load(), 1);
+    EXPECT_EQ(screen->voice.load(), SpecialGroomingScene::VoicePlaying);
     std::vector<Objects::Object*> top;
     screen->objectManager.GetLayerObjects(21, top);
     ASSERT_EQ(top.size(), 1u);
@@ -442,6 +443,52 @@ TEST_F(GroomingTest, AFullGaugeClearsWithSoundPictureAndVoiceAndAClickAfterTheVo
     Recording().draws.clear();
     scenes->Draw();
     EXPECT_GT(Recording().draws.size(), clearedDraws) << "layout and gauge are drawn again";
+}
+
+// The sound thread reports a voice's end while frames run. Whenever its report lands, the frame
+// that sees the end also sees that nothing plays: the pose ends and a full gauge clears in that
+// same frame, never leaving the screen in the default pose with a full gauge.
+TEST_F(GroomingTest, AFrameThatSeesTheVoiceEndChecksTheGaugeInThatSameFrame)
+{
+    StandardRows();
+    screen = OpenScreen();
+    Press(110, 110);  // 4 + 3 = 7
+    VoiceEndsOnTimerThread(*screen);
+    AfterVoice();
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        Press(125, 125);  // 8: the pose and voice first
+        ASSERT_EQ(screen->State(), "good");
+        ASSERT_EQ(screen->voice.load(), SpecialGroomingScene::VoicePlaying);
+        std::atomic<bool> reported{false};
+        std::thread timer([&] {
+            screen->OnGain(0, -1);
+            reported = true;
+        });
+        // Frames race the report; the pose holds until a frame sees it, and that frame clears.
+        std::string wrong;
+        bool cleared = false;
+        for (int frame = 0; frame < 100000 && !cleared && wrong.empty(); ++frame) {
+            const bool before = reported.load();
+            Frame();
+            const std::string state = screen->State();
+            cleared = state == "ゲームクリア";
+            if (!cleared && state != "good") wrong = "the pose ended without the gauge being checked: " + state;
+            if (!cleared && before) wrong = "a frame after the report did not see it";
+        }
+        timer.join();
+        ASSERT_EQ(wrong, "");
+        ASSERT_TRUE(cleared);
+        // The next round: once the clear voice has come, the right button restarts; one click
+        // short of full, every region open.
+        ScreensTesting::now += 1000;
+        Frame();
+        Input::Point p{600, 300};
+        screen->OnRightButtonDown(p);
+        screen->gauge.level = 7;
+        for (auto& region : screen->usedClicks) screen->activeClicks.push_back(std::move(region));
+        screen->usedClicks.clear();
+    }
 }
 
 TEST_F(GroomingTest, AnEmptyGaugeLosesThenTheGameOverPoseAndVoiceThenANewGame)

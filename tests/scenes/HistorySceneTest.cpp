@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "PlayerScreensFixture.h"
+#include "audio/SoundManager.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/timer/PeriodicTimer.h"
+#include "support/SoundFixtures.h"
 #include "controls/Button.h"
 #include "controls/Scrollbar.h"
 #include "scenes/HistoryScene.h"
@@ -252,6 +258,65 @@ TEST_F(HistorySceneTest, TheMonologueWindowTakesEveryClickWhileItStandsOpen)
     EXPECT_EQ(scene->top, 1);
     scene->OnRightButtonUp(point);
     EXPECT_EQ(scenes->current, caller) << "back to the story";
+}
+
+// The story pauses its voice when the backlog opens over it and plays every loaded voice again
+// when it comes back: the backlog's voices must be gone by then, not an update pass later.
+TEST_F(HistorySceneTest, ItsVoicesAreGoneBeforeTheStoryResumesItsOwn)
+{
+    Audio::SoundManager sound;
+    sound.Initialize(std::make_unique<Platform::ManualAudioDevice>(8000), std::make_unique<Platform::ManualTimer>());
+    for (const char* name : {"v_story", "v_page"}) {
+        const auto path = root / "Resource" / "Sound" / "Voice" / (std::string(name) + ".ogg");
+        std::filesystem::create_directories(path.parent_path());
+        AudioTest::WriteOgg(path, AudioTest::Tone(1, 8000, 2.0, 440, 8000), 1, 8000);
+    }
+    struct Story : Scenes::Scene {
+        void Suspend() override
+        {
+            if (Audio::SoundManager* voices = Audio::SoundManager::GetInstance()) voices->PauseType(2);
+        }
+        void Resume() override
+        {
+            Audio::SoundManager* voices = Audio::SoundManager::GetInstance();
+            if (voices == nullptr) return;
+            voices->PlayType(2);
+            playingOnResume = voices->IsBufferPlaying("v_story") || voices->IsBufferPlaying("v_page");
+        }
+        bool playingOnResume = false;
+    };
+    for (const bool byJumpBack : {false, true}) {
+        SCOPED_TRACE(byJumpBack ? "jump back" : "back");
+        history->Clear();
+        history->AddRecord("the page", "v_page", "アリス", "start", 0);
+        auto* story = new Story();
+        scenes->current = story;
+        Frame();
+        ASSERT_TRUE(sound.Load("v_story", 2));
+        sound.Play("v_story", 0);
+        auto* scene = dynamic_cast<HistoryScene*>(scenes->CreateScene("HistoryScene"));
+        ASSERT_NE(scene, nullptr);
+        scenes->PushScene(scene, story);
+        Frame();
+        scene->rows[0].VoiceButton()->FireEvent(Controls::EventClick);
+        ASSERT_TRUE(sound.IsBufferPlaying("v_page"));
+        if (byJumpBack) {
+            scenes->ReplaceScene(story, scene);  // the way a jump back ends the screen
+        } else {
+            scene->Back(nullptr);
+        }
+        ASSERT_EQ(scenes->current, story);
+        EXPECT_FALSE(story->playingOnResume);
+        EXPECT_FALSE(sound.IsLoaded("v_page"));
+        EXPECT_FALSE(sound.IsLoaded("v_story"));
+        // A voice the story starts once back is its own: the backlog's end takes nothing of it.
+        ASSERT_TRUE(sound.Load("v_story", 2));
+        sound.Play("v_story", 0);
+        Frame();
+        EXPECT_TRUE(sound.IsBufferPlaying("v_story"));
+        sound.RemoveType(2);
+        scenes->ClearOtherScenes();
+    }
 }
 
 }  // namespace

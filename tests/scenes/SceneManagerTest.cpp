@@ -37,11 +37,13 @@ struct ProbeScene : Scenes::Scene {
     {
         Scene::Initialize();
         journal.push_back(id + ":Initialize");
+        if (onInitialize) std::exchange(onInitialize, nullptr)();
     }
     void Finalize() override
     {
         Scene::Finalize();
         journal.push_back(id + ":Finalize");
+        if (onFinalize) std::exchange(onFinalize, nullptr)();
     }
     void Update() override
     {
@@ -62,6 +64,8 @@ struct ProbeScene : Scenes::Scene {
     std::string id;
     std::function<void()> onUpdate;
     std::function<void()> onAnswer;
+    std::function<void()> onInitialize;
+    std::function<void()> onFinalize;
 };
 
 // A button standing on a scene's layer, counting the presses it gets from the input manager.
@@ -260,6 +264,39 @@ TEST_F(SceneManagerTest, AChangeMadeInAnUpdateKeepsTheOldSceneUntilTheEndOfThatP
     Frame();
     EXPECT_EQ(journal, (Journal{"A:Update", "A:Suspend", "B:Resume", "A still here: A", "A:Finalize", "A:delete", "B:Initialize",
                                 "B:Render"}));
+}
+
+// Scenes made by a Finalize and scenes deleted by an Initialize: the manager's own walks stay on
+// scenes that still live.
+TEST_F(SceneManagerTest, AFinalizeThatMakesScenesAndAnInitializeThatDeletesOneAreSafe)
+{
+    // Enough new scenes that the list of live scenes must grow while the replaced one finalizes.
+    first->onFinalize = [this] {
+        for (int i = 0; i < 40; ++i) Make("N" + std::to_string(i));
+    };
+    ProbeScene* b = Make("B");
+    scenes->ReplaceScene(b, first);
+    Frame();
+    EXPECT_FALSE(Alive(first));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "A:delete"), 1);
+    EXPECT_EQ(scenes->LiveScenes().size(), 41u);
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& line) { return line.starts_with("N") && line.ends_with(":Initialize"); }),
+              40)
+        << "initialized before the frame is drawn";
+
+    // The new current scene clears the others while one made with it still waits to initialize.
+    scenes->ClearOtherScenes();
+    ProbeScene* c = Make("C");
+    ProbeScene* d = Make("D");
+    scenes->ReplaceScene(c, b);
+    c->onInitialize = [this] { scenes->ClearOtherScenes(); };
+    journal.clear();
+    Frame();
+    EXPECT_EQ(journal, (Journal{"C:Initialize", "B:Finalize", "B:delete", "D:Finalize", "D:delete", "C:Update",
+                                "C:Render"}));
+    EXPECT_FALSE(Alive(d));
+    EXPECT_EQ(scenes->LiveScenes().size(), 1u);
 }
 
 TEST_F(SceneManagerTest, ClosingSuspendsFinalizesAndDeletesAPushedStackInCreationOrder)

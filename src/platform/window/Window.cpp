@@ -28,6 +28,9 @@ struct WindowState {
     Composition composition;
     // Scan code of the last key pressed, handed to the character it produces.
     std::uint32_t lastKeyScan = 0;
+    // Where the input method's candidate list goes; told to the system when it changes.
+    ClientRect textInputRect;
+    bool textInputRectSet = false;
 
     std::map<int, Internal::EventObserver> observers;
     int nextObserverId = 1;
@@ -380,6 +383,7 @@ bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeigh
     s.endPending = false;
     s.composition = Composition{};
     s.lastKeyScan = 0;
+    s.textInputRectSet = false;
     WakeEventType();
     SDL_StartTextInput();
     return true;
@@ -493,6 +497,19 @@ void MainWindow::EnableTextInput(bool enabled)
         SDL_StopTextInput();
     }
 }
+
+void MainWindow::SetTextInputRect(const ClientRect& rect)
+{
+    WindowState& s = State();
+    if (s.textInputRectSet && s.textInputRect == rect) return;
+    s.textInputRect = rect;
+    s.textInputRectSet = s.window != nullptr;
+    if (s.window == nullptr) return;
+    SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
+    SDL_SetTextInputRect(&area);
+}
+
+ClientRect MainWindow::TextInputRect() { return State().textInputRect; }
 
 namespace Internal {
 

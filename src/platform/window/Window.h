@@ -58,6 +58,12 @@ struct Composition {
     int length = 0;
 };
 
+// A rectangle of the client area in window pixels.
+struct ClientRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ClientRect&) const = default;
+};
+
 // The program's one window: frame window and child view in one. Window thread only, except
 // PostMessage.
 class MainWindow {
@@ -95,6 +101,10 @@ public:
     static Composition CurrentComposition();
     // Input-method text entry on or off (on after Create).
     static void EnableTextInput(bool enabled);
+    // The input method shows its candidate list beside this rectangle (the entry field); the
+    // system is told again only when it changes. Kept without a window too.
+    static void SetTextInputRect(const ClientRect& rect);
+    static ClientRect TextInputRect();
 };
 
 }  // namespace Platform
