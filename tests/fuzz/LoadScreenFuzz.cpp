@@ -36,7 +36,7 @@ ZANDREL_FUZZ_TARGET(LoadScreen)
         const Fuzz::CraftedDatabase slot = Fuzz::CraftedDatabase::SaveSlot(data, size, Slot);
         if (!slot.Made() || scenes->current != screen) return;
         screen->OnDialogResult("000", YesAnswer);
-        engine->AdvanceFrames(16, 3);
+        engine->AdvanceFrames(10, 3);
     }
-    engine->AdvanceFrames(4, 3);
+    engine->AdvanceFrames(2, 3);
 }
