@@ -136,6 +136,13 @@ void Engine::AdvanceFrames(int frames, int enterEvery)
             environment.soundTimer->Tick();
         }
         environment.view->Tick();
+        // The recording device keeps every call and draw; a fuzzing run makes millions of them.
+        if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance()) {
+            if (auto* device = dynamic_cast<Platform::Graphics::RecordingDevice*>(graphics->GetDevice())) {
+                device->calls.clear();
+                device->draws.clear();
+            }
+        }
     }
     if (environment.input != nullptr) environment.input->keys[EnterScanCode] = 0;
 }

@@ -1,5 +1,6 @@
 #include "FuzzEnvironment.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -29,13 +30,15 @@ Managers& TheManagers()
 
 Environment& UseEnvironmentOf(const std::type_info& kind, std::unique_ptr<Environment> (*make)())
 {
-    // Ended when the process exits, after the last input.
-    static std::unique_ptr<Environment> current;
-    if (current == nullptr || typeid(*current) != kind) {
-        current.reset();
-        current = make();
+    // Never destroyed on its own: the environment ends at exit through the handler below, before
+    // the statics its making created (the engine's registries) are destroyed.
+    static auto* const current = new std::unique_ptr<Environment>();
+    if (*current == nullptr || typeid(**current) != kind) {
+        current->reset();
+        *current = make();
+        std::atexit([] { current->reset(); });
     }
-    return *current;
+    return **current;
 }
 
 void UseEnvironment() { TheManagers(); }

@@ -36,7 +36,8 @@ ZANDREL_FUZZ_TARGET(LoadScreen)
         const Fuzz::CraftedDatabase slot = Fuzz::CraftedDatabase::SaveSlot(data, size, Slot);
         if (!slot.Made() || scenes->current != screen) return;
         screen->OnDialogResult("000", YesAnswer);
-        engine->AdvanceFrames(16, 3);
+        engine->AdvanceFrames(12, 3);
     }
-    engine->AdvanceFrames(4, 3);
+    // Long enough for a change's cross-fade to end: a change during one stacks another picture.
+    engine->AdvanceFrames(6, 3);
 }

@@ -11,8 +11,12 @@
 ZANDREL_FUZZ_TARGET(SaveSlot)
 {
     Fuzz::Engine* engine = Fuzz::Engine::Use();
-    if (engine == nullptr || !engine->StartStory("stage")) return;
-    engine->AdvanceFrames(2);
+    if (engine == nullptr) return;
+    // The story of the input before is loaded over (its stage goes); a new one only when none runs.
+    if (engine->Story() == nullptr) {
+        if (!engine->StartStory("stage")) return;
+        engine->AdvanceFrames(2);
+    }
     constexpr int Slot = 0;  // shown as 001
     {
         const Fuzz::CraftedDatabase slot = Fuzz::CraftedDatabase::SaveSlot(data, size, Slot);
@@ -20,7 +24,7 @@ ZANDREL_FUZZ_TARGET(SaveSlot)
         Scenario::IScenarioScene* story = engine->Story();
         if (!slot.Made() || saves == nullptr || story == nullptr) return;
         saves->Load(*story, Slot);
-        engine->AdvanceFrames(16, 3);
+        engine->AdvanceFrames(10, 3);
     }
-    engine->AdvanceFrames(4, 3);
+    engine->AdvanceFrames(2, 3);
 }

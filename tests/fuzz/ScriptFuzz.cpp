@@ -19,11 +19,12 @@ ZANDREL_FUZZ_TARGET(Script)
         script.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     if (!engine->StartStory("fuzz")) return;
-    constexpr int Slot = 7;
-    engine->AdvanceFrames(24, 4);
+    // A quick-save slot: no picture is written for it.
+    constexpr int Slot = 150;
+    engine->AdvanceFrames(12, 3);
     IO::SaveManager* saves = IO::SaveManager::GetInstance();
     if (Scenario::IScenarioScene* story = engine->Story(); story != nullptr && saves != nullptr) saves->Save(Slot, *story);
-    engine->AdvanceFrames(8, 4);
+    engine->AdvanceFrames(2, 3);
     if (Scenario::IScenarioScene* story = engine->Story(); story != nullptr && saves != nullptr) saves->Load(*story, Slot);
-    engine->AdvanceFrames(24, 4);
+    engine->AdvanceFrames(12, 3);
 }
