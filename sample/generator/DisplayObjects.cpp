@@ -185,7 +185,9 @@ Canvas WindowFrames()
         // A darker band behind the button row.
         frames.Rect(0, top + ButtonRowTop - WindowTop - 4, 1024, WindowButtonH + 8, 0x60000000u);
     }
-    frames.Rect(PlateX, PlateY, PlateW, PlateH, 0xFFA0C0FFu);
+    // The plate: a dark body the light name stands out on, framed in a muted blue that keeps
+    // the eye on the name and the text below it.
+    frames.Rect(PlateX, PlateY, PlateW, PlateH, 0xFF6A8CC8u);
     frames.Rect(PlateX + 2, PlateY + 2, PlateW - 4, PlateH - 4, 0xF0182440u);
     return frames;
 }

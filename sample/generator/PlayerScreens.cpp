@@ -430,6 +430,7 @@ void WriteQuickLoadScreen(Sample::Game& game)
     items.push_back(FileItem(912, 416, "button", "history_down.qvobj#qload_down"));
     items.push_back(FileItem(912, 452, "button", "history_down.qvobj#qload_downdown"));
     items.push_back(FileItem(928, 130, "scrollbar", "qload_scroll.qvobj"));
+    items.push_back(FileItem(728, 520, "button", "config_title.qvobj#!_title"));
     items.push_back(FileItem(860, 520, "button", "config_return.qvobj#!_back"));
     write("Object/UI/qload_scroll.qvobj",
           SF::ObjectFile(SF::Scrollbar{"qload_scroll", "scrollbar.png", 1, 0, 240, {0, 0, 16, 280}, {16, 0, 16, 40},

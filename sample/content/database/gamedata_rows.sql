@@ -7,9 +7,11 @@ INSERT INTO systemvariable (name, value) VALUES
   ('周回数', 0),
   ('周回数', 9);
 
--- The affection the story gives (紗夜 and 灯 are the status screen's first two gauges) lives
--- with the status screen's variables in gamedata_extras_rows.sql.
+-- The affection the story raises: 紗夜's and 灯's, the status screen's first two gauges (the
+-- extras' rows name them again with the other six; the first row of a name wins).
 INSERT INTO playvariable (name, value) VALUES
+  ('HXRTesquil好感度', 0),
+  ('HXRPalvesh好感度', 0),
   ('ルート', 0),
   ('選択1', 0),
   ('ルート', 7);
