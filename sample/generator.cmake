@@ -17,3 +17,5 @@ target_link_libraries(zandrel_sample_packer PUBLIC zandrel_platform_system)
 target_link_libraries(zandrel_sample_generator PRIVATE zandrel_sample_packer)
 # Pictures of the sample game are encoded with the engine's own PNG writer.
 target_link_libraries(zandrel_sample_generator PRIVATE zandrel_platform_image)
+# Captions of the sample's buttons are painted with the engine's glyph renderer and the installed fonts.
+target_link_libraries(zandrel_sample_generator PRIVATE zandrel_platform_text)

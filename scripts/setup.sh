@@ -12,6 +12,7 @@ PACKAGES=(
   libboost-serialization-dev libboost-regex-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth locales
+  xdg-utils
 )
 
 missing=()

@@ -1,7 +1,7 @@
 // The sample game's pictures, object files and layouts for the display objects: two characters
 // (body, three faces, blinking eyes, cheeks, mouths, animations), backgrounds, event pictures, a
-// flying petal, UI buttons and a scrollbar, and the layouts of the title, word list and
-// message-window screens.
+// flying petal, the captioned title and message-window buttons, a scrollbar, the layouts of the
+// title and the message windows, and the reading-mode badges.
 
 #include <cmath>
 #include <string>
@@ -9,7 +9,9 @@
 
 #include "Canvas.h"
 #include "Generator.h"
+#include "Labels.h"
 #include "ObjectFileWriter.h"
+#include "SampleCharacters.h"
 
 namespace {
 
@@ -22,9 +24,7 @@ constexpr int EyeW = 100, EyeH = 30, EyeX = 100, EyeY = 95;
 constexpr int MouthW = 40, MouthH = 20, MouthX = 130, MouthY = 150;
 constexpr int CheekW = 110, CheekH = 20, CheekX = 95, CheekY = 125;
 
-struct Palette {
-    std::uint32_t hair, dress, skin, eye, ribbon;
-};
+using Sample::Palette;
 
 // Sheet layout (720 x 500): the body at the left; faces, eye frames, mouth frames, cheeks and
 // the animation strips to its right. Exposed to the tests through the object file.
@@ -132,18 +132,23 @@ Canvas Scenery(std::uint32_t top, std::uint32_t bottom, int variant)
     return c;
 }
 
-// One sheet of buttons: each button a column of four looks (normal, hover, pressed, disabled).
-Canvas ButtonSheet(int count, int w, int h, const std::vector<std::uint32_t>& colors)
+// One sheet of buttons: each button a column of four looks (normal, hover, pressed, disabled),
+// each with the button's caption (none where `captions` runs short).
+Canvas ButtonSheet(int count, int w, int h, const std::vector<std::uint32_t>& colors,
+                   const std::vector<std::string>& captions, int captionSize)
 {
     Canvas c(count * w, 4 * h);
     const std::uint32_t frames[4] = {0xFF404060u, 0xFFFFFFFFu, 0xFFFFD040u, 0xFF606060u};
+    const std::uint32_t letters[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFF0B0u, 0xFFD0D0D0u};
     for (int i = 0; i < count; ++i) {
         for (int look = 0; look < 4; ++look) {
             const int x = i * w, y = look * h;
             c.Rect(x, y, w, h, frames[look]);
-            c.Rect(x + 3, y + 3, w - 6, h - 6, look == 3 ? 0xFF909090u : colors[i % colors.size()]);
-            // A mark per button so each can be told apart without text.
-            for (int k = 0; k <= i % 6; ++k) c.Ellipse(x + 12 + k * 10, y + h / 2.0, 3, 3, 0xFF202020u);
+            c.Rect(x + 2, y + 2, w - 4, h - 4, look == 3 ? 0xFF909090u : colors[i % colors.size()]);
+            if (look == 1) c.Rect(x + 2, y + 2, w - 4, (h - 4) / 2, 0x30FFFFFFu);  // lit under the pointer
+            if (static_cast<std::size_t>(i) < captions.size())
+                Sample::PaintLabel(c, x + 3, y + 1, w - 6, h - 2, captions[static_cast<std::size_t>(i)],
+                                   {captionSize, letters[look], 0xC0101020u});
         }
     }
     return c;
@@ -161,16 +166,68 @@ SF::Button ButtonAt(const std::string& name, const std::string& image, int colum
     return b;
 }
 
+// The message window (its place on screen is the settings' text and name positions too): a
+// 160-pixel frame at the bottom; the name plate's tab at its top left; the text from y 462 (its
+// readings 8 higher); one row of 64 x 22 buttons along the bottom edge, below the third line.
+constexpr int WindowTop = 416, WindowH = 160;
+constexpr int PlateX = 150, PlateY = 6, PlateW = 210, PlateH = 30;
+constexpr int WindowButtonW = 64, WindowButtonH = 22, ButtonGap = 4;
+constexpr int ButtonRowLeft = 1024 - 12 - 12 * (WindowButtonW + ButtonGap) + ButtonGap, ButtonRowTop = 550;
+constexpr int IconX = 984, IconY = 520;
+
+Canvas WindowFrames()
+{
+    Canvas frames(1024, 2 * WindowH);
+    for (int k = 0; k < 2; ++k) {
+        const int top = k * WindowH;
+        frames.Rect(0, top, 1024, WindowH, k == 0 ? 0xC8102040u : 0xC8301020u);
+        frames.Rect(0, top, 1024, 4, k == 0 ? 0xFFA0C0FFu : 0xFFFFC0A0u);
+        // A darker band behind the button row.
+        frames.Rect(0, top + ButtonRowTop - WindowTop - 4, 1024, WindowButtonH + 8, 0x60000000u);
+    }
+    // The plate: a dark body the light name stands out on, framed in a muted blue that keeps
+    // the eye on the name and the text below it.
+    frames.Rect(PlateX, PlateY, PlateW, PlateH, 0xFF6A8CC8u);
+    frames.Rect(PlateX + 2, PlateY + 2, PlateW - 4, PlateH - 4, 0xF0182440u);
+    return frames;
+}
+
+// The reading-mode badges the story shows at the top right while auto, skip or jump runs: a
+// rounded dark panel with the mode's name and a row of arrows.
+void WriteModeIndicators(Sample::Game& game)
+{
+    constexpr int BadgeW = 168, BadgeH = 40, BadgeX = 760, BadgeY = 16;
+    const struct {
+        const char* layout;
+        const char* caption;
+        std::uint32_t color;
+    } modes[] = {{"AutoMode", "オート", 0xFF60D0A0u}, {"SkipMode", "スキップ", 0xFFFFC040u}, {"JumpMode", "ジャンプ", 0xFFFF8080u}};
+    Canvas badges(BadgeW, 3 * BadgeH);
+    for (int k = 0; k < 3; ++k) {
+        const int y = k * BadgeH;
+        badges.Ellipse(BadgeH / 2.0, y + BadgeH / 2.0, BadgeH / 2.0, BadgeH / 2.0 - 1, 0xD0101828u);
+        badges.Ellipse(BadgeW - BadgeH / 2.0, y + BadgeH / 2.0, BadgeH / 2.0, BadgeH / 2.0 - 1, 0xD0101828u);
+        badges.Rect(BadgeH / 2, y + 1, BadgeW - BadgeH, BadgeH - 2, 0xD0101828u);
+        for (int a = 0; a < 2; ++a)
+            for (int row = 0; row < 12; ++row)
+                badges.Rect(16 + 12 * a, y + 8 + row, row < 6 ? row + 1 : 12 - row, 1, modes[k].color);
+        Sample::PaintLabel(badges, 44, y + 2, BadgeW - 56, BadgeH - 4, modes[k].caption, {22, modes[k].color, 0xFF000000u});
+    }
+    game.WriteFile(game.ResourceFolder() / "Texture/UI/mode_badges.png", badges.Png());
+    for (int k = 0; k < 3; ++k)
+        game.WriteFile(game.ResourceFolder() / "Layout" / (std::string(modes[k].layout) + ".qvlay"),
+                       SF::LayoutFile({SF::BoardItem(BadgeX, BadgeY, std::string("mode_") + modes[k].layout,
+                                                     "mode_badges.png", {0, k * BadgeH, BadgeW, BadgeH})}));
+}
+
 SAMPLE_STEP(40, "display objects")
 {
     const auto res = game.ResourceFolder();
     auto write = [&](const std::string& relative, const std::string& bytes) { game.WriteFile(res / relative, bytes); };
 
     // Characters: two girls with their own palettes.
-    write("Texture/Character/sakura.png",
-          PaintCharacter({0xFFE08AA8u, 0xFF4060A0u, 0xFFFFE2CCu, 0xFF6A3A8Au, 0xFFFF4060u}).Png());
-    write("Texture/Character/kaede.png",
-          PaintCharacter({0xFF6A4030u, 0xFFB04030u, 0xFFF8D8C0u, 0xFF2A6A3Au, 0xFFFFD040u}).Png());
+    write("Texture/Character/sakura.png", PaintCharacter(Sample::SayoPalette).Png());
+    write("Texture/Character/kaede.png", PaintCharacter(Sample::AkariPalette).Png());
     write("Object/Character/sakura.qvobj", SF::ObjectFile(CharacterSheet("sakura", "sakura.png")));
     write("Object/Character/kaede.qvobj", SF::ObjectFile(CharacterSheet("kaede", "kaede.png")));
     // The heroine's face for the face layers: hidden while the player switches her face off.
@@ -198,11 +255,13 @@ SAMPLE_STEP(40, "display objects")
                                                 {6, {128, 0, 32, 32}}}}}};
     write("Object/Accessory/petal.qvobj", SF::ObjectFile(accessory));
 
-    // UI: title buttons, message-window buttons, a back button and a scrollbar.
+    // UI: title buttons, message-window buttons and a scrollbar.
     const std::vector<std::string> titleNames = {"title_Start", "title_Load", "title_Config", "title_Special",
                                                  "title_GameEnd"};
     write("Texture/UI/title_buttons.png",
-          ButtonSheet(5, 220, 44, {0xFFE05070u, 0xFF50A0E0u, 0xFF60C070u, 0xFFE0B040u, 0xFF9070D0u}).Png());
+          ButtonSheet(5, 220, 44, {0xFFC04060u, 0xFF3A80C0u, 0xFF40A060u, 0xFFC09030u, 0xFF7050B0u},
+                      {"はじめから", "つづきから", "設定", "おまけ", "終了"}, 24)
+              .Png());
     for (int i = 0; i < 5; ++i) {
         write("Object/UI/" + titleNames[i] + ".qvobj",
               SF::ObjectFile(ButtonAt(titleNames[i], "title_buttons.png", i, 220, 44, "", i == 0 ? "拡大" : "")));
@@ -210,13 +269,14 @@ SAMPLE_STEP(40, "display objects")
     const std::vector<std::string> windowButtons = {"tbD_SAVE", "tbD_LOAD", "tbD_WORDS", "tbD_HISTORY",
                                                     "tbD_STATUS", "tbD_CONFIG", "tbU_x", "tbU_JUMP",
                                                     "tbU_AUTO", "tbU_SKIP", "tbU_QSAVE", "tbU_QLOAD"};
-    write("Texture/UI/window_buttons.png", ButtonSheet(12, 60, 22, {0xFF7080A0u, 0xFF80A070u}).Png());
+    const std::vector<std::string> windowCaptions = {"セーブ", "ロード", "用語", "履歴", "状態", "設定",
+                                                     "消す", "ジャンプ", "オート", "スキップ", "Qセーブ", "Qロード"};
+    write("Texture/UI/window_buttons.png",
+          ButtonSheet(12, WindowButtonW, WindowButtonH, {0xFF465A80u, 0xFF4F6A4Au}, windowCaptions, 14).Png());
     for (int i = 0; i < 12; ++i) {
         write("Object/UI/" + windowButtons[i] + ".qvobj",
-              SF::ObjectFile(ButtonAt(windowButtons[i], "window_buttons.png", i, 60, 22)));
+              SF::ObjectFile(ButtonAt(windowButtons[i], "window_buttons.png", i, WindowButtonW, WindowButtonH)));
     }
-    write("Texture/UI/config_parts.png", ButtonSheet(3, 28, 28, {0xFF60B0E0u, 0xFFE0A060u, 0xFF80D080u}).Png());
-    write("Object/UI/config_back.qvobj", SF::ObjectFile(ButtonAt("config_back", "config_parts.png", 2, 28, 28)));
     Canvas scroll(48, 320);
     scroll.Rect(0, 0, 16, 320, 0xFF303040u);
     scroll.Rect(5, 4, 6, 312, 0xFF6060A0u);
@@ -227,17 +287,14 @@ SAMPLE_STEP(40, "display objects")
           SF::ObjectFile(SF::Scrollbar{"word_scroll", "scrollbar.png", 1, 0, 280, {0, 0, 16, 320}, {16, 0, 16, 40},
                                        {32, 0, 16, 40}}));
 
-    // Window frames and screen backdrops shown as layout boards.
-    Canvas frames(1024, 336);
-    frames.Rect(0, 0, 1024, 160, 0xC0102040u);
-    frames.Rect(0, 0, 1024, 4, 0xFFA0C0FFu);
-    frames.Rect(0, 176, 1024, 160, 0xC0301020u);
-    frames.Rect(0, 176, 1024, 4, 0xFFFFC0A0u);
-    write("Texture/UI/window_frames.png", frames.Png());
+    // The window frames and the title's picture, shown as layout boards. The dialogue frame
+    // carries the name plate, a dark tab at its top left under the speaker's name.
+    write("Texture/UI/window_frames.png", WindowFrames().Png());
     Canvas title = Scenery(0xFF203060u, 0xFF8090D0u, 1);
     title.Rect(312, 60, 400, 80, 0xA0FFFFFFu);
+    Sample::PaintLabel(title, 312, 60, 400, 80, "月詠町の夏", {44, 0xFF283868u, 0x80FFFFFFu});
+    Sample::PaintLabel(title, 312, 146, 400, 32, "Zandrel サンプルゲーム", {20, 0xFFFFFFFFu, 0xA0203060u});
     write("Texture/UI/title_bg.png", title.Png());
-    write("Texture/UI/config_bg.png", Scenery(0xFF203040u, 0xFF405060u, 0).Png());
 
     using SF::BoardItem;
     using SF::FileItem;
@@ -248,13 +305,18 @@ SAMPLE_STEP(40, "display objects")
     titleLayout.push_back(FileItem(100, 100, "accessory", "petal.qvobj"));
     write("Layout/Title.qvlay", SF::LayoutFile(titleLayout));
 
+    // The message windows: the frame, then one row of buttons along the bottom edge, under the
+    // text and its readings; the click-wait icon right of the text, above the buttons.
+    const std::vector<std::string> rowOrder = {"tbU_QSAVE", "tbU_QLOAD", "tbD_SAVE",    "tbD_LOAD",
+                                               "tbU_AUTO",  "tbU_SKIP",  "tbU_JUMP",    "tbD_HISTORY",
+                                               "tbD_WORDS", "tbD_STATUS", "tbD_CONFIG", "tbU_x"};
     for (const char* window : {"TextBoxDialogue", "TextBoxMonologue"}) {
         const bool dialogue = std::string(window) == "TextBoxDialogue";
         std::vector<SF::LayoutItem> items = {
-            BoardItem(0, 416, "textbox", "window_frames.png", {0, dialogue ? 0 : 176, 1024, 160})};
+            BoardItem(0, WindowTop, "textbox", "window_frames.png", {0, dialogue ? 0 : WindowH, 1024, WindowH})};
         for (int i = 0; i < 12; ++i) {
-            // The six "tbD_" buttons along the bottom edge, the six "tbU_" ones along the top.
-            items.push_back(FileItem(380 + 66 * (i % 6), i < 6 ? 548 : 420, "button", windowButtons[i] + ".qvobj"));
+            items.push_back(FileItem(ButtonRowLeft + (WindowButtonW + ButtonGap) * i, ButtonRowTop, "button",
+                                     rowOrder[static_cast<std::size_t>(i)] + ".qvobj"));
         }
         write(std::string("Layout/") + window + ".qvlay", SF::LayoutFile(items));
     }
@@ -264,12 +326,10 @@ SAMPLE_STEP(40, "display objects")
     for (int row = 0; row < 12; ++row) icon.Rect(row, 6 + row, 24 - 2 * row, 1, 0xFFFFE060u);
     write("Texture/UI/textbox_icon.png", icon.Png());
     write("Layout/TextBoxIcon.qvlay",
-          SF::LayoutFile({BoardItem(940, 530, "textbox_icon", "textbox_icon.png", {0, 0, 24, 24})}));
+          SF::LayoutFile({BoardItem(IconX, IconY, "textbox_icon", "textbox_icon.png", {0, 0, 24, 24})}));
 
-    write("Layout/Word.qvlay",
-          SF::LayoutFile({BoardItem(0, 0, "word_bg", "config_bg.png", {0, 0, 1024, 576}),
-                          FileItem(960, 120, "scrollbar", "word_scroll.qvobj"),
-                          FileItem(940, 520, "button", "config_back.qvobj#sys_back")}));
+    WriteModeIndicators(game);
+
 
     // A stop-motion sheet: eight cells of a turning star, 80 ms each.
     Canvas spin(256, 128);

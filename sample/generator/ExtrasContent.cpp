@@ -11,6 +11,7 @@
 
 #include "Canvas.h"
 #include "Generator.h"
+#include "Labels.h"
 #include "ObjectFileWriter.h"
 #include "OggEncoder.h"
 
@@ -63,7 +64,8 @@ Canvas Backdrop(std::uint32_t top, std::uint32_t bottom)
 }
 
 // Buttons of one sheet: a column per button with the normal, hover, pressed and disabled looks one
-// under the other, each a rounded body carrying the button's number (from `firstNumber`).
+// under the other, each a rounded body carrying the button's caption, or else its number (from
+// `firstNumber`).
 struct ButtonSheet {
     std::string image;
     int w, h;
@@ -71,6 +73,8 @@ struct ButtonSheet {
     std::uint32_t body;
     int firstNumber = 1;
     bool numbered = true;
+    std::vector<std::string> captions = {};
+    int captionSize = 20;
 
     Canvas Paint() const
     {
@@ -86,7 +90,10 @@ struct ButtonSheet {
                 c.Ellipse(x + h / 2.0, y + h / 2.0, h / 2.0 - 4, h / 2.0 - 4, fill);
                 c.Ellipse(x + w - h / 2.0, y + h / 2.0, h / 2.0 - 4, h / 2.0 - 4, fill);
                 c.Rect(x + h / 2, y + 4, w - h, h - 8, fill);
-                if (numbered)
+                if (i < captions.size())
+                    Sample::PaintLabel(c, x + h / 4, y + 2, w - h / 2, h - 4, captions[i],
+                                       {captionSize, look == 3 ? 0xFFD0D0D0u : 0xFFFFFFFFu, 0xC0101020u});
+                else if (numbered)
                     PaintNumber(c, x + w / 2, y + h / 2, h / 2, firstNumber + static_cast<int>(i), 0xFFFFFFFFu);
             }
         }
@@ -156,13 +163,19 @@ std::vector<std::int16_t> Tune(int rate, double seconds, double root)
     return out;
 }
 
-constexpr int BackX = 880, BackY = 516;
+constexpr int BackX = 880, BackY = 516, TitleX = BackX - 132;
 
 void StatusScreen(const Sample::Game& game)
 {
     Canvas bg = Backdrop(0xFF302840u, 0xFF604870u);
-    // The gauge frames, where the bars rise.
-    for (int n = 0; n < 8; ++n) bg.Rect(72 + 120 * n, 140, 56, 200, 0x60000000u);
+    // The gauge frames, where the bars rise, each under its hero's name (the sample's two girls
+    // stand in for the first two).
+    const char* heroes[8] = {"紗夜", "灯", "Qorvik", "Varnoth", "Ulbrin", "Cindrel", "Morvek", "Zelmaun"};
+    Sample::PaintLabel(bg, 40, 40, 944, 56, "好感度", {36, 0xFFFFE8F0u, 0xC0200818u});
+    for (int n = 0; n < 8; ++n) {
+        bg.Rect(72 + 120 * n, 140, 56, 200, 0x60000000u);
+        Sample::PaintLabel(bg, 40 + 120 * n, 100, 120, 32, heroes[n], {20, 0xFFFFFFFFu, 0xC0200818u});
+    }
     WritePicture(game, "UI/status_bg.png", bg);
     // Digits in 40 x 48 cells, six a row, then the bar at (240, 0).
     Canvas parts(280, 200);
@@ -184,6 +197,7 @@ void StatusScreen(const Sample::Game& game)
             items.push_back(BoardItem(x + 32 * p + 4, 360, std::string("status_") + places[p] + "_ch" + std::to_string(n),
                                       "status_parts.png", {0, 0, 40, 48}));
     }
+    items.push_back(ButtonItem(TitleX, BackY, "!_title"));
     items.push_back(ButtonItem(BackX, BackY, "!_back"));
     WriteLayout(game, "Status", items);
 }
@@ -191,7 +205,9 @@ void StatusScreen(const Sample::Game& game)
 void DictionaryScreen(const Sample::Game& game)
 {
     WritePicture(game, "UI/word_bg.png", Backdrop(0xFF203848u, 0xFF406878u));
-    ButtonSheet{"word_tabs.png", 80, 36, Numbered("word_%02d", 1, 11), 0xFF3A7090u}.Write(game);
+    ButtonSheet{"word_tabs.png", 80, 36, Numbered("word_%02d", 1, 11), 0xFF3A7090u, 1, true,
+                {"あ", "か", "さ", "た", "な", "は", "ま", "や", "ら", "わ", "他"}, 22}
+        .Write(game);
     Canvas rows(480, 120);
     rows.Rect(0, 0, 420, 36, 0x40FFFFFFu);           // a row
     rows.Rect(0, 40, 420, 36, 0x80FFD060u);          // the chosen row's highlight
@@ -204,8 +220,11 @@ void DictionaryScreen(const Sample::Game& game)
     for (int n = 1; n <= 10; ++n)
         items.push_back(BoardItem(60, 110 + 40 * (n - 1), Numbered("word_box%02d", n, n)[0], "word_parts.png", {0, 0, 420, 36}));
     items.push_back(FileItem(490, 110, "scrollbar", "word_scroll.qvobj"));
-    items.push_back(BoardItem(540, 150, "word_textbox_title", "word_parts.png", {0, 104, 440, 2}));
-    items.push_back(BoardItem(540, 170, "word_textbox_exp", "word_parts.png", {0, 104, 1, 1}));
+    // The chosen term right of the list: its title over a rule, its explanation below (lines of
+    // up to 20 letters of the default font fit before the screen's edge).
+    items.push_back(BoardItem(524, 150, "word_textbox_title", "word_parts.png", {0, 104, 440, 2}));
+    items.push_back(BoardItem(524, 190, "word_textbox_exp", "word_parts.png", {0, 104, 1, 1}));
+    items.push_back(ButtonItem(TitleX, BackY, "!_title"));
     items.push_back(ButtonItem(BackX, BackY, "!_back"));
     WriteLayout(game, "Word", items);
     WriteLayout(game, "Word_Box", {BoardItem(0, 0, "word_cursor", "word_parts.png", {0, 40, 420, 36}),
@@ -218,8 +237,11 @@ void MenuScreens(const Sample::Game& game)
     WritePicture(game, "UI/sp_menu_bg.png", Backdrop(0xFF402030u, 0xFF804060u));
     const std::vector<std::string> menu = {"sp_menu_graphic", "sp_menu_sound", "sp_menu_voice", "sp_menu_words",
                                            "sp_menu_memory",  "sp_menu_grooming", "sp_menu_info"};
-    ButtonSheet{"sp_menu_buttons.png", 240, 48, menu, 0xFF8A4070u}.Write(game);
-    ButtonSheet{"sp_system_buttons.png", 120, 44, {"!_back", "!_title"}, 0xFF505068u, 1, false}.Write(game);
+    ButtonSheet{"sp_menu_buttons.png", 240, 48, menu, 0xFF8A4070u, 1, true,
+                {"イベントCG", "サウンド", "ボイス", "用語辞典", "回想", "グルーミング", "インフォメーション"}, 22}
+        .Write(game);
+    ButtonSheet{"sp_system_buttons.png", 120, 44, {"!_back", "!_title"}, 0xFF505068u, 1, false, {"戻る", "タイトルへ"}, 20}
+        .Write(game);
     std::vector<LayoutItem> items = {BoardItem(0, 0, "sp_menu_bg", "sp_menu_bg.png", {0, 0, 1024, 576})};
     for (std::size_t i = 0; i < menu.size(); ++i) items.push_back(ButtonItem(392, 70 + 62 * static_cast<int>(i), menu[i]));
     items.push_back(ButtonItem(BackX, BackY, "!_back"));
@@ -228,7 +250,9 @@ void MenuScreens(const Sample::Game& game)
     WritePicture(game, "UI/sp_information_bg.png", Backdrop(0xFF283828u, 0xFF507050u));
     const std::vector<std::string> links = {"sp_information_HXR", "sp_information_Merovan", "sp_information_Sablecrest",
                                             "sp_information_Quennet", "sp_information_Brindlow"};
-    ButtonSheet{"sp_information_buttons.png", 300, 48, links, 0xFF407050u}.Write(game);
+    ButtonSheet{"sp_information_buttons.png", 300, 48, links, 0xFF407050u, 1, true,
+                {"Zandrel", "Merovan", "Sablecrest", "Quennet", "Brindlow"}, 22}
+        .Write(game);
     std::vector<LayoutItem> info = {BoardItem(0, 0, "sp_information_bg", "sp_information_bg.png", {0, 0, 1024, 576})};
     for (std::size_t i = 0; i < links.size(); ++i) info.push_back(ButtonItem(362, 110 + 72 * static_cast<int>(i), links[i]));
     info.push_back(ButtonItem(BackX, BackY, "!_back"));
@@ -265,7 +289,9 @@ void SoundRoom(const Sample::Game& game)
         if (i < 5) PaintNumber(titles, 150, 60 * i + 30, 36, i + 1, 0xFFFFFFFFu);
     }
     WritePicture(game, "UI/sp_sound_titles.png", titles);
-    ButtonSheet{"sp_sound_controls.png", 80, 48, {"sp_sound_play", "sp_sound_stop", "sp_sound_pause"}, 0xFF40806Au}.Write(game);
+    ButtonSheet{"sp_sound_controls.png", 80, 48, {"sp_sound_play", "sp_sound_stop", "sp_sound_pause"}, 0xFF40806Au, 1,
+                true, {"再生", "停止", "一時停止"}, 18}
+        .Write(game);
 
     std::vector<LayoutItem> items = {BoardItem(0, 0, "sp_sound_bg", "sp_sound_bg.png", {0, 0, 1024, 576})};
     for (int i = 0; i < 5; ++i) items.push_back(ButtonItem(80, 100 + 76 * i, Numbered("sp_sound_title%02d", i + 1, i + 1)[0]));
@@ -285,7 +311,9 @@ void Gallery(const Sample::Game& game)
 {
     WritePicture(game, "UI/sp_graphic_bg.png", Backdrop(0xFF302020u, 0xFF705040u));
     ButtonSheet{"sp_graphic_tabs.png", 100, 40, Numbered("sp_graphic_chara%d", 1, 8), 0xFF805040u}.Write(game);
-    ButtonSheet{"sp_graphic_pages.png", 60, 40, {"sp_graphic_back", "sp_graphic_next"}, 0xFF506080u, 1, false}.Write(game);
+    ButtonSheet{"sp_graphic_pages.png", 60, 40, {"sp_graphic_back", "sp_graphic_next"}, 0xFF506080u, 1, false,
+                {"前へ", "次へ"}, 16}
+        .Write(game);
     // Tab labels at x 400, one 36-pixel cell a tab; the new mark and the empty slot's frame.
     Canvas labels(600, 8 * 36 + 40);
     for (int tab = 0; tab < 8; ++tab) {
@@ -354,7 +382,7 @@ void Gallery(const Sample::Game& game)
     ButtonSheet{"sp_graphic_click.png", 56, 56,
                 {"sp_graphic_click_x", "sp_graphic_click_icon", "sp_graphic_click_up", "sp_graphic_click_down",
                  "sp_graphic_click_left", "sp_graphic_click_right"},
-                0xFF604880u}
+                0xFF604880u, 1, true, {"×", "隠", "↑", "↓", "←", "→"}, 26}
         .Write(game);
     WriteLayout(game, "SP_Graphic_click",
                 {ButtonItem(952, 16, "sp_graphic_click_x"), ButtonItem(952, 504, "sp_graphic_click_icon"),
@@ -401,7 +429,9 @@ void MemoryList(const Sample::Game& game)
                 {BoardItem(0, 416, "textbox", "window_frames.png", {0, 0, 1024, 160}), ButtonItem(884, 424, "!_back")});
 
     WritePicture(game, "UI/sp_memory_bg.png", Backdrop(0xFF283040u, 0xFF506078u));
-    ButtonSheet{"sp_memory_pages.png", 60, 40, {"sp_memory_back", "sp_memory_next"}, 0xFF506080u, 1, false}.Write(game);
+    ButtonSheet{"sp_memory_pages.png", 60, 40, {"sp_memory_back", "sp_memory_next"}, 0xFF506080u, 1, false,
+                {"前へ", "次へ"}, 16}
+        .Write(game);
     Canvas parts(480, 160);
     parts.Rect(0, 0, 480, 40, 0x50FFFFFFu);    // the row
     parts.Rect(0, 40, 480, 40, 0x90FFD070u);   // the pointed row
@@ -430,8 +460,12 @@ void MemoryList(const Sample::Game& game)
 
 void VoiceRoom(const Sample::Game& game)
 {
-    ButtonSheet{"sp_voice_chara.png", 120, 44, Numbered("sp_voice_chara%02d", 1, 2), 0xFF705090u}.Write(game);
-    ButtonSheet{"sp_voice_vol.png", 100, 40, Numbered("sp_voice_VOL.%d", 1, 2), 0xFF507090u}.Write(game);
+    ButtonSheet{"sp_voice_chara.png", 120, 44, Numbered("sp_voice_chara%02d", 1, 2), 0xFF705090u, 1, true,
+                {"紗夜", "灯"}, 22}
+        .Write(game);
+    ButtonSheet{"sp_voice_vol.png", 100, 40, Numbered("sp_voice_VOL.%d", 1, 2), 0xFF507090u, 1, true,
+                {"VOL.1", "VOL.2"}, 18}
+        .Write(game);
     // The title base: a plain bar each; the titles stand in a sheet of 240 x 24 cells, the locked
     // one at (320, 392); the names at x 360, one 20-pixel row a character.
     ButtonSheet{"sp_voice_titlebase.png", 260, 32, Numbered("sp_voice_titlebase%d", 1, 3), 0xFF303848u, 1, false}.Write(game);

@@ -8,6 +8,7 @@
 
 #include "Canvas.h"
 #include "Generator.h"
+#include "Labels.h"
 #include "ObjectFileWriter.h"
 
 namespace {
@@ -18,8 +19,8 @@ using Sample::Canvas;
 constexpr int NameButtonW = 120, NameButtonH = 40;
 
 // A button column of the sheet: normal, hover, pressed and disabled looks one under the other,
-// each a framed body with the button's mark.
-void NameButton(Canvas& c, int column, std::uint32_t body, void (*mark)(Canvas&, int, int))
+// each a framed body with the button's caption.
+void NameButton(Canvas& c, int column, std::uint32_t body, const char* caption)
 {
     const std::uint32_t frames[4] = {0xFFA0B0D0u, 0xFFFFFFFFu, 0xFFFFD040u, 0xFF606060u};
     const std::uint32_t bodies[4] = {body, body | 0x00303030u, body & 0xFFB0B0B0u, 0xC0707070u};
@@ -28,30 +29,9 @@ void NameButton(Canvas& c, int column, std::uint32_t body, void (*mark)(Canvas&,
         const int y = look * NameButtonH;
         c.Rect(x, y, NameButtonW, NameButtonH, frames[look]);
         c.Rect(x + 2, y + 2, NameButtonW - 4, NameButtonH - 4, bodies[look]);
-        mark(c, x + NameButtonW / 2, y + NameButtonH / 2);
+        Sample::PaintLabel(c, x + 4, y + 2, NameButtonW - 8, NameButtonH - 4, caption,
+                           {20, look == 3 ? 0xFFD0D0D0u : 0xFFFFFFFFu, 0xC0101020u});
     }
-}
-
-void OkMark(Canvas& c, int cx, int cy)
-{
-    c.Line(cx - 12, cy, cx - 4, cy + 8, 4, 0xFFFFFFFFu);
-    c.Line(cx - 4, cy + 8, cx + 12, cy - 8, 4, 0xFFFFFFFFu);
-}
-
-void ResetMark(Canvas& c, int cx, int cy)
-{
-    c.Ellipse(cx, cy, 11, 11, 0xFFFFFFFFu);
-    c.Ellipse(cx, cy, 7, 7, 0xFF804030u);
-}
-
-void StartMark(Canvas& c, int cx, int cy)
-{
-    for (int i = 0; i < 16; ++i) c.Rect(cx - 8 + i, cy - 8 + i / 2, 1, 16 - i, 0xFFFFFFFFu);
-}
-
-void BackMark(Canvas& c, int cx, int cy)
-{
-    for (int i = 0; i < 16; ++i) c.Rect(cx + 8 - i, cy - 8 + i / 2, 1, 16 - i, 0xFFFFFFFFu);
 }
 
 SF::Button SheetButton(const std::string& name, int column)
@@ -69,22 +49,24 @@ SAMPLE_STEP(55, "opening and name entry screens")
     const auto res = game.ResourceFolder();
     auto write = [&](const std::string& relative, const std::string& bytes) { game.WriteFile(res / relative, bytes); };
 
-    // The fiction notice: a dark page with a framed block of "text lines" in the middle.
+    // The fiction notice: a dark page with a framed block of text in the middle.
     Canvas notice(1024, 576, 0xFF000000u);
     notice.Gradient(0, 0, 1024, 576, 0xFF080810u, 0xFF181828u);
     notice.Rect(212, 188, 600, 200, 0xFF9090A8u);
     notice.Rect(214, 190, 596, 196, 0xFF101018u);
-    const int lineWidths[5] = {520, 560, 480, 540, 300};
-    for (int line = 0; line < 5; ++line) notice.Rect(252, 218 + 32 * line, lineWidths[line], 10, 0xFFD8D8E8u);
+    const char* lines[3] = {"この物語はフィクションです。", "登場する人物・団体・名称などは架空のものであり、",
+                            "実在のものとは関係ありません。"};
+    for (int line = 0; line < 3; ++line)
+        Sample::PaintLabel(notice, 232, 222 + 44 * line, 560, 36, lines[line], {22, 0xFFD8D8E8u, 0x00000000u});
     write("Texture/UI/fiction.png", notice.Png());
 
     // Name entry: ok, reset, start and back, under the field of the backdrop (made with the text
     // windows) that the text entry draws its frame from.
     Canvas buttons(4 * NameButtonW, 4 * NameButtonH);
-    NameButton(buttons, 0, 0xFF306090u, OkMark);
-    NameButton(buttons, 1, 0xFF806040u, ResetMark);
-    NameButton(buttons, 2, 0xFF308050u, StartMark);
-    NameButton(buttons, 3, 0xFF505070u, BackMark);
+    NameButton(buttons, 0, 0xFF306090u, "決定");
+    NameButton(buttons, 1, 0xFF806040u, "消去");
+    NameButton(buttons, 2, 0xFF308050u, "はじめる");
+    NameButton(buttons, 3, 0xFF505070u, "戻る");
     write("Texture/UI/nameentry_buttons.png", buttons.Png());
     const char* names[4] = {"nameentry_ok", "nameentry_reset", "nameentry_entry", "!_back"};
     const char* files[4] = {"nameentry_ok", "nameentry_reset", "nameentry_entry", "nameentry_back"};

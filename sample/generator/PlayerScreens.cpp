@@ -1,15 +1,20 @@
 // The sample game's player screens: the configuration screen (ten option rows with their labels,
-// twelve voice switches, three seven-step volume rows, reset and back), the backlog (its list
-// frame, arrows and scroll bar, the row layout with face icons, voice, return and monologue
-// buttons, and the window that shows a monologue), the save and load screen (page buttons, slot
-// frames, the digit sheet and the load look) and the quick-load list (rows with two digit strips).
+// a voice switch per character of the voice list, three seven-step volume rows, reset, title,
+// quit and back), the backlog (its list frame, arrows and scroll bar, the row layout with face
+// icons, voice, return and monologue buttons, and the window that shows a monologue), the save and
+// load screen (page buttons, slot frames, the digit sheet and the load look) and the quick-load
+// list (rows with two digit strips).
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Canvas.h"
 #include "Generator.h"
+#include "Labels.h"
 #include "ObjectFileWriter.h"
+#include "SampleCharacters.h"
 
 namespace {
 
@@ -37,26 +42,7 @@ SF::Button Column(const std::string& name, const std::string& image, int x, int 
     return SF::Button{name, image, "SE_click", {x, 0, w, h}, {x, h, w, h}, {x, 2 * h, w, h}, {x, 3 * h, w, h}};
 }
 
-// Marks: dots for the index groups, a circle for "on", a cross for "off", bars for labels.
-template <int Dots>
-void DotsMark(Canvas& c, int x, int y, int w, int h)
-{
-    for (int k = 0; k < Dots; ++k) c.Ellipse(x + w / 2.0 + (k - (Dots - 1) / 2.0) * 10, y + h / 2.0, 3, 3, 0xFFFFFFFFu);
-}
-void OnMark(Canvas& c, int x, int y, int w, int h)
-{
-    c.Ellipse(x + w / 2.0, y + h / 2.0, 8, 8, 0xFFFFFFFFu);
-    c.Ellipse(x + w / 2.0, y + h / 2.0, 5, 5, 0xFF306040u);
-}
-void OffMark(Canvas& c, int x, int y, int w, int h)
-{
-    c.Line(x + w / 2.0 - 6, y + h / 2.0 - 6, x + w / 2.0 + 6, y + h / 2.0 + 6, 3, 0xFFFFFFFFu);
-    c.Line(x + w / 2.0 - 6, y + h / 2.0 + 6, x + w / 2.0 + 6, y + h / 2.0 - 6, 3, 0xFFFFFFFFu);
-}
-void LabelMark(Canvas& c, int x, int y, int w, int h)
-{
-    c.Rect(x + 12, y + h / 2 - 3, w - 60, 6, 0xC0FFFFFFu);
-}
+// Marks of the icon buttons: arrows, a speaker, a return arrow.
 void ArrowUp(Canvas& c, int x, int y, int w, int h)
 {
     for (int row = 0; row < 10; ++row) c.Rect(x + w / 2 - row, y + h / 2 - 5 + row, 2 * row + 1, 1, 0xFFFFFFFFu);
@@ -78,47 +64,87 @@ void ReturnMark(Canvas& c, int x, int y, int w, int h)
     for (int k = 0; k < 6; ++k) c.Rect(x + w / 2 - 12 + k, y + h / 2 + 4 - k, 1, 2 * k + 1, 0xFFFFFFFFu);
 }
 
-// Config sheet columns (each 4 looks high): option dots 1-4, on, off, volume step, character,
-// reset, back; then the labels in a second sheet.
+// Buttons with captions, each a column of one sheet four looks high; the sheet is as wide as its
+// columns together and as high as its highest button.
+struct Captioned {
+    std::string file, caption;
+    int w, h;
+    std::uint32_t body;
+    int size = 16;
+};
+
+void WriteCaptionSheet(Sample::Game& game, const std::string& image, const std::vector<Captioned>& buttons)
+{
+    int width = 0, height = 0;
+    for (const Captioned& b : buttons) width += b.w, height = std::max(height, b.h);
+    Canvas sheet(width, 4 * height);
+    int x = 0;
+    for (const Captioned& b : buttons) {
+        Looks(sheet, x, b.w, b.h, b.body, nullptr);
+        const std::uint32_t letters[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFF0B0u, 0xFFC8C8C8u};
+        for (int look = 0; look < 4; ++look)
+            Sample::PaintLabel(sheet, x + 3, look * b.h + 1, b.w - 6, b.h - 2, b.caption, {b.size, letters[look], 0xC0101020u});
+        game.WriteFile(game.ResourceFolder() / "Object" / "UI" / (b.file + ".qvobj"),
+                       SF::ObjectFile(Column(b.file, image, x, b.w, b.h)));
+        x += b.w;
+    }
+    game.WriteFile(game.ResourceFolder() / "Texture" / "UI" / image, sheet.Png());
+}
+
+// Config: option buttons of 64 x 28 with their choice's name, the item labels 200 x 28, the
+// volume steps 28 x 28, the wide buttons 120 x 36.
 constexpr int OptionW = 64, OptionH = 28, StepW = 28, LabelW = 200, WideW = 120, WideH = 36;
+
+// The characters of the sample's voice list (the shipped save database's rows, in order).
+const char* const VoiceCharacters[] = {"紗夜", "灯", "モブ", "その他"};
 
 void WriteConfigScreen(Sample::Game& game)
 {
     const auto res = game.ResourceFolder();
     auto write = [&](const std::string& relative, const std::string& bytes) { game.WriteFile(res / relative, bytes); };
 
-    Canvas parts(6 * OptionW + StepW + 2 * WideW, 4 * WideH);
-    Looks(parts, 0 * OptionW, OptionW, OptionH, 0xFF3A5A8Au, &DotsMark<1>);
-    Looks(parts, 1 * OptionW, OptionW, OptionH, 0xFF3A5A8Au, &DotsMark<2>);
-    Looks(parts, 2 * OptionW, OptionW, OptionH, 0xFF3A5A8Au, &DotsMark<3>);
-    Looks(parts, 3 * OptionW, OptionW, OptionH, 0xFF3A5A8Au, &DotsMark<4>);
-    Looks(parts, 4 * OptionW, OptionW, OptionH, 0xFF3A7A50u, &OnMark);
-    Looks(parts, 5 * OptionW, OptionW, OptionH, 0xFF8A4040u, &OffMark);
-    Looks(parts, 6 * OptionW, StepW, StepW, 0xFFC08030u, nullptr);
-    Looks(parts, 6 * OptionW + StepW, WideW, WideH, 0xFF806040u, nullptr);
-    Looks(parts, 6 * OptionW + StepW + WideW, WideW, WideH, 0xFF505070u, &ArrowUp);
-    write("Texture/UI/config_buttons.png", parts.Png());
-    const char* optionFiles[6] = {"config_dot1", "config_dot2", "config_dot3", "config_dot4", "config_on", "config_off"};
-    for (int i = 0; i < 6; ++i)
-        write(std::string("Object/UI/") + optionFiles[i] + ".qvobj",
-              SF::ObjectFile(Column(optionFiles[i], "config_buttons.png", i * OptionW, OptionW, OptionH)));
-    write("Object/UI/config_volume_step.qvobj",
-          SF::ObjectFile(Column("config_volume_step", "config_buttons.png", 6 * OptionW, StepW, StepW)));
-    write("Object/UI/config_wide.qvobj",
-          SF::ObjectFile(Column("config_wide", "config_buttons.png", 6 * OptionW + StepW, WideW, WideH)));
-    write("Object/UI/config_return.qvobj",
-          SF::ObjectFile(Column("config_return", "config_buttons.png", 6 * OptionW + StepW + WideW, WideW, WideH)));
+    constexpr std::uint32_t Choice = 0xFF3A5A8Au, On = 0xFF3A7A50u, Off = 0xFF8A4040u;
+    WriteCaptionSheet(game, "config_buttons.png",
+                      {{"config_instant", "瞬間", OptionW, OptionH, Choice},
+                       {"config_fast", "速い", OptionW, OptionH, Choice},
+                       {"config_normal", "普通", OptionW, OptionH, Choice},
+                       {"config_slow", "遅い", OptionW, OptionH, Choice},
+                       {"config_read", "既読", OptionW, OptionH, Choice},
+                       {"config_all", "全て", OptionW, OptionH, Choice},
+                       {"config_on", "ON", OptionW, OptionH, On},
+                       {"config_off", "OFF", OptionW, OptionH, Off},
+                       {"config_volume_step", "", StepW, StepW, 0xFFC08030u},
+                       {"config_wide", "初期設定に戻す", WideW, WideH, 0xFF806040u, 15},
+                       {"config_return", "戻る", WideW, WideH, 0xFF505070u, 18},
+                       {"config_title", "タイトルへ", WideW, WideH, 0xFF505070u, 18},
+                       {"config_quit", "ゲーム終了", WideW, WideH, 0xFF704050u, 18}});
+    std::vector<Captioned> characters;
+    for (std::size_t i = 0; i < std::size(VoiceCharacters); ++i)
+        characters.push_back({"config_chara_" + std::to_string(i + 1), VoiceCharacters[i], 80, OptionH, 0xFF5A4A7Au});
+    WriteCaptionSheet(game, "config_characters.png", characters);
 
-    Canvas labels(LabelW, 4 * OptionH);
-    Looks(labels, 0, LabelW, OptionH, 0xFF283850u, &LabelMark);
-    write("Texture/UI/config_labels.png", labels.Png());
-    write("Object/UI/config_label.qvobj", SF::ObjectFile(Column("config_label", "config_labels.png", 0, LabelW, OptionH)));
+    // Item labels: each its own column, as each shows its own name.
+    const char* labelNames[12] = {"config_message speed",  "config_auto mode speed", "config_skip mode",
+                                  "config_jump mode",      "config_stop at choice",  "config_full screen",
+                                  "config_heroine face",   "config_cursor auto move", "config_design cursor",
+                                  "config_screen fade",    "config_voicebase",       "config_volumebase"};
+    const char* labelCaptions[12] = {"文字の表示速度", "オートの速度",   "スキップ",         "ジャンプ",
+                                     "選択肢で止める", "フルスクリーン", "主人公の顔を表示", "カーソル自動移動",
+                                     "デザインカーソル", "画面フェード", "ボイス",           "音量"};
+    std::vector<Captioned> labels;
+    for (int i = 0; i < 12; ++i)
+        labels.push_back({"config_label_" + std::to_string(i + 1), labelCaptions[i], LabelW, OptionH, 0xFF283850u, 16});
+    WriteCaptionSheet(game, "config_labels.png", labels);
 
+    // The backdrop: three panels, and the names of the volume rows.
     Canvas screen(1024, 576, 0xFF000000u);
     screen.Gradient(0, 0, 1024, 576, 0xFF18283Cu, 0xFF36506Cu);
     screen.Rect(24, 30, 520, 392, 0x30FFFFFFu);
     screen.Rect(556, 30, 444, 420, 0x30FFFFFFu);
-    screen.Rect(24, 440, 520, 128, 0x30FFFFFFu);
+    screen.Rect(24, 440, 600, 128, 0x30FFFFFFu);
+    const char* rows[3] = {"BGM", "効果音", "ボイス"};
+    for (int r = 0; r < 3; ++r)
+        Sample::PaintLabelLeft(screen, 244, 448 + 38 * r, 80, OptionH, rows[r], {16, 0xFFE8F0FFu, 0xC0000000u});
     write("Texture/UI/config_screen.png", screen.Png());
     Canvas marker(8, 8);
     write("Texture/UI/player_marker.png", marker.Png());
@@ -129,10 +155,6 @@ void WriteConfigScreen(Sample::Game& game)
         return FileItem(x, y, "button", file + ".qvobj#" + name);
     };
     std::vector<SF::LayoutItem> items = {BoardItem(0, 0, "config_bg", "config_screen.png", {0, 0, 1024, 576})};
-    const char* labelNames[10] = {"config_message speed", "config_auto mode speed", "config_skip mode",
-                                  "config_jump mode",     "config_stop at choice",  "config_full screen",
-                                  "config_heroine face",  "config_cursor auto move", "config_design cursor",
-                                  "config_screen fade"};
     const std::vector<std::vector<std::string>> groups = {
         {"config_message_all", "config_message_fast", "config_message_normal", "config_message_slow"},
         {"config_auto_fast", "config_auto_normal", "config_auto_slow"},
@@ -144,31 +166,36 @@ void WriteConfigScreen(Sample::Game& game)
         {"config_on_cursor", "config_off_cursor"},
         {"config_on_design", "config_off_design"},
         {"config_on_screen", "config_off_screen"}};
+    const std::vector<std::vector<std::string>> files = {{"config_instant", "config_fast", "config_normal", "config_slow"},
+                                                         {"config_fast", "config_normal", "config_slow"},
+                                                         {"config_read", "config_all"}};
     for (int row = 0; row < 10; ++row) {
         const int y = 40 + 38 * row;
-        items.push_back(button(32, y, "config_label", labelNames[row]));
+        items.push_back(button(32, y, "config_label_" + std::to_string(row + 1), labelNames[row]));
         for (std::size_t i = 0; i < groups[row].size(); ++i) {
-            const std::string file = row < 3 ? "config_dot" + std::to_string(i + 1) : (i == 0 ? "config_on" : "config_off");
+            const std::string file = row < 3 ? files[row][i] : (i == 0 ? "config_on" : "config_off");
             items.push_back(button(244 + 72 * static_cast<int>(i), y, file, groups[row][i]));
         }
     }
-    // Voices: a label, then per character its button (which toggles the switch), on and off.
-    items.push_back(button(564, 36, "config_label", "config_voicebase"));
-    for (int i = 1; i <= 12; ++i) {
-        const int y = 70 + 31 * (i - 1);
+    // Voices: a label, then per character of the voice list its name (which toggles the switch),
+    // on and off.
+    items.push_back(button(564, 36, "config_label_11", labelNames[10]));
+    for (std::size_t i = 1; i <= std::size(VoiceCharacters); ++i) {
+        const int y = 70 + 36 * static_cast<int>(i - 1);
         const std::string two = (i < 10 ? "0" : "") + std::to_string(i);
-        items.push_back(button(572, y, "config_dot1", "config_chara" + two));
-        items.push_back(button(660, y, "config_on", "config_voice_on" + std::to_string(i)));
-        items.push_back(button(732, y, "config_off", "config_voice_off" + std::to_string(i)));
+        items.push_back(button(572, y, "config_chara_" + std::to_string(i), "config_chara" + two));
+        items.push_back(button(664, y, "config_on", "config_voice_on" + std::to_string(i)));
+        items.push_back(button(736, y, "config_off", "config_voice_off" + std::to_string(i)));
     }
-    items.push_back(button(32, 448, "config_label", "config_volumebase"));
+    items.push_back(button(32, 448, "config_label_12", labelNames[11]));
     const char* sliders[3] = {"config_BGM_", "config_SE_", "config_VOICE_"};
     for (int s = 0; s < 3; ++s)
         for (int step = 1; step <= 7; ++step)
-            items.push_back(button(244 + 36 * (step - 1), 448 + 38 * s, "config_volume_step",
-                                   sliders[s] + std::to_string(step)));
-    items.push_back(button(600, 480, "config_wide", "config_reset"));
-    items.push_back(button(860, 520, "config_return", "!_back"));
+            items.push_back(button(330 + 36 * (step - 1), 448 + 38 * s, "config_volume_step", sliders[s] + std::to_string(step)));
+    items.push_back(button(652, 470, "config_wide", "config_reset"));
+    items.push_back(button(652, 520, "config_title", "!_title"));
+    items.push_back(button(780, 520, "config_quit", "!_quit"));
+    items.push_back(button(896, 520, "config_return", "!_back"));
     items.push_back(BoardItem(564, 8, "textbox", "player_marker.png", {0, 0, 8, 8}));
     write("Layout/Config.qvlay", SF::LayoutFile(items));
 }
@@ -194,8 +221,9 @@ void WriteBacklogScreen(Sample::Game& game)
     for (int k = 0; k < 12; ++k) row.Ellipse(20 + 24 * k, RowH + 12, 4, 4, 0xFFFFF0C0u);
     write("Texture/UI/history_row.png", row.Png());
 
+    // The face icons in the girls' own colours: the heroine, 紗夜, 灯.
     Canvas faces(3 * FaceCell, FaceCell);
-    const std::uint32_t hair[3] = {0xFF6A4030u, 0xFF303050u, 0xFFE08AA8u};
+    const std::uint32_t hair[3] = {Sample::HeroineHair, Sample::SayoPalette.hair, Sample::AkariPalette.hair};
     for (int k = 0; k < 3; ++k) {
         const double cx = k * FaceCell + FaceCell / 2.0;
         faces.Rect(k * FaceCell, 0, FaceCell, FaceCell, 0xFF203040u);
@@ -212,7 +240,10 @@ void WriteBacklogScreen(Sample::Game& game)
     Looks(buttons, SmallW, SmallW, SmallH, 0xFF6A5A3Au, &ReturnMark);
     Looks(buttons, 2 * SmallW, SmallW, SmallH, 0xFF405070u, &ArrowUp);
     Looks(buttons, 3 * SmallW, SmallW, SmallH, 0xFF405070u, &ArrowDown);
-    Looks(buttons, 4 * SmallW, MonologueW, SmallH, 0xFF504070u, &LabelMark);
+    Looks(buttons, 4 * SmallW, MonologueW, SmallH, 0xFF504070u, nullptr);
+    for (int look = 0; look < 4; ++look)
+        Sample::PaintLabel(buttons, 4 * SmallW + 4, look * SmallH + 2, MonologueW - 8, SmallH - 4, "モノローグを読む",
+                           {16, look == 3 ? 0xFFC8C8C8u : 0xFFFFFFFFu, 0xC0101020u});
     write("Texture/UI/history_buttons.png", buttons.Png());
     const std::pair<const char*, int> files[] = {{"history_voice", 0}, {"history_return", 1}, {"history_up", 2},
                                                  {"history_down", 3}};
@@ -238,6 +269,7 @@ void WriteBacklogScreen(Sample::Game& game)
     list.push_back(FileItem(944, 428, "button", "history_down.qvobj#history_down"));
     list.push_back(FileItem(944, 464, "button", "history_down.qvobj#history_downdown"));
     list.push_back(FileItem(960, 100, "scrollbar", "history_scroll.qvobj"));
+    list.push_back(FileItem(732, 536, "button", "config_title.qvobj#!_title"));
     list.push_back(FileItem(860, 536, "button", "config_return.qvobj#!_back"));
     write("Layout/History.qvlay", SF::LayoutFile(list));
 
@@ -340,6 +372,7 @@ void WriteSaveScreen(Sample::Game& game)
     for (int i = 0; i < 10; ++i)
         items.push_back(BoardItem(32 + 488 * (i % 2), 64 + 102 * (i / 2), "save_box" + std::to_string(i + 1) + "_pos",
                                   "player_marker.png", {0, 0, 8, 8}));
+    items.push_back(FileItem(16, 8, "button", "config_title.qvobj#!_title"));
     items.push_back(FileItem(880, 8, "button", "config_return.qvobj#!_back"));
     write("Layout/Save.qvlay", SF::LayoutFile(items));
 
@@ -397,6 +430,7 @@ void WriteQuickLoadScreen(Sample::Game& game)
     items.push_back(FileItem(912, 416, "button", "history_down.qvobj#qload_down"));
     items.push_back(FileItem(912, 452, "button", "history_down.qvobj#qload_downdown"));
     items.push_back(FileItem(928, 130, "scrollbar", "qload_scroll.qvobj"));
+    items.push_back(FileItem(728, 520, "button", "config_title.qvobj#!_title"));
     items.push_back(FileItem(860, 520, "button", "config_return.qvobj#!_back"));
     write("Object/UI/qload_scroll.qvobj",
           SF::ObjectFile(SF::Scrollbar{"qload_scroll", "scrollbar.png", 1, 0, 240, {0, 0, 16, 280}, {16, 0, 16, 40},

@@ -37,7 +37,7 @@ Setting::TextBoxSetting::TextBox Box(const char* type, const char* layout, int s
     box.object = layout;
     box.isSlide = slide;
     box.iconFile = icon;
-    box.iconPosition = Point(940, 530);
+    box.iconPosition = Point(984, 520);
     return box;
 }
 
@@ -62,7 +62,8 @@ Setting::Settings SampleSettings(int pack)
     sys.cursorArrow = "cursor_arrow.png";
     sys.cursorHand = "cursor_hand.png";
     sys.cursorIBeam = "cursor_ibeam.png";
-    sys.alreadyReadTextDelimiter = "page,wait";
+    // Pages begin at a speaker line or at a monologue tag: both are marked read.
+    sys.alreadyReadTextDelimiter = "page,wait,monologue";
     sys.startSceneName = "LogoScene";
     sys.startScriptFile = "start";
     sys.pack = pack;
@@ -136,11 +137,12 @@ Setting::Settings SampleSettings(int pack)
     s.bgm.bgm = {bgm("BGM06", 0, 0), bgm("BGM16", 0, 0), bgm("BGM_ending", 0, 441000)};
 
     s.textBox.textBox = {
-        Box("dialogue", "TextBoxDialogue", 1, "TextBoxIcon", Point(180, 440), Point(160, 400)),
-        Box("monologue", "TextBoxMonologue", 0, "TextBoxIcon", Point(180, 440), Point(160, 400)),
+        // The text under the name plate of the window's frame, the name on the plate.
+        Box("dialogue", "TextBoxDialogue", 1, "TextBoxIcon", Point(180, 462), Point(166, 427)),
+        Box("monologue", "TextBoxMonologue", 0, "TextBoxIcon", Point(180, 462), Point(166, 427)),
         Box("history", "HistoryBox", 0, "", Point(120, 80), Point(60, 80)),
-        Box("memory_dialogue", "TextBoxMemory", 1, "", Point(180, 440), Point(160, 400)),
-        Box("memory_monologue", "TextBoxMemory", 0, "", Point(180, 440), Point(160, 400)),
+        Box("memory_dialogue", "TextBoxMemory", 1, "", Point(180, 462), Point(166, 427)),
+        Box("memory_monologue", "TextBoxMemory", 0, "", Point(180, 462), Point(166, 427)),
     };
 
     auto& place = s.place;

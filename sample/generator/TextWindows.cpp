@@ -7,6 +7,7 @@
 
 #include "Canvas.h"
 #include "Generator.h"
+#include "Labels.h"
 #include "ObjectFileWriter.h"
 
 namespace {
@@ -32,27 +33,18 @@ void Panel(Canvas& c, int x, int y, int w, int h, std::uint32_t body, std::uint3
     c.Rect(x + 2, y + 2, w - 4, 2, 0x40FFFFFFu);
 }
 
-// Four looks of a button in one column: normal, hover, pressed, disabled.
-void ButtonLooks(Canvas& c, int x, int w, int h, std::uint32_t body, void (*mark)(Canvas&, double, double))
+// Four looks of a button in one column: normal, hover, pressed, disabled; each with the
+// button's caption when it has one.
+void ButtonLooks(Canvas& c, int x, int w, int h, std::uint32_t body, const char* caption)
 {
     const std::uint32_t frames[4] = {0xFFA0B0D0u, 0xFFFFFFFFu, 0xFFFFD040u, 0xFF606060u};
     const std::uint32_t bodies[4] = {body, body | 0x00202020u, body & 0xFFC0C0C0u, 0xC0707070u};
     for (int look = 0; look < 4; ++look) {
         Panel(c, x, look * h, w, h, bodies[look], frames[look]);
-        if (mark) mark(c, x + w / 2.0, look * h + h / 2.0);
+        if (caption != nullptr)
+            Sample::PaintLabel(c, x + 4, look * h + 2, w - 8, h - 4, caption,
+                               {22, look == 3 ? 0xFFD0D0D0u : 0xFFFFFFFFu, 0xC0101020u});
     }
-}
-
-void YesMark(Canvas& c, double cx, double cy)
-{
-    c.Ellipse(cx, cy, 11, 11, 0xFFFFFFFFu);
-    c.Ellipse(cx, cy, 7, 7, 0xFF306040u);
-}
-
-void NoMark(Canvas& c, double cx, double cy)
-{
-    c.Line(cx - 9, cy - 9, cx + 9, cy + 9, 4, 0xFFFFFFFFu);
-    c.Line(cx - 9, cy + 9, cx + 9, cy - 9, 4, 0xFFFFFFFFu);
 }
 
 SF::Button ButtonAt(const std::string& name, const std::string& image, int x, int w, int h, const std::string& sound)
@@ -90,11 +82,11 @@ SAMPLE_STEP(50, "text windows")
         write("Layout/ADV_select" + std::to_string(count) + ".qvlay", SF::LayoutFile(anchors));
     }
 
-    // Confirmation dialog: the panel, then "adv_yes" (a circle) and "adv_no" (a cross).
+    // Confirmation dialog: the panel, then "adv_yes" and "adv_no".
     Canvas dialog(DialogW + 2 * AnswerW, DialogH);
     Panel(dialog, 0, 0, DialogW, DialogH, 0xE0182038u, 0xFFC0D0F0u);
-    ButtonLooks(dialog, DialogW, AnswerW, AnswerH, 0xFF3A7050u, &YesMark);
-    ButtonLooks(dialog, DialogW + AnswerW, AnswerW, AnswerH, 0xFF804040u, &NoMark);
+    ButtonLooks(dialog, DialogW, AnswerW, AnswerH, 0xFF3A7050u, "はい");
+    ButtonLooks(dialog, DialogW + AnswerW, AnswerW, AnswerH, 0xFF804040u, "いいえ");
     write("Texture/UI/dialog.png", dialog.Png());
     write("Object/UI/adv_yes.qvobj", SF::ObjectFile(ButtonAt("adv_yes", "dialog.png", DialogW, AnswerW, AnswerH,
                                                              "SE_click")));

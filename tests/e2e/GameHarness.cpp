@@ -314,6 +314,19 @@ Picture GameHarness::Screen() const
     return picture;
 }
 
+void GameHarness::SaveScreenForViewing(const std::string& name) const
+{
+    const char* folder = std::getenv("ZANDREL_E2E_SHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    const Picture picture = Screen();
+    std::string bytes;
+    if (picture.pixels.empty() ||
+        !Platform::Image::EncodePng(picture.pixels.data(), picture.width, picture.height, picture.width * 4, false, &bytes))
+        return;
+    std::filesystem::create_directories(folder);
+    std::ofstream(std::filesystem::path(folder) / (name + ".png"), std::ios::binary) << bytes;
+}
+
 Scenes::ScenarioScene* CurrentStory()
 {
     const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();

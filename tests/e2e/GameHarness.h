@@ -126,6 +126,9 @@ public:
     bool LogContains(const std::string& text) const;
     // The game picture of the last frame drawn.
     Picture Screen() const;
+    // Writes the last frame as "<name>.png" into the folder ZANDREL_E2E_SHOTS names, for a person
+    // to look at; nothing without that variable.
+    void SaveScreenForViewing(const std::string& name) const;
 
     // The named button of the open dialog, else of the current screen's layout, else of the
     // story's current message window or its shown event-picture button layout.

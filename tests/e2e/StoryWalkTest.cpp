@@ -101,8 +101,7 @@ TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
     ASSERT_TRUE(IO::SaveManager::GetInstance()->Load(*Story(), slot));
     ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
     game.PressKey(E2e::Key::Enter);
-    // The saved page again from its speaker's voice: the line the choice left above it is not
-    // part of the page.
+    // The saved page again from its speaker's voice.
     const std::string restored = Story()->CurrentTextBox()->body.text;
     ASSERT_FALSE(restored.empty());
     EXPECT_EQ(savedPage.substr(savedPage.size() - std::min(savedPage.size(), restored.size())), restored)

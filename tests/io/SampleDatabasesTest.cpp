@@ -43,7 +43,7 @@ TEST_P(SampleDatabasesTest, ShippedDatabasesOpenAndHoldTheirRows)
     EXPECT_EQ(system.Size(), 82u);
     Variable::VariableManager play;
     play.Initialize(db.GetGameDb());
-    EXPECT_EQ(play.Size(), 12u) << "four of the story, eight affection values";
+    EXPECT_EQ(play.Size(), 10u) << "two of the story, eight affection values (the story raises two of them)";
     GameData::TipsManager tips;
     tips.Load(db.GetGameDb());
     EXPECT_EQ(tips.Size(), 27u);

@@ -167,8 +167,10 @@ TEST_F(Stage, SampleStageComposesOnTheScreenTarget)
     const std::uint32_t under = Over(PictureAt(kaedeSheet, 90 + 34, 60 + 30), brow, 255);
     ExpectClose(screen(kx + 90 + 34, ky + 60 + 30), Over(under, PictureAt(night, kx + 124, ky + 90), 96), "face");
 
-    // The first window button, above the event picture, in its normal look.
-    ExpectClose(screen(380 + 30, 548 + 11), PictureAt(buttons, 30, 11), "button");
+    // The save button (the sheet's first), above the event picture, in its normal look.
+    const Objects::Object* save = layout->FindChild("tbD_SAVE");
+    ASSERT_NE(save, nullptr);
+    ExpectClose(screen(static_cast<int>(save->x) + 6, static_cast<int>(save->y) + 11), PictureAt(buttons, 6, 11), "button");
 }
 
 // With the setting "pack" on, object, layout and frame files come from the sample's archives only.

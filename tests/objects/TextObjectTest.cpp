@@ -426,7 +426,7 @@ TEST_F(TipsBoxTest, OpensOnTheNextUpdateShowsTheTermAndMarksItSeen)
     EXPECT_EQ(box.tipsState, 1);
     EXPECT_EQ(box.titleText.text, "月詠町");
     EXPECT_EQ(box.titleText.letters.size(), 3u);
-    EXPECT_EQ(box.explainText.text, "物語の舞台となる海辺の小さな町。");
+    EXPECT_EQ(box.explainText.text, "物語の舞台となる<br>海辺の小さな町。");
     EXPECT_EQ(variables.GetValue("用語_月詠町"), 1);
     Recording().draws.clear();
     box.Draw();

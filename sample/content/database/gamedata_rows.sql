@@ -7,17 +7,19 @@ INSERT INTO systemvariable (name, value) VALUES
   ('周回数', 0),
   ('周回数', 9);
 
+-- The affection the story raises: 紗夜's and 灯's, the status screen's first two gauges (the
+-- extras' rows name them again with the other six; the first row of a name wins).
 INSERT INTO playvariable (name, value) VALUES
-  ('好感度_紗夜', 0),
-  ('好感度_灯', 0),
+  ('HXRTesquil好感度', 0),
+  ('HXRPalvesh好感度', 0),
   ('ルート', 0),
   ('選択1', 0),
   ('ルート', 7);
 
 INSERT INTO tips (kanatype, kana, word, explain, variablename) VALUES
-  (0, 'あまのがわ', '天の川', '夜空を横切る星の帯。町の祭りの名にもなっている。', '用語_天の川'),
+  (0, 'あまのがわ', '天の川', '夜空を横切る星の帯。<br>町の祭りの名にもなっている。', '用語_天の川'),
   (1, 'かみさま', '神様', '丘の社に祀られた月の神。', '用語_神様'),
-  (7, 'つくよみちょう', '月詠町', '物語の舞台となる海辺の小さな町。', '用語_月詠町'),
+  (7, 'つくよみちょう', '月詠町', '物語の舞台となる<br>海辺の小さな町。', '用語_月詠町'),
   (7, 'つくよみちょう', '月詠町（重複）', 'この行は読まれない。', '用語_月詠町');
 
 INSERT INTO special_eventgraphic (thumbnail, event_name, type) VALUES
@@ -31,6 +33,7 @@ INSERT INTO special_subscenario_item (type, title, explanation, flag_name, scrip
   (0, '', '', 'achieve_first_choice', '', 0, 'achievement01'),
   (0, '', '', 'ED到達', '', 0, 'achievement02');
 
+-- The backlog's face icons: cells of Texture/UI/history_faces.png (the heroine, 紗夜, 灯).
 INSERT INTO history (name, u, v) VALUES
   ('__heroine__', 0, 0),
   ('紗夜', 96, 0),
