@@ -383,7 +383,9 @@ TEST_F(EffectCommandsTest, LastingEffectsAreKeptInTheirSlotAndStartAgainWhenItIs
     SQLite::Connection bare;
     ASSERT_TRUE(bare.Open(":memory:"));
     EXPECT_FALSE(Scenario::SaveEffectRows(bare, 1, scene->objects));
+    ClearLog();
     EXPECT_FALSE(Scenario::RestoreEffectRows(bare, 1, scene->objects));
+    EXPECT_EQ(NewLines(), std::vector<std::string>{"effect deserialize error(1)"});
 }
 
 TEST_F(EffectCommandsTest, ASlotBringsBackOnlyTheLastingEffectsAStoryRuns)
