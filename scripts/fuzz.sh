@@ -20,7 +20,7 @@ targets=() options=()
 for arg in "$@"; do
   case "$arg" in -*) options+=("$arg") ;; *) targets+=("$arg") ;; esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(Archive Frame Layout Markup Movie Object Png Settings Sound)
+[ ${#targets[@]} -gt 0 ] || targets=(Archive Frame GameData Layout LoadScreen Markup Movie Object Png SaveSlot Script Settings Sound)
 [ ${#options[@]} -gt 0 ] || options=(-runs=100000)
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANDREL_FUZZ=ON >/dev/null
@@ -33,7 +33,7 @@ seed_pattern() {
   case "$1" in
     Png) echo '*.png' ;; Sound) echo '*.ogg' ;; Object) echo '*.qvobj' ;; Layout) echo '*.qvlay' ;;
     Frame) echo '*.frm' ;; Archive) echo '*.kzp' ;; Movie) echo '*.dat' ;; Settings) echo 'Preference.xml' ;;
-    Markup) echo '*.qv' ;;
+    Markup|Script) echo '*.qv' ;;
   esac
 }
 

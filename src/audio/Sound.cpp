@@ -3,8 +3,6 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <cstring>
 
 #include "audio/VorbisSetup.h"
@@ -76,9 +74,10 @@ std::atomic<Sound::WorkerMode> workerMode{Sound::WorkerMode::Thread};
 // A stream whose setup would crash the decoder is refused before the decoder sees it.
 bool DiskFileIsSafe(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;  // the decoder reports the missing file itself
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read without a stream: a library stream throws on a name that opens but cannot be read (a
+    // folder), and nothing may escape a reader of outside content.
+    std::vector<std::uint8_t> bytes;
+    if (!IO::ReadDiskFile(path, bytes)) return false;
     return VorbisSetupsAreSafe(bytes.data(), bytes.size());
 }
 

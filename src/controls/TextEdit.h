@@ -15,6 +15,7 @@
 #include "objects/Text.h"
 #include "platform/graphics/Device.h"
 #include "platform/window/MessageFrame.h"
+#include "variable/PlayData.h"
 
 namespace Drawing {
 class TextureBoard;
@@ -27,7 +28,7 @@ inline constexpr std::array<std::string_view, 4> TextEditStrippedCharacters = {"
 
 class TextEdit : public Control, public Platform::IMessageListener {
 public:
-    static constexpr int MaxCharacters = 5;
+    static constexpr int MaxCharacters = Variable::PlayData::MaxNameCharacters;
 
     TextEdit();
     ~TextEdit() override;

@@ -228,7 +228,8 @@ std::shared_ptr<Texture> TextureBoardManager::CaptureScreenTexture(int withAlpha
 TextureBoard* TextureBoardManager::Keep(std::unique_ptr<TextureBoard> board, bool ok)
 {
     if (!ok) return nullptr;  // the board and its quad go; its texture loses this holder
-    boards.push_back(board.get());
+    board->listEntry_ = boards.insert(boards.end(), board.get());
+    board->listedBy_ = this;
     return board.release();
 }
 
@@ -309,7 +310,7 @@ TextureBoard* TextureBoardManager::CreateBoardFromImage(const std::string& path)
 void TextureBoardManager::ReleaseBoard(TextureBoard* board)
 {
     if (!board) return;
-    boards.remove(board);
+    if (board->listedBy_ == this) boards.erase(board->listEntry_);
     delete board;
 }
 

@@ -52,7 +52,12 @@ public:
     std::shared_ptr<Texture> texture;
 
 private:
+    friend class TextureBoardManager;
     void SetCoordinates(const float (&uv)[4][2]);
+
+    // Where the manager lists the board, so that releasing it takes constant time.
+    class TextureBoardManager* listedBy_ = nullptr;
+    std::list<TextureBoard*>::iterator listEntry_;
 };
 
 // Creates, lists and releases every board; boards share textures by source path or by device
@@ -80,7 +85,7 @@ public:
     TextureBoard* CloneBoard(const TextureBoard* board);
     TextureBoard* CreateBoardFromImage(const std::string& path);
 
-    // Unlists and deletes a board; null is ignored.
+    // Unlists and deletes a board (in constant time); null is ignored.
     void ReleaseBoard(TextureBoard* board);
 
     std::list<TextureBoard*> boards;

@@ -6,7 +6,9 @@
 
 #include "platform/fs/FileSystem.h"
 #include "platform/system/SystemFolders.h"
+#include "debug/DebugManager.h"
 #include "setting/SettingManager.h"
+#include "utility/ResourceName.h"
 
 namespace IO {
 namespace {
@@ -102,13 +104,45 @@ std::string FileManager::GetUserDataFolder() const
     return folder;
 }
 
+bool RefusesGamePath(const std::string& path)
+{
+    const FileManager* files = FileManager::GetInstance();
+    if (files == nullptr) return false;
+    const std::string& base = files->GetBaseFolder();
+    if (base.empty() || path.size() < base.size() || path.compare(0, base.size(), base) != 0) return false;
+    const std::string why = Utility::WhyNotAResourceName(std::string_view(path).substr(base.size()));
+    if (why.empty()) return false;
+    // The name as far as it can be shown on one line.
+    std::string shown = path.substr(0, 512);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    if (shown.size() < path.size()) shown += "...";
+    Debug::DebugManager::Log("file name refused: it " + why + "(" + shown + ")");
+    return true;
+}
+
 bool ReadDiskFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 {
+    if (RefusesGamePath(path)) {
+        bytes.clear();
+        return false;
+    }
     return Platform::Fs::ReadWholeFile(path, bytes);
 }
 
-bool ReadDiskFile(const std::string& path, std::string& bytes) { return Platform::Fs::ReadWholeFile(path, bytes); }
+bool ReadDiskFile(const std::string& path, std::string& bytes)
+{
+    if (RefusesGamePath(path)) {
+        bytes.clear();
+        return false;
+    }
+    return Platform::Fs::ReadWholeFile(path, bytes);
+}
 
-std::string ResolveDiskPath(const std::string& path) { return Platform::Fs::ResolveForRead(path); }
+std::string ResolveDiskPath(const std::string& path)
+{
+    return RefusesGamePath(path) ? std::string() : Platform::Fs::ResolveForRead(path);
+}
 
 }  // namespace IO

@@ -70,6 +70,13 @@ std::string ToWindowsPath(const std::string& posixPath);
 // The folder text with trailing backslashes removed and exactly one appended.
 std::string WithOneTrailingBackslash(std::string folder);
 
+// Whether a name under the game's folder is refused, with a log line naming it: the part after
+// the game's folder holds a control character, a ".." component or an empty component (an
+// absolute name joined to a folder), so it could mean a file outside the folder the engine joined
+// it to (see Utility::WhyNotAResourceName). Names outside the game's folder are not resources.
+// Every read here, of the archives and of scripts asks this first.
+bool RefusesGamePath(const std::string& path);
+
 // Reads a whole file from disk by its Windows-style name.
 bool ReadDiskFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 bool ReadDiskFile(const std::string& path, std::string& bytes);

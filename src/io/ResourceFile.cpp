@@ -30,6 +30,7 @@ ResourceOverrides Current()
 
 bool ReadArchive(const ResourceOverrides& overrides, const std::string& path, std::vector<std::uint8_t>& bytes)
 {
+    if (RefusesGamePath(path)) return false;
     if (overrides.readArchive) return overrides.readArchive(path, bytes);
     const PackedFileManager* archives = PackedFileManager::GetInstance();
     return archives != nullptr && archives->GetFile(path, bytes);

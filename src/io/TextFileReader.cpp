@@ -39,7 +39,7 @@ bool MemStdioFile::Open(const std::string& path)
     Close();
     const PackedFileManager* archives = PackedFileManager::GetInstance();
     std::vector<std::uint8_t> bytes;
-    if (archives == nullptr || !archives->GetFile(path, bytes)) return false;
+    if (archives == nullptr || RefusesGamePath(path) || !archives->GetFile(path, bytes)) return false;
     Attach(std::move(bytes));
     return true;
 }

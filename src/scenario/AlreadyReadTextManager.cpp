@@ -1,5 +1,7 @@
 #include "scenario/AlreadyReadTextManager.h"
 
+#include <set>
+
 #include "scenario/ElementParser.h"
 #include "scenario/ScenarioParser.h"
 #include "sqlite/Transaction.h"
@@ -100,10 +102,18 @@ void AlreadyReadTextManager::Load(SQLite::Connection& connection)
     auto statement = connection.Prepare("select scriptfile, scriptline, value from alreadyreaddata");
     if (!statement) return;
     std::string name;
+    // Scripts that could not be opened, tried once however many rows name them.
+    std::set<std::string> unreadable;
     while (statement->StepRow()) {
         if (!statement->ColumnText(0, name)) break;
         const std::int64_t line = statement->ColumnInt64(1);
         if (line < INT32_MIN || line > INT32_MAX) continue;
+        if (unreadable.count(name) != 0) continue;
+        LoadScript(name);
+        if (scripts_.count(name) == 0) {
+            unreadable.insert(name);
+            continue;
+        }
         SetReadFlag(name, static_cast<int>(line), statement->ColumnInt(2));
     }
 }

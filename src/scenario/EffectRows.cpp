@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "debug/DebugManager.h"
 #include "effects/EffectManager.h"
 
@@ -30,10 +32,26 @@ bool RestoreEffectRows(SQLite::Connection& db, int slot, Objects::ObjectManager&
     auto select = db.Prepare("SELECT position, classname, argument FROM effectdata WHERE playdata_id = ?");
     if (select == nullptr || !select->BindInt(1, slot)) return false;
     std::vector<Effects::SavedEffect> rows;
+    int refused = 0;
     int result = SQLITE_ROW;
-    while ((result = select->Step()) == SQLITE_ROW)
-        rows.push_back({select->ColumnText(0), select->ColumnText(1), select->ColumnText(2)});
+    while ((result = select->Step()) == SQLITE_ROW) {
+        // A save is outside input: only the effects a save writes (the lasting ones; never a
+        // transition, whose parts belong to a running script) come back, and no more of them than
+        // a story runs at once.
+        Effects::SavedEffect row{select->ColumnText(0), select->ColumnText(1), select->ColumnText(2)};
+        const bool lasting = std::find(Effects::LastingEffectNames.begin(), Effects::LastingEffectNames.end(),
+                                       row.className) != Effects::LastingEffectNames.end();
+        if (!lasting || rows.size() >= MaxRestoredEffects) {
+            ++refused;
+            continue;
+        }
+        rows.push_back(std::move(row));
+    }
     if (result != SQLITE_DONE) return false;
+    if (refused > 0) {
+        Debug::DebugManager::Log("effectdata: " + std::to_string(refused) + " effect rows of slot " + std::to_string(slot) +
+                                 " refused (no lasting effect, or more than " + std::to_string(MaxRestoredEffects) + ")");
+    }
     if (Effects::EffectManager* effects = Effects::EffectManager::GetInstance()) effects->RestoreEffects(rows, objects);
     return true;
 }

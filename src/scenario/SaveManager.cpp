@@ -13,6 +13,7 @@
 #include "scenario/ObjectArchive.h"
 #include "scenario/ScenarioConductor.h"
 #include "scenario/ScenarioScene.h"
+#include "scenario/SlotNames.h"
 #include "sqlite/Transaction.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
@@ -118,8 +119,17 @@ bool PlayDataSerializer::Serialize(SQLite::Connection& connection, int slot, Sce
     return unit.Finish(ok);
 }
 
+bool PlayDataSerializer::Restorable(SQLite::Connection& connection, int slot)
+{
+    const std::string why = Scenario::WhyNotRestorable(connection, slot);
+    if (why.empty()) return true;
+    Debug::DebugManager::Log(WithSlot("load refused: slot %d ", slot) + why + ".");
+    return false;
+}
+
 bool PlayDataSerializer::Deserialize(int slot, SQLite::Connection& connection, Scenario::IScenarioScene& scene)
 {
+    if (!Restorable(connection, slot)) return false;
     scene.ResetForLoad();
     if (Objects::ObjectManager* objects = scene.GetObjectManager()) objects->DeleteAllObjects();
     if (Scenario::ScenarioConductor* conductor = scene.GetConductor()) conductor->executor.Deserialize(connection, slot);
@@ -190,6 +200,8 @@ bool SaveManager::Load(Scenario::IScenarioScene& scene, int slot)
         Debug::DebugManager::Log(WithSlot("no playdata(%d)", slot));
         return false;
     }
+    // A slot that is refused leaves the sounds and the backlog as they are.
+    if (!PlayDataSerializer::Restorable(*db, slot)) return false;
     if (auto* sounds = Audio::SoundManager::GetInstance()) sounds->Clear();
     if (SQLite::Connection* history = HistoryDb()) DeleteBacklog(*history);
     return serializer.Deserialize(slot, *db, scene);

@@ -34,10 +34,15 @@ public:
     // The same with the quick-save range 100..200 bound to its two parameters.
     static bool ExecuteForQuickRange(const char* sql, SQLite::Connection& connection);
 
+    // Whether every file name the slot holds may be restored (Scenario::WhyNotRestorable); a
+    // refused slot is logged.
+    static bool Restorable(SQLite::Connection& connection, int slot);
+
     // Every table's rows of the slot from the scene's story, as one unit with the deletion of the
     // slot's old rows; false (and the old rows kept) when any step failed.
     bool Serialize(SQLite::Connection& connection, int slot, Scenario::IScenarioScene& scene);
-    // Restores the slot into the scene: the story stops where it is, the rows are read back in
+    // Restores the slot into the scene: a slot that is not Restorable is refused before the story
+    // is touched; otherwise the story stops where it is, the rows are read back in
     // their order and the story goes on at the stored page. False when the play data could not
     // be read or the story could not go on (its script is missing: it has left for the title, and
     // the screen that asked must not return to it).

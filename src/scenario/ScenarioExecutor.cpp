@@ -7,6 +7,7 @@
 #include "platform/system/Clock.h"
 #include "scenario/CommandManager.h"
 #include "scenario/ScenarioConductor.h"
+#include "scenario/ScenarioParser.h"
 #include "setting/SettingManager.h"
 #include "sqlite/Transaction.h"
 #include "variable/PlayData.h"
@@ -176,8 +177,17 @@ bool ScenarioExecutor::Deserialize(SQLite::Connection& connection, int slotId)
     }
     ClearWaitingCommands();
     while (statement->StepRow()) {
-        auto element = std::make_unique<Element>(statement->ColumnText(1), 0);
-        element->DeserializeAttributes(statement->ColumnText(2));
+        // A save is outside input: a row holds no more than a script could have delayed, a
+        // delayable tag whose attributes fit in one script line; anything else is refused.
+        const std::string tag = statement->ColumnText(1);
+        const std::string argument = statement->ColumnText(2);
+        if (!IsDelayableTag(Element(tag, 0)) || argument.size() > MaxScriptLineBytes) {
+            Debug::DebugManager::Log("waitingcommand: a delayed command was refused(" + std::to_string(slotId) + ", " +
+                                     tag.substr(0, 64) + ", " + std::to_string(argument.size()) + " bytes)");
+            continue;
+        }
+        auto element = std::make_unique<Element>(tag, 0);
+        element->DeserializeAttributes(argument);
         const std::int64_t delay = statement->ColumnInt64(0);
         AddWaitingCommand(std::move(element), delay < 0 ? 0u : static_cast<std::uint32_t>(delay));
     }

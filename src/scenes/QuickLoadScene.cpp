@@ -305,6 +305,8 @@ bool QuickLoadScene::LoadFromSlot(Scene* scene, int slot)
     IO::SaveManager* saves = IO::SaveManager::GetInstance();
     if (scene == nullptr || manager == nullptr || saves == nullptr) return false;
     // A slot the story cannot resume from would stop it half restored: it is refused first.
+    if (SQLite::Connection* saveDb = SaveDatabase(); saveDb != nullptr && !IO::PlayDataSerializer::Restorable(*saveDb, slot))
+        return false;
     if (const std::string why = WhyNotResumable(slot); !why.empty()) {
         Debug::DebugManager::Log("load failed: slot " + std::to_string(slot) + " " + why + ".\n");
         return false;

@@ -5,6 +5,7 @@
 #include "debug/DebugManager.h"
 #include "sqlite/PreparedStatement.h"
 #include "sqlite/Transaction.h"
+#include "utility/TextUtility.h"
 #include "variable/VariableTable.h"
 
 namespace Variable {
@@ -72,6 +73,15 @@ bool PlayData::Serialize(SQLite::Connection& connection, int slotId)
     return transaction.Finish(ok);
 }
 
+bool PlayData::CutToNameLength(std::string& name)
+{
+    std::size_t end = 0;
+    for (int i = 0; i < MaxNameCharacters && end < name.size(); ++i) Utility::NextCodePoint(name, end);
+    if (end >= name.size()) return false;
+    name.erase(end);
+    return true;
+}
+
 bool PlayData::Deserialize(SQLite::Connection& connection, int slotId)
 {
     auto stmt = connection.Prepare(WithSlot("SELECT * FROM playdata WHERE id = %d", slotId));
@@ -91,6 +101,10 @@ bool PlayData::Deserialize(SQLite::Connection& connection, int slotId)
     reserved7 = stmt->ColumnInt(6);
     stmt->ColumnText(7, familyname);
     stmt->ColumnText(8, givenname);
+    // A save is outside input: a name longer than the name entry takes would be laid out letter
+    // by letter wherever the story says it.
+    if (CutToNameLength(familyname) | CutToNameLength(givenname))
+        Debug::DebugManager::Log(WithSlot("playdata: a name longer than the name entry allows was cut(%d)", slotId));
     reserved10 = stmt->ColumnInt(9);
     reserved11 = stmt->ColumnInt(10);
     stmt->ColumnText(11, eventgraphic);

@@ -22,6 +22,9 @@ public:
 // Where the current play stands; one playdata row per save slot and backlog snapshot.
 class PlayData : public Utility::Singleton<PlayData> {
 public:
+    // The most characters the name entry takes for a name (a double-byte character counts as one).
+    static constexpr int MaxNameCharacters = 5;
+
     PlayData() = default;
     ~PlayData() override = default;
 
@@ -43,6 +46,9 @@ public:
     bool Serialize(SQLite::Connection& connection, int slotId);
     bool Deserialize(SQLite::Connection& connection, int slotId);
     bool Delete(SQLite::Connection& connection, int slotId);
+
+    // Cuts a name to MaxNameCharacters; true when it was longer.
+    static bool CutToNameLength(std::string& name);
 
     // Local time as "%04d%02d%02d%02d%02d" (year, month, day, hour, minute).
     static void Stamp(std::string& out);

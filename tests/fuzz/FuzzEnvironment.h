@@ -3,14 +3,28 @@
 // What the readers need around them, made once per process: the debug log, a file manager over
 // a private game folder, the settings, the drawing device on the recording adapter (no GPU) and
 // the board manager. Readers that take a path get the input through a file in that folder.
+//
+// The engine's managers are singletons, so one kind of environment lives at a time: asking for
+// another kind (the whole engine of FuzzEngine.h, when the replay tests run every target in one
+// process) ends the one before.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace Fuzz {
 
-// Makes the managers on first use; they live until the process ends.
+struct Environment {
+    virtual ~Environment() = default;
+};
+
+// The live environment of `kind`, made by `make` when another kind (or none) lives now; it stays
+// until another kind is asked for or the process ends.
+Environment& UseEnvironmentOf(const std::type_info& kind, std::unique_ptr<Environment> (*make)());
+
+// Makes the managers on first use.
 void UseEnvironment();
 
 // Writes the input to `relative` (with '/') under the game's Resource folder and returns the

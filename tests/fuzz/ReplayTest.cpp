@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FuzzTarget.h"
+#include "sqlite/Connection.h"
+#include "sqlite/PreparedStatement.h"
+
 
 namespace {
 
@@ -47,5 +53,34 @@ TEST_P(Replay, StoredInputsAreReadOrRefusedCleanly)
 
 INSTANTIATE_TEST_SUITE_P(Readers, Replay, ::testing::ValuesIn(Readers()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// Inputs too large to keep, made here: the shipped save database with a slot whose heroine has a
+// given name of 4 MiB, resumed at a page that says her name ("＠%name%", then the name in the
+// text), loaded through the save manager and through the load screen (from the title and over
+// a story).
+TEST(ReplayMade, AGivenNameOfFourMebibytesResumedWhereTheStorySaysIt)
+{
+    const std::filesystem::path shipped = std::filesystem::path(ZANDREL_BINARY_DIR) / "game" / "System" / "savedata.qved";
+    const std::filesystem::path made = std::filesystem::temp_directory_path() / ("zandrel-replay-" + std::to_string(getpid()) + ".qved");
+    std::filesystem::copy_file(shipped, made, std::filesystem::copy_options::overwrite_existing);
+    {
+        SQLite::Connection db;
+        ASSERT_TRUE(db.Open(made.string()));
+        auto insert = db.Prepare("INSERT INTO playdata VALUES (0, 0, 'grammar', 6, '202401010000', 0, 0, 'F', ?, 0, 0, '', 0, 0)");
+        ASSERT_TRUE(insert && insert->BindText(1, std::string(std::size_t{4} << 20, 'N')) && insert->StepDone());
+    }
+    std::ifstream in(made, std::ios::binary);
+    std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(made);
+    ASSERT_GT(file.size(), std::size_t{4} << 20);
+    for (const auto& [target, mode] : {std::pair<const char*, std::uint8_t>{"SaveSlot", 1}, {"LoadScreen", 1}, {"LoadScreen", 3}}) {
+        SCOPED_TRACE(std::string(target) + " " + std::to_string(mode));
+        const Fuzz::Body body = Fuzz::Find(target);
+        ASSERT_NE(body, nullptr);
+        std::vector<std::uint8_t> input = file;
+        input.insert(input.begin(), mode);
+        body(input.data(), input.size());
+    }
+}
 
 }  // namespace

@@ -386,4 +386,34 @@ TEST_F(EffectCommandsTest, LastingEffectsAreKeptInTheirSlotAndStartAgainWhenItIs
     EXPECT_FALSE(Scenario::RestoreEffectRows(bare, 1, scene->objects));
 }
 
+TEST_F(EffectCommandsTest, ASlotBringsBackOnlyTheLastingEffectsAStoryRuns)
+{
+    SQLite::Connection db;
+    ASSERT_TRUE(db.Open(":memory:"));
+    TestSupport::ApplySchema(db, "savedata", false);
+    Set({{"position", "背景下"}, {"object", "room.png"}});
+    // A transition's parts and a screen change belong to a running script, never to a save.
+    ASSERT_TRUE(db.Execute("INSERT INTO effectdata VALUES (5, '', '場面転換開始', '');"
+                           "INSERT INTO effectdata VALUES (5, '', '場面転換', '');"
+                           "INSERT INTO effectdata VALUES (5, '', '画面フラッシュ白', '');"));
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(db.Execute("INSERT INTO effectdata VALUES (5, '', '背景ランプ', 'room.png');"));
+    ClearLog();
+    ASSERT_TRUE(Scenario::RestoreEffectRows(db, 5, scene->objects));
+    std::size_t lamps = 0;
+    for (int layer = 0; layer < LayerCount; ++layer) {
+        for (Effects::Effect* e : OnLayer<Effects::Effect>(layer)) {
+            EXPECT_EQ(e->name, "背景ランプ");
+            ++lamps;
+        }
+    }
+    EXPECT_EQ(lamps, Scenario::MaxRestoredEffects);
+    EXPECT_EQ(Effects::EffectManager::GetInstance()->currentTransition, nullptr);
+    std::vector<std::string> refusals;
+    for (const std::string& line : NewLines())
+        if (line.rfind("effectdata:", 0) == 0) refusals.push_back(line);
+    EXPECT_EQ(refusals, std::vector<std::string>{
+                            "effectdata: 11 effect rows of slot 5 refused (no lasting effect, or more than 32)"});
+    scene->objects.DeleteAllObjects();
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ScriptFolder.h"
 #include "StoryFakes.h"
 #include "scenario/ScenarioConductor.h"
+#include "scenario/ScenarioParser.h"
 
 namespace {
 
@@ -141,6 +142,30 @@ TEST_F(ExecutorTest, DelayedCommandsGoThroughTheSaveDatabase)
     EXPECT_FALSE(executor_.Deserialize(db, 3));
     EXPECT_TRUE(log_.Contains("scenario executor deserialize error(3)"));
     EXPECT_EQ(executor_.Count(), 0) << "the list is left as it was (the set ran already)";
+}
+
+TEST_F(ExecutorTest, RestoresOnlyDelayedCommandsAScriptCouldHaveMade)
+{
+    SQLite::Connection db;
+    ASSERT_TRUE(db.Open(":memory:"));
+    TestSupport::ApplySchema(db, "savedata", false);
+    auto insert = db.Prepare("insert into waitingcommand values (2, ?, 100, ?, ?)");
+    const std::pair<std::string, std::string> rows[] = {
+        {"value", "[name=v],[value=+1],"},                          // never delayed by a script
+        {"se", "[name=" + std::string(Scenario::MaxScriptLineBytes, 'a') + "],"},  // longer than a line
+        {"", "[name=s1],"},
+        {"se", "[name=s1],"},
+    };
+    int order = 0;
+    for (const auto& [tag, argument] : rows) {
+        ASSERT_TRUE(insert->Reset() && insert->BindInt(1, order++) && insert->BindText(2, tag) &&
+                    insert->BindText(3, argument) && insert->StepDone());
+    }
+    ASSERT_TRUE(executor_.Deserialize(db, 2));
+    ASSERT_EQ(executor_.Count(), 1);
+    EXPECT_EQ(executor_.WaitingCommands().front().element->tag, "se");
+    EXPECT_TRUE(log_.Contains("waitingcommand: a delayed command was refused(2, value, 20 bytes)"));
+    EXPECT_TRUE(log_.Contains("waitingcommand: a delayed command was refused(2, se, 8200 bytes)"));
 }
 
 }  // namespace

@@ -117,6 +117,10 @@ TEST_F(FlowCommandsTest, ValueAndRandomChangeTheirVariable)
     variables->Set("v", 2147483647);
     Run(value, "value", {{"name", "v"}, {"value", "+1"}});
     EXPECT_EQ(variables->GetValue("v"), -2147483647 - 1) << "32-bit arithmetic wraps";
+    // A number of any length is read by a loop of its own: no recursion that a long one overflows.
+    variables->Set("v", 10);
+    Run(value, "value", {{"name", "v"}, {"value", "+" + std::string(50000, '0') + "7"}});
+    EXPECT_EQ(variables->GetValue("v"), 17);
 
     Scenario::RandomCommand random;
     variables->Add("r", 99);

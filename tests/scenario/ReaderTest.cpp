@@ -230,6 +230,55 @@ TEST(ReaderFaultsTest, BadLinesAreLoggedAndReadAsLetters)
     EXPECT_TRUE(log.Contains("script tag holds text that is no name=\"value\" attribute; ignored [bad:3]"));
 }
 
+TEST(ScriptNamesTest, AScriptIsReadFromTheScenarioFolderOnly)
+{
+    TestSupport::ScriptFolder folder;
+    folder.Script("inside", "＠A\n");
+    folder.Script("../outside", "＠A\n");  // Resource/outside.qv, beside the Scenario folder
+    TestSupport::LogCapture log;
+    ElementCollector queue;
+    ScenarioParser reader(&queue);
+    EXPECT_TRUE(reader.Open("inside"));
+    EXPECT_FALSE(reader.Open("sub/../inside"));
+    const struct {
+        std::string name;
+        std::string reason;
+    } refused[] = {
+        {"../outside", "it leaves its folder"},
+        {"..\\outside", "it leaves its folder"},
+        {"/etc/passwd", "it is an absolute name"},
+        {std::string("in\0side", 7), "it holds a zero byte"},
+        {"in\nside", "it holds a control character"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(reader.Open(c.name));
+        EXPECT_NE(log.Find("file name refused: " + c.reason + "("), "");
+    }
+}
+
+TEST(ReadMarksTest, AScriptThatCannotBeOpenedIsTriedOnceALoad)
+{
+    TestSupport::ScriptFolder folder;
+    folder.Script("s", "＠A\n＠B\n");
+    SQLite::Connection db;
+    ASSERT_TRUE(db.Open(":memory:"));
+    TestSupport::ApplySchema(db, "savedata", false);
+    ASSERT_TRUE(db.Execute("insert into alreadyreaddata values ('../s', 0, 1);"
+                           "insert into alreadyreaddata values ('../s', 1, 1);"
+                           "insert into alreadyreaddata values ('s', 1, 1);"
+                           "insert into alreadyreaddata values ('../s', 2, 1);"));
+    TestSupport::LogCapture log;
+    Scenario::AlreadyReadTextManager marks;
+    marks.SetMarkers("");
+    marks.Load(db);
+    EXPECT_TRUE(marks.IsRead("s", 1));
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("file name refused:", 0) == 0; }),
+              1);
+}
+
 TEST(ReadMarksTest, MarkersScanAndRoundTrip)
 {
     TestSupport::ScriptFolder folder;

@@ -121,6 +121,42 @@ TEST_F(SaveManagerTest, SlotComesBackWithItsPageVariablesAndDelayedCommands)
     EXPECT_FALSE(saves_.Load(scene_, 3));
 }
 
+TEST_F(SaveManagerTest, ASlotNamingAFileNoResourceNameCanMeanIsRefusedBeforeTheStoryIsTouched)
+{
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.Save(4, scene_));
+    const struct {
+        std::string sql;
+        std::string line;
+    } cases[] = {
+        {"INSERT INTO sounddata VALUES (4, CAST(X'0078' AS TEXT), 0, 1)",
+         "load refused: slot 4 names the sound \"?x\", which holds a zero byte."},
+        {"UPDATE playdata SET scriptfile = '../../x' WHERE id = 4",
+         "load refused: slot 4 names the script \"../../x\", which leaves its folder."},
+        {"INSERT INTO objectdata (playdata_id, layer, type, name) VALUES (4, 0, 'background', '/etc/x')",
+         "load refused: slot 4 names the object \"/etc/x\", which is an absolute name."},
+        {"INSERT INTO animationdata (playdata_id, layer, name) VALUES (4, 3, 'a' || char(10))",
+         "load refused: slot 4 names the animation \"a?\", which holds a control character."},
+        {"INSERT INTO accessorydata (playdata_id, jumpfile) VALUES (4, '..\\x')",
+         "load refused: slot 4 names the script \"..\\x\", which leaves its folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        ASSERT_TRUE(saves_.Save(4, scene_));
+        ASSERT_TRUE(SaveDb().Execute(c.sql.c_str()));
+        Play("elsewhere", 1, 1);
+        scene_.calls.clear();
+        EXPECT_FALSE(saves_.Load(scene_, 4));
+        EXPECT_TRUE(log_.Contains(c.line));
+        EXPECT_EQ(scene_.calls, "") << "the story is not touched";
+        EXPECT_EQ(play_.scriptfile, "elsewhere");
+        EXPECT_EQ(conductor_.executor.Count(), 1);
+        EXPECT_FALSE(saves_.serializer.Deserialize(4, SaveDb(), scene_)) << "nor by a jump back";
+        EXPECT_EQ(scene_.calls, "");
+        Play("chapter1", 12, 7);
+    }
+}
+
 TEST_F(SaveManagerTest, AFailedSaveKeepsThePreviousSaveAndSaysSo)
 {
     Play("chapter1", 12, 7);

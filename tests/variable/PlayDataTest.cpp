@@ -69,6 +69,27 @@ TEST_F(PlayDataTest, SlotRowRoundTripsEveryField)
     EXPECT_FALSE(row->StepRow()) << "a save replaces the slot's row";
 }
 
+TEST_F(PlayDataTest, NamesLongerThanTheNameEntryTakesAreCutOnRestore)
+{
+    TestSupport::LogCapture log;
+    Fill(data);
+    data.givenname = std::string(4 << 20, 'N');
+    data.familyname = "月詠月詠月詠";
+    ASSERT_TRUE(data.Serialize(save, 4));
+    Variable::PlayData other;
+    ASSERT_TRUE(other.Deserialize(save, 4));
+    EXPECT_EQ(other.givenname, "NNNNN");
+    EXPECT_EQ(other.familyname, "月詠月詠月") << "a double-byte character counts as one";
+    EXPECT_TRUE(log.Contains("playdata: a name longer than the name entry allows was cut(4)"));
+
+    Fill(data);
+    ASSERT_TRUE(data.Serialize(save, 5));
+    TestSupport::LogCapture quiet;
+    ASSERT_TRUE(other.Deserialize(save, 5));
+    EXPECT_EQ(other.givenname, "紗夜");
+    EXPECT_EQ(quiet.Find("playdata:"), "");
+}
+
 TEST_F(PlayDataTest, FailedInsertKeepsThePreviousRowButStampsTheDate)
 {
     Fill(data);

@@ -1,7 +1,7 @@
 #include "scenario/commands/FlowCommands.h"
 
 #include <cstdint>
-#include <regex>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -215,8 +215,8 @@ int ValueCommand::Execute(IScenarioScene* scene, Element& element)
     }
     const std::size_t sign = plus != std::string::npos ? plus : minus;
     const std::string number = sign != std::string::npos ? text.substr(sign + 1) : text;
-    static const std::regex digitsOnly("^([0-9]+)$");
-    if (!std::regex_match(number, digitsOnly)) return StatePlaying;
+    if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return StatePlaying;
     const std::int64_t n = ScanDecimal(number);
     std::int64_t next = n;
     if (plus != std::string::npos) next = std::int64_t{*current} + n;

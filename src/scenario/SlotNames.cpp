@@ -1,0 +1,50 @@
+#include "scenario/SlotNames.h"
+
+#include "sqlite/PreparedStatement.h"
+#include "utility/ResourceName.h"
+
+namespace Scenario {
+namespace {
+
+struct NameColumn {
+    const char* what;  // what the name means, for the reason
+    const char* sql;   // the slot bound to parameter 1
+};
+
+constexpr NameColumn NameColumns[] = {
+    {"script", "SELECT scriptfile FROM playdata WHERE id = ?"},
+    {"picture", "SELECT eventgraphic FROM playdata WHERE id = ?"},
+    {"sound", "SELECT filename FROM sounddata WHERE playdata_id = ?"},
+    {"object", "SELECT name FROM objectdata WHERE playdata_id = ?"},
+    {"script", "SELECT jumpfile FROM accessorydata WHERE playdata_id = ?"},
+    {"animation", "SELECT name FROM animationdata WHERE playdata_id = ?"},
+};
+
+// The name as it can be shown on one line of the log.
+std::string Shown(const std::string& name)
+{
+    std::string shown = name.substr(0, 128);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    if (shown.size() < name.size()) shown += "...";
+    return shown;
+}
+
+}  // namespace
+
+std::string WhyNotRestorable(SQLite::Connection& connection, int slot)
+{
+    for (const NameColumn& column : NameColumns) {
+        auto query = connection.Prepare(column.sql);
+        if (query == nullptr || !query->BindInt(1, slot)) continue;
+        while (query->StepRow()) {
+            const std::string name = query->ColumnText(0);
+            if (const std::string why = Utility::WhyNotAResourceName(name); !why.empty())
+                return std::string("names the ") + column.what + " \"" + Shown(name) + "\", which " + why;
+        }
+    }
+    return {};
+}
+
+}  // namespace Scenario

@@ -1,0 +1,179 @@
+#include "FuzzEngine.h"
+
+#include <atomic>
+#include <memory>
+#include <random>
+#include <system_error>
+
+#include "FuzzEnvironment.h"
+#include "app/ChildView.h"
+#include "audio/Sound.h"
+#include "audio/SoundManager.h"
+#include "drawing/DirectXGraphics.h"
+#include "io/DataBaseManager.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/graphics/RecordingDevice.h"
+#include "platform/system/Clock.h"
+#include "platform/timer/PeriodicTimer.h"
+#include "scenario/ScenarioScene.h"
+#include "scenes/Scene.h"
+#include "scenes/SceneManager.h"
+#include "scenes/TitleScene.h"
+#include "setting/SettingManager.h"
+
+namespace Fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int EnterScanCode = 28;
+
+std::atomic<std::uint32_t> clockNow{100000};
+
+fs::path SampleGame() { return fs::path(ZANDREL_BINARY_DIR) / "game"; }
+
+// The sample game's files as the private game's: the System files copied (the start-up may write
+// beside them), the Resource folders linked, the scripts linked one by one into a folder of our own.
+void MakeGameFolder(const fs::path& game)
+{
+    fs::create_directories(game / "System");
+    for (const auto& entry : fs::directory_iterator(SampleGame() / "System")) {
+        if (entry.path().filename() == "zandrel") continue;
+        fs::copy_file(entry.path(), game / "System" / entry.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    fs::create_directories(game / "Resource" / "Scenario");
+    for (const auto& entry : fs::directory_iterator(SampleGame() / "Resource")) {
+        const fs::path name = entry.path().filename();
+        if (name == "Scenario") continue;
+        fs::create_symlink(entry.path(), game / "Resource" / name);
+    }
+    for (const auto& entry : fs::directory_iterator(SampleGame() / "Resource" / "Scenario"))
+        fs::create_symlink(entry.path(), game / "Resource" / "Scenario" / entry.path().filename());
+}
+
+struct EngineEnvironment : Environment {
+    EngineEnvironment()
+    {
+        std::random_device random;
+        root = fs::temp_directory_path() / ("zandrel-fuzz-engine-" + std::to_string(random()) + std::to_string(random()));
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        MakeGameFolder(root / "game");
+        fs::create_directories(root / "user");
+        fs::create_directories(root / "tmp");
+
+        // Nothing runs on a thread of its own that a run could depend on: the sound is mixed and
+        // ticked by the frames, its decoding done on this thread.
+        Audio::Sound::SetWorkerMode(Audio::Sound::WorkerMode::Stepped);
+        Audio::SoundManager::SetBackendsForTesting([this] {
+            auto device = std::make_unique<Platform::ManualAudioDevice>(22050);
+            auto timer = std::make_unique<Platform::ManualTimer>();
+            soundDevice = device.get();
+            soundTimer = timer.get();
+            return Audio::SoundManager::Backends{std::move(device), std::move(timer)};
+        });
+        Platform::SetClockForTesting([] { return clockNow.load(); });
+        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
+            [] { return std::make_unique<Platform::Graphics::RecordingAdapter>(); });
+        CChildView::StartOptions options;
+        options.locations = IO::FileManager::Locations{(root / "game" / "System" / "zandrel").string(),
+                                                       (root / "user").string(), (root / "tmp").string()};
+        options.input = [this] {
+            auto system = std::make_unique<Platform::Input::ScriptedInputSystem>();
+            input = system.get();
+            return std::unique_ptr<Platform::Input::InputSystem>(std::move(system));
+        };
+        CChildView::SetStartOptionsForTesting(std::move(options));
+        view = std::make_unique<CChildView>();
+        started = view->InitializeEngine();
+        if (Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance()) scenes->onQuit = [] {};
+    }
+
+    ~EngineEnvironment() override
+    {
+        view.reset();
+        Audio::SoundManager::SetBackendsForTesting({});
+        CChildView::SetStartOptionsForTesting({});
+        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
+        Platform::SetClockForTesting({});
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path root;
+    std::unique_ptr<CChildView> view;
+    Platform::Input::ScriptedInputSystem* input = nullptr;
+    Platform::ManualAudioDevice* soundDevice = nullptr;
+    Platform::ManualTimer* soundTimer = nullptr;
+    bool started = false;
+};
+
+EngineEnvironment& TheEngine()
+{
+    return static_cast<EngineEnvironment&>(UseEnvironmentOf(
+        typeid(EngineEnvironment), [] { return std::unique_ptr<Environment>(std::make_unique<EngineEnvironment>()); }));
+}
+
+}  // namespace
+
+Engine* Engine::Use()
+{
+    static Engine engine;
+    return TheEngine().started ? &engine : nullptr;
+}
+
+void Engine::AdvanceFrames(int frames, int enterEvery)
+{
+    EngineEnvironment& environment = TheEngine();
+    for (int frame = 0; frame < frames; ++frame) {
+        const bool enter = enterEvery > 0 && frame % enterEvery == enterEvery - 1;
+        if (environment.input != nullptr) environment.input->keys[EnterScanCode] = enter ? 0x80 : 0;
+        const std::uint32_t step = environment.view->MillisecondsUntilNextFrame();
+        clockNow += step;
+        if (environment.soundDevice != nullptr && environment.soundTimer != nullptr) {
+            environment.soundDevice->Advance(step);
+            environment.soundTimer->Tick();
+        }
+        environment.view->Tick();
+    }
+    if (environment.input != nullptr) environment.input->keys[EnterScanCode] = 0;
+}
+
+bool Engine::StartStory(const std::string& script)
+{
+    Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    if (scenes == nullptr || settings == nullptr) return false;
+    // The scripts are written behind the folder index's back.
+    Platform::Fs::ClearCache();
+    settings->system.startScriptFile = script;
+    return Scenes::StartNewStory(scenes->current, std::string());
+}
+
+Scenario::IScenarioScene* Engine::Story() const
+{
+    const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    return scenes != nullptr ? dynamic_cast<Scenario::IScenarioScene*>(scenes->current) : nullptr;
+}
+
+bool Engine::ShowScene(const std::string& sceneName)
+{
+    Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    Scenes::Scene* next = scenes != nullptr ? scenes->CreateScene(sceneName) : nullptr;
+    if (next == nullptr) return false;
+    scenes->ReplaceScene(next, scenes->current);
+    scenes->DiscardOtherScenes();
+    AdvanceFrames(1);
+    return true;
+}
+
+fs::path Engine::GameFolder() const { return TheEngine().root / "game"; }
+
+fs::path Engine::SaveDatabase() const
+{
+    const IO::DataBaseManager* databases = IO::DataBaseManager::GetInstance();
+    return databases != nullptr ? fs::path(Platform::Fs::ToPosixPath(databases->GetSaveDbPath())) : fs::path();
+}
+
+}  // namespace Fuzz
