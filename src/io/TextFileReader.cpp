@@ -83,7 +83,7 @@ bool MemStdioFile::ReadText(std::string& line)
 bool DiskStdioFile::Open(const std::string& path)
 {
     Close();
-    return file_.Open(path);
+    return !RefusesGamePath(path) && file_.Open(path);
 }
 
 void DiskStdioFile::Close()
