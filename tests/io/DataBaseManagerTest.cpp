@@ -149,7 +149,7 @@ TEST(DataBaseManagerTest, UnusableGameDatabaseIsAFailureThatSaysWhereAndWhy)
         EXPECT_FALSE(db.GetGameDb().IsOpen()) << "closed, so callers take their fallback";
         EXPECT_EQ(std::filesystem::exists(file), c.contents != nullptr) << "never created";
         const std::string line = log.Find("open game db error: ");
-        EXPECT_NE(line.find(IO::ToWindowsPath(file.string())), std::string::npos) << line;
+        EXPECT_NE(line.find(file.string()), std::string::npos) << line;
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
     }
 }
@@ -321,7 +321,7 @@ TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
     // Every account may use the temporary folder, as the system's own.
     std::filesystem::permissions(game.Temp(), std::filesystem::perms::all);
     const auto userFile = game.UserFolder() / "savedata.qved";
-    const std::string shownUserFile = IO::ToWindowsPath(userFile.string());
+    const std::string shownUserFile = userFile.string();
     struct Case {
         const char* name;
         std::function<void()> prepare;

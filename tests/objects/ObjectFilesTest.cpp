@@ -15,6 +15,7 @@
 #include "objects/LayoutObject.h"
 #include "objects/ObjectLoader.h"
 #include "objects/StopMotionAnimation.h"
+#include "platform/fs/FileSystem.h"
 
 namespace {
 
@@ -416,7 +417,8 @@ TEST_F(ObjectFiles, LayoutFixtureAndItemRules)
         std::vector<std::string> names;
         for (const auto& child : l.children) names.push_back(child->name);
         EXPECT_EQ(names, c.names) << c.what;
-        const std::string line = "layout object initialize error(" + EnginePath("Layout/case.qvlay") + ")";
+        const std::string line =
+            "layout object initialize error(" + Platform::Fs::ToPosixPath(EnginePath("Layout/case.qvlay")) + ")";
         EXPECT_EQ(Logged(line), !c.ok) << c.what;
         if (!c.ok && !l.children.empty()) {
             // Kept children are not initialised after a failed read.

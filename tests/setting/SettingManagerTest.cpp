@@ -426,7 +426,7 @@ TEST_F(SettingManagerTest, FileCutShortIsReportedWithItsPathAndWhy)
     EXPECT_FALSE(IO::LoadSettings(settings));
     EXPECT_EQ(settings.system.gameFps, 60) << "the groups before the cut are kept";
     const std::string line = log.Find("SettingManager: settings file read failed.(");
-    EXPECT_NE(line.find(IO::ToWindowsPath((game_.Path() / "System" / "Preference.xml").string())), std::string::npos) << line;
+    EXPECT_NE(line.find((game_.Path() / "System" / "Preference.xml").string()), std::string::npos) << line;
     EXPECT_NE(line.find("ends"), std::string::npos) << line;
     EXPECT_EQ(line.find("No such file or directory"), std::string::npos) << line;
 }
