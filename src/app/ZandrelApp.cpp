@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
 #include "io/Scrambler.h"
 #include "platform/system/Termination.h"
+#include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
 
 // The desktop services the engine needs (windowing, text rendering, images) start with the
@@ -36,6 +38,9 @@ bool CZandrelApp::InitInstance()
     mainWindow_ = std::make_unique<CMainFrame>();
     if (!mainWindow_->LoadFrame()) {
         mainWindow_.reset();
+        // No window at all (no display): the player would otherwise see nothing and learn nothing.
+        if (const std::string why = Platform::MainWindow::CreateError(); !why.empty())
+            Platform::ReportFatal(NoWindowTitle, std::string(NoWindowMessage) + "\n(" + why + ")");
         return false;
     }
     mainWindow_->ShowWindow();

@@ -113,7 +113,12 @@ void SceneManager::Initialize()
     new GameData::EventGraphicManager();
 
     // The start scene: no Resume and no cross-fade; it is initialized by the first update pass.
-    if (settings != nullptr) current = CreateScene(settings->system.startSceneName);
+    if (settings != nullptr) {
+        const std::string& start = settings->system.startSceneName;
+        current = CreateScene(start);
+        // Without a scene nothing is ever drawn: the game maker needs to know which name failed.
+        if (current == nullptr) Debug::DebugManager::Log("no scene is registered under StartSceneName(" + start + ")");
+    }
     UpdateInputGates();
     if (Input::InputManager* input = Input::InputManager::GetInstance()) {
         input->AddMouseListener(this);
