@@ -28,10 +28,10 @@ bool CZandrelApp::InitInstance()
         anotherInstance_ = true;
         return false;
     }
-    // With the lock held no other copy runs, so every "QVe" file of this user in the temporary
-    // folder was left by a run that was killed. Without the lock (it could not be made) nothing
-    // tells, and nothing is removed.
-    if (instance_.Held()) IO::RemoveStaleWorkingCopies();
+    // The "QVe" files of the temporary folder that no running copy holds were left by a run that
+    // was killed. Copies with other runtime folders (other sessions) may run beside this one:
+    // what they hold stays.
+    IO::RemoveStaleWorkingCopies();
     // Creating the frame creates the view, which starts the whole engine.
     mainWindow_ = std::make_unique<CMainFrame>();
     if (!mainWindow_->LoadFrame()) {

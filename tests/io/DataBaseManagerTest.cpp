@@ -225,6 +225,96 @@ TEST_P(DataBaseManagerRunTest, FirstRunKilledAtAnyStepLeavesNoFileOrTheWholeOne)
     }
 }
 
+// The player moved the saves to another disk and left a link in their place: plain or scrambled,
+// the link stays a link and the file it leads to holds what was written. A link whose file is
+// gone is reported as such, with the missing file's name.
+TEST_P(DataBaseManagerRunTest, ASaveDatabaseThatIsALinkStaysALink)
+{
+    const int crypt = GetParam();
+    const auto userFile = game.UserFolder() / (crypt ? "sd.dat" : "savedata.qved");
+    const auto otherDisk = game.Temp() / "other-disk";
+    const auto moved = otherDisk / userFile.filename();
+    game.StartManagers(crypt, crypt);
+    StartUp()->Close();
+    std::filesystem::create_directories(otherDisk);
+    std::filesystem::rename(userFile, moved);
+    std::filesystem::create_symlink(moved, userFile);
+
+    for (int value : {5, 6}) {
+        auto db = StartUp();
+        ASSERT_TRUE(db->GetSaveDb().IsOpen());
+        Variable::SystemVariableManager system;
+        system.Add("flag", value);
+        ASSERT_TRUE(system.Serialize(db->GetSaveDb()));
+        ASSERT_TRUE(db->CommitSaveDb());
+        db->Close();
+        EXPECT_TRUE(std::filesystem::is_symlink(userFile)) << value;
+        std::string bytes = GameFolder::ReadBytes(moved);
+        if (crypt) bytes = GameFolder::Inverted(bytes);
+        const auto check = game.Temp() / "check.qved";
+        std::ofstream(check, std::ios::binary | std::ios::trunc) << bytes;
+        SQLite::Connection reopened;
+        ASSERT_TRUE(reopened.Open(check.string()));
+        Variable::SystemVariableManager reread;
+        reread.Deserialize(reopened);
+        EXPECT_EQ(reread.GetValue("flag"), value);
+    }
+    EXPECT_EQ(FilesIn(game.UserFolder()), std::vector<std::string>{userFile.filename().string()});
+
+    std::filesystem::remove(moved);
+    TestSupport::LogCapture log;
+    auto db = StartUp();
+    const std::string line = log.Find("copy save db error: " + IO::ToWindowsPath(userFile.string()) + ": ");
+    EXPECT_NE(line.find("a link to a missing file: " + moved.string()), std::string::npos) << line;
+    EXPECT_TRUE(std::filesystem::is_symlink(userFile));
+}
+
+// A save database that is garbage, cut short or empty is kept aside under a dated name, with a
+// line naming both files, and the saves start anew as on a first run; the next start finds the
+// new one whole and has nothing to tell.
+TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseIsKeptAsideAndStartedAnew)
+{
+    const int crypt = GetParam();
+    const auto userFile = game.UserFolder() / (crypt ? "sd.dat" : "savedata.qved");
+    game.StartManagers(crypt, crypt);
+    StartUp()->Close();
+    const std::string whole = GameFolder::ReadBytes(userFile);
+    ASSERT_GT(whole.size(), 4096u);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"garbage", std::string(8192, 'x')},
+        {"cut short", whole.substr(0, whole.size() / 2)},
+        {"empty", std::string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(userFile, std::ios::binary | std::ios::trunc) << c.bytes;
+        TestSupport::LogCapture log;
+        auto db = StartUp();
+        ASSERT_TRUE(db->GetSaveDb().IsOpen());
+        const std::string aside = db->DamagedSaveDbKeptAs();
+        ASSERT_FALSE(aside.empty());
+        const std::string line = log.Find("save db damaged: " + IO::ToWindowsPath(userFile.string()) + ": ");
+        EXPECT_NE(line.find("kept as " + aside), std::string::npos) << line;
+        EXPECT_EQ(GameFolder::ReadBytes(IO::ResolveDiskPath(aside)), c.bytes) << "the damaged file is kept as it was";
+        Variable::SystemVariableManager variables;
+        EXPECT_TRUE(variables.Deserialize(db->GetSaveDb())) << "a new database with the start set";
+        EXPECT_EQ(variables.GetValue("用語_月詠町"), 1);
+        Variable::PlayData data;
+        data.scriptline = 3;
+        EXPECT_TRUE(data.Serialize(db->GetSaveDb(), 1)) << "saving works again";
+        db->Close();
+        std::filesystem::remove(IO::ResolveDiskPath(aside));
+
+        auto next = StartUp();
+        EXPECT_TRUE(next->DamagedSaveDbKeptAs().empty()) << "told once";
+        EXPECT_EQ(CountRows(next->GetSaveDb(), "playdata"), 1);
+        next->Close();
+    }
+}
+
 TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
 {
     GameFolder game;

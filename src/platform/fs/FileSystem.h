@@ -53,6 +53,10 @@ std::string CreateFileBeside(std::string_view name);
 // replacing a file there; then flushes the folder.
 bool InstallFile(std::string_view staging, std::string_view name);
 
+// Renames the file at the exact name `name` to the exact name `newName` in one step, never
+// replacing a file there; then flushes the folder.
+bool RenameNoReplace(std::string_view name, std::string_view newName);
+
 // Whether this process may write the existing file `name` resolves to.
 bool CanWrite(std::string_view name);
 
