@@ -8,6 +8,7 @@
 #include "io/FileManager.h"
 #include "objects/BoardObject.h"
 #include "objects/ObjectManager.h"
+#include "utility/Saturate.h"
 
 namespace Controls {
 
@@ -137,10 +138,10 @@ void Accessory::ComputeFlightPath()
 bool Accessory::Clickable(const Input::Point& point) const
 {
     if (jumpBlock.empty()) return false;
-    const int left = static_cast<int>(x);
-    const int top = static_cast<int>(y);
-    const int right = static_cast<int>(x + static_cast<float>(rect.width));
-    const int bottom = static_cast<int>(y + static_cast<float>(rect.height));
+    const int left = Utility::SaturateCast<int>(x);
+    const int top = Utility::SaturateCast<int>(y);
+    const int right = Utility::SaturateCast<int>(x + static_cast<float>(rect.width));
+    const int bottom = Utility::SaturateCast<int>(y + static_cast<float>(rect.height));
     return left <= point.x && point.x < right && top <= point.y && point.y < bottom;
 }
 

@@ -56,11 +56,13 @@ void MovableCamera::MoveTo(int targetX, int targetY, int frames)
     }
 }
 
-void MovableCamera::ZoomTo(float factor, int frames)
+bool MovableCamera::ZoomTo(float factor, int frames)
 {
+    if (!(factor >= MinZoom && factor <= MaxZoom)) return false;
     zoomTarget = factor;
     zoomFramesLeft = frames;
     if (frames >= 1) zoomCurve.Init(Utility::IncrementCalculator::EaseIn, factor - zoom, frames);
+    return true;
 }
 
 void MovableCamera::Restore(int frames)

@@ -32,7 +32,12 @@ public:
     // Screen setup at the game size, no pan, no zoom.
     void ResetToScreen();
     void MoveTo(int targetX, int targetY, int frames);
-    void ZoomTo(float factor, int frames);
+    // Zoom factors outside this range leave no view to draw: at 0 (or below, on the way through
+    // it) the view is infinite, far above it the projection shrinks to a point.
+    static constexpr float MinZoom = 1.0f / 4096.0f;
+    static constexpr float MaxZoom = 4096.0f;
+    // False, and the camera kept as it was, for a factor outside [MinZoom, MaxZoom].
+    bool ZoomTo(float factor, int frames);
     // Back to zoom 1 and offset (0, 0) over the frames.
     void Restore(int frames);
     // One frame of a running pan / zoom; a pan or zoom of N frames is applied on N + 1 updates.

@@ -9,6 +9,7 @@
 #include "objects/ObjectManager.h"
 #include "setting/SettingManager.h"
 #include "utility/Random.h"
+#include "utility/Saturate.h"
 #include "variable/Preference.h"
 
 namespace Objects {
@@ -50,7 +51,7 @@ void BlendAnimation(Animation& animation, const PixelView& source, const PixelVi
 {
     if (const AnimationParts* part = animation.CurrentPart()) {
         BlendRectangle(source, part->source.x, part->source.y, part->source.width, part->source.height, target,
-                       static_cast<int>(animation.x), static_cast<int>(animation.y));
+                       Utility::SaturateCast<int>(animation.x), Utility::SaturateCast<int>(animation.y));
     }
     animation.changed = 0;
 }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
 
 #include "debug/DebugManager.h"
 #include "effects/EffectManager.h"
@@ -30,7 +31,10 @@ bool SaveEffectRows(SQLite::Connection& db, int slot, const Objects::ObjectManag
 bool RestoreEffectRows(SQLite::Connection& db, int slot, Objects::ObjectManager& objects)
 {
     auto select = db.Prepare("SELECT position, classname, argument FROM effectdata WHERE playdata_id = ?");
-    if (select == nullptr || !select->BindInt(1, slot)) return false;
+    if (select == nullptr || !select->BindInt(1, slot)) {
+        Debug::DebugManager::Log("effect deserialize error(" + std::to_string(slot) + ")");
+        return false;
+    }
     std::vector<Effects::SavedEffect> rows;
     int refused = 0;
     int result = SQLITE_ROW;

@@ -1,38 +1,121 @@
 #include "scenario/Element.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+
+#include "utility/Saturate.h"
 
 namespace Scenario {
 
-int ScanDecimal(std::string_view text)
+namespace {
+
+// Leading white space as the C readers skip it.
+std::size_t SkipBlanks(std::string_view text)
 {
     std::size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
-    if (at < text.size() && text[at] == '+') ++at;
+    return at;
+}
+
+// Whether a decimal real too far from 0 to be a double lies beyond the largest one rather than
+// below the smallest: its decimal exponent, counted from the first significant digit, is positive.
+bool BeyondLargest(std::string_view number)
+{
+    std::size_t at = 0;
+    long long magnitude = 0;
+    while (at < number.size() && number[at] == '0') ++at;
+    for (; at < number.size() && number[at] >= '0' && number[at] <= '9'; ++at) ++magnitude;
+    if (at < number.size() && number[at] == '.') {
+        ++at;
+        if (magnitude == 0) {
+            for (; at < number.size() && number[at] == '0'; ++at) --magnitude;
+        }
+        while (at < number.size() && number[at] >= '0' && number[at] <= '9') ++at;
+    }
+    if (at < number.size() && (number[at] == 'e' || number[at] == 'E')) {
+        ++at;
+        const bool negative = at < number.size() && number[at] == '-';
+        if (at < number.size() && (number[at] == '-' || number[at] == '+')) ++at;
+        long long exponent = 0;
+        for (; at < number.size() && number[at] >= '0' && number[at] <= '9'; ++at)
+            exponent = std::min(exponent * 10 + (number[at] - '0'), 1'000'000'000LL);
+        magnitude += negative ? -exponent : exponent;
+    }
+    return magnitude > 0;
+}
+
+}  // namespace
+
+int ScanDecimal(std::string_view text)
+{
+    std::size_t at = SkipBlanks(text);
+    if (at < text.size() && text[at] == '+') {
+        ++at;
+        // from_chars reads a minus of its own: "+-1" is no number, as for the C reader.
+        if (at < text.size() && text[at] == '-') return 0;
+    }
     long long value = 0;
     const char* begin = text.data() + at;
     auto result = std::from_chars(begin, text.data() + text.size(), value);
     if (result.ec == std::errc::result_out_of_range) return at < text.size() && *begin == '-' ? INT32_MIN : INT32_MAX;
     if (result.ec != std::errc()) return 0;
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int>(value);
+    return Utility::SaturateCast<int>(value);
 }
 
 double ScanReal(std::string_view text)
 {
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+    std::size_t at = SkipBlanks(text);
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
     // from_chars reads no sign of its own here: "+-1" is no number, as for the C reader.
     if (at >= text.size() || text[at] == '-' || text[at] == '+') return 0.0;
     double value = 0.0;
-    const auto result = std::from_chars(text.data() + at, text.data() + text.size(), value, std::chars_format::general);
-    if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
+    const char* begin = text.data() + at;
+    const auto result = std::from_chars(begin, text.data() + text.size(), value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large a number is held at the largest double (the C reader's infinity would poison
+        // every position or time computed from it); too small a one is 0.
+        value = BeyondLargest(std::string_view(begin, static_cast<std::size_t>(result.ptr - begin)))
+                    ? std::numeric_limits<double>::max()
+                    : 0.0;
+    } else if (result.ec != std::errc() || !std::isfinite(value)) {
+        return 0.0;
+    }
     return negative ? -value : value;
+}
+
+std::uint32_t ScanHex(std::string_view text, int width)
+{
+    std::size_t at = SkipBlanks(text);
+    // The width counts every character of the field: sign, prefix and digits.
+    auto take = [&](auto accepts) {
+        if (width <= 0 || at >= text.size() || !accepts(text[at])) return false;
+        ++at;
+        --width;
+        return true;
+    };
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    const bool negative = at < text.size() && text[at] == '-';
+    take([](char c) { return c == '+' || c == '-'; });
+    bool any = take([](char c) { return c == '0'; });
+    if (any) take([](char c) { return c == 'x' || c == 'X'; });
+    std::uint64_t value = 0;
+    for (int d = 0; width > 0 && at < text.size() && (d = digit(text[at])) >= 0; ++at, --width) {
+        value = std::min<std::uint64_t>(value * 16 + static_cast<std::uint64_t>(d), UINT32_MAX + 1ULL);
+        any = true;
+    }
+    if (!any) return 0;
+    if (value > UINT32_MAX) return UINT32_MAX;
+    const auto result = static_cast<std::uint32_t>(value);
+    return negative ? 0u - result : result;
 }
 
 std::string Element::GetAttribute(const std::string& name) const

@@ -4,6 +4,7 @@
 // to the executor.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -41,8 +42,15 @@ using ElementPtr = std::unique_ptr<Element>;
 int ScanDecimal(std::string_view text);
 // A real number as "%f" reads it, whatever the process locale ("1.5" is always one and a half):
 // leading white space, an optional sign, digits with an optional point and exponent; 0 when the
-// text starts with no finite number.
+// text starts with no number or with "inf" or "nan"; a number beyond the range of a double is
+// held at its largest, one too close to 0 is 0.
 double ScanReal(std::string_view text);
+
+// A number as "%<width>x" reads it into an unsigned int: leading white space, then within `width`
+// characters (sign and prefix count) an optional sign, an optional "0x" or "0X" and hexadecimal
+// digits; 0 without digits; a minus gives the negation modulo 2^32; too large a number is held at
+// the largest.
+std::uint32_t ScanHex(std::string_view text, int width);
 
 class ElementCollector {
 public:

@@ -1,7 +1,6 @@
 #include "scenario/SkinshipState.h"
 
-#include <algorithm>
-#include <climits>
+#include <cstdint>
 
 #include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
@@ -11,6 +10,7 @@
 #include "scenario/ScenarioScene.h"
 #include "setting/SettingManager.h"
 #include "sqlite/Connection.h"
+#include "utility/Saturate.h"
 #include "variable/VariableManager.h"
 
 namespace Scenario {
@@ -48,12 +48,10 @@ std::vector<TouchArea> SkinshipState::LoadAreas(SQLite::Connection& gameDb, cons
         if (!complete) break;
         const int x = statement->ColumnInt(0);
         const int y = statement->ColumnInt(1);
-        // Edges far outside any screen are clamped rather than left to overflow.
-        const auto edge = [](std::int64_t value) {
-            return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-        };
-        areas.push_back({x, y, edge(std::int64_t{x} + statement->ColumnInt(2)),
-                         edge(std::int64_t{y} + statement->ColumnInt(3)), statement->ColumnInt(4)});
+        // Edges far outside any screen are held at the ends of an int rather than left to overflow.
+        const int right = Utility::SaturateCast<int>(std::int64_t{x} + statement->ColumnInt(2));
+        const int bottom = Utility::SaturateCast<int>(std::int64_t{y} + statement->ColumnInt(3));
+        areas.push_back({x, y, right, bottom, statement->ColumnInt(4)});
     }
     return areas;
 }

@@ -13,6 +13,7 @@
 #include "scenario/commands/CharacterCommands.h"
 #include "scenario/commands/StageCommands.h"
 #include "sqlite/Transaction.h"
+#include "utility/Saturate.h"
 
 namespace Scenario {
 
@@ -119,10 +120,10 @@ ObjectRow RowOf(const Objects::Object& object, int slot, int layer, const char* 
     row.type = type;
     row.name = object.name;
     row.alpha = object.alpha;
-    row.x = static_cast<int>(object.x);
-    row.y = static_cast<int>(object.y);
-    row.offsetX = static_cast<int>(object.offsetX);
-    row.offsetY = static_cast<int>(object.offsetY);
+    row.x = Utility::SaturateCast<int>(object.x);
+    row.y = Utility::SaturateCast<int>(object.y);
+    row.offsetX = Utility::SaturateCast<int>(object.offsetX);
+    row.offsetY = Utility::SaturateCast<int>(object.offsetY);
     for (int i = 0; i < 4; ++i) row.colors[i] = object.cornerColors[i];
     return row;
 }
@@ -212,8 +213,8 @@ long long SaveAccessory(SQLite::Connection& connection, int slot, int layer, Con
     // rows not as it stood: either failing fails the save, and its object row goes with them.
     const bool flight = InsertRow(connection, InsertAccessory, SlotText("accessorydata serialize error", slot), slot,
                                   id, accessory->jumpFile, accessory->jumpBlock, static_cast<double>(accessory->moveX),
-                                  static_cast<double>(accessory->moveY), static_cast<int>(accessory->startX),
-                                  static_cast<int>(accessory->startY)) != 0;
+                                  static_cast<double>(accessory->moveY), Utility::SaturateCast<int>(accessory->startX),
+                                  Utility::SaturateCast<int>(accessory->startY)) != 0;
     const bool written = flight && SaveAnimations(connection, accessory->animations, slot, layer, id, 0);
     return unit.Finish(written) ? id : 0;
 }
@@ -224,8 +225,8 @@ long long SaveBackground(Objects::Background* background, SQLite::Connection& co
     ObjectRow row = RowOf(*background, slot, layer, "background");
     // A background on its way is kept where it is going.
     if (background->moveCounter >= 0) {
-        row.x = static_cast<int>(background->targetX);
-        row.y = static_cast<int>(background->targetY);
+        row.x = Utility::SaturateCast<int>(background->targetX);
+        row.y = Utility::SaturateCast<int>(background->targetY);
     }
     return SaveObjectRow(row, connection);
 }
@@ -328,8 +329,8 @@ bool LoadAccessory(SQLite::Connection& connection, int slot, IScenarioScene* sce
     // It starts again from its start point; the saved position is not applied.
     Controls::Accessory* accessory =
         placer.LoadAccessory(*objects, scene, row.name, row.layer, true, flight.startX, true, flight.startY,
-                             static_cast<float>(flight.moveX), static_cast<float>(flight.moveY), flight.jumpFile,
-                             flight.jumpBlock);
+                             Utility::SaturateCast<float>(flight.moveX), Utility::SaturateCast<float>(flight.moveY),
+                             flight.jumpFile, flight.jumpBlock);
     if (accessory == nullptr) return false;
     accessory->alpha = row.alpha;
     for (int i = 0; i < 4; ++i) accessory->cornerColors[i] = row.colors[i];

@@ -1,6 +1,9 @@
 #include "support/DrawingFixture.h"
 #include "drawing/Camera.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace Platform::Graphics;
 using Drawing::MovableCamera;
 
@@ -62,4 +65,33 @@ TEST_F(CameraTest, ZoomAboutTheCentreAndRestore)
     EXPECT_FLOAT_EQ(camera.zoom, 1.0f);
     EXPECT_FLOAT_EQ(camera.offsetX, 0.0f);
     EXPECT_EQ(camera.projection, MatrixOrthoOffCenterLH(0, 1024, 576, 0, 0, 1000));
+}
+
+TEST_F(CameraTest, AZoomWithoutAViewIsRefusedAndTheCameraStaysAsItWas)
+{
+    MovableCamera camera;
+    camera.ResetToScreen();
+    ASSERT_TRUE(camera.ZoomTo(2.0f, 0));
+    camera.UpdateZoom();
+    const Matrix zoomed = camera.projection;
+    for (float factor : {0.0f, -1.0f, -0.0f, 1e-9f, 1e9f, std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(factor);
+        EXPECT_FALSE(camera.ZoomTo(factor, 4));
+        for (int i = 0; i < 6; ++i) camera.UpdateZoom();
+        EXPECT_EQ(camera.zoomTarget, 2.0f);
+        EXPECT_EQ(camera.projection, zoomed);
+    }
+    // The ends of the range still give a view.
+    for (float factor : {MovableCamera::MinZoom, MovableCamera::MaxZoom}) {
+        ASSERT_TRUE(camera.ZoomTo(factor, 0));
+        camera.UpdateZoom();
+        float p[4];
+        TransformPoint(camera.projection, 700, 300, 0, p);
+        EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1])) << factor;
+        TransformPoint(camera.projection, 0, 0, 0, p);
+        float q[4];
+        TransformPoint(camera.projection, 1, 1, 0, q);
+        EXPECT_NE(p[0], q[0]) << factor;
+    }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "scenario/SaveManager.h"
 #include "scenario/StageArchive.h"
 #include "scenes/ScenarioScene.h"
+#include "setting/SettingManager.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ constexpr int KeyDown = 208;
 constexpr int Background = 0;       // 背景下
 constexpr int CentreLeft = 7;       // 立ち絵中左
 constexpr int Right = 6;            // 立ち絵右
+constexpr int CentreRight = 8;      // 立ち絵中右
 constexpr int Centre = 9;           // 立ち絵中
 constexpr int EventLower = 14;      // イベント下
 constexpr int EffectUpper = 16;     // エフェクト上
@@ -252,6 +256,109 @@ TEST(StageWalk, TheSeaRoutesMovingBackgroundComesBackAsTheSameMovie)
     ASSERT_EQ(sayo.size(), 1u);
     EXPECT_EQ(static_cast<int>(sayo[0]->x), CentreX);
     EXPECT_EQ(CharactersOnStandingLayers(), 1);
+}
+
+// The mean colour of a region as (red, green, blue).
+std::array<double, 3> MeanColour(const E2e::Picture& picture, E2e::Rect region)
+{
+    std::array<double, 3> sum{0, 0, 0};
+    for (int y = region.y; y < region.y + region.height; ++y) {
+        for (int x = region.x; x < region.x + region.width; ++x) {
+            for (int c = 0; c < 3; ++c) sum[c] += (picture.At(x, y) >> (16 - 8 * c)) & 0xFF;
+        }
+    }
+    for (double& channel : sum) channel /= static_cast<double>(region.width) * region.height;
+    return sum;
+}
+
+// The picture as a camera at zoom 2 about the screen's centre, its view moved by `offsetX`, shows
+// it: each screen pixel is the picture's pixel half as far from the centre.
+E2e::Picture ZoomedTwice(const E2e::Picture& picture, int offsetX)
+{
+    E2e::Picture zoomed = picture;
+    const int cx = picture.width / 2;
+    const int cy = picture.height / 2;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const int u = std::clamp(cx + offsetX + (x - cx) / 2, 0, picture.width - 1);
+            zoomed.pixels[static_cast<std::size_t>(y) * picture.width + x] = picture.At(u, cy + (y - cy) / 2);
+        }
+    }
+    return zoomed;
+}
+
+// Pages on until the story shows the page that holds `text`; false when it does not come.
+bool PageWith(E2e::GameHarness& game, const std::string& text)
+{
+    for (int pages = 0; pages < 10; ++pages) {
+        Scenes::ScenarioScene* story = E2e::CurrentStory();
+        Objects::TextBox* box = story != nullptr ? story->CurrentTextBox() : nullptr;
+        if (box != nullptr && box->body.text.find(text) != std::string::npos &&
+            story->conductor.stateId == Scenario::StateTextWait)
+            return true;
+        if (!E2e::NextStoryPage(game)) return false;
+    }
+    return false;
+}
+
+// The sample "stage" script on the test screen: 楓 tinted by `objectcolor`, then the sunset seen
+// through the stage camera as it zooms in, pans right and comes back.
+TEST(StageWalk, TheSampleStageTintsACharacterAndTheCameraZoomsPansAndComesBack)
+{
+    E2e::GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    Setting::SettingManager::GetInstance()->system.startScriptFile = "stage";
+    game.ShowScene("TestScene");  // which hands over to the story at once
+    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 10));
+    ASSERT_TRUE(E2e::AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
+
+    // Page two brings 楓 to the centre right; once she stands, her neck shows her skin as drawn.
+    ASSERT_TRUE(PageWith(game, "部屋に戻ろう"));
+    game.AdvanceFrames(320);
+    const auto standing = OnLayer<Objects::Character>(CentreRight);
+    ASSERT_EQ(standing.size(), 1u);
+    Objects::Character* kaede = standing[0];
+    ASSERT_EQ(kaede->name, "kaede");
+    ASSERT_LE(kaede->moveCounter, 0) << "standing";
+    // Her neck: a plain rectangle of skin (f8d8c0) at (130, 200) of her 300-wide body, which
+    // stands 50 px right of her layer's anchor and 76 px down.
+    const E2e::Rect neck{static_cast<int>(kaede->x) + 50 + 135, BodyTop + 205, 30, 50};
+    const std::array<double, 3> skin{0xF8, 0xD8, 0xC0};
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(MeanColour(game.Screen(), neck)[c], skin[c], 2.0) << "channel " << c;
+
+    // Page three tints her ffe0e0: red stays, green and blue are scaled by e0 / ff.
+    ASSERT_TRUE(PageWith(game, "空が来たよ"));
+    game.AdvanceFrames(2);
+    for (std::uint32_t corner : kaede->cornerColors) EXPECT_EQ(corner & 0xFFFFFFu, 0xFFE0E0u);
+    const std::array<double, 3> tinted = MeanColour(game.Screen(), neck);
+    for (int c = 0; c < 3; ++c) {
+        const double scale = c == 0 ? 1.0 : 224.0 / 255.0;
+        EXPECT_NEAR(tinted[c], skin[c] * scale, 2.0) << "channel " << c;
+    }
+
+    // The sunset, the stars, then the sunset again with the petal cleared, under a zoom of 2
+    // about the screen's centre (above the message window, y < 400).
+    ASSERT_TRUE(PageWith(game, "夕日に近づいてみる"));
+    game.AdvanceFrames(60);
+    const E2e::Picture sunset = E2e::SamplePicture("Texture/Event/pro02_1.png");
+    ASSERT_EQ(sunset.width, 1024);
+    const E2e::Rect sky{0, 0, 1024, 390};
+    EXPECT_LT(E2e::MeanDifference(game.Screen(), ZoomedTwice(sunset, 0), sky), 2.0) << "zoomed in";
+    EXPECT_GT(E2e::MeanDifference(game.Screen(), sunset, sky), 10.0);
+    EXPECT_FLOAT_EQ(E2e::CurrentStory()->stageCamera.zoom, 2.0f);
+
+    // A pan to x 612 moves the view 100 px right.
+    ASSERT_TRUE(PageWith(game, "少し右へ"));
+    game.AdvanceFrames(60);
+    EXPECT_LT(E2e::MeanDifference(game.Screen(), ZoomedTwice(sunset, 100), sky), 2.0) << "panned right";
+
+    // The reset brings the plain view back.
+    ASSERT_TRUE(PageWith(game, "元に戻った"));
+    game.AdvanceFrames(60);
+    EXPECT_LT(E2e::MeanDifference(game.Screen(), sunset, sky), 2.0) << "back";
+    EXPECT_FLOAT_EQ(E2e::CurrentStory()->stageCamera.zoom, 1.0f);
+    EXPECT_FALSE(game.LogContains("<camera>"));
+    EXPECT_FALSE(game.LogContains("<objectcolor>"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "StageFixture.h"
 #include "effects/ExchangeEffects.h"
 #include "objects/BoardObject.h"
@@ -287,6 +289,46 @@ TEST_F(EffectCommandsTest, ClearAndCameraLogTheirMistakesAndTheCameraKeepsOutOfJ
     }
 }
 
+TEST_F(EffectCommandsTest, AZoomWithoutAViewIsRefusedAndLoggedAndTheCameraKeepsItsView)
+{
+    Drawing::MovableCamera& view = scene->camera;
+    Execute(camera, {{"action", "zoom"}, {"scale", "1.5"}, {"speed", "0"}});
+    view.UpdateZoom();
+    const Platform::Graphics::Matrix shown = view.projection;
+    for (const char* scale : {"", "0", "-2", "abc", "1e400", "0.00001"}) {
+        SCOPED_TRACE(scale);
+        ClearLog();
+        EXPECT_EQ(Execute(camera, {{"action", "zoom"}, {"scale", scale}, {"speed", "10"}}), 1);
+        EXPECT_EQ(NewLines(), std::vector<std::string>{std::string("<camera>：scaleの値が不正です。(") + scale + ")"});
+        for (int frame = 0; frame < 12; ++frame) view.UpdateZoom();
+        EXPECT_EQ(view.zoomTarget, 1.5f);
+        EXPECT_EQ(view.projection, shown) << "the stage stays in sight";
+    }
+}
+
+TEST_F(EffectCommandsTest, NumbersAreReadAsDecimalsHeldAtTheEndsOfAnInt)
+{
+    // The pan's target is the point less half the screen, held within an int too.
+    Drawing::MovableCamera& view = scene->camera;
+    Execute(camera, {{"action", "move"}, {"x", "-2147483648"}, {"y", "99999999999"}, {"speed", "99999999999"}});
+    EXPECT_EQ(view.moveTargetX, static_cast<float>(INT32_MIN));
+    EXPECT_EQ(view.moveTargetY, static_cast<float>(INT32_MAX - 288));
+    EXPECT_EQ(view.moveFramesLeft, INT32_MAX);
+
+    // The longest fade: one alpha unit a frame.
+    BuildStage();
+    Execute(clear, {{"target", "object"}, {"argument", "背景下"}, {"fadetime", "99999999999"}});
+    ASSERT_EQ(OnLayer<Background>(0).size(), 1u);
+    EXPECT_EQ(OnLayer<Background>(0)[0]->fadeStep, 1);
+
+    Variable::PlayData playData;
+    Scenario::EventGraphicCommand shown;
+    Execute(shown, {{"name", "ev01"}, {"display", "99999999999"}});
+    EXPECT_EQ(scene->picturePage, INT32_MAX);
+    Execute(shown, {{"name", "ev01"}, {"display", "-99999999999"}});
+    EXPECT_EQ(scene->picturePage, INT32_MIN);
+}
+
 TEST_F(EffectCommandsTest, EventPicturesAreOfferedToTheViewerAndWithdrawnInEveryMode)
 {
     Variable::PlayData playData;
@@ -383,7 +425,9 @@ TEST_F(EffectCommandsTest, LastingEffectsAreKeptInTheirSlotAndStartAgainWhenItIs
     SQLite::Connection bare;
     ASSERT_TRUE(bare.Open(":memory:"));
     EXPECT_FALSE(Scenario::SaveEffectRows(bare, 1, scene->objects));
+    ClearLog();
     EXPECT_FALSE(Scenario::RestoreEffectRows(bare, 1, scene->objects));
+    EXPECT_EQ(NewLines(), std::vector<std::string>{"effect deserialize error(1)"});
 }
 
 TEST_F(EffectCommandsTest, ASlotBringsBackOnlyTheLastingEffectsAStoryRuns)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "StageFixture.h"
 #include "controls/Accessory.h"
 #include "objects/BoardObject.h"
@@ -260,6 +263,54 @@ TEST_F(StageArchiveTest, AFailedRowStopsTheWriterAndLeavesNothingThatHangsOnIt)
     EXPECT_TRUE(Logged("objectdata restore error(2: accessory leaf)"));
     EXPECT_EQ(OnLayer<Character>(5).size(), 1u);
     EXPECT_EQ(OnLayer<Character>(9).size(), 1u);
+}
+
+TEST_F(StageArchiveTest, PositionsBeyondAnIntAreSavedAtItsEnds)
+{
+    // 2147483647 is 2^31 as a float: one past the largest int.
+    Scenario::AccessoryCommand accessory;
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"x", "2147483647"}, {"y", "-2147483648"}});
+    Set({{"position", "背景下"}, {"object", "room.png"}});
+    Set({{"position", "背景上"}, {"object", "sky.png"}});
+    Scenario::MoveCommand move;
+    Run(move, {{"source", "背景下"}, {"destination", "2147483647,-2147483648"}, {"speed", "10"}});
+    Frames(2);
+    conductor->readingMode = Scenario::ReadSkipAll;
+    Run(move, {{"source", "背景上"}, {"destination", "-2147483648,2147483647"}});
+    conductor->readingMode = Scenario::ReadNormal;
+    ASSERT_TRUE(Scenario::SaveStageObjects(db, 6, scene->objects));
+
+    std::vector<Scenario::ObjectRow> rows;
+    ASSERT_TRUE(Scenario::LoadObjectRows(db, 6, rows));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "room.png");
+    EXPECT_EQ(rows[0].x, INT32_MAX) << "on its way: where it is going";
+    EXPECT_EQ(rows[0].y, INT32_MIN);
+    EXPECT_EQ(rows[1].x, INT32_MIN);
+    EXPECT_EQ(rows[1].y, INT32_MAX);
+    EXPECT_EQ(rows[2].name, "leaf");
+    EXPECT_EQ(rows[2].x, INT32_MAX);
+    EXPECT_EQ(rows[2].y, INT32_MIN);
+    EXPECT_EQ(Rows("SELECT startx = 2147483647 AND starty = -2147483648 FROM accessorydata"), 1);
+
+    scene->objects.DeleteAllObjects();
+    EXPECT_EQ(Scenario::RestoreStageObjects(db, 6, scene.get()), 3);
+    auto leaf = OnLayer<Controls::Accessory>(16);
+    ASSERT_EQ(leaf.size(), 1u);
+    EXPECT_EQ(leaf[0]->x, 2147483647.0f);
+    EXPECT_EQ(leaf[0]->y, -2147483648.0f);
+
+    // A drift too large for a float is its largest, and is kept so.
+    scene->objects.DeleteAllObjects();
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"movex", "1e300"}, {"movey", "-1e39"}});
+    ASSERT_EQ(OnLayer<Controls::Accessory>(16).size(), 1u);
+    EXPECT_EQ(OnLayer<Controls::Accessory>(16)[0]->moveX, std::numeric_limits<float>::max());
+    EXPECT_EQ(OnLayer<Controls::Accessory>(16)[0]->moveY, -std::numeric_limits<float>::max());
+    ASSERT_TRUE(Scenario::SaveStageObjects(db, 8, scene->objects));
+    scene->objects.DeleteAllObjects();
+    EXPECT_EQ(Scenario::RestoreStageObjects(db, 8, scene.get()), 1);
+    ASSERT_EQ(OnLayer<Controls::Accessory>(16).size(), 1u);
+    EXPECT_EQ(OnLayer<Controls::Accessory>(16)[0]->moveX, std::numeric_limits<float>::max());
 }
 
 // A save over an older one, made to fail at each of its statements in turn with each of the

@@ -303,6 +303,12 @@ TEST_F(StageCommandsTest, FaceCheekAndColourChangeTheCharacter)
     EXPECT_EQ(alice->alpha, 255);
     Run(color, {{"object", "alice"}, {"alpha", "-5"}});
     EXPECT_EQ(alice->alpha, 0);
+    // Each colour as "%6x" reads it: a sign and a "0x" are taken, within the six characters.
+    Run(color, {{"object", "alice"}, {"color", "0x12,-1 +ff 0X00ff00"}});
+    EXPECT_EQ(alice->cornerColors[0], 0x12u);
+    EXPECT_EQ(alice->cornerColors[2], 0xFFFFFFFFu);
+    EXPECT_EQ(alice->cornerColors[1], 0xFFu);
+    EXPECT_EQ(alice->cornerColors[3], 0xFFu);
 }
 
 TEST_F(StageCommandsTest, AnimationsStartAndStopWithTheFirstOfTheirListReset)

@@ -228,8 +228,29 @@ TEST_F(TextCommandsTest, MissingAttributesAreLoggedAndChangeNothing)
     EXPECT_EQ(Dialogue().body.fontKey, "ＭＳ ゴシック22");
     EXPECT_EQ(Dialogue().body.colorStack.size(), 1u);
     EXPECT_TRUE(Dialogue().tipWord.empty());
-    EXPECT_EQ(Scenario::ReadHexColor("zz"), 0u);
-    EXPECT_EQ(Scenario::ReadHexColor("12abCD99"), 0x12ABCDu) << "six digits at most";
+    EXPECT_EQ(Scenario::ScanHex("zz", 6), 0u);
+    EXPECT_EQ(Scenario::ScanHex("12abCD99", 6), 0x12ABCDu) << "six digits at most";
+}
+
+TEST_F(TextCommandsTest, ColourValuesAreReadAsSixCharacterHexadecimalsWithSignAndPrefix)
+{
+    Scenario::ColorCommand color;
+    const struct {
+        const char* value;
+        std::uint32_t pushed;
+    } cases[] = {
+        {"ff8000", 0xFF8000u},
+        {"0x8000", 0x8000u},
+        {"0Xabcd", 0xABCDu},
+        {"0x00ff00", 0xFFu},  // six characters, the prefix among them
+        {"+ff", 0xFFu},
+        {"-1", 0xFFFFFFFFu},
+        {"g", 0u},
+    };
+    for (const auto& c : cases) {
+        Run(color, "color", {{"value", c.value}});
+        EXPECT_EQ(Dialogue().body.colorStack.back(), c.pushed) << c.value;
+    }
 }
 
 // A page that runs on past the screen keeps what the screen shows and drops the rest, logged

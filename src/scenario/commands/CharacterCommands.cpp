@@ -12,6 +12,7 @@
 #include "objects/ObjectManager.h"
 #include "scenario/ScenarioScene.h"
 #include "scenario/commands/StageCommands.h"
+#include "utility/Saturate.h"
 
 namespace Scenario {
 
@@ -44,23 +45,6 @@ std::vector<std::string> SplitList(const std::string& text)
         at = end + 1;
     }
     return pieces;
-}
-
-// Up to six hexadecimal digits, as "%6x" reads them; 0 without any.
-std::uint32_t ReadColor(const std::string& piece)
-{
-    std::uint32_t value = 0;
-    int digits = 0;
-    for (char c : piece) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit < 0 || digits == 6) break;
-        value = value * 16 + static_cast<std::uint32_t>(digit);
-        ++digits;
-    }
-    return value;
 }
 
 }  // namespace
@@ -146,15 +130,15 @@ int CheekChangeCommand::Execute(IScenarioScene* scene, Element& element)
 
 std::optional<std::array<std::uint32_t, 4>> ObjectColorCommand::ParseColors(const std::string& text)
 {
+    auto read = [](const std::string& piece) { return ScanHex(piece, 6); };  // "%6x"
     const std::vector<std::string> pieces = SplitList(text);
     if (pieces.size() == 1) {
-        const std::uint32_t c = ReadColor(pieces[0]);
+        const std::uint32_t c = read(pieces[0]);
         return std::array<std::uint32_t, 4>{c, c, c, c};
     }
     if (pieces.size() == 4) {
         // Written left-top, right-top, left-bottom, right-bottom.
-        return std::array<std::uint32_t, 4>{ReadColor(pieces[0]), ReadColor(pieces[2]), ReadColor(pieces[1]),
-                                            ReadColor(pieces[3])};
+        return std::array<std::uint32_t, 4>{read(pieces[0]), read(pieces[2]), read(pieces[1]), read(pieces[3])};
     }
     return std::nullopt;
 }
@@ -277,8 +261,8 @@ int AccessoryCommand::Execute(IScenarioScene* scene, Element& element)
     }
     const std::string x = element.GetAttribute("x");
     const std::string y = element.GetAttribute("y");
-    const float moveX = static_cast<float>(ScanReal(element.GetAttribute("movex")));
-    const float moveY = static_cast<float>(ScanReal(element.GetAttribute("movey")));
+    const float moveX = Utility::SaturateCast<float>(ScanReal(element.GetAttribute("movex")));
+    const float moveY = Utility::SaturateCast<float>(ScanReal(element.GetAttribute("movey")));
     const int layer = Objects::ObjectManager::GetLayerIndex(position);
     if (layer >= LayerCount) {
         Log("<accessory>：不明なレイヤーです。(" + position + ")");

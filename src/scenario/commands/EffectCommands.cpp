@@ -1,7 +1,7 @@
 #include "scenario/commands/EffectCommands.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 
 #include "audio/SoundManager.h"
 #include "controls/Accessory.h"
@@ -19,6 +19,7 @@
 #include "scenario/SkinshipState.h"
 #include "scenario/commands/StageCommands.h"
 #include "setting/SettingManager.h"
+#include "utility/Saturate.h"
 #include "utility/SharedConstants.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
@@ -60,25 +61,29 @@ int CameraCommand::Execute(IScenarioScene* scene, Element& element)
         Debug::DebugManager::Log("<camera>：actionの指定が必要です。");
         return StatePlaying;
     }
-    const int x = std::atoi(element.GetAttribute("x").c_str());
-    const int y = std::atoi(element.GetAttribute("y").c_str());
+    const int x = ScanDecimal(element.GetAttribute("x"));
+    const int y = ScanDecimal(element.GetAttribute("y"));
     // Read as "1.5" whatever the process locale says a decimal mark is.
-    const float scale = static_cast<float>(ScanReal(element.GetAttribute("scale")));
+    const std::string scaleText = element.GetAttribute("scale");
+    const float scale = Utility::SaturateCast<float>(ScanReal(scaleText));
     const std::string speedText = element.GetAttribute("speed");
     if (action != "reset" && speedText.empty()) {
         Debug::DebugManager::Log("<camera>：speedの指定が必要です。");
         return StatePlaying;
     }
-    const int frames = std::atoi(speedText.c_str());
+    const int frames = ScanDecimal(speedText);
     Drawing::MovableCamera* camera = scene->GetStageCamera();
     if (camera == nullptr) return StatePlaying;
     if (action == "move") {
         const Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance();
         const int width = graphics != nullptr ? graphics->gameWidth : 0;
         const int height = graphics != nullptr ? graphics->gameHeight : 0;
-        camera->MoveTo(x - width / 2, y - height / 2, frames);
+        camera->MoveTo(Utility::SaturateCast<int>(std::int64_t{x} - width / 2),
+                       Utility::SaturateCast<int>(std::int64_t{y} - height / 2), frames);
     } else if (action == "zoom") {
-        camera->ZoomTo(scale, frames);
+        // A factor of 0 (also a missing or unreadable one) would leave no view of the stage at all.
+        if (!camera->ZoomTo(scale, frames))
+            Debug::DebugManager::Log("<camera>：scaleの値が不正です。(" + scaleText + ")");
     } else if (action == "reset") {
         camera->Restore(frames);
     } else {
@@ -250,7 +255,7 @@ int ClearCommand::Execute(IScenarioScene* scene, Element& element)
         return StatePlaying;
     }
     const std::string argument = element.GetAttribute("argument");
-    const int fadeTime = std::atoi(element.GetAttribute("fadetime").c_str());
+    const int fadeTime = ScanDecimal(element.GetAttribute("fadetime"));
     const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
     const int fps = settings != nullptr ? settings->system.gameFps : 0;
     // Content is paced by this quotient of milliseconds by frames per second.
@@ -321,7 +326,7 @@ int EventGraphicCommand::Execute(IScenarioScene* scene, Element& element)
         Debug::DebugManager::Log("<eventgraphic>：nameの指定が必要です。");
         return StatePlaying;
     }
-    const int page = std::atoi(element.GetAttribute("display").c_str());
+    const int page = ScanDecimal(element.GetAttribute("display"));
     if (auto* playData = Variable::PlayData::GetInstance()) playData->eventgraphic = name;
     if (auto* system = Variable::SystemVariableManager::GetInstance(); system != nullptr && system->Exists(name)) {
         if (system->GetValue(name) == 0) system->Set(name, 1);

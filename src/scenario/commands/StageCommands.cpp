@@ -18,6 +18,7 @@
 #include "scenario/ScenarioConductor.h"
 #include "scenario/ScenarioScene.h"
 #include "scenario/commands/CharacterCommands.h"
+#include "utility/Saturate.h"
 
 namespace Scenario {
 
@@ -178,7 +179,9 @@ Objects::Object* SetCommand::PlaceBackground(const std::string& name, int layer,
     std::vector<Objects::Object*> standing;
     objects->GetLayerObjects(layer, standing);
     for (Objects::Object* old : standing) {
-        if (static_cast<int>(old->offsetX) != offset.x || static_cast<int>(old->offsetY) != offset.y) continue;
+        const bool sameCell = Utility::SaturateCast<int>(old->offsetX) == offset.x &&
+                              Utility::SaturateCast<int>(old->offsetY) == offset.y;
+        if (!sameCell) continue;
         if (auto* effect = dynamic_cast<Effects::Effect*>(old)) {
             if (auto* effects = Effects::EffectManager::GetInstance()) {
                 if (effect->placedIn == nullptr) effect->placedIn = objects;

@@ -62,28 +62,6 @@ std::uint32_t StoryLetterColor(const Objects::TextBox& window)
     return window.body.CurrentColor();
 }
 
-std::uint32_t ReadHexColor(std::string_view text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    std::uint32_t value = 0;
-    for (int digits = 0; digits < 6 && at < text.size(); ++digits, ++at) {
-        const char c = text[at];
-        int digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
-            break;
-        }
-        value = value * 16 + static_cast<std::uint32_t>(digit);
-    }
-    return value;
-}
-
 void AddStoryLetter(Objects::TextBox& window, std::string_view letter)
 {
     Objects::DecorativeText& body = window.body;
@@ -206,7 +184,7 @@ int ColorCommand::Execute(IScenarioScene* scene, Element& element)
     if (value.empty()) {
         Debug::DebugManager::Log("<color>：valueの指定が必要です。");
     } else if (Objects::TextBox* window = CurrentWindow(*scene)) {
-        window->body.colorStack.push_back(ReadHexColor(value));
+        window->body.colorStack.push_back(ScanHex(value, 6));  // "%06x"
     }
     return StatePlaying;
 }

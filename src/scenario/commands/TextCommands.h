@@ -38,7 +38,5 @@ ZANDREL_SCRIPT_COMMAND(PlaceCommand);
 void AddStoryLetter(Objects::TextBox& window, std::string_view letter);
 // The colour of the next letter: the term colour inside a term, else the top of the colour stack.
 std::uint32_t StoryLetterColor(const Objects::TextBox& window);
-// A "%06x" colour: up to six hexadecimal digits; 0 when there are none.
-std::uint32_t ReadHexColor(std::string_view text);
 
 }  // namespace Scenario
