@@ -12,6 +12,7 @@
 #include "support/GameFolder.h"
 #include "io/DataBaseManager.h"
 #include "io/Scrambler.h"
+#include "platform/fs/FileSystem.h"
 #include "sqlite/Transaction.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
@@ -264,7 +265,7 @@ TEST_P(DataBaseManagerRunTest, ASaveDatabaseThatIsALinkStaysALink)
     std::filesystem::remove(moved);
     TestSupport::LogCapture log;
     auto db = StartUp();
-    const std::string line = log.Find("copy save db error: " + IO::ToWindowsPath(userFile.string()) + ": ");
+    const std::string line = log.Find("copy save db error: " + userFile.string() + ": ");
     EXPECT_NE(line.find("a link to a missing file: " + moved.string()), std::string::npos) << line;
     EXPECT_TRUE(std::filesystem::is_symlink(userFile));
 }
@@ -296,8 +297,8 @@ TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseIsKeptAsideAndStartedAnew)
         ASSERT_TRUE(db->GetSaveDb().IsOpen());
         const std::string aside = db->DamagedSaveDbKeptAs();
         ASSERT_FALSE(aside.empty());
-        const std::string line = log.Find("save db damaged: " + IO::ToWindowsPath(userFile.string()) + ": ");
-        EXPECT_NE(line.find("kept as " + aside), std::string::npos) << line;
+        const std::string line = log.Find("save db damaged: " + userFile.string() + ": ");
+        EXPECT_NE(line.find("kept as " + Platform::Fs::ToPosixPath(aside)), std::string::npos) << line;
         EXPECT_EQ(GameFolder::ReadBytes(IO::ResolveDiskPath(aside)), c.bytes) << "the damaged file is kept as it was";
         Variable::SystemVariableManager variables;
         EXPECT_TRUE(variables.Deserialize(db->GetSaveDb())) << "a new database with the start set";

@@ -426,7 +426,7 @@ TEST_F(ObjectFiles, LayoutFixtureAndItemRules)
             "layout object initialize error(" + Platform::Fs::ToPosixPath(EnginePath("Layout/case.qvlay")) + ")";
         EXPECT_EQ(Logged(line), !c.ok) << c.what;
         for (const std::string& file : c.missing)
-            EXPECT_TRUE(Logged(line + ": object file not loaded(" + EnginePath(file) + ")")) << c.what << " " << file;
+            EXPECT_TRUE(Logged(line + ": object file not loaded(" + Platform::Fs::ToPosixPath(EnginePath(file)) + ")")) << c.what << " " << file;
         if (!c.ok && !l.children.empty()) {
             // Kept children are not initialised after a failed read.
             EXPECT_EQ(dynamic_cast<Controls::Button*>(l.children[0].get())->board, nullptr) << c.what;

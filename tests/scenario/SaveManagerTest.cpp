@@ -138,7 +138,7 @@ TEST_F(SaveManagerTest, ASlotNamingAFileNoResourceNameCanMeanIsRefusedBeforeTheS
         {"INSERT INTO animationdata (playdata_id, layer, name) VALUES (4, 3, 'a' || char(10))",
          "load refused: slot 4 names the animation \"a?\", which holds a control character."},
         {"INSERT INTO accessorydata (playdata_id, jumpfile) VALUES (4, '..\\x')",
-         "load refused: slot 4 names the script \"..\\x\", which leaves its folder."},
+         "load refused: slot 4 names the script \"../x\", which leaves its folder."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -281,7 +281,8 @@ TEST_F(ScrambledSaveTest, FailuresNameThePlayersFileAndTheTrueReason)
     ASSERT_TRUE(saves_.Save(4, scene_));
     TestSupport::RefuseInsert(SaveDb(), "waitingcommand", "NEW.playdata_id = 4");
     EXPECT_FALSE(saves_.Save(4, scene_));
-    const std::string userFile = IO::ToWindowsPath((folder_.UserFolder() / "sd.dat").string());
+    // The log shows paths with "/".
+    const std::string userFile = (folder_.UserFolder() / "sd.dat").string();
     const std::string line = log_.Find("save error(4): ");
     EXPECT_EQ(line.rfind("save error(4): " + userFile + ": ", 0), 0u) << line;
     EXPECT_NE(line.find("refused"), std::string::npos) << line;
