@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -52,6 +53,80 @@ void BM_ParseScript(benchmark::State& state)
     std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_ParseScript)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A line of the reader's longest length made of "<" that open no tag (each shown as a letter),
+// and one whose "<" all wait for a quote that never closes.
+void BM_ParseStrayOpens(benchmark::State& state)
+{
+    const std::string line = state.range(0) == 0 ? std::string(Scenario::MaxScriptLineBytes, '<')
+                                                  : "<\"" + std::string(Scenario::MaxScriptLineBytes - 2, '<');
+    Scenario::ElementParser parser;
+    for (auto _ : state) {
+        std::vector<Scenario::ElementPtr> elements;
+        parser.Parse(line, elements);
+        benchmark::DoNotOptimize(elements.size());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
+}
+BENCHMARK(BM_ParseStrayOpens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A game folder holding one script, for the reader's and the search's benchmarks.
+class BenchFolder {
+public:
+    explicit BenchFolder(const std::string& text)
+        : root_(std::filesystem::temp_directory_path() / "zandrel_script_bench_folder"),
+          files_([this, &text] {
+              std::filesystem::create_directories(root_ / "Resource" / "Scenario");
+              std::ofstream(root_ / "Resource" / "Scenario" / "script.qv", std::ios::binary) << text;
+              return IO::FileManager::Locations{(root_ / "System" / "zandrel").string(), (root_ / "user").string(),
+                                                root_.string()};
+          }())
+    {
+    }
+    ~BenchFolder() { std::filesystem::remove_all(root_); }
+
+private:
+    std::filesystem::path root_;
+    IO::FileManager files_;
+    Setting::SettingManager settings_;
+};
+
+// The search a false condition makes for its else and end tags, near the end of a long script
+// of conditions.
+void BM_SearchAfterCondition(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    std::string text;
+    for (int i = 0; i < lines / 3; ++i) text += "<if condition=\"n==1\">\nX\n</if>\n";
+    BenchFolder folder(Platform::Utf8ToCp932(text));
+    int line = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Scenario::BlockSearcher().Search("script", "", line, "else", lines - 30));
+        benchmark::DoNotOptimize(Scenario::BlockSearcher().Search("script", "", line, "/if", lines - 30));
+    }
+}
+BENCHMARK(BM_SearchAfterCondition)->Arg(30000)->Arg(150000)->Unit(benchmark::kMicrosecond);
+
+// A script of 2 MB of text without a page: the most elements one chunk holds.
+void BM_ReadWithoutPages(benchmark::State& state)
+{
+    std::string text;
+    while (text.size() < 2 * 1024 * 1024) text += "あいうえおかきくけこさしすせそたちつてと\n";
+    BenchFolder folder(Platform::Utf8ToCp932(text));
+    std::size_t most = 0;
+    for (auto _ : state) {
+        Scenario::ElementCollector queue;
+        Scenario::ScenarioParser reader(&queue);
+        reader.Open("script");
+        while (reader.ParseChunk() == 1) {
+            most = std::max(most, queue.Count());
+            queue.Clear();
+        }
+        most = std::max(most, queue.Count());
+    }
+    state.counters["most elements a chunk"] = static_cast<double>(most);
+}
+BENCHMARK(BM_ReadWithoutPages)->Unit(benchmark::kMillisecond);
 
 class NothingCommand : public Scenario::ScriptCommand {
 public:

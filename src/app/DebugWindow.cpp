@@ -33,9 +33,24 @@ void Outline(Platform::Image::Picture& picture, const Box& box, std::uint32_t co
     Fill(picture, {box.x + box.width - 1, box.y, 1, box.height}, color);
 }
 
-// Text clipped to the box, its cell top at `dy` inside it.
-void Text(Platform::Image::Picture& picture, const Box& box, int dx, int dy, const std::string& text)
+// What of a line can be drawn: log lines carry line breaks of their own (and may carry other
+// control characters), which the font has no glyph for. A tab reads as a blank.
+std::string Printable(const std::string& text)
 {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\t') out += ' ';
+        else if (byte >= 0x20 && byte != 0x7F) out += c;
+    }
+    return out;
+}
+
+// Text clipped to the box, its cell top at `dy` inside it; only its printable characters.
+void Text(Platform::Image::Picture& picture, const Box& box, int dx, int dy, const std::string& raw)
+{
+    const std::string text = Printable(raw);
     if (text.empty() || box.x < 0 || box.y < 0 || box.x + box.width > picture.width || box.y + box.height > picture.height)
         return;
     std::uint32_t* origin = picture.pixels.data() + static_cast<std::ptrdiff_t>(box.y) * picture.width + box.x;

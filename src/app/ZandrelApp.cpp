@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
 #include "io/Scrambler.h"
 #include "platform/system/Termination.h"
+#include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
 
 // The desktop services the engine needs (windowing, text rendering, images) start with the
@@ -28,14 +30,17 @@ bool CZandrelApp::InitInstance()
         anotherInstance_ = true;
         return false;
     }
-    // With the lock held no other copy runs, so every "QVe" file of this user in the temporary
-    // folder was left by a run that was killed. Without the lock (it could not be made) nothing
-    // tells, and nothing is removed.
-    if (instance_.Held()) IO::RemoveStaleWorkingCopies();
+    // The "QVe" files of the temporary folder that no running copy holds were left by a run that
+    // was killed. Copies with other runtime folders (other sessions) may run beside this one:
+    // what they hold stays.
+    IO::RemoveStaleWorkingCopies();
     // Creating the frame creates the view, which starts the whole engine.
     mainWindow_ = std::make_unique<CMainFrame>();
     if (!mainWindow_->LoadFrame()) {
         mainWindow_.reset();
+        // No window at all (no display): the player would otherwise see nothing and learn nothing.
+        if (const std::string why = Platform::MainWindow::CreateError(); !why.empty())
+            Platform::ReportFatal(NoWindowTitle, std::string(NoWindowMessage) + "\n(" + why + ")");
         return false;
     }
     mainWindow_->ShowWindow();

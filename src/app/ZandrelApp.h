@@ -12,6 +12,9 @@ public:
     static constexpr const char* AppId = "Zandrel.AppID.NoVersion";
     // Names the lock that keeps a second copy from running; the same in every build.
     static constexpr const char* InstanceName = "{7C3E9A51-2B84-4F6D-A0E2-5D19C8B7F364}";
+    // Said (with the reason) when no window can be opened at all.
+    static constexpr const char* NoWindowTitle = "Zandrel";
+    static constexpr const char* NoWindowMessage = "ウィンドウを開けないため、ゲームを起動できません。";
 
     CZandrelApp();
     virtual ~CZandrelApp();

@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -106,8 +107,15 @@ bool Sound::Open(Platform::AudioDevice& device, const std::string& path, std::ui
         mediator.release();
     } else {
         const std::string diskPath = IO::ResolveDiskPath(path);
-        if (diskPath.empty() || !DiskFileIsSafe(diskPath) || ov_fopen(diskPath.c_str(), &decoder->file) != 0)
+        if (diskPath.empty() || !DiskFileIsSafe(diskPath)) return false;
+        // Opened close-on-exec ("e"): a program started meanwhile (the link opener) does not
+        // inherit it. The decoder closes it once it has taken it; a refused file stays ours.
+        std::FILE* file = std::fopen(diskPath.c_str(), "rbe");
+        if (file == nullptr) return false;
+        if (ov_open_callbacks(file, &decoder->file, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
+            std::fclose(file);
             return false;
+        }
     }
 
     loopStart_ = loopStart;

@@ -131,13 +131,31 @@ int DirectXGraphics::Reset()
         return 0;
     }
     Debug::DebugManager::Log(level == Result::DeviceNotReset ? "reset:D3DERR_DEVICENOTRESET\n" : "reset:OK\n");
-    if (screen) screen->ReleaseRenderTarget();
     if (FullScreenPreference()) SetFullScreenParameters();
     else SetWindowedParameters();
+    return ApplyParameters();
+}
+
+int DirectXGraphics::ApplyParameters()
+{
+    if (screen) screen->ReleaseRenderTarget();
     // A failed reset shows in the render target that cannot be made next. In a window the
     // device's reset also gives the window a client area of the back buffer's size.
     device->Reset(presentParameters);
     return screen ? screen->CreateRenderTarget(device.get()) : 0;
+}
+
+void DirectXGraphics::FollowWindowSize()
+{
+    if (!device || !direct3D || IsWindowed()) return;
+    int width = 0, height = 0;
+    if (!direct3D->GetWindowSize(width, height)) return;
+    if (width == displayWidth && height == displayHeight) return;
+    displayWidth = width;
+    displayHeight = height;
+    presentParameters.backBufferWidth = width;
+    presentParameters.backBufferHeight = height;
+    if (ApplyParameters() != 1) MarkNotReady();
 }
 
 TexturePtr DirectXGraphics::CaptureScreen(int withAlpha)

@@ -27,6 +27,10 @@ public:
     bool SetFullScreenParameters();
     // The lost-device reset: 1 when the device is usable again with a new screen target.
     int Reset();
+    // Full screen: takes the size the window really has as the display size (a window manager
+    // may refuse the desktop's size, or grant it late) and resets the device to it, so the
+    // picture and the pointer are placed by what is on screen. Once per frame, before drawing.
+    void FollowWindowSize();
     // A new texture of the game size holding the screen render target, every alpha 255;
     // A8R8G8B8 when withAlpha is 1, else X8R8G8B8. Null on any failure.
     Platform::Graphics::TexturePtr CaptureScreen(int withAlpha);
@@ -68,6 +72,8 @@ public:
 
 private:
     void FillWindowedParameters();
+    // Resets the device to the present parameters with a new screen target; 1 when usable.
+    int ApplyParameters();
     void MarkNotReady()
     {
         if (onDeviceNotReady) onDeviceNotReady();

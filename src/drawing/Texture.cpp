@@ -26,6 +26,10 @@ std::string CreateFailureLine(const char* prefix, Result result)
 
 namespace {
 std::string NotFoundLine(const std::string& path) { return "ファイルが見つかりません。(" + path + ")"; }
+std::string UndecodableLine(const std::string& path, const std::string& reason)
+{
+    return "Texture: the picture cannot be decoded.(" + path + ": " + (reason.empty() ? "damaged" : reason) + ")\n";
+}
 
 bool LogResult(Result result)
 {
@@ -52,7 +56,8 @@ bool Texture::CreateFromBytes(const std::string& path, const std::string& bytes)
     imageInfo = {};
     Platform::Image::ImageInfo header;
     if (!Platform::Image::ReadPngInfo(bytes.data(), bytes.size(), &header)) {
-        Debug::DebugManager::Log(NotFoundLine(path));
+        // A file that is there but is no picture is not reported as missing.
+        Debug::DebugManager::Log(bytes.empty() ? NotFoundLine(path) : UndecodableLine(path, "no PNG header"));
         return false;
     }
     imageInfo = {header.width, header.height, header.hasAlpha};
@@ -64,7 +69,8 @@ bool Texture::CreateFromBytes(const std::string& path, const std::string& bytes)
     std::string reason;
     if (!Platform::Image::DecodePng(bytes.data(), bytes.size(), &picture, &reason)) {
         // A header that reads but pixels that do not: the file is damaged.
-        return LogResult(Result::Other);
+        Debug::DebugManager::Log(UndecodableLine(path, reason));
+        return false;
     }
     Platform::Graphics::Device* device = DirectXGraphics::Device();
     TexturePtr created;

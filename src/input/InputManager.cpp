@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
@@ -61,16 +62,19 @@ void InputManager::Update()
         keysSampled = true;
     }
     bool mouseSampled = false;
+    std::vector<Platform::Input::ButtonEdge> edges;
+    Platform::Input::MouseState state;
     if (mouse_ && system_->Acquire(DeviceKind::Mouse)) {
-        std::memcpy(previousButtons, currentButtons, sizeof currentButtons);
-        Platform::Input::MouseState state;
+        edges = system_->TakeButtonEdges();
         system_->GetMouseState(&state);
-        std::memcpy(currentButtons, state.buttons, sizeof currentButtons);
         wheelDelta = state.lZ;
         previousCursor = currentCursor;
         currentCursor = GetCursorPosition();
         mouseSampled = true;
     } else {
+        // Presses and releases made while the game is in the background are not the game's;
+        // a button still held on return is settled from its state below.
+        if (mouse_) system_->TakeButtonEdges();
         wheelDelta = 0;
     }
 
@@ -87,17 +91,31 @@ void InputManager::Update()
         }
     }
     if (!mouseSampled) return;
-    Point point = currentCursor;
     auto each = [this](auto call) {
         for (std::size_t i = 0; i < mouseListeners_.size(); ++i) call(mouseListeners_[i]);
     };
-    for (int button = 0; button < 2; ++button) {
-        const bool was = (previousButtons[button] & 0x80) != 0;
-        const bool is = (currentButtons[button] & 0x80) != 0;
-        if (was == is) continue;
-        if (button == 0) each([&](IMouseListener* l) { is ? l->OnLeftButtonDown(point) : l->OnLeftButtonUp(point); });
-        else each([&](IMouseListener* l) { is ? l->OnRightButtonDown(point) : l->OnRightButtonUp(point); });
+    std::memcpy(previousButtons, currentButtons, sizeof currentButtons);
+    // One button's change, told to every listener. Only the left and right buttons raise events.
+    auto change = [&](int button, bool down, Point point) {
+        currentButtons[button] = down ? 0x80 : 0;
+        if (button == 0) each([&](IMouseListener* l) { down ? l->OnLeftButtonDown(point) : l->OnLeftButtonUp(point); });
+        else if (button == 1) each([&](IMouseListener* l) { down ? l->OnRightButtonDown(point) : l->OnRightButtonUp(point); });
+    };
+    // Every press and release since the last frame, in order and each where it happened, so a
+    // click shorter than a frame is a click. An edge that repeats the state already told (a
+    // release whose press was made in the background) is left out.
+    for (const Platform::Input::ButtonEdge& edge : edges) {
+        if (edge.button < 0 || edge.button > 2) continue;
+        if (((currentButtons[edge.button] & 0x80) != 0) == edge.down) continue;
+        change(edge.button, edge.down, ToGamePoint(edge.point));
     }
+    // Then the state itself: a change no edge reported (made while the game was in the
+    // background, or by a source that reports states only) is told at the pointer.
+    for (int button = 0; button < 3; ++button) {
+        const bool is = (state.buttons[button] & 0x80) != 0;
+        if (((currentButtons[button] & 0x80) != 0) != is) change(button, is, currentCursor);
+    }
+    Point point = currentCursor;
     if (currentCursor != previousCursor) each([&](IMouseListener* l) { l->OnMouseMove(point); });
     if (wheelDelta != 0) {
         // Read again for each listener: one that clears it silences the ones after it.
@@ -127,9 +145,14 @@ bool FullScreenDevice()
 Point InputManager::GetCursorPosition()
 {
     if (!system_) return {};
+    return ToGamePoint(system_->GetCursorPos());
+}
+
+Point InputManager::ToGamePoint(Platform::Input::ScreenPoint screen) const
+{
     // In full screen the client area is the whole display, which need not start at the
     // desktop's top-left (a second monitor): the picture is placed from the display's corner.
-    const Platform::Input::ScreenPoint client = system_->ScreenToClient(system_->GetCursorPos());
+    const Platform::Input::ScreenPoint client = system_->ScreenToClient(screen);
     if (!FullScreenDevice()) return {client.x, client.y};
     const FullScreenMapping m = Mapping();
     return {static_cast<std::int32_t>(static_cast<float>(client.x - m.offsetX) * m.inverse),

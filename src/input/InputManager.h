@@ -11,7 +11,8 @@
 namespace Input {
 
 // The one source of keyboard and mouse input: samples both once per frame and hands the
-// differences to the registered listeners; converts between the system cursor and game pixels.
+// differences to the registered listeners (every button press and release, however short);
+// converts between the system cursor and game pixels.
 class InputManager : public Utility::Singleton<InputManager> {
 public:
     // The input of the main window, or a test's own.
@@ -55,6 +56,8 @@ private:
         float inverse;
     };
     FullScreenMapping Mapping() const;
+    // A point of the system cursor in game pixels.
+    Point ToGamePoint(Platform::Input::ScreenPoint screen) const;
 
     std::unique_ptr<Platform::Input::InputSystem> system_;
     bool keyboard_ = false;

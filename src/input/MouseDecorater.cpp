@@ -64,17 +64,37 @@ bool MouseDecorater::DesignCursor() const
     return preference != nullptr && preference->designcursor == 1;
 }
 
+// The system cursor is touched only when what it shows changes: every call writes to the
+// display server, and the kind is asked for again in every frame.
 void MouseDecorater::HideSystemCursor()
 {
-    if (Platform::Input::InputSystem* system = System()) system->ShowSystemCursor(false);
+    Platform::Input::InputSystem* system = System();
+    if (system == nullptr || system != systemSeen_) Forget(system);
+    if (system == nullptr || shownState_ == Hidden) return;
+    system->ShowSystemCursor(false);
+    shownState_ = Hidden;
 }
 
 void MouseDecorater::ShowSystemCursor(int k)
 {
-    if (Platform::Input::InputSystem* system = System()) {
+    Platform::Input::InputSystem* system = System();
+    if (system == nullptr || system != systemSeen_) Forget(system);
+    if (system == nullptr) return;
+    if (systemKind_ != k) {
         system->SetSystemCursor(SystemCursorOf(k));
-        system->ShowSystemCursor(true);
+        systemKind_ = k;
     }
+    if (shownState_ != Shown) {
+        system->ShowSystemCursor(true);
+        shownState_ = Shown;
+    }
+}
+
+void MouseDecorater::Forget(Platform::Input::InputSystem* system)
+{
+    systemSeen_ = system;
+    systemKind_ = -1;
+    shownState_ = Unknown;
 }
 
 void MouseDecorater::SetKind(int k)

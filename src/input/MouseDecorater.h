@@ -7,6 +7,9 @@
 namespace Drawing {
 class TextureBoard;
 }
+namespace Platform::Input {
+class InputSystem;
+}
 
 namespace Input {
 
@@ -41,6 +44,12 @@ private:
     bool DesignCursor() const;
     void HideSystemCursor();
     void ShowSystemCursor(int kind);
+    // What the system cursor was last set to, for the input system it was set on.
+    void Forget(Platform::Input::InputSystem* system);
+
+    Platform::Input::InputSystem* systemSeen_ = nullptr;
+    int systemKind_ = -1;  // -1: not set yet
+    enum { Unknown, Shown, Hidden } shownState_ = Unknown;
 };
 
 }  // namespace Input

@@ -1,6 +1,7 @@
 #include "io/DataBaseManager.h"
 
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "debug/DebugManager.h"
@@ -21,6 +22,16 @@ std::string Folder(int kind)
 {
     const FileManager* files = FileManager::GetInstance();
     return files != nullptr ? files->GetPath(kind) : std::string();
+}
+
+// SQLite's reason for the last failure on `db`, without the file name (the caller names the
+// player's file, not a working copy).
+std::string SQLiteReason(const SQLite::Connection& db)
+{
+    const std::string& failure = db.LastFailure();
+    if (failure.empty()) return "the file cannot be read";
+    const std::size_t colon = failure.find(": ");
+    return colon == std::string::npos ? failure : failure.substr(colon + 2);
 }
 
 }  // namespace
@@ -88,7 +99,8 @@ bool DataBaseManager::CopyShippedSaveDb(const std::string& destination, const St
         if (!ok) failure = Platform::Fs::LastErrorText();
     }
     if (!staging.empty() && !(ok && !scrambled)) {
-        Platform::Fs::RemoveFile(staging);
+        if (scrambled) RemoveTempFile(staging);
+        else Platform::Fs::RemoveFile(staging);
         Platform::Fs::RemoveFile(staging + "-journal");
     }
     if (!ok) {
@@ -115,12 +127,14 @@ bool DataBaseManager::OpenGameDb()
     const bool scrambled = System().gameDataCrypt != 0;
     const std::string file = Folder(FileManager::Executable) + (scrambled ? ScrambledGameDbFileName : GameDbFileName);
     std::string path;
+    std::string failure;
     if (scrambled) {
         if (gameWorkingCopy_.Create(file)) path = Platform::Fs::ResolveForRead(gameWorkingCopy_.Path());
+        else failure = gameWorkingCopy_.Failure();
     } else {
         path = Platform::Fs::ResolveForRead(file);
+        if (path.empty()) failure = Platform::Fs::LastErrorText();
     }
-    std::string failure = path.empty() ? Platform::Fs::LastErrorText() : std::string();
     // Read only, and never created: a missing game database is a failure, not an empty file.
     if (!path.empty()) {
         if (!gameDb_.OpenReadOnly(path)) {
@@ -143,24 +157,62 @@ bool DataBaseManager::OpenSaveDb(const StartSetWriter& writeStartSet)
 {
     const std::string userFile = GetSaveDbPath();
     RemoveStagingLeftovers(userFile);
-    if (!Platform::Fs::FileExists(userFile) && !CopyShippedSaveDb(userFile, writeStartSet)) {
-        // Opening now would create an empty database that the next run takes for the player's.
-        Debug::DebugManager::Log("open save db error: " + userFile + ": no save database could be made");
+    damagedSaveDbKeptAs_.clear();
+    if (!MakeSaveDbIfMissing(userFile, writeStartSet) || !OpenSaveFile(userFile)) return false;
+    const std::string damage = SaveDbDamage();
+    if (damage.empty()) return true;
+
+    // A damaged file would refuse every save for good: it goes aside, under a dated name, and the
+    // saves start anew as on a first run.
+    CloseSaveFile();
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    if (gmtime_r(&now, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string aside = userFile + ".damaged-" + stamp;
+    bool moved = Platform::Fs::RenameNoReplace(userFile, aside);
+    for (int n = 2; !moved && n < 100 && Platform::Fs::FileExists(aside); ++n) {
+        aside = userFile + ".damaged-" + stamp + "-" + std::to_string(n);
+        moved = Platform::Fs::RenameNoReplace(userFile, aside);
+    }
+    if (!moved) {
+        Debug::DebugManager::Log("save db damaged: " + userFile + ": " + damage +
+                                 "; it could not be kept aside: " + Platform::Fs::LastErrorText());
         return false;
     }
+    Debug::DebugManager::Log("save db damaged: " + userFile + ": " + damage + "; kept as " + aside +
+                             ", a new save database is started");
+    damagedSaveDbKeptAs_ = aside;
+    return MakeSaveDbIfMissing(userFile, writeStartSet) && OpenSaveFile(userFile);
+}
+
+bool DataBaseManager::MakeSaveDbIfMissing(const std::string& userFile, const StartSetWriter& writeStartSet)
+{
+    if (Platform::Fs::FileExists(userFile) || CopyShippedSaveDb(userFile, writeStartSet)) return true;
+    // Opening now would create an empty database that the next run takes for the player's.
+    Debug::DebugManager::Log("open save db error: " + userFile + ": no save database could be made");
+    return false;
+}
+
+bool DataBaseManager::OpenSaveFile(const std::string& userFile)
+{
     std::string path;
+    std::string failure;
     if (System().saveDataCrypt != 0) {
         if (saveWorkingCopy_.Create(userFile)) {
             // Written back to the file as it is named on disk.
             saveDbPath_ = ToWindowsPath(Platform::Fs::ResolveForRead(userFile));
             path = Platform::Fs::ResolveForRead(saveWorkingCopy_.Path());
+        } else {
+            failure = saveWorkingCopy_.Failure();
         }
     } else {
         path = Platform::Fs::ResolveForRead(userFile);
+        if (path.empty()) failure = Platform::Fs::LastErrorText();
     }
     if (path.empty() || !saveDb_.Open(path)) {
-        Debug::DebugManager::Log("open save db error: " + userFile + ": " +
-                                 (path.empty() ? Platform::Fs::LastErrorText() : saveDb_.OpenError()));
+        Debug::DebugManager::Log("open save db error: " + userFile + ": " + (path.empty() ? failure : saveDb_.OpenError()));
+        CloseSaveFile();
         return false;
     }
     // SQLite falls back to reading a file it may not write: say so now, not at shutdown.
@@ -170,6 +222,31 @@ bool DataBaseManager::OpenSaveDb(const StartSetWriter& writeStartSet)
                                  Platform::Fs::LastErrorText());
     }
     return true;
+}
+
+void DataBaseManager::CloseSaveFile()
+{
+    saveDb_.Close();
+    saveWorkingCopy_.Remove();
+    saveDbPath_.clear();
+}
+
+std::string DataBaseManager::SaveDbDamage()
+{
+    // SQLite opens any file; reading tells whether it is a database, whole, with the save tables.
+    // A file that cannot be read now (locked by another program, a failing disk) is not damaged:
+    // it stays where it is, and what could not be read is not written back.
+    const auto unreadable = [this] { return saveDb_.LastFailureIsDamage() ? SQLiteReason(saveDb_) : std::string(); };
+    auto check = saveDb_.Prepare("PRAGMA quick_check");
+    if (!check || !check->StepRow()) return unreadable();
+    const std::string verdict = check->ColumnText(0);
+    check.reset();
+    if (verdict != "ok") return "the file is damaged (" + verdict + ")";
+    auto tables = saveDb_.Prepare(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('playdata', 'systemdata', 'systemvariable')");
+    if (!tables || !tables->StepRow()) return unreadable();
+    if (tables->ColumnInt(0) != 3) return "the file holds no save tables";
+    return {};
 }
 
 bool DataBaseManager::OpenHistoryDb()
@@ -195,6 +272,10 @@ bool DataBaseManager::WriteBackSaveDb()
         return false;
     }
     InvertBytes(bytes.data(), bytes.size());
+    if (writeBackFailsForTesting && writeBackFailsForTesting()) {
+        Debug::DebugManager::Log("write save db error: " + saveDbPath_ + ": refused by the test");
+        return false;
+    }
     // A new scrambled file beside the old one, flushed, then renamed over it: a crash leaves the
     // old or the new save database, never a half-written or unscrambled one.
     if (Platform::Fs::ReplaceWholeFile(Platform::Fs::ResolveForWrite(saveDbPath_), bytes.data(), bytes.size())) return true;
@@ -206,6 +287,29 @@ bool DataBaseManager::CommitSaveDb()
 {
     if (System().saveDataCrypt == 0) return true;
     return WriteBackSaveDb();
+}
+
+std::string DataBaseManager::SaveDbFailure() const
+{
+    std::string failure = saveDb_.LastFailure();
+    if (saveWorkingCopy_.Path().empty() || saveDbPath_.empty()) return failure;
+    const std::string copy = Platform::Fs::ResolveForRead(saveWorkingCopy_.Path());
+    if (!copy.empty() && failure.compare(0, copy.size(), copy) == 0) failure.replace(0, copy.size(), saveDbPath_);
+    return failure;
+}
+
+bool DataBaseManager::RevertSaveDb()
+{
+    if (System().saveDataCrypt == 0 || saveDbPath_.empty() || !saveDb_.IsOpen()) return false;
+    WorkingCopy disk;
+    SQLite::Connection stored;
+    if (!disk.Create(saveDbPath_) || !stored.OpenReadOnly(Platform::Fs::ResolveForRead(disk.Path())) ||
+        !saveDb_.BackupFrom(stored)) {
+        Debug::DebugManager::Log("revert save db error: " + saveDbPath_ + ": " +
+                                 (stored.IsOpen() ? saveDb_.LastFailure() : Platform::Fs::LastErrorText()));
+        return false;
+    }
+    return true;
 }
 
 void DataBaseManager::Close()

@@ -48,12 +48,24 @@ public:
 
     // Brings the per-user scrambled save file up to date (only with saveDataCrypt on).
     bool CommitSaveDb();
+    // After a failed CommitSaveDb: the open save database goes back to what the per-user file
+    // holds, so that nothing the file does not hold shows as saved. False when the file could not
+    // be read back.
+    bool RevertSaveDb();
     // Closes the three databases and writes the save database back; a second call does nothing.
     void Close();
+
+    // The dated name the damaged save database was kept under at this start, when it was found
+    // damaged and a new one started; empty otherwise. The start-up tells the player once.
+    const std::string& DamagedSaveDbKeptAs() const { return damagedSaveDbKeptAs_; }
 
     SQLite::Connection& GetSaveDb() { return saveDb_; }
     SQLite::Connection& GetGameDb() { return gameDb_; }
     SQLite::Connection& GetHistoryDb() { return historyDb_; }
+
+    // The save database's last failure as the player knows the file: the per-user file's name
+    // where SQLite names its working copy.
+    std::string SaveDbFailure() const;
 
     // Paths of the plain working copies; empty unless the file is stored scrambled.
     const std::string& GetSaveWorkingCopyPath() const { return saveWorkingCopy_.Path(); }
@@ -62,9 +74,19 @@ public:
     // Tests stop the first run's unit at its steps ("read", "staged", "written", "closed",
     // "installed") to show what each interruption leaves; null in the program.
     static inline std::function<void(const char* step)> firstRunStepForTesting;
+    // Tests make the write-back of the scrambled save file fail (a full or failing disk) when this
+    // returns true; null in the program.
+    static inline std::function<bool()> writeBackFailsForTesting;
 
 private:
     bool WriteBackSaveDb();
+    bool MakeSaveDbIfMissing(const std::string& userFile, const StartSetWriter& writeStartSet);
+    // Opens the per-user file (through a working copy when scrambled); logged on failure.
+    bool OpenSaveFile(const std::string& userFile);
+    void CloseSaveFile();
+    // Why the open save database cannot serve as one (not a database, damaged, without the save
+    // tables); empty when it can.
+    std::string SaveDbDamage();
     // Removes what earlier interrupted writes of the save file left beside it.
     void RemoveStagingLeftovers(const std::string& userFile) const;
 
@@ -75,6 +97,7 @@ private:
     WorkingCopy gameWorkingCopy_;
     // The per-user file that the save working copy is written back to.
     std::string saveDbPath_;
+    std::string damagedSaveDbKeptAs_;
 };
 
 }  // namespace IO

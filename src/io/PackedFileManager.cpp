@@ -1,6 +1,7 @@
 #include "io/PackedFileManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "debug/DebugManager.h"
@@ -151,6 +152,11 @@ bool PackedFileManager::IsPacked(const std::string& relativePath) const
     return !key.empty() && archives_.count(key) != 0;
 }
 
-void PackedFileManager::CloseAll() { archives_.clear(); }
+void PackedFileManager::CloseAll()
+{
+    static std::atomic<std::uint64_t> generations{0};
+    archives_.clear();
+    generation_ = ++generations;
+}
 
 }  // namespace IO

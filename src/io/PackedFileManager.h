@@ -74,6 +74,9 @@ public:
     bool IsPacked(const std::string& relativePath) const;
 
     void CloseAll();
+    // Changes whenever the archives are loaded or closed, in this manager or any other made
+    // later, so that what was read from them can be known to be current.
+    std::uint64_t Generation() const { return generation_; }
 
     // ASCII letters to lower case; every other character as it is.
     static std::string ToLower(std::string text);
@@ -83,6 +86,7 @@ public:
 private:
     std::string folder_;
     std::map<std::string, std::unique_ptr<PackedFile>> archives_;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace IO

@@ -1,5 +1,6 @@
 #include "io/Scrambler.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -39,6 +40,12 @@ std::string CreateTempFile()
     return posix.empty() ? std::string() : ToWindowsPath(posix);
 }
 
+bool RemoveTempFile(const std::string& path)
+{
+    const std::string posix = ResolveDiskPath(path);
+    return !posix.empty() && Platform::RemoveTempFile(posix);
+}
+
 int RemoveStaleWorkingCopies() { return Platform::RemoveStaleTempFiles("QVe"); }
 
 WorkingCopy::~WorkingCopy() { Remove(); }
@@ -46,12 +53,20 @@ WorkingCopy::~WorkingCopy() { Remove(); }
 bool WorkingCopy::Create(const std::string& scrambledPath)
 {
     Remove();
+    failure_.clear();
     std::vector<std::uint8_t> bytes;
-    if (!Platform::Fs::ReadWholeFile(scrambledPath, bytes)) return false;
+    if (!Platform::Fs::ReadWholeFile(scrambledPath, bytes)) {
+        failure_ = Platform::Fs::LastErrorText();
+        return false;
+    }
     path_ = CreateTempFile();
-    if (path_.empty()) return false;
+    if (path_.empty()) {
+        failure_ = "no working copy in the temporary folder " + Platform::GetTempFolderPath() + ": " + std::strerror(errno);
+        return false;
+    }
     InvertBytes(bytes.data(), bytes.size());
     if (!Platform::Fs::WriteWholeFile(path_, bytes.data(), bytes.size())) {
+        failure_ = "the working copy " + path_ + ": " + Platform::Fs::LastErrorText();
         Remove();
         return false;
     }
@@ -60,7 +75,11 @@ bool WorkingCopy::Create(const std::string& scrambledPath)
 
 void WorkingCopy::Remove()
 {
-    if (!path_.empty()) Platform::Fs::RemoveFile(path_);
+    if (!path_.empty()) {
+        RemoveTempFile(path_);
+        // SQLite's journal of the copy, should one be left.
+        Platform::Fs::RemoveFile(path_ + "-journal");
+    }
     path_.clear();
 }
 

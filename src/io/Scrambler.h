@@ -31,17 +31,24 @@ public:
     const std::string& Path() const { return path_; }
     // Removes the copy now.
     void Remove();
+    // Why the last Create failed: the source's reason, or the temporary folder's; empty after a
+    // success.
+    const std::string& Failure() const { return failure_; }
 
 private:
     std::string path_;
+    std::string failure_;
 };
 
 // Creates a new empty temporary file with the prefix "QVe"; its Windows-style name, or empty.
 std::string CreateTempFile();
 
+// Removes a file made by CreateTempFile (Windows-style name) and gives up its hold on it.
+bool RemoveTempFile(const std::string& path);
+
 // Removes this user's "QVe" files that a killed earlier run left in the temporary folder
-// (working copies, registry files), keeping this process's own; the number removed. Call only
-// while holding the single-instance lock: then no other running copy can own one.
+// (working copies, registry files); files that a running copy of the program holds stay. The
+// number removed.
 int RemoveStaleWorkingCopies();
 
 }  // namespace IO

@@ -1,6 +1,8 @@
 #include "io/SettingsFile.h"
 
 #include <exception>
+#include <string>
+#include <utility>
 
 #include <boost/archive/archive_exception.hpp>
 
@@ -11,6 +13,54 @@
 #include "setting/SettingManager.h"
 
 namespace IO {
+namespace {
+
+// Largest window side and frame rate a game may ask for: beyond them no device makes its render
+// targets, and the frame timer's period rounds to nothing.
+constexpr int MaxWindowSide = 8192;
+constexpr int MaxGameFps = 1000;
+constexpr int FallbackWidth = 1024;
+constexpr int FallbackHeight = 576;
+constexpr int FallbackFps = 60;
+
+// The per-user folder's names become path components: one that could climb out of the folder or
+// hide in it is refused.
+bool IsSafeFolderName(const std::string& name)
+{
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos && (name.empty() || name[0] != '.');
+}
+
+void RefuseUnsafeValues(Setting::SystemSetting& system, const std::string& file)
+{
+    const std::pair<const char*, std::string*> names[] = {
+        {"CompanyName", &system.companyName}, {"ProductName", &system.productName}, {"DiskName", &system.diskName}};
+    for (const auto& [key, value] : names) {
+        if (IsSafeFolderName(*value)) continue;
+        Debug::DebugManager::Log("SettingManager: " + std::string(key) + " \"" + *value +
+                                 "\" refused, a folder name may not hold '/', '\\' or '..' nor begin with '.'; "
+                                 "the default is used.(" + file + ")\n");
+        value->clear();
+    }
+    Setting::SettingSize& size = system.window.size;
+    if (size.width > MaxWindowSide || size.height > MaxWindowSide) {
+        Debug::DebugManager::Log("SettingManager: window size " + std::to_string(size.width) + " x " +
+                                 std::to_string(size.height) + " refused, at most " + std::to_string(MaxWindowSide) +
+                                 " a side; using " + std::to_string(FallbackWidth) + " x " +
+                                 std::to_string(FallbackHeight) + ".(" + file + ")\n");
+        size.width = FallbackWidth;
+        size.height = FallbackHeight;
+    }
+    if (system.gameFps > MaxGameFps) {
+        Debug::DebugManager::Log("SettingManager: GameFps " + std::to_string(system.gameFps) + " refused, at most " +
+                                 std::to_string(MaxGameFps) + "; using " + std::to_string(FallbackFps) + ".(" + file +
+                                 ")\n");
+        system.gameFps = FallbackFps;
+    }
+}
+
+}  // namespace
+
 
 bool LoadSettings(Setting::SettingManager& settings)
 {
@@ -37,6 +87,12 @@ bool LoadSettings(Setting::SettingManager& settings)
         Debug::DebugManager::Log("SettingManager: settings file not found.(" + name + ")\n");
         return false;
     }
+    // Whatever was read, also before a failure, is checked.
+    struct Check {
+        Setting::SettingManager& settings;
+        const std::string& name;
+        ~Check() { RefuseUnsafeValues(settings.system, name); }
+    } check{settings, name};
     try {
         Setting::ReadSettings(text, settings);
     } catch (const boost::archive::archive_exception& e) {

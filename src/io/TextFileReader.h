@@ -5,13 +5,21 @@
 // then trailing carriage returns are removed; a zero byte cuts the line's text while the position
 // still moves past the whole line. Script files are stored in CP932: ReadText gives the program's
 // UTF-8 text, ReadString the stored bytes.
+//
+// A disk file is read a block at a time, so what a reader holds does not grow with the file; a
+// reader that asks for a limit keeps at most that many bytes of a line and passes over the rest.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/fs/FileSystem.h"
+
 namespace IO {
+
+// No limit on the bytes kept of a line.
+inline constexpr std::size_t WholeLine = static_cast<std::size_t>(-1);
 
 // An archive entry (or any bytes) read line by line.
 class MemStdioFile {
@@ -26,8 +34,8 @@ public:
     void Close();
     bool IsOpen() const { return state_ == 0; }
 
-    // The next line; false when no unread byte remains.
-    bool ReadString(std::string& line);
+    // The next line (at most `limit` bytes of it); false when no unread byte remains.
+    bool ReadString(std::string& line, std::size_t limit = WholeLine);
     // The next line converted from CP932.
     bool ReadText(std::string& line);
     std::uint64_t GetPosition() const { return position_; }
@@ -36,6 +44,37 @@ private:
     std::vector<std::uint8_t> data_;
     std::size_t position_ = 0;
     int state_ = -1;  // -1 closed, 0 open
+};
+
+// A disk file read line by line through a buffer of one block.
+class DiskStdioFile {
+public:
+    // The file a Windows-style path names; false when it cannot be opened.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return file_.IsOpen(); }
+
+    bool ReadString(std::string& line, std::size_t limit = WholeLine);
+    std::uint64_t GetPosition() const { return position_; }
+
+private:
+    // Reads the next block; false at the end of the file or on a read error.
+    bool Fill();
+
+    Platform::Fs::ReadOnlyFile file_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;  // the unread bytes are buffer_[begin_, end_)
+    std::size_t end_ = 0;
+    std::uint64_t position_ = 0;  // the file offset of buffer_[begin_]
+};
+
+// What a reader of a path would read now, told apart without reading it: the file's stamp on
+// disk, the archives' generation for an archive entry.
+struct SourceStamp {
+    int mode = 0;
+    Platform::Fs::FileStamp file;
+    std::uint64_t archives = 0;
+    bool operator==(const SourceStamp&) const = default;
 };
 
 // Holds whichever file a reader opened: mode 1 a disk file, mode 2 an archive entry.
@@ -51,8 +90,10 @@ public:
     bool Open(int mode, const std::string& path);
     // Mode 2 when the settings read scripts from the archives, else 1.
     static int ScriptMode();
+    // The stamp of what Open(mode, path) would read; false when there is nothing to read.
+    static bool Stamp(int mode, const std::string& path, SourceStamp& stamp);
 
-    bool ReadString(std::string& line);
+    bool ReadString(std::string& line, std::size_t limit = WholeLine);
     bool ReadText(std::string& line);
     std::uint64_t GetPosition() const;
     int GetMode() const { return mode_; }
@@ -60,7 +101,7 @@ public:
 
 private:
     int mode_ = None;
-    std::unique_ptr<MemStdioFile> disk_;
+    std::unique_ptr<DiskStdioFile> disk_;
     std::unique_ptr<MemStdioFile> memory_;
 };
 

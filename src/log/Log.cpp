@@ -31,10 +31,36 @@ bool StderrWanted()
     return wanted;
 }
 
+thread_local const Source* currentSource = nullptr;
+
 }  // namespace
 
-void Write(std::string_view text)
+Source::Source(std::string_view name, int line) : outer_(currentSource), name_(name), line_(line)
 {
+    currentSource = this;
+}
+
+Source::~Source() { currentSource = outer_; }
+
+void Write(std::string_view written)
+{
+    std::string shown;
+    const bool rewritten = currentSource != nullptr || written.find('\\') != std::string_view::npos;
+    if (rewritten) {
+        std::string_view body = written;
+        while (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+        shown.assign(body);
+        for (char& c : shown) {
+            if (c == '\\') c = '/';
+        }
+        if (const Source* source = currentSource) {
+            shown += " [";
+            shown += source->name_;
+            shown += ":" + std::to_string(source->line_) + "]";
+        }
+        shown.append(written.substr(body.size()));
+    }
+    const std::string_view text = rewritten ? std::string_view(shown) : written;
     if (StderrWanted()) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);

@@ -17,8 +17,26 @@ public:
     virtual void Receive(std::string_view text) = 0;
 };
 
-// Safe from any thread, at any time.
+// Safe from any thread, at any time. The engine's paths are written with backslashes; a line
+// shows them with "/" as this system writes paths.
 void Write(std::string_view text);
+
+// Where what this thread writes comes from (a script and its line, counted from 1): while a
+// Source lives, each line the thread writes ends with " [name:line]", before any line feeds that
+// end it. Sources nest; the innermost counts. The name must outlive the Source.
+class Source {
+public:
+    Source(std::string_view name, int line);
+    ~Source();
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+private:
+    friend void Write(std::string_view text);
+    const Source* outer_;
+    std::string_view name_;
+    int line_;
+};
 
 // Hands the receiver the lines kept until now (oldest first), then every later line.
 void Attach(Receiver& receiver);

@@ -24,7 +24,9 @@ Object* LoadObjectFile(const std::string& path, std::string* type = nullptr)
     return object;
 }
 
-Object* LoadButtonItem(const std::string& text)
+// A button item: "file#name". `path` receives the object file's path; empty when the item
+// names no file at all.
+Object* LoadButtonItem(const std::string& text, std::string& path)
 {
     const std::size_t hash = text.find('#');
     const std::string file = hash == std::string::npos ? text : text.substr(0, hash);
@@ -36,7 +38,8 @@ Object* LoadButtonItem(const std::string& text)
     // An empty file name never names an object file.
     if (file.empty()) return nullptr;
     std::string type;
-    Object* object = LoadObjectFile(Folder(IO::FileManager::Object) + "UI\\" + file, &type);
+    path = Folder(IO::FileManager::Object) + "UI\\" + file;
+    Object* object = LoadObjectFile(path, &type);
     // The name after '#' names a button only.
     if (object != nullptr && type == "button" && !buttonName.empty()) object->name = buttonName;
     return object;
@@ -71,12 +74,22 @@ bool LayoutLoader::Load(const std::string& path, ChildList& children)
         } else if (type == "accessory" || type == "button" || type == "scrollbar") {
             std::string text;
             if (!reader.ReadString(text)) return false;
+            std::string objectPath;
             if (type == "accessory") {
-                object.reset(LoadObjectFile(Folder(IO::FileManager::Object) + "Accessory\\" + text));
+                objectPath = Folder(IO::FileManager::Object) + "Accessory\\" + text;
+                object.reset(LoadObjectFile(objectPath));
             } else if (type == "button") {
-                object.reset(LoadButtonItem(text));
+                object.reset(LoadButtonItem(text, objectPath));
             } else {
-                object.reset(LoadObjectFile(Folder(IO::FileManager::Object) + "UI\\" + text));
+                objectPath = Folder(IO::FileManager::Object) + "UI\\" + text;
+                object.reset(LoadObjectFile(objectPath));
+            }
+            if (!object && !objectPath.empty()) {
+                // One object file that cannot be read costs the layout that object only: the
+                // rest of the screen still shows and works.
+                Debug::DebugManager::Log("layout object initialize error(" + path + "): object file not loaded(" +
+                                         objectPath + ")");
+                continue;
             }
         }
         if (!object) return false;

@@ -21,7 +21,8 @@ class LayoutLoader {
 public:
     virtual ~LayoutLoader() = default;
     // Appends the items of the layout file at `path` to `children`; false on the first failure
-    // (the children read before it stay).
+    // (the children read before it stay). An object file that cannot be loaded is logged by name
+    // and left out; the items after it are still read.
     bool Load(const std::string& path, ChildList& children);
 };
 

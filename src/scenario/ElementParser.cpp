@@ -1,5 +1,7 @@
 #include "scenario/ElementParser.h"
 
+#include <optional>
+
 namespace Scenario {
 namespace {
 
@@ -74,29 +76,64 @@ std::size_t ElementParser::CharacterLength(std::string_view text, std::size_t po
     return length;
 }
 
+namespace {
+
+// Where the tags of one line end, found in one pass from the line's end, so that every "<" of
+// the line is answered at once (a line full of "<" that open no tag costs no more than its
+// length). An item of a tag is a quoted run (a quote, at least one other character, a quote) or
+// any character but a quote; after the first item the first ">" at an item boundary ends the tag.
+class TagEnds {
+public:
+    explicit TagEnds(std::string_view line) : line_(line), end_(line.size() + 1, std::string_view::npos)
+    {
+        // end_[i]: the ">" that ends a tag whose items go on at i, an item read already.
+        std::size_t quoteAfter = std::string_view::npos;  // the first quote after i
+        for (std::size_t i = line.size(); i-- > 0;) {
+            const char c = line[i];
+            if (c == '>') {
+                end_[i] = i;
+            } else if (c == '"') {
+                const bool run = quoteAfter != std::string_view::npos && quoteAfter > i + 1;
+                end_[i] = run ? end_[quoteAfter + 1] : std::string_view::npos;
+                quoteAfter = i;
+            } else {
+                end_[i] = end_[i + 1];
+            }
+        }
+    }
+
+    // The ">" of the tag that starts with the "<" at `position`, or npos.
+    std::size_t EndOf(std::size_t position) const
+    {
+        if (position >= line_.size() || line_[position] != '<' || position + 1 >= line_.size()) {
+            return std::string_view::npos;
+        }
+        // The first item is taken whatever it is; a ">" only ends the tag after it. A first item
+        // that is a quoted run or any other character leads to the same answer as from its start.
+        return line_[position + 1] == '>' ? end_[position + 2] : end_[position + 1];
+    }
+
+private:
+    std::string_view line_;
+    std::vector<std::size_t> end_;
+};
+
+bool TakeTag(std::string_view line, std::size_t& position, std::size_t end, std::string& tagText)
+{
+    if (end == std::string_view::npos) return false;
+    tagText.assign(line.substr(position + 1, end - position - 1));
+    position = end + 1;
+    return true;
+}
+
+}  // namespace
+
 bool ElementParser::MatchTag(std::string_view line, std::size_t& position, std::string& tagText)
 {
     if (position >= line.size() || line[position] != '<') return false;
-    // The shortest run of items ending in ">": an item is a quoted run (a quote, at least one
-    // other character, a quote) or any character but a quote. At least one item.
-    std::size_t at = position + 1;
-    bool anyItem = false;
-    while (at < line.size()) {
-        if (anyItem && line[at] == '>') {
-            tagText.assign(line.substr(position + 1, at - position - 1));
-            position = at + 1;
-            return true;
-        }
-        if (line[at] == '"') {
-            std::size_t close = line.find('"', at + 1);
-            if (close == std::string_view::npos || close == at + 1) return false;
-            at = close + 1;
-        } else {
-            ++at;
-        }
-        anyItem = true;
-    }
-    return false;
+    const std::string_view rest = line.substr(position);
+    const std::size_t end = TagEnds(rest).EndOf(0);
+    return TakeTag(line, position, end == std::string_view::npos ? end : position + end, tagText);
 }
 
 ElementPtr ElementParser::ParseTag(std::string_view tagText, bool* ignoredText)
@@ -144,8 +181,11 @@ void ElementParser::Parse(std::string line, std::vector<ElementPtr>& list, Remar
     bool letterSeen = false;
     std::size_t position = 0;
     std::string tagText;
+    // Made at the first "<" of the line, for all of them.
+    std::optional<TagEnds> tags;
     while (position < text.size()) {
-        if (MatchTag(text, position, tagText)) {
+        if (text[position] == '<' && !tags) tags.emplace(text);
+        if (text[position] == '<' && TakeTag(text, position, tags->EndOf(position), tagText)) {
             bool ignored = false;
             list.push_back(ParseTag(tagText, &ignored));
             if (ignored && remarks != nullptr) remarks->ignoredAttributes = true;

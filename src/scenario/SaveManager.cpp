@@ -60,13 +60,15 @@ SQLite::Connection* HistoryDb()
     return databases != nullptr ? &databases->GetHistoryDb() : nullptr;
 }
 
-// Runs the deletion of every table with one condition; true only when all went.
+// Runs the deletion of every table with one condition, stopping at the first that fails; true
+// only when all went.
 template <class Run>
 bool DeleteEveryTable(const char* condition, Run run)
 {
-    bool ok = true;
-    for (const char* table : SlotTables) ok = run(DeleteStatement(table, condition)) && ok;
-    return ok;
+    for (const char* table : SlotTables) {
+        if (!run(DeleteStatement(table, condition))) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -153,7 +155,7 @@ bool PlayDataSerializer::Deserialize(int slot, SQLite::Connection& connection, S
 
 // Save manager ----------------------------------------------------------------------------------
 
-bool SaveManager::Save(int slot, Scenario::IScenarioScene& scene)
+bool SaveManager::Save(int slot, Scenario::IScenarioScene& scene, bool writeBack)
 {
     SQLite::Connection* db = SaveDb();
     if (db == nullptr || !db->IsOpen()) {
@@ -161,9 +163,12 @@ bool SaveManager::Save(int slot, Scenario::IScenarioScene& scene)
         return false;
     }
     if (!serializer.Serialize(*db, slot, scene)) {
-        Debug::DebugManager::Log(WithSlot("save error(%d): ", slot) + db->LastFailure());
+        Debug::DebugManager::Log(WithSlot("save error(%d): ", slot) + DataBaseManager::GetInstance()->SaveDbFailure());
         return false;
     }
+    // The scrambled file on the disk is the save as the player keeps it: it is brought up to date
+    // (written beside, flushed, renamed over, folder flushed) now, not at the end of the run.
+    if (writeBack && !WriteBack(slot)) return false;
     // The picture follows the rows only once they are stored.
     if (slot < FirstBacklogSlot) CopyThumbnailToSlot(slot);
     Variable::Preference* preference = Variable::Preference::GetInstance();
@@ -174,14 +179,20 @@ bool SaveManager::Save(int slot, Scenario::IScenarioScene& scene)
     } else if (preference != nullptr) {
         preference->lastquicksaveid = slot + 1 >= QuickSlotEnd ? FirstQuickSlot : slot + 1;
     }
-    // The scrambled file on the disk is the save as the player keeps it: it is brought up to date
-    // (written beside, flushed, renamed over, folder flushed) now, not at the end of the run.
-    auto* databases = DataBaseManager::GetInstance();
-    if (databases != nullptr && !databases->CommitSaveDb()) {
-        Debug::DebugManager::Log(WithSlot("save error(%d): the save file could not be written", slot));
-        return false;
-    }
     return true;
+}
+
+bool SaveManager::WriteBack(int slot)
+{
+    auto* databases = DataBaseManager::GetInstance();
+    if (databases == nullptr || databases->CommitSaveDb()) return true;
+    Debug::DebugManager::Log(WithSlot("save error(%d): the save file could not be written", slot));
+    // What the file does not hold must not show as saved for the rest of the run; when even the
+    // file cannot be read back, the slot's new rows go.
+    if (!databases->RevertSaveDb() && slot >= 0) {
+        if (SQLite::Connection* db = SaveDb()) Delete(*db, slot);
+    }
+    return false;
 }
 
 bool SaveManager::SaveBacklog(Scenario::IScenarioScene& scene)

@@ -59,7 +59,13 @@ public:
     ~SaveManager() override = default;
 
     // Saves into the save database; false (logged, and the slot's previous save kept) on failure.
-    bool Save(int slot, Scenario::IScenarioScene& scene);
+    // With `writeBack` the scrambled save file is brought up to date too; a caller that writes
+    // more rows with the save passes false and calls WriteBack itself, once.
+    bool Save(int slot, Scenario::IScenarioScene& scene, bool writeBack = true);
+    // Brings the scrambled save file up to date after slot `slot` was saved; on failure (logged)
+    // the save database goes back to what the file holds, so the slot does not show as saved.
+    // `slot` is -1 when no slot was saved (only other rows were written).
+    bool WriteBack(int slot);
     // Saves a jump-back snapshot into the history database under the next backlog id.
     bool SaveBacklog(Scenario::IScenarioScene& scene);
     // Restores a slot of the save database (see PlayDataSerializer::Deserialize). A slot without

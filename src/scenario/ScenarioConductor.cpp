@@ -57,6 +57,7 @@ void ScenarioConductor::JoinWorker()
 void ScenarioConductor::Stop()
 {
     JoinWorker();
+    readAheadDue_ = false;
     reader.Close();
     backQueue.Clear();
     frontQueue.Clear();
@@ -76,6 +77,7 @@ void ScenarioConductor::ScriptMissing(const std::string& scriptName)
 void ScenarioConductor::Start(const std::string& scriptName)
 {
     Stop();
+    executor.ForgetReportedLoop();
     const bool opened = reader.Open(scriptName);
     currentScript = scriptName;
     if (auto* play = Variable::PlayData::GetInstance()) play->scriptfile = scriptName;
@@ -93,6 +95,7 @@ void ScenarioConductor::Start(const std::string& scriptName)
 
 void ScenarioConductor::JumpTo(const std::string& scriptName, int lineIndex)
 {
+    ++jumps_;
     Stop();
     if (!reader.Open(scriptName)) {
         ScriptMissing(scriptName);
@@ -114,6 +117,11 @@ void ScenarioConductor::JumpTo(const std::string& scriptName, int lineIndex)
 void ScenarioConductor::StartParsing()
 {
     JoinWorker();
+    // A chunk whose reading ahead never started is read now.
+    if (readAheadDue_) {
+        readAheadDue_ = false;
+        reader.ParseChunk();
+    }
     frontQueue.Swap(backQueue);
     if (scene_ != nullptr) {
         for (IStoryWindow* window : scene_->GetTextBoxes()) {
@@ -121,8 +129,16 @@ void ScenarioConductor::StartParsing()
         }
     }
     // Nothing is left to read after the end of the script or a script that failed to open.
-    if (!reader.IsOpen()) return;
-    worker_ = std::thread([this] { reader.ParseChunk(); });
+    // The worker starts once the frame's script has run: a jump made meanwhile would only wait
+    // for it and throw its chunk away.
+    readAheadDue_ = reader.IsOpen();
+}
+
+void ScenarioConductor::StartReadAhead()
+{
+    if (!readAheadDue_ || worker_.joinable()) return;
+    readAheadDue_ = false;
+    if (reader.IsOpen()) worker_ = std::thread([this] { reader.ParseChunk(); });
 }
 
 void ScenarioConductor::Update()
@@ -155,6 +171,7 @@ void ScenarioConductor::Update()
         if (IScenarioState* next = State(result)) next->Enter(*scene_);
     }
     stateId = result;
+    StartReadAhead();
 }
 
 void ScenarioConductor::Draw()

@@ -5,7 +5,8 @@
 // with its indicator; start and jump; and the parse-ahead worker, which reads the next chunk
 // into the back queue while the front queue plays. The worker touches only the reader and the
 // back queue; the window thread waits for it to end before it touches either, so the hand-over
-// needs no lock.
+// needs no lock. The worker of a hand-over starts at the end of the frame's update, so a script
+// that jumps many times in a frame starts no thread per jump.
 
 #include <cstdint>
 #include <map>
@@ -35,8 +36,11 @@ public:
     void Start(const std::string& scriptName);
     // Plays a script from a line. A script that cannot be opened ends the story.
     void JumpTo(const std::string& scriptName, int lineIndex);
-    // Hands the parsed chunk to the front queue and starts reading the next one.
+    // Hands the parsed chunk to the front queue; the next one is read ahead from the end of the
+    // frame's update on (StartReadAhead).
     void StartParsing();
+    // Starts the worker on the next chunk when a hand-over asked for it.
+    void StartReadAhead();
     // Waits for the worker, closes the reader and empties the queues; no state is current.
     void Stop();
     // Once per frame: due delayed commands, then the current state by the reading mode.
@@ -65,6 +69,8 @@ public:
     Objects::LayoutObject* CurrentIndicator();
     // Whether a parse-ahead worker exists (ended or not).
     bool HasWorker() const { return worker_.joinable(); }
+    // How many jumps were made so far (the executor bounds them per frame).
+    std::uint64_t JumpCount() const { return jumps_; }
 
     int stateId = StateNone;
     // When the page or wait command began the current wait; the auto mode counts from it.
@@ -95,6 +101,9 @@ private:
     std::thread worker_;
     // Set when a script could not be opened: the story stays ended whatever the update returns.
     bool ended_ = false;
+    std::uint64_t jumps_ = 0;
+    // Set by a hand-over: the next chunk is to be read (by the worker, or at the next hand-over).
+    bool readAheadDue_ = false;
 };
 
 }  // namespace Scenario

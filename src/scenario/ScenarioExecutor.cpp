@@ -1,6 +1,9 @@
 #include "scenario/ScenarioExecutor.h"
 
+#include <optional>
+
 #include "debug/DebugManager.h"
+#include "log/Log.h"
 #include "platform/system/Clock.h"
 #include "scenario/CommandManager.h"
 #include "scenario/ScenarioConductor.h"
@@ -14,6 +17,13 @@ namespace {
 
 // Tags that only label places in a script; skipping them is expected.
 bool IsLabelTag(const std::string& tag) { return tag == "block" || tag == "br"; }
+
+// The place of an element in its script for the log (none when the script is not known).
+std::optional<Logging::Source> SourceOf(const std::string& script, const Element& element)
+{
+    if (script.empty()) return std::nullopt;
+    return std::optional<Logging::Source>(std::in_place, script, element.line + 1);
+}
 
 }  // namespace
 
@@ -59,25 +69,57 @@ int ScenarioExecutor::Run()
 {
     if (conductor_ == nullptr) return StatePlaying;
     ElementCollector& front = conductor_->frontQueue;
+    const std::uint64_t firstJump = conductor_->JumpCount();
+    // The script the queued elements come from; a jump replaces both while its command runs.
+    std::string script = conductor_->currentScript;
+    int elements = 0;
     while (ElementPtr element = front.PopFront()) {
-        const int delay = GetDelay(*element);
-        if (delay <= 0 || conductor_->readingMode == ReadJump) {
-            const int result = ExecuteElement(element.get());
-            if (result != StatePlaying) return result;
-        } else {
-            AddWaitingCommand(std::move(element), static_cast<std::uint32_t>(delay));
+        bool jumped = false;
+        {
+            // What the element's commands log names the element's place in its script.
+            const std::optional<Logging::Source> source = SourceOf(script, *element);
+            const int delay = GetDelay(*element);
+            if (delay <= 0 || conductor_->readingMode == ReadJump) {
+                const std::uint64_t jumps = conductor_->JumpCount();
+                const int result = ExecuteElement(element.get());
+                if (result != StatePlaying) {
+                    loopReported_ = false;
+                    return result;
+                }
+                jumped = conductor_->JumpCount() != jumps;
+                if (jumped && conductor_->JumpCount() - firstJump >= MaxJumpsPerFrame) {
+                    if (!loopReported_) {
+                        loopReported_ = true;
+                        Debug::DebugManager::Log("script jumps " + std::to_string(MaxJumpsPerFrame) +
+                                                 " times in a frame without waiting; the story goes on in the next "
+                                                 "frame");
+                    }
+                    return StatePlaying;
+                }
+            } else {
+                AddWaitingCommand(std::move(element), static_cast<std::uint32_t>(delay), script);
+            }
         }
+        if (jumped) script = conductor_->currentScript;
+        if (++elements >= MaxElementsPerFrame) return StatePlaying;
     }
     return StatePlaying;
 }
 
-void ScenarioExecutor::AddWaitingCommand(ElementPtr element, std::uint32_t delay)
+void ScenarioExecutor::AddWaitingCommand(ElementPtr element, std::uint32_t delay, std::string script)
 {
     WaitCommand command;
     command.start = Platform::timeGetTime();
     command.delay = delay;
     command.element = std::move(element);
+    command.script = std::move(script);
     waiting_.push_back(std::move(command));
+}
+
+void ScenarioExecutor::RunWaitingCommand(WaitCommand& command)
+{
+    const std::optional<Logging::Source> source = SourceOf(command.script, *command.element);
+    ExecuteElement(command.element.get());
 }
 
 void ScenarioExecutor::UpdateWaitingCommands()
@@ -95,14 +137,14 @@ void ScenarioExecutor::UpdateWaitingCommands()
             ++it;
         }
     }
-    for (auto& command : due) ExecuteElement(command.element.get());
+    for (auto& command : due) RunWaitingCommand(command);
 }
 
 void ScenarioExecutor::FlushWaitingCommands()
 {
     std::list<WaitCommand> all;
     all.swap(waiting_);
-    for (auto& command : all) ExecuteElement(command.element.get());
+    for (auto& command : all) RunWaitingCommand(command);
 }
 
 bool ScenarioExecutor::Serialize(SQLite::Connection& connection, int slotId)

@@ -22,19 +22,27 @@ inline constexpr const char* DelayableTags[] = {"set",         "clear",       "e
                                                 "animation",   "camera",      "accessory", "cheekchange",
                                                 "objectcolor", "se",          "bgm",    "move"};
 
+// How much of the script one frame runs at most. A script that jumps back without anything that
+// waits would otherwise hold the window for good; past either bound the rest of the queue runs
+// in the next frame, as if the story had waited one frame there.
+inline constexpr int MaxElementsPerFrame = 20000;
+inline constexpr int MaxJumpsPerFrame = 100;
+
 class ScenarioExecutor {
 public:
     struct WaitCommand {
         std::uint32_t start = 0;  // the clock when it was added
         std::uint32_t delay = 0;  // how long after start it runs
         ElementPtr element;
+        std::string script;       // where the element came from, for the log; empty when restored
     };
 
     explicit ScenarioExecutor(ScenarioConductor* conductor) : conductor_(conductor) {}
     virtual ~ScenarioExecutor() = default;
 
     // Runs the conductor's front queue until a command returns another state than 1 (the rest
-    // stays queued) or the queue is empty (1).
+    // stays queued), the queue is empty (1) or the frame's bounds are reached (1, the rest stays
+    // queued; a script that jumps past the bound is logged once until the story waits again).
     int Run();
     // The command of the element's tag, or 1 when there is none.
     int ExecuteElement(Element* element);
@@ -42,8 +50,10 @@ public:
     // delay (a "time" on such a tag is logged).
     int GetDelay(const Element& element) const;
     static bool IsDelayableTag(const Element& element);
+    // A new story: a loop in it is logged again.
+    void ForgetReportedLoop() { loopReported_ = false; }
 
-    void AddWaitingCommand(ElementPtr element, std::uint32_t delay);
+    void AddWaitingCommand(ElementPtr element, std::uint32_t delay, std::string script = {});
     // Runs (results ignored) and drops the delayed commands whose time has come.
     void UpdateWaitingCommands();
     // Runs every delayed command now, in order, and empties the list.
@@ -58,10 +68,14 @@ public:
     bool Deserialize(SQLite::Connection& connection, int slotId);
 
 private:
+    void RunWaitingCommand(WaitCommand& command);
+
     ScenarioConductor* conductor_;
     std::list<WaitCommand> waiting_;
     // Tags already reported as having no command, so that each is logged once.
     std::set<std::string> reportedTags_;
+    // Set once a frame ran out of jumps; cleared when the story waits.
+    bool loopReported_ = false;
 };
 
 }  // namespace Scenario

@@ -1,9 +1,14 @@
 #include "scenario/ScenarioParser.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "debug/DebugManager.h"
 #include "io/FileManager.h"
+#include "log/Log.h"
 #include "platform/system/CodePage.h"
 #include "scenario/AlreadyReadTextManager.h"
 #include "variable/PlayData.h"
@@ -61,22 +66,50 @@ void CutComment(std::string& line)
     if (comment != std::string::npos) line.erase(comment);
 }
 
-bool ScenarioParser::ReadLine(IO::StdioFileMediator& file, std::string& line, const std::string& scriptName,
-                              int lineIndex)
+namespace {
+
+// Enough stored bytes of a line to fill MaxScriptLineBytes of text: each stored byte gives at
+// least one byte of text, so a character cut short where the reading stopped lies past the cut.
+constexpr std::size_t StoredLineLimit = MaxScriptLineBytes + 8;
+
+struct LineRemarks {
+    bool cut = false;
+    bool notCp932 = false;
+};
+
+bool ReadScriptLine(IO::StdioFileMediator& file, std::string& line, LineRemarks& remarks)
 {
     std::string bytes;
-    if (!file.ReadString(bytes)) return false;
+    if (!file.ReadString(bytes, StoredLineLimit)) return false;
     line = Platform::Cp932ToUtf8(bytes);
-    if (line.find(ReplacementCharacter) != std::string::npos) {
-        Debug::DebugManager::Log("script line holds bytes that are no CP932 character(" + scriptName + ":" +
-                                 std::to_string(lineIndex) + ")");
-    }
     if (line.size() > MaxScriptLineBytes) {
         // Cut at a character boundary.
         std::size_t cut = MaxScriptLineBytes;
         while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
         line.erase(cut);
-        Debug::DebugManager::Log("script line too long, cut(" + scriptName + ":" + std::to_string(lineIndex) + ")");
+        remarks.cut = true;
+    }
+    remarks.notCp932 = line.find(ReplacementCharacter) != std::string::npos;
+    return true;
+}
+
+}  // namespace
+
+bool ScenarioParser::ReadLine(IO::StdioFileMediator& file, std::string& line)
+{
+    LineRemarks remarks;
+    return ReadScriptLine(file, line, remarks);
+}
+
+bool ScenarioParser::ReadLine(IO::StdioFileMediator& file, std::string& line, const std::string& scriptName,
+                              int lineIndex)
+{
+    LineRemarks remarks;
+    if (!ReadScriptLine(file, line, remarks)) return false;
+    if (remarks.notCp932 || remarks.cut) {
+        const Logging::Source source(scriptName, lineIndex + 1);
+        if (remarks.notCp932) Debug::DebugManager::Log("script line holds bytes that are no CP932 character");
+        if (remarks.cut) Debug::DebugManager::Log("script line too long, cut");
     }
     return true;
 }
@@ -126,7 +159,7 @@ void ScenarioParser::SkipLines(int lineIndex)
 {
     if (!open_) return;
     std::string bytes;
-    while (lineCounter_ < lineIndex && file_.ReadString(bytes)) ++lineCounter_;
+    while (lineCounter_ < lineIndex && file_.ReadString(bytes, 0)) ++lineCounter_;
 }
 
 int ScenarioParser::ParseChunk()
@@ -134,6 +167,7 @@ int ScenarioParser::ParseChunk()
     if (!open_ || back_ == nullptr) return 0;
     std::string line;
     std::vector<ElementPtr> elements;
+    std::size_t queued = 0;
     for (;;) {
         const int index = lineCounter_;
         if (!ReadLine(file_, line, scriptName_, index)) break;
@@ -142,13 +176,11 @@ int ScenarioParser::ParseChunk()
         elements.clear();
         ElementParser::Remarks remarks;
         parser_.Parse(line, elements, &remarks);
-        if (remarks.strayOpen) {
-            Debug::DebugManager::Log("script line has a \"<\" that opens no tag; shown as text(" + scriptName_ + ":" +
-                                     std::to_string(index) + ")");
-        }
-        if (remarks.ignoredAttributes) {
-            Debug::DebugManager::Log("script tag holds text that is no name=\"value\" attribute; ignored(" +
-                                     scriptName_ + ":" + std::to_string(index) + ")");
+        if (remarks.strayOpen || remarks.ignoredAttributes) {
+            const Logging::Source source(scriptName_, index + 1);
+            if (remarks.strayOpen) Debug::DebugManager::Log("script line has a \"<\" that opens no tag; shown as text");
+            if (remarks.ignoredAttributes)
+                Debug::DebugManager::Log("script tag holds text that is no name=\"value\" attribute; ignored");
         }
         bool pause = false;
         for (auto& element : elements) {
@@ -156,18 +188,132 @@ int ScenarioParser::ParseChunk()
             pause = pause || element->tag == "pb" || element->tag == "wait";
             back_->PushBack(std::move(element));
         }
+        queued += elements.size();
         lineCounter_ = index + 1;
-        if (pause) return 1;
+        if (pause || queued >= MaxChunkElements) return 1;
     }
     back_->PushBack(std::make_unique<Element>("scenarioend", lineCounter_));
     Close();
     return 0;
 }
 
+namespace {
+
+bool IsLabelTag(const std::string& tag) { return tag == "block" || tag == "else" || tag == "/if"; }
+
+// Where a script's "block", "else" and "/if" tags stand, by line, as the search of the file finds
+// them: each line read as the reader reads it, its comment cut, no name filled in.
+class ScriptLabels {
+public:
+    // False when the script cannot be opened.
+    bool Read(const std::string& scriptName)
+    {
+        IO::StdioFileMediator file;
+        if (!OpenScript(file, scriptName)) return false;
+        ElementParser parser;
+        std::vector<ElementPtr> elements;
+        std::string text;
+        for (lineCount_ = 0; ScenarioParser::ReadLine(file, text); ++lineCount_) {
+            CutComment(text);
+            // Only a line that names one of the tags can hold it.
+            if (text.find('<') == std::string::npos ||
+                (text.find("block") == std::string::npos && text.find("else") == std::string::npos &&
+                 text.find("/if") == std::string::npos)) {
+                continue;
+            }
+            elements.clear();
+            parser.Parse(text, elements);
+            for (const auto& element : elements) {
+                if (element->tag == "block") Add(blocks_[element->GetAttribute("name")]);
+                else if (element->tag == "else") Add(elses_);
+                else if (element->tag == "/if") Add(endIfs_);
+            }
+        }
+        return true;
+    }
+
+    // The index after the first line at or after `startLine` that holds the tag (a "block" of
+    // that name); without one false, and the script's line count.
+    bool Find(const std::string& tag, const std::string& blockName, int startLine, int& line) const
+    {
+        const std::vector<int>* lines = &endIfs_;
+        if (tag == "else") {
+            lines = &elses_;
+        } else if (tag == "block") {
+            auto found = blocks_.find(blockName);
+            lines = found != blocks_.end() ? &found->second : nullptr;
+        }
+        if (lines != nullptr) {
+            auto hit = std::lower_bound(lines->begin(), lines->end(), startLine);
+            if (hit != lines->end()) {
+                line = *hit + 1;
+                return true;
+            }
+        }
+        line = lineCount_;
+        return false;
+    }
+
+private:
+    // The current line, once per line and tag.
+    void Add(std::vector<int>& lines)
+    {
+        if (lines.empty() || lines.back() != lineCount_) lines.push_back(lineCount_);
+    }
+
+    int lineCount_ = 0;
+    std::map<std::string, std::vector<int>> blocks_;
+    std::vector<int> elses_;
+    std::vector<int> endIfs_;
+};
+
+// The labels of every script searched, each with the stamp of what was read.
+class LabelCache {
+public:
+    std::shared_ptr<const ScriptLabels> Of(const std::string& scriptName)
+    {
+        const int mode = IO::StdioFileMediator::ScriptMode();
+        const std::string path = ScriptPath(scriptName);
+        IO::SourceStamp stamp;
+        if (path.empty() || !IO::StdioFileMediator::Stamp(mode, path, stamp)) return nullptr;
+        const std::string key = std::to_string(mode) + path;
+        {
+            std::lock_guard lock(mutex_);
+            auto found = entries_.find(key);
+            if (found != entries_.end() && found->second.stamp == stamp) return found->second.labels;
+        }
+        auto labels = std::make_shared<ScriptLabels>();
+        if (!labels->Read(scriptName)) return nullptr;
+        std::lock_guard lock(mutex_);
+        entries_[key] = Entry{stamp, labels};
+        return labels;
+    }
+
+private:
+    struct Entry {
+        IO::SourceStamp stamp;
+        std::shared_ptr<const ScriptLabels> labels;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+LabelCache& Labels()
+{
+    static LabelCache cache;
+    return cache;
+}
+
+}  // namespace
+
 bool BlockSearcher::Search(const std::string& scriptName, const std::string& blockName, int& line,
                            const std::string& tag, int startLine)
 {
     if (scriptName.empty()) return false;
+    if (IsLabelTag(tag)) {
+        const std::shared_ptr<const ScriptLabels> labels = Labels().Of(scriptName);
+        return labels != nullptr && labels->Find(tag, blockName, startLine, line);
+    }
     IO::StdioFileMediator file;
     if (!OpenScript(file, scriptName)) return false;
     ElementParser parser;
@@ -178,11 +324,11 @@ bool BlockSearcher::Search(const std::string& scriptName, const std::string& blo
     while (!hit) {
         if (line < startLine) {
             std::string skipped;
-            if (!file.ReadString(skipped)) break;
+            if (!file.ReadString(skipped, 0)) break;
             ++line;
             continue;
         }
-        if (!ScenarioParser::ReadLine(file, text, scriptName, line)) break;
+        if (!ScenarioParser::ReadLine(file, text)) break;
         CutComment(text);
         elements.clear();
         parser.Parse(text, elements);

@@ -2,7 +2,9 @@
 
 // The script reader: reads the playing script a chunk at a time, up to and including the next
 // line that holds a page ("pb") or wait ("wait") tag, and queues the chunk's elements, each
-// carrying its line index. At the end of the file it queues one "scenarioend" and closes.
+// carrying its line index. At the end of the file it queues one "scenarioend" and closes. A long
+// stretch without a page or wait is read in several chunks, each ending after the line that
+// brought it to MaxChunkElements, so that what a chunk holds does not grow with the script.
 //
 // Scripts are "<scenario folder><name>.qv" in CP932, from the archives when the setting "pack"
 // is 2, else from disk. Each line has its comment ("//" to the end) cut and, unless it is a
@@ -18,6 +20,8 @@ namespace Scenario {
 
 // Lines longer than this (in bytes of UTF-8) are cut, with a log line.
 inline constexpr std::size_t MaxScriptLineBytes = 8192;
+// A chunk ends after the line that brings it to this many elements, page or wait or not.
+inline constexpr std::size_t MaxChunkElements = 4096;
 
 // The path of a script by its bare name.
 std::string ScriptPath(const std::string& scriptName);
@@ -57,6 +61,8 @@ public:
     // Reads one line of a script as the program's text: CP932 converted, cut at MaxScriptLineBytes.
     // Logs a cut line and bytes that are no CP932 character, naming the script and line.
     static bool ReadLine(IO::StdioFileMediator& file, std::string& line, const std::string& scriptName, int lineIndex);
+    // The same without the log lines.
+    static bool ReadLine(IO::StdioFileMediator& file, std::string& line);
 
 private:
     ElementCollector* back_;
@@ -69,9 +75,11 @@ private:
     bool open_ = false;
 };
 
-// Finds where the story goes on after a jump, a condition or a choice: reads the script from its
-// beginning and stops at the first "block" tag of the given name (or the first element of the
-// given tag for others, such as "else" and "/if") at or after the start line.
+// Finds where the story goes on after a jump, a condition or a choice: the first "block" tag of
+// the given name (or the first element of the given tag for others, such as "else" and "/if") at
+// or after the start line. The lines of a script's "block", "else" and "/if" tags are found in
+// one pass the first time the script is searched and kept while the script stays as it was read,
+// so that later searches read no file; other tags are searched in the file itself.
 class BlockSearcher {
 public:
     virtual ~BlockSearcher() = default;

@@ -193,25 +193,30 @@ int SaveCharacter(Objects::Character* character, SQLite::Connection& connection,
     row.cheekVisible = character->cheeks.shown;
     row.offsetX = 0;
     row.offsetY = 0;
+    // The object row and the rows that hang on it go together or not at all.
+    SQLite::Transaction unit(connection);
+    if (!unit.IsOpen()) return 0;
     const long long id = SaveObjectRow(row, connection);
-    // Rows that hang on an object row that was not written would never be read back.
-    if (id == 0) return 0;
-    const bool front = SaveAnimations(connection, character->frontAnimations, slot, layer, id, 1);
-    const bool back = SaveAnimations(connection, character->backAnimations, slot, layer, id, 0);
-    return front && back ? 1 : 0;
+    const bool written = id != 0 && SaveAnimations(connection, character->frontAnimations, slot, layer, id, 1) &&
+                         SaveAnimations(connection, character->backAnimations, slot, layer, id, 0);
+    return unit.Finish(written) ? 1 : 0;
 }
 
 long long SaveAccessory(SQLite::Connection& connection, int slot, int layer, Controls::Accessory* accessory)
 {
     if (accessory == nullptr || accessory->fadeMode == Controls::AccessoryFadingOutDelete) return 0;
+    SQLite::Transaction unit(connection);
+    if (!unit.IsOpen()) return 0;
     const long long id = SaveObjectRow(RowOf(*accessory, slot, layer, "accessory"), connection);
     if (id == 0) return 0;
-    InsertRow(connection, InsertAccessory, SlotText("accessorydata serialize error", slot), slot, id,
-              accessory->jumpFile, accessory->jumpBlock, static_cast<double>(accessory->moveX),
-              static_cast<double>(accessory->moveY), Utility::SaturateCast<int>(accessory->startX),
-              Utility::SaturateCast<int>(accessory->startY));
-    SaveAnimations(connection, accessory->animations, slot, layer, id, 0);
-    return id;
+    // Without its flight row the accessory cannot come back from the slot, without its animation
+    // rows not as it stood: either failing fails the save, and its object row goes with them.
+    const bool flight = InsertRow(connection, InsertAccessory, SlotText("accessorydata serialize error", slot), slot,
+                                  id, accessory->jumpFile, accessory->jumpBlock, static_cast<double>(accessory->moveX),
+                                  static_cast<double>(accessory->moveY), Utility::SaturateCast<int>(accessory->startX),
+                                  Utility::SaturateCast<int>(accessory->startY)) != 0;
+    const bool written = flight && SaveAnimations(connection, accessory->animations, slot, layer, id, 0);
+    return unit.Finish(written) ? id : 0;
 }
 
 long long SaveBackground(Objects::Background* background, SQLite::Connection& connection, int slot, int layer)
@@ -365,30 +370,32 @@ bool LoadEventImage(IScenarioScene* scene, const ObjectRow& row)
 
 bool SaveStageObjects(SQLite::Connection& connection, int slot, Objects::ObjectManager& objects)
 {
-    bool ok = true;
+    // Stops at the first object that fails: the save it belongs to is not kept.
     for (int layer = 0; layer < LayerCount; ++layer) {
         std::vector<Objects::Object*> standing;
         objects.GetLayerObjects(layer, standing);
         for (Objects::Object* object : standing) {
+            bool ok = true;
             if (auto* character = dynamic_cast<Objects::Character*>(object)) {
-                ok = SaveCharacter(character, connection, slot, layer) != 0 && ok;
+                ok = SaveCharacter(character, connection, slot, layer) != 0;
             } else if (auto* accessory = dynamic_cast<Controls::Accessory*>(object)) {
                 if (accessory->fadeMode != Controls::AccessoryFadingOutDelete)
-                    ok = SaveAccessory(connection, slot, layer, accessory) != 0 && ok;
+                    ok = SaveAccessory(connection, slot, layer, accessory) != 0;
             } else if (auto* background = dynamic_cast<Objects::Background*>(object)) {
                 if (background->fadeState != Objects::BackgroundFadingOutDelete)
-                    ok = SaveBackground(background, connection, slot, layer) != 0 && ok;
+                    ok = SaveBackground(background, connection, slot, layer) != 0;
             } else if (auto* picture = dynamic_cast<Objects::EventImage*>(object)) {
                 if (picture->fadeState != Objects::EventImageFadingOutDelete)
-                    ok = SaveEventImage(picture, connection, slot, layer) != 0 && ok;
+                    ok = SaveEventImage(picture, connection, slot, layer) != 0;
             } else if (dynamic_cast<Effects::Effect*>(object) != nullptr) {
                 // Lasting effects are kept by the effect manager's own rows.
             } else if (layer == 0 || layer == 1) {
-                ok = SaveObject(object, connection, slot, layer) != 0 && ok;
+                ok = SaveObject(object, connection, slot, layer) != 0;
             }
+            if (!ok) return false;
         }
     }
-    return ok;
+    return true;
 }
 
 int RestoreStageObjects(SQLite::Connection& connection, int slot, IScenarioScene* scene)

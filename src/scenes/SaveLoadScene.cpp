@@ -351,13 +351,14 @@ bool SaveLoadScene::SaveToSlot(int slot)
     IO::SaveManager* saves = IO::SaveManager::GetInstance();
     SQLite::Connection* saveDb = SaveDatabase();
     if (story == nullptr || saves == nullptr || saveDb == nullptr) return false;
-    const bool saved = saves->Save(slot, *story);
+    // The rows, the preferences and the read marks reach the scrambled save file in one write.
+    bool saved = saves->Save(slot, *story, false);
     if (Variable::Preference* preference = Variable::Preference::GetInstance()) {
         preference->Serialize(*saveDb);
         preference->SerializeCharacterVoices(*saveDb);
     }
     if (auto* marks = Scenario::AlreadyReadTextManager::GetInstance()) marks->Save(*saveDb);
-    IO::DataBaseManager::GetInstance()->CommitSaveDb();
+    if (!saves->WriteBack(saved ? slot : -1)) saved = false;
     refreshPending = true;
     return saved;
 }

@@ -24,6 +24,7 @@
 #include "utility/TextUtility.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
+#include "variable/SystemVariableManager.h"
 
 namespace Scenes {
 namespace {
@@ -311,6 +312,21 @@ void ScenarioScene::Leave()
     ReleaseOwnMedia();
 }
 
+void ScenarioScene::WriteLastingTables()
+{
+    // What the story changed that outlives it (options, voice switches, system variables) is kept
+    // when it ends, not only at the next save or at shutdown.
+    auto* databases = IO::DataBaseManager::GetInstance();
+    if (databases == nullptr || !databases->GetSaveDb().IsOpen()) return;
+    SQLite::Connection& saveDb = databases->GetSaveDb();
+    if (Variable::Preference* preference = Variable::Preference::GetInstance()) {
+        preference->Serialize(saveDb);
+        preference->SerializeCharacterVoices(saveDb);
+    }
+    if (auto* systemVariables = Variable::SystemVariableManager::GetInstance()) systemVariables->Serialize(saveDb);
+    databases->CommitSaveDb();
+}
+
 void ScenarioScene::Finalize()
 {
     pendingButton.clear();
@@ -328,6 +344,7 @@ void ScenarioScene::Finalize()
     if (auto* saves = IO::SaveManager::GetInstance()) {
         if (auto* databases = IO::DataBaseManager::GetInstance()) saves->DeleteBacklog(databases->GetHistoryDb());
     }
+    WriteLastingTables();
     if (auto* effects = Effects::EffectManager::GetInstance()) effects->RemoveAll(objectManager);
     Scene::Finalize();
 }

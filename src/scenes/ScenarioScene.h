@@ -116,6 +116,8 @@ protected:
     void AddTextBox(const std::string& boxName, int slide, const std::string& windowLayout, const std::string& iconLayout);
 
 private:
+    // Writes the preferences, the voice switches and the system variables to the save database.
+    void WriteLastingTables();
     void OnClickLayoutPressed(Controls::Control* sender);
     void OnClickLayoutClicked(Controls::Control* sender);
     void HideCurrentWindow();

@@ -83,6 +83,7 @@ int SceneManager::Draw()
         if (graphics->Reset() == 1) deviceReady = 1;
         return 0;
     }
+    graphics->FollowWindowSize();
     using Platform::Graphics::Result;
     if (device->Clear(0xFF000000) != Result::Ok) {
         Debug::DebugManager::Log("Draw: clear failed.\n");

@@ -18,6 +18,7 @@
 #include "io/DataBaseManager.h"
 #include "io/FileManager.h"
 #include "io/PackedFileManager.h"
+#include "platform/window/MessageBox.h"
 #include "scenario/AlreadyReadTextManager.h"
 #include "scenario/CommandManager.h"
 #include "scenario/HistoryManager.h"
@@ -31,6 +32,13 @@
 #include "variable/VariableManager.h"
 
 namespace Scenes {
+namespace {
+
+// Told once, at the start that found the saves damaged and kept them aside.
+constexpr const char* DamagedSavesMessage =
+    "セーブデータが壊れていたため、新しく作り直しました。元のセーブデータは次の名前で残してあります。";
+
+}  // namespace
 
 // Each manager is created at its place in this order: a manager may use those created before it.
 void SceneManager::Initialize()
@@ -54,6 +62,11 @@ void SceneManager::Initialize()
     databases->OpenSaveDb(
         [&gameDb](SQLite::Connection& newSaveDb) { return Variable::SystemVariableManager::WriteStartSet(gameDb, newSaveDb); });
     databases->OpenHistoryDb();
+    if (!databases->DamagedSaveDbKeptAs().empty()) {
+        const Setting::SettingManager* setting = Setting::SettingManager::GetInstance();
+        Platform::ShowMessageBox(setting != nullptr ? setting->system.window.title : std::string(),
+                                 std::string(DamagedSavesMessage) + "\n" + databases->DamagedSaveDbKeptAs());
+    }
 
     new IO::SaveManager();
     auto* preference = new Variable::Preference();
@@ -100,7 +113,12 @@ void SceneManager::Initialize()
     new GameData::EventGraphicManager();
 
     // The start scene: no Resume and no cross-fade; it is initialized by the first update pass.
-    if (settings != nullptr) current = CreateScene(settings->system.startSceneName);
+    if (settings != nullptr) {
+        const std::string& start = settings->system.startSceneName;
+        current = CreateScene(start);
+        // Without a scene nothing is ever drawn: the game maker needs to know which name failed.
+        if (current == nullptr) Debug::DebugManager::Log("no scene is registered under StartSceneName(" + start + ")");
+    }
     UpdateInputGates();
     if (Input::InputManager* input = Input::InputManager::GetInstance()) {
         input->AddMouseListener(this);

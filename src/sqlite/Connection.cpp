@@ -17,6 +17,7 @@ bool Connection::OpenWithFlags(const char* utf8Path, int flags)
     Close();
     openError_.clear();
     lastFailure_.clear();
+    lastFailureCode_ = 0;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(utf8Path, &db, flags, nullptr);
     if (rc == SQLITE_OK) {
@@ -72,9 +73,30 @@ void Connection::Close()
 bool Connection::Execute(const char* sql)
 {
     if (db_ == nullptr || sql == nullptr) return false;
+    int code = SQLITE_OK;
+    if (!MayRun(code)) return false;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
     NoteFailure();
     return false;
+}
+
+bool Connection::UnitLost() const { return units_ > 0 && db_ != nullptr && sqlite3_get_autocommit(db_) != 0; }
+
+bool Connection::MayRun(int& code)
+{
+    // Refused quietly: the failure that made SQLite roll back stays the one reported.
+    if (UnitLost()) {
+        code = SQLITE_ABORT;
+        return false;
+    }
+    if (statementFailureForTesting) {
+        code = statementFailureForTesting(*this);
+        if (code != SQLITE_OK) {
+            NoteFailure(code);
+            return false;
+        }
+    }
+    return true;
 }
 
 void Connection::NoteFailure()
@@ -82,8 +104,23 @@ void Connection::NoteFailure()
     if (db_ == nullptr) return;
     const char* file = sqlite3_db_filename(db_, "main");
     lastFailure_ = std::string(file != nullptr && file[0] != '\0' ? file : ":memory:") + ": " + sqlite3_errmsg(db_);
+    lastFailureCode_ = sqlite3_errcode(db_);
     const int systemError = sqlite3_system_errno(db_);
     if (systemError != 0) lastFailure_ += std::string(" (") + std::strerror(systemError) + ")";
+}
+
+void Connection::NoteFailure(int code)
+{
+    if (db_ == nullptr) return;
+    const char* file = sqlite3_db_filename(db_, "main");
+    lastFailure_ = std::string(file != nullptr && file[0] != '\0' ? file : ":memory:") + ": " + sqlite3_errstr(code);
+    lastFailureCode_ = code;
+}
+
+bool Connection::LastFailureIsDamage() const
+{
+    const int primary = lastFailureCode_ & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 bool Connection::IsReadOnly() const { return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -35,6 +36,9 @@ public:
     // The database file, SQLite's message and the system's reason of the last statement that
     // failed on this connection (a rollback afterwards does not hide it); empty when none failed.
     const std::string& LastFailure() const { return lastFailure_; }
+    // Whether that failure says the file is no database or a damaged one (not a lock, a full disk
+    // or another passing condition).
+    bool LastFailureIsDamage() const;
     // Why the last open failed: SQLite's message and the system's reason; empty after a success.
     const std::string& OpenError() const { return openError_; }
     sqlite3* Handle() const { return db_; }
@@ -58,12 +62,27 @@ public:
     bool BackupFrom(Connection& source);
 
     long long LastInsertRowId() const;
+    // Tests make a statement fail as SQLite would: called before each statement runs (Execute and
+    // Step alike); a non-zero SQLite result code is taken as that statement's result, without
+    // running it. Null in the program.
+    static inline std::function<int(Connection&)> statementFailureForTesting;
+
     // SQLite's error code and message for the connection (0 and "" while closed).
     int ErrorCode() const;
     std::string ErrorMessage() const;
 
 private:
     friend class PreparedStatement;
+    friend class Transaction;
+
+    // A unit of writes (Transaction) that SQLite has rolled back on its own (a full disk, an I/O
+    // error, no memory): every statement is refused until the unit ends, so that nothing of the
+    // rest of it runs in autocommit and lands without the rows before it.
+    bool UnitLost() const;
+    // Whether a statement may run now; false (and `code` set) when it is refused or the test hook
+    // makes it fail.
+    bool MayRun(int& code);
+    void NoteFailure(int code);
 
     bool OpenWithFlags(const char* utf8Path, int flags);
     void NoteFailure();
@@ -71,9 +90,12 @@ private:
     sqlite3* db_ = nullptr;
     std::string openError_;
     std::string lastFailure_;
+    int lastFailureCode_ = 0;
     // Statements handed out and still alive; closing finalizes and detaches them, so a statement
     // object that outlives its connection never touches a freed handle.
     std::set<PreparedStatement*> statements_;
+    // Units (Transaction objects) open on this connection.
+    int units_ = 0;
 };
 
 }  // namespace SQLite

@@ -52,6 +52,8 @@ bool PreparedStatement::BindDouble(int index, double value)
 int PreparedStatement::Step()
 {
     if (stmt_ == nullptr) return SQLITE_MISUSE;
+    int refused = SQLITE_OK;
+    if (owner_ != nullptr && !owner_->MayRun(refused)) return refused;
     const int rc = sqlite3_step(stmt_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE && owner_ != nullptr) owner_->NoteFailure();
     return rc;

@@ -8,12 +8,16 @@ namespace SQLite {
 // "ROLLBACK;" (also when the writer returns early or throws). Inside a transaction that a caller
 // already opened (a whole save written as one unit), the same writer runs as a savepoint instead,
 // so its failure undoes only its own rows and the caller decides about the rest.
+// Once SQLite itself has rolled the transaction back (a full disk, an I/O error), the connection
+// refuses every statement until this object ends: the rest of the writer cannot autocommit.
 class Transaction {
 public:
     explicit Transaction(Connection& connection)
         : connection_(connection), nested_(connection.InTransaction()),
-          open_(nested_ ? connection.Execute("SAVEPOINT zandrel_writer;") : connection.Begin())
+          open_(!connection.UnitLost() &&
+                (nested_ ? connection.Execute("SAVEPOINT zandrel_writer;") : connection.Begin()))
     {
+        if (open_) ++connection_.units_;
     }
     ~Transaction() { Rollback(); }
     Transaction(const Transaction&) = delete;
@@ -25,8 +29,12 @@ public:
     {
         if (!open_) return false;
         open_ = false;
-        if (connection_.Execute(nested_ ? "RELEASE zandrel_writer;" : "COMMIT;")) return true;
+        if (connection_.Execute(nested_ ? "RELEASE zandrel_writer;" : "COMMIT;")) {
+            --connection_.units_;
+            return true;
+        }
         Undo();
+        --connection_.units_;
         return false;
     }
 
@@ -35,6 +43,7 @@ public:
         if (!open_) return;
         open_ = false;
         Undo();
+        --connection_.units_;
     }
 
     // Commits when `ok`, rolls back otherwise; returns whether the rows are now stored.

@@ -85,6 +85,6 @@ bool RecordListFile::ReadAll(const std::string& path, std::vector<Record>& recor
 
 std::string CreateRegistryFile() { return Platform::CreateTempFile("QVe"); }
 
-void RemoveRegistryFile(const std::string& path) { std::remove(path.c_str()); }
+void RemoveRegistryFile(const std::string& path) { Platform::RemoveTempFile(path); }
 
 }  // namespace Utility

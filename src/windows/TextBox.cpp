@@ -140,6 +140,7 @@ int TextBox::ClearText()
     voiceEnded = 0;
     iconLayout.visible = 0;
     speakerIsHeroine = 0;
+    lettersDropped = 0;
     return 0;
 }
 

@@ -119,6 +119,8 @@ public:
     LayoutObject windowLayout;
     LayoutObject iconLayout;
     int speakerIsHeroine = 0;
+    // Set once letters of the page were dropped for want of room (logged once a page).
+    int lettersDropped = 0;
     Utility::IncrementCalculator slideCurve;
     std::string speakerName;
     Scenario::ConductorView* conductor = nullptr;

@@ -98,6 +98,22 @@ TEST(DebugWindowPaint, EachPartLandsInItsField)
     }
 }
 
+// Log lines end with line breaks of their own and may hold other control characters: the
+// window draws only what the font can show (a tab as a blank), never a missing-glyph box.
+TEST(DebugWindowPaint, ControlCharactersOfALineAreNotDrawn)
+{
+    const int lineHeight = LineHeight();
+    const DebugLayout::Box log = DebugLayout::LogBox();
+    const DebugLayout::Box inner{log.x + 2, log.y + 2, log.width - 4, log.height - 4};
+    App::DebugView view;
+    view.lastLines = {"reset:OK\n", "a\tb\r", "\x01" "bell\x7F"};
+    Platform::Image::Picture picture;
+    App::PaintDebugWindow(view, picture);
+    EXPECT_EQ(Cut(picture, inner, 0, lineHeight), Expected(inner, lineHeight, DebugLayout::Field, "reset:OK"));
+    EXPECT_EQ(Cut(picture, inner, lineHeight, lineHeight), Expected(inner, lineHeight, DebugLayout::Field, "a b"));
+    EXPECT_EQ(Cut(picture, inner, 2 * lineHeight, lineHeight), Expected(inner, lineHeight, DebugLayout::Field, "bell"));
+}
+
 // Window and model together, through the manager as start-up opens it (no second window on
 // a test run without video: the picture is still painted).
 TEST(DebugWindowManager, OpensOnlyWithTheSettingAndRepaintsOnRefresh)

@@ -13,6 +13,7 @@
 #include "drawing/DirectXGraphics.h"
 #include "drawing/Screen.h"
 #include "platform/window/SDLWindow.h"
+#include "platform/window/ToolWindow.h"
 #include "platform/window/Window.h"
 #include "scenes/Scene.h"
 #include "scenes/SceneManager.h"
@@ -87,10 +88,20 @@ TEST(GraphicsWindow, FramesReachTheWindowThroughTheScreenTargetWindowedAndFullSc
     EXPECT_FALSE(graphics->IsWindowed());
     EXPECT_EQ(graphics->displayWidth, 1280);
     EXPECT_EQ(graphics->displayHeight, 800);
-    // Without a window manager the X server may keep the old surface size, so the scaled picture
-    // itself is checked on a render target of the display's size (drawing tests); here the frame
-    // must simply run.
+    // Without a window manager nobody grants the window the desktop's size: it keeps the game's.
+    // The picture and the pointer follow the size it really has, so the picture fills it.
     EXPECT_EQ(scenes->Draw(), 1);
+    for (int round = 0; round < 3; ++round) {
+        Platform::MainWindow::PumpMessages([&](const Platform::WindowMessage& m) { frame.Dispatch(m); });
+        EXPECT_EQ(scenes->Draw(), 1);
+    }
+    EXPECT_EQ(graphics->displayWidth, 1024);
+    EXPECT_EQ(graphics->displayHeight, 576);
+    {
+        const auto pixels = DrawAndReadBack(*graphics, 1024, 576);
+        EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFFFFFFu) << "no bar: the picture starts at the window's top";
+        EXPECT_EQ(pixels[575 * 1024 + 1023] & 0xFFFFFF, 0xFFFFFFu);
+    }
 
     // And back to a window at the game size.
     Variable::Preference::GetInstance()->fullscreen = 0;
@@ -103,6 +114,45 @@ TEST(GraphicsWindow, FramesReachTheWindowThroughTheScreenTargetWindowedAndFullSc
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 576);
 
+    frame.DestroyWindow();
+}
+
+// The debug window beside the game: painting it never takes the game's GL context away, and it
+// opens wholly on the desktop even where the game leaves no room right of it.
+TEST(GraphicsWindow, AToolWindowBesideTheGameLeavesTheGamesPictureIntact)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame());
+    frame.ShowWindow();
+    Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance();
+    ASSERT_NE(graphics, nullptr);
+    Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    ASSERT_NE(scenes, nullptr);
+    scenes->current = new Scenes::Scene();
+    scenes->Draw();  // the first pass resets the device
+
+    const int width = 433, height = 361;
+    auto tool = Platform::ToolWindow::Open("tool", width, height);
+    ASSERT_NE(tool, nullptr);
+    const std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * height, 0xFF336699u);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(tool->Present(picture.data(), width, height, width));
+        EXPECT_EQ(scenes->Draw(), 1);
+        ASSERT_TRUE(WaitForDrawable(frame, 1024, 576));
+        const auto pixels = DrawAndReadBack(*graphics, 1024, 576);
+        EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFFFFFFu) << "an empty scene shows white";
+        EXPECT_EQ(pixels[575 * 1024 + 1023] & 0xFFFFFF, 0xFFFFFFu);
+    }
+
+    // The screen is 1280 x 800 and the game window sits in its middle.
+    int x = -1, y = -1;
+    ASSERT_TRUE(tool->GetPosition(x, y));
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + width, 1280);
+    EXPECT_LE(y + height, 800);
+    tool.reset();
     frame.DestroyWindow();
 }
 

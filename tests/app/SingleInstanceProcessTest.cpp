@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,7 +65,8 @@ protected:
         fs::remove_all(home);
     }
 
-    pid_t Start()
+    // `errors`, when given, receives the program's stderr.
+    pid_t Start(const std::string& errors = {})
     {
         std::vector<char*> envp;
         for (std::string& v : env) envp.push_back(v.data());
@@ -74,6 +76,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, fs::path(ZANDREL_PROGRAM).parent_path().c_str());
+        if (!errors.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = -1;
         const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -168,6 +172,25 @@ TEST_F(ProgramTest, TheRunningCopyRemovesWhatAKilledRunLeftBehind)
     EXPECT_TRUE(fs::exists(inUse)) << "the copy without the lock leaves every file alone";
     ::kill(first, SIGTERM);
     EXPECT_EQ(WaitForExit(first), 0);
+}
+
+// Without any display SDL would fall back to a backend that draws nowhere: the program says
+// why it cannot open its window and ends with a failure status instead of running unseen.
+TEST_F(ProgramTest, WithoutADisplayItSaysWhyAndEnds)
+{
+    std::erase_if(env, [](const std::string& v) {
+        return v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0;
+    });
+    const std::string errors = (home / "stderr.txt").string();
+    const pid_t pid = Start(errors);
+    const int status = WaitForExit(pid);
+    EXPECT_NE(status, -1) << "it ends by itself";
+    EXPECT_NE(status, 0);
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(CZandrelApp::NoWindowMessage), std::string::npos) << text;
+    EXPECT_NE(text.find("no display"), std::string::npos) << text;
+    EXPECT_FALSE(LockHeldByAnother());
 }
 
 TEST(SingleInstance, LockFileIsNamedByTheIdInTheRuntimeFolderOrTheTemporaryFolder)

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
+#include "debug/DebugManager.h"
 #include "io/FileManager.h"
 #include "io/PackedFileManager.h"
 #include "platform/system/Clock.h"
@@ -16,16 +20,13 @@
 
 namespace {
 
-TEST(StartUp, TitleFrameRateAndSizeComeFromTheSettingsFile)
+std::string ProgramFolder() { return std::filesystem::path(Platform::GetProgramPath()).parent_path().string(); }
+
+// Starts the engine with a settings file of these settings beside the program (removed again
+// once read); null when the frame did not open.
+std::unique_ptr<CMainFrame> StartWith(const Setting::Settings& settings)
 {
-    Platform::SetClockForTesting([] { return 1000u; });
-    const std::string folder = std::filesystem::path(Platform::GetProgramPath()).parent_path().string();
-    const std::string file = folder + "/Preference.xml";
-    Setting::Settings settings;
-    settings.system.window.title = "設定のタイトル";
-    settings.system.window.size = {800, 450};
-    settings.system.gameFps = 30;
-    settings.system.pack = 1;
+    const std::string file = ProgramFolder() + "/Preference.xml";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         Setting::WriteSettings(settings, out);
@@ -33,7 +34,21 @@ TEST(StartUp, TitleFrameRateAndSizeComeFromTheSettingsFile)
     auto frame = std::make_unique<CMainFrame>();
     const bool opened = frame->LoadFrame();
     std::filesystem::remove(file);
-    ASSERT_TRUE(opened);
+    if (!opened) return nullptr;
+    return frame;
+}
+
+TEST(StartUp, TitleFrameRateAndSizeComeFromTheSettingsFile)
+{
+    Platform::SetClockForTesting([] { return 1000u; });
+    const std::string folder = ProgramFolder();
+    Setting::Settings settings;
+    settings.system.window.title = "設定のタイトル";
+    settings.system.window.size = {800, 450};
+    settings.system.gameFps = 30;
+    settings.system.pack = 1;
+    auto frame = StartWith(settings);
+    ASSERT_TRUE(frame);
     EXPECT_EQ(frame->View()->Settings().title, "設定のタイトル");
     EXPECT_EQ(frame->View()->Settings().gameFps, 30);
     EXPECT_EQ(frame->View()->Settings().width, 800);
@@ -57,6 +72,27 @@ TEST(StartUp, TitleFrameRateAndSizeComeFromTheSettingsFile)
     EXPECT_EQ(frame->View()->Settings().width, 1024);
     EXPECT_EQ(IO::PackedFileManager::GetInstance(), nullptr) << "pack 0 opens no archives";
     frame->DestroyWindow();
+    Platform::SetClockForTesting({});
+}
+
+// A start scene name that no scene is registered under leaves the window empty; the log says
+// which name it was.
+TEST(StartUp, AStartSceneNameWithoutASceneIsLogged)
+{
+    Platform::SetClockForTesting([] { return 1000u; });
+    for (const std::string name : {"TitleScen", ""}) {
+        SCOPED_TRACE(name);
+        Setting::Settings settings;
+        settings.system.startSceneName = name;
+        settings.system.debugWindow = 1;
+        auto frame = StartWith(settings);
+        ASSERT_TRUE(frame);
+        ASSERT_NE(Debug::DebugManager::GetInstance(), nullptr);
+        const std::vector<std::string> lines = Debug::DebugManager::GetInstance()->Lines();
+        const std::string line = "no scene is registered under StartSceneName(" + name + ")";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end());
+        frame->DestroyWindow();
+    }
     Platform::SetClockForTesting({});
 }
 

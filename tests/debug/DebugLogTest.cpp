@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "debug/DebugManager.h"
+#include "log/Log.h"
 
 TEST(DebugLog, LinesBeforeTheManagerAreHandedToIt)
 {
@@ -56,4 +57,32 @@ TEST(DebugLog, LinesFromOtherThreadsAreNeitherLostNorReorderedWhileTheManagerAtt
         next[t] = i + 1;
     }
     for (int t = 0; t < Threads; ++t) EXPECT_EQ(next[t], written[t]) << "the last line of writer " << t;
+}
+
+// A line names the place in a script it came from, the innermost place of this thread only, at
+// its end before its line feeds; paths show "/" as this system writes them.
+TEST(DebugLog, LinesEndWithTheirScriptPlaceAndShowPathsWithSlashes)
+{
+    Debug::DebugManager manager;
+    manager.Open(1);
+    Debug::DebugManager::Log("layout object initialize error(C:\\game\\Layout\\title.qvlay)");
+    {
+        const Logging::Source outer("stage", 12);
+        Debug::DebugManager::Log("script tag without a command, skipped(voise)");
+        {
+            const Logging::Source inner("other", 3);
+            Debug::DebugManager::Log("</if> is not found.\n");
+        }
+        std::thread([] { Debug::DebugManager::Log("from another thread"); }).join();
+        Debug::DebugManager::Log("");
+    }
+    Debug::DebugManager::Log("after");
+    EXPECT_EQ(manager.Lines(), (std::vector<std::string>{
+                                   "layout object initialize error(C:/game/Layout/title.qvlay)",
+                                   "script tag without a command, skipped(voise) [stage:12]",
+                                   "</if> is not found. [other:3]\n",
+                                   "from another thread",
+                                   " [stage:12]",
+                                   "after",
+                               }));
 }

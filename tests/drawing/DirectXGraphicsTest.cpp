@@ -91,6 +91,50 @@ TEST_F(DirectXGraphicsTest, FullScreenTakesTheDesktopModeOrFallsBackToAWindow)
     EXPECT_EQ(graphics->letterboxOffset, 0);
 }
 
+// A window manager may refuse the desktop's size to a full-screen window, or grant it only
+// later: the display size, the back buffer and with them the picture's placement and the
+// pointer's mapping follow the size the window really has.
+TEST_F(DirectXGraphicsTest, FullScreenFollowsTheSizeTheWindowReallyHas)
+{
+    Start(1024, 576);
+    RecordingDevice& device = Recording();
+    fullScreen = true;
+    ASSERT_EQ(graphics->Reset(), 1);
+    ASSERT_EQ(graphics->displayWidth, 1920);
+    const std::size_t resets = device.resets.size();
+
+    graphics->FollowWindowSize();  // the window's size unknown: nothing to follow
+    EXPECT_EQ(device.resets.size(), resets);
+
+    adapter->windowWidth = 1024;  // refused: the window kept its size
+    adapter->windowHeight = 576;
+    graphics->FollowWindowSize();
+    EXPECT_EQ(graphics->displayWidth, 1024);
+    EXPECT_EQ(graphics->displayHeight, 576);
+    ASSERT_EQ(device.resets.size(), resets + 1);
+    EXPECT_EQ(device.resets.back(), (PresentParameters{1024, 576, Format::X8R8G8B8, false}));
+    const auto p = Drawing::Screen::ComputePlacement(true, 1024, 576, graphics->displayWidth, graphics->displayHeight);
+    EXPECT_EQ(p.width, 1024);
+    EXPECT_EQ(p.y, 0);
+    graphics->FollowWindowSize();
+    EXPECT_EQ(device.resets.size(), resets + 1) << "no change, no reset";
+
+    adapter->windowWidth = 1920;  // granted later
+    adapter->windowHeight = 1080;
+    graphics->FollowWindowSize();
+    EXPECT_EQ(graphics->displayWidth, 1920);
+    EXPECT_EQ(device.resets.back(), (PresentParameters{1920, 1080, Format::X8R8G8B8, false}));
+
+    // In a window the game size holds, whatever the window reports.
+    fullScreen = false;
+    ASSERT_EQ(graphics->Reset(), 1);
+    const std::size_t windowed = device.resets.size();
+    adapter->windowWidth = 800;
+    graphics->FollowWindowSize();
+    EXPECT_EQ(graphics->displayWidth, 1024);
+    EXPECT_EQ(device.resets.size(), windowed);
+}
+
 TEST_F(DirectXGraphicsTest, ResetFollowsTheCooperativeLevel)
 {
     Start(1024, 576);

@@ -95,6 +95,26 @@ TEST_F(SaveThumbnailTest, CaptureWritesAScaledPictureAndRemovesTheCapture)
     EXPECT_EQ(Read(user / "0a.qvei").pixels[15], 0xFF102030u);
 }
 
+// A slot's picture is written beside and renamed over the old one, never truncated and written in
+// place: the old file (seen here through a second name) stays whole until the new one is complete,
+// and nothing is left beside it.
+TEST_F(SaveThumbnailTest, ASlotsPictureIsReplacedWholeNeverWrittenInPlace)
+{
+    PaintScreen(0xFF40C080);
+    SaveThumbnail::CaptureThumbnail();
+    SaveThumbnail::CopyThumbnailToSlot(10);
+    std::filesystem::create_hard_link(user / "0a.qvei", folder / "old-picture");
+    const auto old = Read(folder / "old-picture").pixels;
+    PaintScreen(0xFF102030);
+    SaveThumbnail::CaptureThumbnail();
+    SaveThumbnail::CopyThumbnailToSlot(10);
+    EXPECT_EQ(Read(user / "0a.qvei").pixels[15], 0xFF102030u);
+    EXPECT_EQ(Read(folder / "old-picture").pixels, old) << "the old file was not written over";
+    EXPECT_EQ(std::filesystem::hard_link_count(user / "0a.qvei"), 1u);
+    for (const auto& entry : std::filesystem::directory_iterator(user))
+        EXPECT_EQ(entry.path().filename().string().find(".QVe"), std::string::npos) << entry.path();
+}
+
 TEST_F(SaveThumbnailTest, FailuresLeaveEveryFileAsItWas)
 {
     // No capture ever made: the slot gets no thumbnail.

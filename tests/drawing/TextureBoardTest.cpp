@@ -57,14 +57,23 @@ TEST_F(TextureBoardTest, MissingPictureLogsBothLinesAndYieldsNoBoard)
     EXPECT_EQ(*(found + 1), "TextureException: load texture failed.(" + path + ")\n");
     EXPECT_TRUE(boards->boards.empty());
 
-    // Not a picture at all: the header does not read either.
-    std::ofstream(folder / "text.png") << "hello";
-    EXPECT_EQ(boards->CreateBoardFromImage((folder / "text.png").string()), nullptr);
-    // A damaged picture whose header reads: the texture cannot be made.
+    // A file that is there but is no picture is not reported missing: the line says it cannot be
+    // decoded, and why.
+    const std::string text = (folder / "text.png").string();
+    std::ofstream(text) << "hello";
+    EXPECT_EQ(boards->CreateBoardFromImage(text), nullptr);
+    EXPECT_TRUE(Logged("Texture: the picture cannot be decoded.(" + text + ": no PNG header)\n"));
+    EXPECT_FALSE(Logged("ファイルが見つかりません。(" + text + ")"));
+    // A damaged picture whose header reads: its pixels do not.
     const std::string damaged = WritePng("damaged.png", 64, 64, 0xFF000000);
     std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) - 30);
     EXPECT_EQ(boards->CreateBoardFromImage(damaged), nullptr);
-    EXPECT_TRUE(Logged("Texture: create texture failed.(not D3D_OK)\n"));
+    const auto decoded = debug->Lines();
+    EXPECT_NE(std::find_if(decoded.begin(), decoded.end(),
+                           [&](const std::string& line) {
+                               return line.rfind("Texture: the picture cannot be decoded.(" + damaged + ": ", 0) == 0;
+                           }),
+              decoded.end());
 }
 
 TEST_F(TextureBoardTest, PackedResourcesComeOnlyFromTheArchives)

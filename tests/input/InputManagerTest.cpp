@@ -100,6 +100,33 @@ TEST_F(InputManagerTest, MouseOrderIsButtonsThenMoveThenWheelWithOnePoint)
     EXPECT_EQ(Frame(), (Journal{"a wheel 120", "b wheel 0"}));
 }
 
+// Presses and releases reach the listeners one by one, in order and each where it happened,
+// however many fell into one frame; then the move to where the pointer is now.
+TEST_F(InputManagerTest, EveryPressAndReleaseOfAFrameReachesTheListenersInOrder)
+{
+    using Edge = Platform::Input::ButtonEdge;
+    system->edges = {Edge{0, true, {130, 90}}, Edge{0, false, {130, 90}}, Edge{1, true, {140, 95}},
+                     Edge{1, false, {141, 95}}, Edge{0, true, {150, 100}}};
+    system->mouse.buttons[0] = 0x80;  // the state after them
+    system->cursor = {160, 100};
+    EXPECT_EQ(Frame(), (Journal{"a left down 30,40", "b left down 30,40", "a left up 30,40", "b left up 30,40",
+                                "a right down 40,45", "b right down 40,45", "a right up 41,45", "b right up 41,45",
+                                "a left down 50,50", "b left down 50,50", "a move 60,50", "b move 60,50"}));
+    EXPECT_EQ(Frame(), Journal{}) << "held: told once";
+
+    // A release whose press the game never saw (made in the background) repeats nothing.
+    system->acquireMouse = false;
+    system->edges = {Edge{1, true, {160, 100}}};
+    system->mouse.buttons[1] = 0x80;
+    EXPECT_EQ(Frame(), Journal{});
+    EXPECT_TRUE(system->edges.empty()) << "edges of the background are dropped";
+    system->acquireMouse = true;
+    system->edges = {Edge{1, false, {160, 100}}, Edge{0, false, {160, 100}}};
+    system->mouse.buttons[0] = 0;
+    system->mouse.buttons[1] = 0;
+    EXPECT_EQ(Frame(), (Journal{"a left up 60,50", "b left up 60,50"}));
+}
+
 TEST_F(InputManagerTest, ADeviceThatCannotBeAcquiredDeliversNothing)
 {
     system->keys[0x39] = 0x80;

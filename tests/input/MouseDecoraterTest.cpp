@@ -113,6 +113,39 @@ TEST_F(MouseDecoraterTest, SystemCursorsFollowTheKindAndAnArrowDoesNotOverrideAH
     EXPECT_EQ(cursor->currentImage, nullptr);
 }
 
+// Every frame the controls ask again for the kind they want; the system cursor (a write to the
+// display server each time) is touched only when what it shows changes.
+TEST_F(MouseDecoraterTest, TheSystemCursorIsTouchedOnlyWhenItChanges)
+{
+    preference->designcursor = 0;
+    auto frames = [&](int count, int kind) {
+        for (int i = 0; i < count; ++i) {
+            cursor->Update();
+            cursor->SetKind(kind);
+        }
+    };
+    frames(1, Input::Arrow);
+    const int changes = system->systemCursorChanges;
+    const int shows = system->systemCursorShows;
+    frames(50, Input::Arrow);
+    EXPECT_EQ(system->systemCursorChanges, changes);
+    EXPECT_EQ(system->systemCursorShows, shows);
+    frames(50, Input::Hand);
+    EXPECT_EQ(system->systemCursor, SystemCursor::Hand);
+    EXPECT_EQ(system->systemCursorChanges, changes + 1);
+    frames(1, Input::Arrow);
+    EXPECT_EQ(system->systemCursor, SystemCursor::Arrow);
+    EXPECT_EQ(system->systemCursorChanges, changes + 2);
+    EXPECT_EQ(system->systemCursorShows, shows);
+
+    // The game's own images over the window: hidden once, not again every frame.
+    preference->designcursor = 1;
+    system->cursor = {150, 80};
+    frames(50, Input::Arrow);
+    EXPECT_FALSE(system->systemCursorShown);
+    EXPECT_EQ(system->systemCursorShows, shows + 1);
+}
+
 TEST_F(MouseDecoraterTest, DesignCursorFollowsThePointerAndHidesTheSystemCursorOverTheWindow)
 {
     preference->designcursor = 1;

@@ -12,6 +12,7 @@
 #include "support/GameFolder.h"
 #include "io/DataBaseManager.h"
 #include "io/Scrambler.h"
+#include "platform/fs/FileSystem.h"
 #include "sqlite/Transaction.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
@@ -149,7 +150,7 @@ TEST(DataBaseManagerTest, UnusableGameDatabaseIsAFailureThatSaysWhereAndWhy)
         EXPECT_FALSE(db.GetGameDb().IsOpen()) << "closed, so callers take their fallback";
         EXPECT_EQ(std::filesystem::exists(file), c.contents != nullptr) << "never created";
         const std::string line = log.Find("open game db error: ");
-        EXPECT_NE(line.find(IO::ToWindowsPath(file.string())), std::string::npos) << line;
+        EXPECT_NE(line.find(file.string()), std::string::npos) << line;
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
     }
 }
@@ -225,13 +226,103 @@ TEST_P(DataBaseManagerRunTest, FirstRunKilledAtAnyStepLeavesNoFileOrTheWholeOne)
     }
 }
 
+// The player moved the saves to another disk and left a link in their place: plain or scrambled,
+// the link stays a link and the file it leads to holds what was written. A link whose file is
+// gone is reported as such, with the missing file's name.
+TEST_P(DataBaseManagerRunTest, ASaveDatabaseThatIsALinkStaysALink)
+{
+    const int crypt = GetParam();
+    const auto userFile = game.UserFolder() / (crypt ? "sd.dat" : "savedata.qved");
+    const auto otherDisk = game.Temp() / "other-disk";
+    const auto moved = otherDisk / userFile.filename();
+    game.StartManagers(crypt, crypt);
+    StartUp()->Close();
+    std::filesystem::create_directories(otherDisk);
+    std::filesystem::rename(userFile, moved);
+    std::filesystem::create_symlink(moved, userFile);
+
+    for (int value : {5, 6}) {
+        auto db = StartUp();
+        ASSERT_TRUE(db->GetSaveDb().IsOpen());
+        Variable::SystemVariableManager system;
+        system.Add("flag", value);
+        ASSERT_TRUE(system.Serialize(db->GetSaveDb()));
+        ASSERT_TRUE(db->CommitSaveDb());
+        db->Close();
+        EXPECT_TRUE(std::filesystem::is_symlink(userFile)) << value;
+        std::string bytes = GameFolder::ReadBytes(moved);
+        if (crypt) bytes = GameFolder::Inverted(bytes);
+        const auto check = game.Temp() / "check.qved";
+        std::ofstream(check, std::ios::binary | std::ios::trunc) << bytes;
+        SQLite::Connection reopened;
+        ASSERT_TRUE(reopened.Open(check.string()));
+        Variable::SystemVariableManager reread;
+        reread.Deserialize(reopened);
+        EXPECT_EQ(reread.GetValue("flag"), value);
+    }
+    EXPECT_EQ(FilesIn(game.UserFolder()), std::vector<std::string>{userFile.filename().string()});
+
+    std::filesystem::remove(moved);
+    TestSupport::LogCapture log;
+    auto db = StartUp();
+    const std::string line = log.Find("copy save db error: " + userFile.string() + ": ");
+    EXPECT_NE(line.find("a link to a missing file: " + moved.string()), std::string::npos) << line;
+    EXPECT_TRUE(std::filesystem::is_symlink(userFile));
+}
+
+// A save database that is garbage, cut short or empty is kept aside under a dated name, with a
+// line naming both files, and the saves start anew as on a first run; the next start finds the
+// new one whole and has nothing to tell.
+TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseIsKeptAsideAndStartedAnew)
+{
+    const int crypt = GetParam();
+    const auto userFile = game.UserFolder() / (crypt ? "sd.dat" : "savedata.qved");
+    game.StartManagers(crypt, crypt);
+    StartUp()->Close();
+    const std::string whole = GameFolder::ReadBytes(userFile);
+    ASSERT_GT(whole.size(), 4096u);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"garbage", std::string(8192, 'x')},
+        {"cut short", whole.substr(0, whole.size() / 2)},
+        {"empty", std::string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(userFile, std::ios::binary | std::ios::trunc) << c.bytes;
+        TestSupport::LogCapture log;
+        auto db = StartUp();
+        ASSERT_TRUE(db->GetSaveDb().IsOpen());
+        const std::string aside = db->DamagedSaveDbKeptAs();
+        ASSERT_FALSE(aside.empty());
+        const std::string line = log.Find("save db damaged: " + userFile.string() + ": ");
+        EXPECT_NE(line.find("kept as " + Platform::Fs::ToPosixPath(aside)), std::string::npos) << line;
+        EXPECT_EQ(GameFolder::ReadBytes(IO::ResolveDiskPath(aside)), c.bytes) << "the damaged file is kept as it was";
+        Variable::SystemVariableManager variables;
+        EXPECT_TRUE(variables.Deserialize(db->GetSaveDb())) << "a new database with the start set";
+        EXPECT_EQ(variables.GetValue("用語_月詠町"), 1);
+        Variable::PlayData data;
+        data.scriptline = 3;
+        EXPECT_TRUE(data.Serialize(db->GetSaveDb(), 1)) << "saving works again";
+        db->Close();
+        std::filesystem::remove(IO::ResolveDiskPath(aside));
+
+        auto next = StartUp();
+        EXPECT_TRUE(next->DamagedSaveDbKeptAs().empty()) << "told once";
+        EXPECT_EQ(CountRows(next->GetSaveDb(), "playdata"), 1);
+        next->Close();
+    }
+}
+
 TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
 {
     GameFolder game;
     // Every account may use the temporary folder, as the system's own.
     std::filesystem::permissions(game.Temp(), std::filesystem::perms::all);
     const auto userFile = game.UserFolder() / "savedata.qved";
-    const std::string shownUserFile = IO::ToWindowsPath(userFile.string());
+    const std::string shownUserFile = userFile.string();
     struct Case {
         const char* name;
         std::function<void()> prepare;

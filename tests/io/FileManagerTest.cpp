@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -195,6 +198,59 @@ TEST(Scrambler, StaleWorkingCopiesOfThisUserGoAndNothingElse)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
     EXPECT_EQ(temp.Read("target.txt"), "kept") << "a link is not followed";
+
+    if (oldTmp != nullptr) setenv("TMPDIR", savedTmp.c_str(), 1);
+    else unsetenv("TMPDIR");
+}
+
+// Another copy of the program (a child process with the same temporary folder) holds its working
+// copy, its registry file and the copy's journal while this one cleans up: all of them stay.
+// Once that copy is killed, the same cleanup removes what it left.
+TEST(Scrambler, FilesThatARunningCopyHoldsStayAndAKilledCopysGo)
+{
+    TempFolder temp;
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
+    setenv("TMPDIR", temp.Path().c_str(), 1);
+    temp.Write("pf.dat", std::string("\x9E\x9D", 2));
+    namespace fs = std::filesystem;
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(temp.Path())) found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::close(ready[0]);
+        IO::WorkingCopy copy;
+        const bool made = copy.Create(IO::ToWindowsPath(temp.Path().string() + "/pf.dat")) &&
+                          !IO::CreateTempFile().empty() &&
+                          Platform::Fs::WriteWholeFile(copy.Path() + "-journal", "journal", 7);
+        const char mark = made ? 'y' : 'n';
+        if (::write(ready[1], &mark, 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char mark = 0;
+    ASSERT_EQ(::read(ready[0], &mark, 1), 1);
+    ::close(ready[0]);
+    const std::vector<std::string> held = names();
+    EXPECT_EQ(held.size(), 4u) << "pf.dat, the copy, its journal and the registry file";
+
+    EXPECT_EQ(IO::RemoveStaleWorkingCopies(), 0);
+    EXPECT_EQ(names(), held) << "a running copy's files stay";
+
+    ::kill(other, SIGKILL);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    EXPECT_EQ(mark, 'y');
+    EXPECT_EQ(IO::RemoveStaleWorkingCopies(), 3);
+    EXPECT_EQ(names(), std::vector<std::string>{"pf.dat"});
 
     if (oldTmp != nullptr) setenv("TMPDIR", savedTmp.c_str(), 1);
     else unsetenv("TMPDIR");

@@ -121,6 +121,10 @@ TEST_F(ReaderTest, LinesAreTheSameFromDiskAndFromAnArchive)
         {"abc\r\r\n", {"abc"}},
         {"last\r", {"last"}},
         {std::string("a\0b\nc", 5), {"a", "c"}},
+        // Lines longer than a block of the disk reader, and a line end on a block's edge.
+        {std::string(100000, 'x') + "\nb", {std::string(100000, 'x'), "b"}},
+        {std::string(65535, 'y') + "\r\nz", {std::string(65535, 'y'), "z"}},
+        {std::string(65536, 'w') + "\n" + std::string(3, '\0') + "\n", {std::string(65536, 'w'), ""}},
     };
     int n = 0;
     for (const Case& c : cases) Add("Scenario/s" + std::to_string(n++) + ".qv", c.bytes);
@@ -143,6 +147,30 @@ TEST_F(ReaderTest, LinesAreTheSameFromDiskAndFromAnArchive)
         EXPECT_EQ(fromDisk, c.lines) << path;
         EXPECT_EQ(fromArchive, c.lines) << path;
         EXPECT_EQ(disk.GetPosition(), c.bytes.size());
+    }
+}
+
+// A reader that keeps only the start of a line passes over the rest, from either source alike.
+TEST_F(ReaderTest, ALineLimitKeepsTheStartAndPassesOverTheRest)
+{
+    const std::string bytes = std::string(200000, 'a') + "\r\n" + "bc\r\n" + std::string(5, 'd') + std::string("\0e\n", 3);
+    Add("Scenario/long.qv", bytes);
+    Pack();
+    const std::string path = Resource() + "Scenario\\long.qv";
+    for (int mode : {IO::StdioFileMediator::Disk, IO::StdioFileMediator::Archive}) {
+        SCOPED_TRACE(mode);
+        IO::StdioFileMediator file;
+        ASSERT_TRUE(file.Open(mode, path));
+        std::string line;
+        ASSERT_TRUE(file.ReadString(line, 10));
+        EXPECT_EQ(line, std::string(10, 'a'));
+        EXPECT_EQ(file.GetPosition(), 200002u);
+        ASSERT_TRUE(file.ReadString(line, 0));
+        EXPECT_EQ(line, "");
+        ASSERT_TRUE(file.ReadString(line, 3));
+        EXPECT_EQ(line, "ddd");
+        EXPECT_FALSE(file.ReadString(line, 3));
+        EXPECT_EQ(file.GetPosition(), bytes.size());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "support/ObjectsFixture.h"
 #include "objects/MovieBoard.h"
 #include "platform/system/Clock.h"
+#include "platform/fs/FileSystem.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST_F(MovieBoardTest, NothingToShowLeavesNoBoard)
     const std::string missing = MoviePath("absent");
     movie->Open(missing);
     EXPECT_EQ(movie->board, nullptr);
-    EXPECT_TRUE(Logged("ムービーファイルの読み込みに失敗しました。(" + missing + ".dat)"));
+    EXPECT_TRUE(Logged("ムービーファイルの読み込みに失敗しました。(" + Platform::Fs::ToPosixPath(missing) + ".dat)"));
     ASSERT_NE(movie->renderer.writerFilter, nullptr);
     EXPECT_TRUE(movie->renderer.writerFilter->EndOfStreamDelivered());
 

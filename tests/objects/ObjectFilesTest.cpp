@@ -15,6 +15,7 @@
 #include "objects/LayoutObject.h"
 #include "objects/ObjectLoader.h"
 #include "objects/StopMotionAnimation.h"
+#include "platform/fs/FileSystem.h"
 
 namespace {
 
@@ -389,6 +390,7 @@ TEST_F(ObjectFiles, LayoutFixtureAndItemRules)
         std::vector<SF::LayoutItem> items;
         std::vector<std::string> names;  // children kept
         bool ok;
+        std::vector<std::string> missing = {};  // object files logged as not loaded
     };
     const std::vector<Case> cases = {
         {"count 0", {}, {}, true},
@@ -407,7 +409,11 @@ TEST_F(ObjectFiles, LayoutFixtureAndItemRules)
          {SF::FileItem(0, 0, "button", "btn.qvobj#a"), SF::FileItem(0, 0, "button", "btn.qvobj#b"),
           SF::FileItem(0, 0, "picture", "x")},
          {"a", "b"}, false},
-        {"missing object file", {SF::FileItem(0, 0, "scrollbar", "none.qvobj")}, {}, false},
+        {"missing object file", {SF::FileItem(0, 0, "scrollbar", "none.qvobj")}, {}, true, {"Object/UI/none.qvobj"}},
+        {"missing object among good ones",
+         {SF::FileItem(0, 0, "button", "btn.qvobj#a"), SF::FileItem(0, 0, "button", "gone.qvobj#start"),
+          SF::FileItem(0, 0, "accessory", "gone.qvobj"), SF::FileItem(0, 0, "button", "btn.qvobj#b")},
+         {"a", "b"}, true, {"Object/UI/gone.qvobj", "Object/Accessory/gone.qvobj"}},
     };
     for (const Case& c : cases) {
         WriteResource("Layout/case.qvlay", SF::LayoutFile(c.items));
@@ -416,8 +422,11 @@ TEST_F(ObjectFiles, LayoutFixtureAndItemRules)
         std::vector<std::string> names;
         for (const auto& child : l.children) names.push_back(child->name);
         EXPECT_EQ(names, c.names) << c.what;
-        const std::string line = "layout object initialize error(" + EnginePath("Layout/case.qvlay") + ")";
+        const std::string line =
+            "layout object initialize error(" + Platform::Fs::ToPosixPath(EnginePath("Layout/case.qvlay")) + ")";
         EXPECT_EQ(Logged(line), !c.ok) << c.what;
+        for (const std::string& file : c.missing)
+            EXPECT_TRUE(Logged(line + ": object file not loaded(" + Platform::Fs::ToPosixPath(EnginePath(file)) + ")")) << c.what << " " << file;
         if (!c.ok && !l.children.empty()) {
             // Kept children are not initialised after a failed read.
             EXPECT_EQ(dynamic_cast<Controls::Button*>(l.children[0].get())->board, nullptr) << c.what;

@@ -25,6 +25,7 @@
 #include "objects/TextRules.h"
 #include "platform/system/Clock.h"
 #include "variable/Preference.h"
+#include "platform/fs/FileSystem.h"
 
 namespace {
 
@@ -759,7 +760,8 @@ protected:
 
     bool LayoutTried(const std::string& layout)
     {
-        return Logged("layout object initialize error(" + files->GetPath(IO::FileManager::Layout) + layout + ".qvlay)");
+        return Logged("layout object initialize error(" +
+                      Platform::Fs::ToPosixPath(files->GetPath(IO::FileManager::Layout) + layout + ".qvlay)"));
     }
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/SchemaDatabase.h"
 #include "ScriptFolder.h"
 #include "StoryFakes.h"
@@ -352,6 +354,78 @@ TEST_F(ConductorTest, JumpsRunTheNewPositionInTheSameFrame)
     EXPECT_EQ(conductor_.stateId, Scenario::StateNone);
 }
 
+// Scripts that jump on without anything that waits: each frame makes a bounded number of jumps
+// and returns, the loop is logged once, and the story goes on where it stood.
+TEST_F(ConductorTest, JumpsWithoutWaitingYieldToTheNextFrame)
+{
+    folder_.Script("block", "<block name=\"a\">\nあ\n<jump block=\"a\">\n");
+    folder_.Script("self", "あ\n<jump file=\"self\">\n");
+    folder_.Script("ping", "<jump file=\"pong\">\n");
+    folder_.Script("pong", "い\n<jump file=\"ping\">\n");
+    std::string chain;
+    for (int i = 0; i < 1000; ++i)
+        chain += "<jump block=\"b" + std::to_string(i) + "\">\n<block name=\"b" + std::to_string(i) + "\">\n";
+    folder_.Script("chain", chain + "end\n<pb>\n");
+    const struct {
+        const char* script;
+        int jumps;       // jumps the script makes before the jump command lets it go on
+        int frames;      // frames until the story waits or ends
+        int finalState;
+    } cases[] = {
+        {"block", 1000, 11, Scenario::StateNone},
+        {"self", 1000, 11, Scenario::StateNone},
+        {"ping", 1000, 11, Scenario::StateNone},
+        {"chain", -1, 11, Scenario::StateTextWait},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::size_t firstLine = log_.Lines().size();
+        commands_.jumpsLeft = c.jumps;
+        const std::uint64_t before = conductor_.JumpCount();
+        conductor_.Start(c.script);
+        int frames = 0;
+        while (conductor_.stateId == Scenario::StatePlaying && frames < 100) {
+            const std::uint64_t frameStart = conductor_.JumpCount();
+            conductor_.Update();
+            ++frames;
+            ASSERT_LE(conductor_.JumpCount() - frameStart, static_cast<std::uint64_t>(Scenario::MaxJumpsPerFrame))
+                << "frame " << frames;
+        }
+        EXPECT_EQ(conductor_.JumpCount() - before, 1000u);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(conductor_.stateId, c.finalState);
+        const std::vector<std::string> lines = log_.Lines();
+        const auto loops = std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(firstLine), lines.end(),
+                                         [](const std::string& l) { return l.find("in a frame without waiting") != std::string::npos; });
+        EXPECT_EQ(loops, 1) << "logged once";
+    }
+    EXPECT_TRUE(log_.Contains("script jumps 100 times in a frame without waiting; the story goes on in the next "
+                              "frame [chain:199]"));
+}
+
+// What a script's elements log names the script and the line (counted from 1), delayed
+// elements too; what the reader logs of a line names that line.
+TEST_F(ConductorTest, LogLinesNameTheScriptAndLineTheyCameFrom)
+{
+    folder_.Script("tags", "a\n<voise name=\"v\">\n<set object=\"o\" time=\"10\">\nb<\n<pb>\n");
+    conductor_.Start("tags");
+    conductor_.Update();
+    ASSERT_EQ(conductor_.stateId, Scenario::StateTextWait);
+    const auto logged = [this](const std::string& line) {
+        const std::vector<std::string> lines = log_.Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(logged("script tag without a command, skipped(voise) [tags:2]"));
+    EXPECT_TRUE(logged("script line has a \"<\" that opens no tag; shown as text [tags:4]"))
+        << testing::PrintToString(log_.Lines());
+    clock_.Advance(10);
+    conductor_.Update();
+    EXPECT_TRUE(logged("script tag without a command, skipped(set) [tags:3]"));
+    // Outside the story's elements nothing is added.
+    conductor_.JumpTo("tags", 40);
+    EXPECT_TRUE(logged("script line past its end(tags:40)"));
+}
+
 TEST_F(ConductorTest, IndicatorFollowsTheMode)
 {
     const struct {
@@ -381,8 +455,11 @@ TEST_F(ConductorTest, ParseAheadHandsOverChunks)
     EXPECT_EQ(FramesUntil(Scenario::StateNone, 2000), 401);
     EXPECT_EQ(conductor_.stateId, Scenario::StateNone);
     EXPECT_EQ(window_.line, 597);
-    // Stopping while a worker reads waits for it.
+    // The worker starts once the frame's script has run; stopping while it reads waits for it.
     conductor_.Start("long");
+    EXPECT_FALSE(conductor_.HasWorker());
+    conductor_.Update();
+    EXPECT_TRUE(conductor_.HasWorker());
     conductor_.Stop();
     EXPECT_FALSE(conductor_.HasWorker());
 }

@@ -213,4 +213,57 @@ TEST_F(FlowCommandsTest, EndEndingAndSavePromptHandOver)
     EXPECT_EQ(play->scriptline, 31);
 }
 
+// Scripts that loop or jump on without anything that waits, on the real commands: each frame
+// makes a bounded number of jumps and ends, the page keeps what the screen shows, and a long
+// run of false conditions reaches its page.
+TEST_F(FlowCommandsTest, LoopsWithoutAWaitLeaveEveryFrameAndKeepThePageBounded)
+{
+    variables->Add("n", 0);
+    std::string ifs;
+    for (int i = 0; i < 2000; ++i) ifs += "<if condition=\"n==-1\">\nX\n</if>\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } loops[] = {
+        {"loop", "<block name=\"a\">\nあ\n<jump block=\"a\">\n"},
+        {"self", "い\n<jump file=\"self\">\n"},
+        {"ping", "う\n<jump file=\"pong\">\n"},
+        {"count", "<block name=\"top\">\n<value name=\"n\" value=\"+1\">\nえ\n<if condition=\"n>0\">\n<jump "
+                  "block=\"top\">\n</if>\n"},
+    };
+    Script("pong", "<jump file=\"ping\">\n");
+    for (const auto& loop : loops) {
+        SCOPED_TRACE(loop.name);
+        Script(loop.name, loop.text);
+        conductor->Start(loop.name);
+        const std::uint64_t first = conductor->JumpCount();
+        for (int frame = 0; frame < 30; ++frame) {
+            const std::uint64_t before = conductor->JumpCount();
+            Frame();
+            ASSERT_LE(conductor->JumpCount() - before, static_cast<std::uint64_t>(Scenario::MaxJumpsPerFrame));
+        }
+        EXPECT_GE(conductor->JumpCount() - first, 30u * Scenario::MaxJumpsPerFrame / 2) << "the loop goes on";
+        EXPECT_EQ(conductor->stateId, StatePlaying);
+        const Objects::DecorativeText& body = Dialogue().body;
+        EXPECT_LT(body.letters.size(), 200u);
+        EXPECT_LT(body.text.size(), 4000u);
+        for (const auto& letter : body.letters) EXPECT_LT(letter->y, graphics->GetGameHeight());
+    }
+    EXPECT_EQ(LogCount("script jumps 100 times in a frame without waiting; the story goes on in the next frame"), 4);
+    EXPECT_TRUE(Logged("script jumps 100 times in a frame without waiting; the story goes on in the next frame "
+                       "[loop:3]"));
+
+    variables->Set("n", 0);
+    Script("ifs", ifs + "end\n<pb>\n");
+    conductor->Start("ifs");
+    int frames = 0;
+    while (conductor->stateId == StatePlaying && frames < 100) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(conductor->stateId, Scenario::StateTextWait);
+    EXPECT_EQ(Dialogue().body.text, "end<br>");
+    EXPECT_EQ(frames, 2000 / Scenario::MaxJumpsPerFrame + 1);
+}
+
 }  // namespace

@@ -144,6 +144,39 @@ TEST(ElementParserTest, ScannersAgreeWithThePatterns)
     }
 }
 
+// A whole line holds many "<": each one that starts a tag by the pattern is a tag, every other
+// one a letter, wherever it stands in the line.
+TEST(ElementParserTest, EveryOpenOfALineIsMatchedAsThePatternSays)
+{
+    const boost::regex tagPattern("^<(\"[^\"]+\"|[^\"])+?>", boost::regex::perl);
+    const char alphabet[] = {'<', '<', '<', '>', '"', '"', 'a', '='};
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 5000; ++round) {
+        std::string line = "x";
+        const int length = static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) line.push_back(alphabet[random() % sizeof(alphabet)]);
+        line.push_back('x');
+
+        std::string expected;
+        bool letters = false;
+        for (std::size_t at = 0; at < line.size();) {
+            boost::smatch match;
+            const std::string rest = line.substr(at);
+            std::string piece;
+            if (line[at] == '<' && boost::regex_search(rest, match, tagPattern, boost::match_continuous)) {
+                piece = Describe(*ElementParser::ParseTag(rest.substr(1, match.length(0) - 2)));
+                at += static_cast<std::size_t>(match.length(0));
+            } else {
+                piece = std::string(1, line[at++]);
+                letters = true;
+            }
+            expected += (expected.empty() ? "" : " ") + piece;
+        }
+        if (letters) expected += " \\n";
+        ASSERT_EQ(ParseToText(line), expected) << line;
+    }
+}
+
 TEST(ElementParserTest, AttributeTextFormBothWays)
 {
     Element e;

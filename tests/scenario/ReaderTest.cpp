@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "ScriptFolder.h"
@@ -82,6 +83,32 @@ TEST_P(ReaderTest, ChunksEndAfterThePageOrWaitLine)
     EXPECT_TRUE(Chunks("missing").empty());
 }
 
+// A long stretch without a page or wait is read in chunks that end after the line bringing them
+// to the bound, so what a chunk holds does not grow with the script.
+TEST_P(ReaderTest, ALongStretchWithoutAPageIsReadInBoundedChunks)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "あいうえお\n";  // six elements a line
+    folder_.Script("flat", text + "<pb>\n");
+    UsePack();
+    ElementCollector queue;
+    ScenarioParser reader(&queue);
+    ASSERT_TRUE(reader.Open("flat"));
+    std::vector<std::size_t> sizes;
+    int nextLine = 0;
+    for (int more = 1; more == 1;) {
+        more = reader.ParseChunk();
+        sizes.push_back(queue.Count());
+        while (auto e = queue.PopFront()) {
+            ASSERT_GE(e->line, nextLine - 1);
+            nextLine = e->line + 1;
+        }
+    }
+    constexpr std::size_t full = (Scenario::MaxChunkElements + 5) / 6 * 6;
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{full, full, full, full, (3000 - 4 * full / 6) * 6 + 1, 1}));
+    EXPECT_EQ(nextLine, 3002) << "every line, then the end";
+}
+
 TEST_P(ReaderTest, NamesAreFilledExceptOnSpeakerLines)
 {
     folder_.Script("names", "%family%%name%です\n＠%name%<x v=\"%name%\">\n<case value=\"%name%と\" block=\"b\">\n"
@@ -133,7 +160,8 @@ TEST_P(ReaderTest, BlockSearch)
         {"a", "block", 0, true, 1},  {"b", "block", 0, true, 4},    {"b", "block", 4, true, 6},
         {"b", "block", 3, true, 4},  {"a", "block", 1, false, 9},   {"", "else", 0, true, 5},
         {"", "/if", 5, true, 7},     {"c//d", "block", 0, false, 9}, {"c", "block", 0, false, 9},
-        {"e", "block", 0, true, 9},  {"e", "block", 20, false, 9},
+        {"e", "block", 0, true, 9},  {"e", "block", 20, false, 9},  {"a", "block", -5, true, 1},
+        {"", "if", 0, true, 3},      {"", "if", 3, false, 9},        {"", "/if", 7, false, 9},
     };
     for (const auto& c : cases) {
         int line = -1;
@@ -149,6 +177,41 @@ TEST_P(ReaderTest, BlockSearch)
 
 INSTANTIATE_TEST_SUITE_P(DiskAndArchive, ReaderTest, ::testing::Values(0, 2));
 
+// A script is read for its labels once: later searches read no file while the script stays as
+// it was read, and a script written again (another time or size) or archives loaded again are
+// read anew.
+TEST(BlockSearchTest, LabelsAreReadOnceWhileTheScriptStaysAsItWas)
+{
+    TestSupport::ScriptFolder folder;
+    const auto search = [](const std::string& script, const std::string& block) {
+        int line = -1;
+        Scenario::BlockSearcher().Search(script, block, line, "block", 0);
+        return line;
+    };
+    folder.Script("labels", "<block name=\"a\">\nx\n");
+    EXPECT_EQ(search("labels", "a"), 1);
+    const auto file = folder.ScriptFile("labels");
+    const auto written = std::filesystem::last_write_time(file);
+    // The same bytes in another order, with the time of the first writing.
+    folder.Script("labels", "x\n<block name=\"a\">\n");
+    std::filesystem::last_write_time(file, written);
+    EXPECT_EQ(search("labels", "a"), 1) << "the search read the file again";
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+    EXPECT_EQ(search("labels", "a"), 2) << "a script written again is read again";
+    folder.Script("labels", "x\n\n<block name=\"a\">\n");
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+    EXPECT_EQ(search("labels", "a"), 3) << "so is one of another size";
+
+    folder.settings.system.pack = 2;
+    folder.Pack();
+    EXPECT_EQ(search("labels", "a"), 3);
+    folder.Script("labels", "<block name=\"a\">\n");
+    folder.Pack();
+    EXPECT_EQ(search("labels", "a"), 1) << "archives loaded again are read again";
+}
+
+
+
 TEST(ReaderFaultsTest, BadLinesAreLoggedAndReadAsLetters)
 {
     TestSupport::ScriptFolder folder;
@@ -159,11 +222,12 @@ TEST(ReaderFaultsTest, BadLinesAreLoggedAndReadAsLetters)
     ElementCollector queue;
     ScenarioParser reader(&queue);
     ASSERT_TRUE(reader.Open("bad"));
+    EXPECT_EQ(reader.ParseChunk(), 1) << "the long line fills a chunk";
     EXPECT_EQ(reader.ParseChunk(), 0);
     EXPECT_EQ(queue.Count(), 3u + Scenario::MaxScriptLineBytes + 1 + 1 + 1);
-    EXPECT_TRUE(log.Contains("script line holds bytes that are no CP932 character(bad:0)"));
-    EXPECT_TRUE(log.Contains("script line too long, cut(bad:1)"));
-    EXPECT_TRUE(log.Contains("script tag holds text that is no name=\"value\" attribute; ignored(bad:2)"));
+    EXPECT_TRUE(log.Contains("script line holds bytes that are no CP932 character [bad:1]"));
+    EXPECT_TRUE(log.Contains("script line too long, cut [bad:2]"));
+    EXPECT_TRUE(log.Contains("script tag holds text that is no name=\"value\" attribute; ignored [bad:3]"));
 }
 
 TEST(ScriptNamesTest, AScriptIsReadFromTheScenarioFolderOnly)

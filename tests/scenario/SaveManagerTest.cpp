@@ -138,7 +138,7 @@ TEST_F(SaveManagerTest, ASlotNamingAFileNoResourceNameCanMeanIsRefusedBeforeTheS
         {"INSERT INTO animationdata (playdata_id, layer, name) VALUES (4, 3, 'a' || char(10))",
          "load refused: slot 4 names the animation \"a?\", which holds a control character."},
         {"INSERT INTO accessorydata (playdata_id, jumpfile) VALUES (4, '..\\x')",
-         "load refused: slot 4 names the script \"..\\x\", which leaves its folder."},
+         "load refused: slot 4 names the script \"../x\", which leaves its folder."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -239,6 +239,66 @@ TEST_F(ScrambledSaveTest, EverySaveReachesTheScrambledFileAtOnce)
     SQLite::Connection check;
     ASSERT_TRUE(check.Open(copy.string()));
     EXPECT_EQ(CountRows(check, "select count(*) from playdata where id = 8"), 1);
+}
+
+// The scrambled file is written once per save; a write that fails leaves the save database as the
+// file holds it: the slot shows its previous save (or none), never the one that did not reach the
+// disk, and the next start reads the same.
+TEST_F(ScrambledSaveTest, AFailedWriteOfTheScrambledFileShowsTheSlotAsNotSaved)
+{
+    int writes = 0;
+    bool fail = false;
+    IO::DataBaseManager::writeBackFailsForTesting = [&] {
+        ++writes;
+        return fail;
+    };
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.Save(8, scene_));
+    EXPECT_EQ(writes, 1) << "one write of the scrambled file per save";
+
+    fail = true;
+    Play("chapter2", 40, 9);
+    EXPECT_FALSE(saves_.Save(8, scene_));
+    EXPECT_FALSE(saves_.Save(11, scene_));
+    EXPECT_FALSE(log_.Find("save error(8): the save file could not be written").empty());
+    EXPECT_EQ(SlotRows("playdata", 11), 0) << "a slot that never reached the disk is not shown as saved";
+    ASSERT_TRUE(saves_.Load(scene_, 8));
+    EXPECT_EQ(play_.scriptfile, "chapter1") << "the slot shows the save the disk holds";
+    EXPECT_EQ(variables_.GetValue(FirstVariable()), 7);
+
+    fail = false;
+    Play("chapter3", 50, 3);
+    ASSERT_TRUE(saves_.Save(11, scene_));
+    IO::DataBaseManager::writeBackFailsForTesting = nullptr;
+    EXPECT_EQ(SlotRows("playdata", 11), 1);
+}
+
+// The lines name the player's "sd.dat" and the true reason, never the working copy in the
+// temporary folder, nor the save file as missing when the temporary folder is what fails.
+TEST_F(ScrambledSaveTest, FailuresNameThePlayersFileAndTheTrueReason)
+{
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.Save(4, scene_));
+    TestSupport::RefuseInsert(SaveDb(), "waitingcommand", "NEW.playdata_id = 4");
+    EXPECT_FALSE(saves_.Save(4, scene_));
+    // The log shows paths with "/".
+    const std::string userFile = (folder_.UserFolder() / "sd.dat").string();
+    const std::string line = log_.Find("save error(4): ");
+    EXPECT_EQ(line.rfind("save error(4): " + userFile + ": ", 0), 0u) << line;
+    EXPECT_NE(line.find("refused"), std::string::npos) << line;
+
+    // A temporary folder that cannot hold the working copy.
+    databases_->Close();
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
+    const std::string gone = (folder_.Temp() / "no-such-folder").string();
+    setenv("TMPDIR", gone.c_str(), 1);
+    IO::DataBaseManager other;
+    EXPECT_FALSE(other.OpenSaveDb());
+    setenv("TMPDIR", savedTmp.c_str(), 1);
+    if (oldTmp == nullptr) unsetenv("TMPDIR");
+    const std::string open = log_.Find("open save db error: " + userFile + ": ");
+    EXPECT_NE(open.find("temporary folder " + gone + ": No such file or directory"), std::string::npos) << open;
 }
 
 // A child process saves slot 9 over and over, each time with a new generation in every table,

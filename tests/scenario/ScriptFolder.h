@@ -30,13 +30,21 @@ public:
     {
         const std::string bytes = raw ? text : Platform::Utf8ToCp932(text);
         root_.Write("Resource/Scenario/" + name + ".qv", bytes);
-        entries_.push_back({Sample::EntryName("Scenario/" + name + ".qv"), bytes});
+        const std::string entry = Sample::EntryName("Scenario/" + name + ".qv");
+        // A script written again replaces its entry.
+        std::erase_if(entries_, [&](const Sample::ArchiveEntry& e) { return e.name == entry; });
+        entries_.push_back({entry, bytes});
     }
     // Puts every script written so far into the scenario archive and loads the archives.
     void Pack()
     {
         root_.Write("Resource/scenario.kzp", Sample::BuildArchive(entries_));
         archives_.Load(root_.Windows() + "Resource\\");
+    }
+    // The script's file on disk.
+    std::filesystem::path ScriptFile(const std::string& name) const
+    {
+        return root_.Path() / "Resource" / "Scenario" / (name + ".qv");
     }
     void RemoveScript(const std::string& name)
     {

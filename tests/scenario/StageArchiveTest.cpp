@@ -2,6 +2,7 @@
 // transaction or alone), read back in order, and the stage rebuilt from them.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <limits>
@@ -11,12 +12,30 @@
 #include "objects/BoardObject.h"
 #include "objects/Character.h"
 #include "objects/EventImage.h"
+#include "scenario/SaveManager.h"
 #include "scenario/StageArchive.h"
 #include "support/SchemaDatabase.h"
 
 namespace {
 
 using Objects::Character;
+
+// Every table of the database, row by row, as text.
+std::string Dump(SQLite::Connection& db)
+{
+    std::string text;
+    for (const char* table : {"playdata", "playvariable", "objectdata", "accessorydata", "animationdata", "sounddata",
+                              "effectdata", "waitingcommand"}) {
+        auto s = db.Prepare(std::string("SELECT * FROM ") + table + " ORDER BY rowid");
+        text += std::string(table) + ":";
+        while (s && s->StepRow()) {
+            for (int c = 0; c < s->ColumnCount(); ++c) text += s->ColumnText(c) + ",";
+            text += ";";
+        }
+        text += "\n";
+    }
+    return text;
+}
 
 class StageArchiveTest : public StageTesting::StageFixture {
 protected:
@@ -64,7 +83,17 @@ protected:
         Frames(3);
     }
 
+    // Slot 3 saved with one background, then the whole stage built: what the database holds.
+    std::string SaveABackgroundThenBuildTheStage()
+    {
+        Set({{"position", "背景下"}, {"object", "room.png"}});
+        EXPECT_TRUE(serializer.Serialize(db, 3, *scene));
+        BuildStage();
+        return Dump(db);
+    }
+
     SQLite::Connection db;
+    IO::PlayDataSerializer serializer;
 };
 
 TEST_F(StageArchiveTest, EveryKindOfObjectIsWrittenRowByRow)
@@ -185,31 +214,54 @@ TEST_F(StageArchiveTest, TheStageComesBackFromItsRows)
     EXPECT_EQ(Scenario::RestoreStageObjects(db, 4, scene.get()), 0);
 }
 
-TEST_F(StageArchiveTest, AFailedRowWritesNothingThatHangsOnItAndTheRestStays)
+TEST_F(StageArchiveTest, AFailedRowStopsTheWriterAndLeavesNothingThatHangsOnIt)
 {
     BuildStage();
-    TestSupport::RefuseInsert(db, "objectdata", "NEW.name = 'alice' AND NEW.layer = 5");
-    // Inside the transaction of a whole save, each row is a savepoint of its own.
-    ASSERT_TRUE(db.Begin());
-    EXPECT_FALSE(Scenario::SaveStageObjects(db, 2, scene->objects));
-    ASSERT_TRUE(db.Commit());
-    EXPECT_EQ(Rows("SELECT count(*) FROM objectdata WHERE playdata_id = 2"), 7);
-    EXPECT_EQ(Rows("SELECT count(*) FROM animationdata WHERE objectdata_id = 0 OR objectdata_id NOT IN "
-                   "(SELECT id FROM objectdata)"),
-              0);
-    EXPECT_EQ(Rows("SELECT count(*) FROM animationdata WHERE playdata_id = 2"), 5 + 5 + 1);
+    // Objects go layer by layer: room, sky, the board, alice (5), alice (9), ev01, leaf, the face.
+    const struct {
+        const char* table;
+        const char* condition;
+        int objectRows, animationRows, accessoryRows;
+    } cases[] = {
+        {"objectdata", "NEW.name = 'alice' AND NEW.layer = 5", 3, 0, 0},
+        {"animationdata", "NEW.name = 'tears' AND NEW.layer = 5", 3, 0, 0},
+        // An accessory without its flight row or its animation rows could not come back as it
+        // stood: the save fails, and its object row goes with them.
+        {"accessorydata", "1", 6, 10, 0},
+        {"animationdata", "NEW.name = 'spin'", 6, 10, 0},
+    };
+    int slot = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.condition);
+        TestSupport::RefuseInsert(db, c.table, c.condition);
+        // Inside the transaction of a whole save, each object is a savepoint of its own.
+        ASSERT_TRUE(db.Begin());
+        EXPECT_FALSE(Scenario::SaveStageObjects(db, slot, scene->objects));
+        ASSERT_TRUE(db.Commit());
+        const std::string where = " WHERE playdata_id = " + std::to_string(slot);
+        EXPECT_EQ(Rows("SELECT count(*) FROM objectdata" + where), c.objectRows);
+        EXPECT_EQ(Rows("SELECT count(*) FROM animationdata" + where), c.animationRows);
+        EXPECT_EQ(Rows("SELECT count(*) FROM accessorydata" + where), c.accessoryRows);
+        EXPECT_EQ(Rows("SELECT count(*) FROM objectdata" + where + " AND layer > 14"), 0) << "the writer stopped";
+        ASSERT_TRUE(db.Execute(("DROP TRIGGER refuse_" + std::string(c.table)).c_str()));
+        ++slot;
+    }
+    EXPECT_EQ(Rows("SELECT count(*) FROM animationdata WHERE objectdata_id NOT IN (SELECT id FROM objectdata)"), 0);
+    EXPECT_EQ(Rows("SELECT count(*) FROM accessorydata WHERE objectdata_id NOT IN (SELECT id FROM objectdata)"), 0);
 
     // Rows that cannot be rebuilt are logged and skipped; the others come back.
+    ASSERT_TRUE(Scenario::SaveStageObjects(db, 2, scene->objects));
     ASSERT_TRUE(db.Execute("UPDATE objectdata SET type = 'ghost' WHERE name = 'ev01.png'"));
     ASSERT_TRUE(db.Execute("UPDATE objectdata SET name = 'gone' WHERE name = 'alice_face'"));
     ASSERT_TRUE(db.Execute("UPDATE objectdata SET layer = 99 WHERE name IN ('sky.png', 'leaf')"));
     scene->objects.DeleteAllObjects();
     ClearLog();
-    EXPECT_EQ(Scenario::RestoreStageObjects(db, 2, scene.get()), 2);
+    EXPECT_EQ(Scenario::RestoreStageObjects(db, 2, scene.get()), 3);
     EXPECT_TRUE(Logged("<set>：読み込みに失敗しました。(gone)"));
     EXPECT_TRUE(Logged("objectdata restore error(2: ghost ev01.png)"));
     EXPECT_TRUE(Logged("objectdata restore error(2: background sky.png)"));
     EXPECT_TRUE(Logged("objectdata restore error(2: accessory leaf)"));
+    EXPECT_EQ(OnLayer<Character>(5).size(), 1u);
     EXPECT_EQ(OnLayer<Character>(9).size(), 1u);
 }
 
@@ -259,6 +311,71 @@ TEST_F(StageArchiveTest, PositionsBeyondAnIntAreSavedAtItsEnds)
     EXPECT_EQ(Scenario::RestoreStageObjects(db, 8, scene.get()), 1);
     ASSERT_EQ(OnLayer<Controls::Accessory>(16).size(), 1u);
     EXPECT_EQ(OnLayer<Controls::Accessory>(16)[0]->moveX, std::numeric_limits<float>::max());
+}
+
+// A save over an older one, made to fail at each of its statements in turn with each of the
+// errors a disk or SQLite gives, both as an error that SQLite answers by rolling the whole
+// transaction back and as one that leaves it open: the older save stays exactly as it was.
+TEST_F(StageArchiveTest, ASaveFailingAtAnyStatementLeavesTheOlderSaveAsItWas)
+{
+    const std::string before = SaveABackgroundThenBuildTheStage();
+    ASSERT_EQ(Rows("SELECT count(*) FROM objectdata WHERE playdata_id = 3"), 1);
+
+    // The statements of one save, counted on a save that is then undone.
+    int statements = 0;
+    ASSERT_TRUE(db.Begin());
+    SQLite::Connection::statementFailureForTesting = [&](SQLite::Connection&) {
+        ++statements;
+        return SQLITE_OK;
+    };
+    ASSERT_TRUE(serializer.Serialize(db, 3, *scene));
+    SQLite::Connection::statementFailureForTesting = nullptr;
+    const int objectRows = Rows("SELECT count(*) FROM objectdata WHERE playdata_id = 3");
+    ASSERT_GT(objectRows, 8);
+    ASSERT_TRUE(db.Execute("ROLLBACK"));
+    ASSERT_EQ(Dump(db), before);
+    const int total = statements;
+    ASSERT_GT(total, 30);
+
+    for (const int code : {SQLITE_FULL, SQLITE_IOERR, SQLITE_BUSY, SQLITE_NOMEM}) {
+        for (const bool rolledBack : {true, false}) {
+            for (int failing = 0; failing < total; ++failing) {
+                SCOPED_TRACE(std::to_string(code) + (rolledBack ? " rolled back" : " open") + " at statement " +
+                             std::to_string(failing));
+                statements = 0;
+                SQLite::Connection::statementFailureForTesting = [&](SQLite::Connection& c) {
+                    if (statements++ != failing) return SQLITE_OK;
+                    // What SQLite itself does on such an error inside a transaction.
+                    if (rolledBack && c.InTransaction()) sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+                    return code;
+                };
+                EXPECT_FALSE(serializer.Serialize(db, 3, *scene));
+                SQLite::Connection::statementFailureForTesting = nullptr;
+                EXPECT_FALSE(db.InTransaction());
+                ASSERT_EQ(Dump(db), before);
+            }
+        }
+    }
+    SQLite::Connection::statementFailureForTesting = nullptr;
+    ASSERT_TRUE(serializer.Serialize(db, 3, *scene));
+    EXPECT_EQ(Rows("SELECT count(*) FROM objectdata WHERE playdata_id = 3"), objectRows);
+}
+
+// A real full disk: the database may not grow past its present pages.
+TEST_F(StageArchiveTest, AFullDiskLeavesTheOlderSaveAndSaysSo)
+{
+    const std::string before = SaveABackgroundThenBuildTheStage();
+    auto pages = db.Prepare("PRAGMA page_count");
+    ASSERT_TRUE(pages && pages->StepRow());
+    const int count = pages->ColumnInt(0);
+    pages.reset();
+    ASSERT_TRUE(db.Execute(("PRAGMA max_page_count = " + std::to_string(count)).c_str()));
+    // Enough rows that some table needs a page more.
+    for (int i = 0; i < 400; ++i) scene->objects.AddObject(new Objects::ColorBoard, 1);
+    EXPECT_FALSE(serializer.Serialize(db, 3, *scene));
+    EXPECT_NE(db.LastFailure().find("full"), std::string::npos) << db.LastFailure();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Dump(db), before);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/timer/PeriodicTimer.h"
 #include "support/SoundFixtures.h"
+#include "platform/fs/FileSystem.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ TEST_F(StageCommandsTest, CharacterTagsLogEveryMistakeAndChangeNothing)
         {&accessory, {{"object", "leaf"}}, "<accessory>：positionの指定が必要です。"},
         {&accessory, {{"object", "leaf"}, {"position", "空"}}, "<accessory>：不明なレイヤーです。(空)"},
         {&accessory, {{"object", "nothing"}, {"position", "UI"}},
-         "<accessory>：読み込みに失敗しました(" + EnginePath("Object/Accessory/nothing.qvobj") + ")"},
+         "<accessory>：読み込みに失敗しました(" + Platform::Fs::ToPosixPath(EnginePath("Object/Accessory/nothing.qvobj")) + ")"},
         {&accessory, {{"object", "notleaf"}, {"position", "UI"}},
          "<accessory>：アクセサリーではないオブジェクトが指定されています。(notleaf)"},
     };

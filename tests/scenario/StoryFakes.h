@@ -144,11 +144,14 @@ public:
             window.voiceEnded = false;
             return 1;
         });
-        Add("jump", [](Scenario::IScenarioScene* scene, Scenario::Element& e) {
+        Add("jump", [this](Scenario::IScenarioScene* scene, Scenario::Element& e) {
             auto* conductor = scene->GetConductor();
+            if (jumpsLeft == 0) return 1;
+            if (jumpsLeft > 0) --jumpsLeft;
             std::string file = e.GetAttribute("file").empty() ? conductor->currentScript : e.GetAttribute("file");
             int line = 0;
-            Scenario::BlockSearcher().Search(file, e.GetAttribute("block"), line, "block", 0);
+            if (!e.GetAttribute("block").empty())
+                Scenario::BlockSearcher().Search(file, e.GetAttribute("block"), line, "block", 0);
             conductor->JumpTo(file, line);
             return 1;
         });
@@ -162,6 +165,8 @@ public:
     }
 
     std::vector<std::string> runs;
+    // How many more jumps the jump command makes (-1: any number); later ones go on instead.
+    int jumpsLeft = -1;
     Scenario::CommandManager manager;
 
 private:

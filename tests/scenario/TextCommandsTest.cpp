@@ -253,6 +253,34 @@ TEST_F(TextCommandsTest, ColourValuesAreReadAsSixCharacterHexadecimalsWithSignAn
     }
 }
 
+// A page that runs on past the screen keeps what the screen shows and drops the rest, logged
+// once a page.
+TEST_F(TextCommandsTest, APageKeepsWhatTheScreenShowsAndDropsTheRest)
+{
+    std::string text = "＠A\n";
+    for (int line = 0; line < 80; ++line) {
+        std::string row;
+        for (int i = 0; i < 200; ++i) row += "あ";
+        text += row + "\n";
+    }
+    Play("long", text + "<pb>\n");
+    Objects::TextBox& window = Dialogue();
+    const int width = graphics->GetGameWidth();
+    const int height = graphics->GetGameHeight();
+    ASSERT_GT(width, 0);
+    ASSERT_FALSE(window.body.letters.empty());
+    EXPECT_LT(window.body.letters.size(), 80u * 200u);
+    for (const auto& letter : window.body.letters) {
+        EXPECT_LT(letter->x, width);
+        EXPECT_LT(letter->y, height);
+    }
+    EXPECT_LT(window.body.penY, height + window.body.lineHeight);
+    const std::string dropped = "page full: letters past what the message window can show are dropped(dialogue)";
+    EXPECT_EQ(LogCount(dropped), 1);
+    window.ClearText();
+    EXPECT_EQ(window.lettersDropped, 0) << "the next page logs again";
+}
+
 TEST_F(TextCommandsTest, PlaceCaptionReplacesTheLastOneAndIsSkippedWhileSkipping)
 {
     Scenario::PlaceCommand place;

@@ -26,7 +26,10 @@
 #include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "scenes/SceneRegistry.h"
+#include "io/DataBaseManager.h"
+#include "support/SchemaDatabase.h"
 #include "variable/Preference.h"
+#include "variable/SystemVariableManager.h"
 
 namespace {
 
@@ -368,6 +371,33 @@ TEST_F(ScenarioSceneTest, ALeftStoryTakesOnlyItsOwnEffects)
     Frame();  // the story is finalized and deleted at the end of this pass
     EXPECT_FALSE(theirs.expired()) << "the next screen keeps its effects";
     EXPECT_EQ(scenes_->LiveScenes().size(), 1u);
+}
+
+// The options, a voice switch and a system variable changed during the story are in the save
+// database once it ends, not only after the next save or at shutdown.
+TEST_F(ScenarioSceneTest, AnEndingStoryWritesTheOptionsAndTheSystemVariables)
+{
+    IO::DataBaseManager databases;
+    SQLite::Connection& db = databases.GetSaveDb();
+    ASSERT_TRUE(db.Open(":memory:"));
+    TestSupport::ApplySchema(db, "savedata", true);
+    ASSERT_TRUE(db.Execute("INSERT INTO charactervoicedata VALUES ('mio', 1)"));
+    ASSERT_TRUE(preference_.DeserializeCharacterVoices(db));
+    Variable::SystemVariableManager systemVariables;
+    systemVariables.Add("seen_ending", 1);
+    preference_.messagespeed = 4;
+    ASSERT_GT(preference_.CharacterVoiceCount(), 0);
+    preference_.GetCharacterVoice(preference_.CharacterVoiceCount() - 1)->play = 0;
+    const auto value = [&](const char* sql) {
+        auto s = db.Prepare(sql);
+        return s && s->StepRow() ? s->ColumnInt(0) : -1;
+    };
+
+    scenes_->ReplaceScene(new OpenedProbe(), story_);
+    Frame();
+    EXPECT_EQ(value("SELECT messagespeed FROM systemdata WHERE id = 0"), 4);
+    EXPECT_EQ(value("SELECT play FROM charactervoicedata WHERE name = 'mio'"), 0);
+    EXPECT_EQ(value("SELECT value FROM systemvariable WHERE name = 'seen_ending'"), 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "support/GameFolder.h"
 #include "audio/SoundManager.h"
@@ -72,7 +74,10 @@ TEST_P(StartUpStorageTest, VariablesAndPreferencesSurviveARestart)
         EXPECT_EQ(preference->messagespeed, 0);
         EXPECT_EQ(preference->lastquicksaveid, 0) << "reset when the quick saves go at shutdown";
         EXPECT_EQ(preference->GetCharacterVoice(0)->play.load(), 0);
-        EXPECT_TRUE(Debug::DebugManager::GetInstance()->Lines().empty()) << "no database error at start-up";
+        // The run has no start scene, which start-up names; nothing else, no database error.
+        EXPECT_EQ(Debug::DebugManager::GetInstance()->Lines(),
+                  std::vector<std::string>{"no scene is registered under StartSceneName()"})
+            << "no database error at start-up";
     });
 }
 

@@ -426,9 +426,59 @@ TEST_F(SettingManagerTest, FileCutShortIsReportedWithItsPathAndWhy)
     EXPECT_FALSE(IO::LoadSettings(settings));
     EXPECT_EQ(settings.system.gameFps, 60) << "the groups before the cut are kept";
     const std::string line = log.Find("SettingManager: settings file read failed.(");
-    EXPECT_NE(line.find(IO::ToWindowsPath((game_.Path() / "System" / "Preference.xml").string())), std::string::npos) << line;
+    EXPECT_NE(line.find((game_.Path() / "System" / "Preference.xml").string()), std::string::npos) << line;
     EXPECT_NE(line.find("ends"), std::string::npos) << line;
     EXPECT_EQ(line.find("No such file or directory"), std::string::npos) << line;
+}
+
+// Names that become folders of the per-user data path, and numbers no device or timer can use,
+// are refused one by one with a line naming the file; the defaults take their place and the
+// rest of the settings stay as read.
+TEST_F(SettingManagerTest, UnsafeNamesAndNumbersAreRefusedAndTheDefaultsUsed)
+{
+    const struct {
+        const char* company;
+        const char* product;
+        int width, height, fps;
+        bool refusedName;
+    } cases[] = {
+        {"../../x", "Game", 1024, 576, 60, true},
+        {"Maker", "a/b", 1024, 576, 60, true},
+        {"Maker", "a\\b", 1024, 576, 60, true},
+        {".hidden", "Game", 1024, 576, 60, true},
+        {"Maker", "..", 1024, 576, 60, true},
+        {"Maker", "Game", 100000, 576, 60, false},
+        {"Maker", "Game", 1280, 720, 2147483647, false},
+        {"Maker.Co", "Game 2", 8192, 8192, 1000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.company) + " " + c.product + " " + std::to_string(c.width) + " " +
+                     std::to_string(c.fps));
+        TestSupport::LogCapture log;
+        Setting::Settings file = Filled();
+        file.system.companyName = c.company;
+        file.system.productName = c.product;
+        file.system.window.size = {c.width, c.height};
+        file.system.gameFps = c.fps;
+        game_.Write("System/Preference.xml", Write(file));
+        Setting::SettingManager settings;
+        EXPECT_TRUE(IO::LoadSettings(settings));
+        const bool nameOk = !c.refusedName;
+        EXPECT_EQ(settings.system.companyName == c.company && settings.system.productName == c.product, nameOk);
+        if (!nameOk) {
+            EXPECT_TRUE(settings.system.companyName.empty() || settings.system.productName.empty());
+            EXPECT_NE(log.Find("SettingManager: ").find("refused"), std::string::npos);
+        }
+        const bool sizeOk = c.width <= 8192 && c.height <= 8192;
+        EXPECT_EQ(settings.system.window.size.width, sizeOk ? c.width : 1024);
+        EXPECT_EQ(settings.system.window.size.height, sizeOk ? c.height : 576);
+        EXPECT_EQ(settings.system.gameFps, c.fps <= 1000 ? c.fps : 60);
+        if (!sizeOk) { EXPECT_FALSE(log.Find("SettingManager: window size").empty()); }
+        if (c.fps > 1000) { EXPECT_FALSE(log.Find("SettingManager: GameFps").empty()); }
+        EXPECT_EQ(settings.special.memorySelectColor, 0xC0FFEEu) << "the rest is read as it stands";
+        const std::string line = log.Find("SettingManager: ");
+        if (!line.empty()) { EXPECT_NE(line.find("Preference.xml"), std::string::npos) << line; }
+    }
 }
 
 TEST_F(SettingManagerTest, MissingFileKeepsDefaults)

@@ -99,11 +99,15 @@ protected:
         }
     }
 
-    bool Logged(const std::string& line) const
+    // Lines that are `line`, or `line` followed by " [" and the place in a script it came from.
+    int LogCount(const std::string& line) const
     {
         const auto lines = debug->Lines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l == line || l.rfind(line + " [", 0) == 0;
+        }));
     }
+    bool Logged(const std::string& line) const { return LogCount(line) > 0; }
 };
 
 // Reads pixel (x, y) of a texture's CPU copy.

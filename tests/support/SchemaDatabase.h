@@ -36,11 +36,12 @@ class LogCapture {
 public:
     LogCapture() { manager_.Open(1); }
     std::vector<std::string> Lines() const { return manager_.Lines(); }
-    // A line that is `line`, or `line` followed by ": " and its details (a path, a reason).
+    // A line that is `line`, or `line` followed by ": " and its details (a path, a reason), or by
+    // " [" and the place in a script it came from.
     bool Contains(const std::string& line) const
     {
         for (const auto& l : manager_.Lines())
-            if (l == line || l.rfind(line + ": ", 0) == 0) return true;
+            if (l == line || l.rfind(line + ": ", 0) == 0 || l.rfind(line + " [", 0) == 0) return true;
         return false;
     }
     // The last line that begins with `start`, or empty.

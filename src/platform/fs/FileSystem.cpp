@@ -13,17 +13,59 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Platform::Fs {
 namespace {
 
-// The system's error number of the last failed operation of this thread.
+// The system's error number of the last failed operation of this thread, and a reason more exact
+// than the number's text when there is one.
 thread_local int lastError = 0;
+thread_local std::string lastErrorDetail;
 
 bool Fail(int error)
 {
     lastError = error != 0 ? error : EIO;
+    lastErrorDetail.clear();
     return false;
+}
+
+bool FailWith(int error, std::string detail)
+{
+    Fail(error);
+    lastErrorDetail = std::move(detail);
+    return false;
+}
+
+// The file a name leads to through its links (at most 40 of them): the name itself when it is no
+// link. A link whose file is missing leads to the name the file would have.
+std::string FollowLinks(std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        if (next[0] != '/') {
+            const std::size_t slash = path.rfind('/');
+            next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+        }
+        path = std::move(next);
+    }
+    return path;
+}
+
+// EEXIST for a name that is a link to a missing file says "File exists"; the true reason names
+// the missing file.
+bool FailExisting(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0)
+        return FailWith(EEXIST, "a link to a missing file: " + FollowLinks(path));
+    return Fail(EEXIST);
 }
 
 // Writes all of `size` bytes to `fd`.
@@ -48,7 +90,7 @@ int CreateBeside(const std::string& path, std::string& staging)
     std::string pattern = path + ".QVeXXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         Fail(errno);
         return -1;
@@ -234,6 +276,17 @@ bool FileExists(std::string_view name)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool StampOf(std::string_view name, FileStamp& stamp)
+{
+    const std::string path = ResolveForRead(name);
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp.identity = (static_cast<std::uint64_t>(st.st_dev) << 32) ^ static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 bool DirectoryExists(std::string_view name)
 {
     std::string path = ResolveForRead(name);
@@ -272,7 +325,8 @@ bool WriteWholeFile(std::string_view name, const void* data, std::size_t size)
 
 bool ReplaceWholeFile(std::string_view name, const void* data, std::size_t size)
 {
-    const std::string path = ResolveForWrite(name);
+    // A link (the player's files moved to another disk) stays: the file it leads to is replaced.
+    const std::string path = FollowLinks(ResolveForWrite(name));
     const std::string staging = StageBeside(path, data, size);
     if (staging.empty()) return false;
     if (rename(staging.c_str(), path.c_str()) != 0) {
@@ -291,8 +345,9 @@ bool CreateWholeFile(std::string_view name, const void* data, std::size_t size)
     if (staging.empty()) return false;
     if (InstallFile(staging, path)) return true;
     const int error = lastError;
+    std::string detail = lastErrorDetail;
     unlink(staging.c_str());
-    return Fail(error);
+    return FailWith(error, std::move(detail));
 }
 
 std::string CreateFileBeside(std::string_view name)
@@ -315,10 +370,24 @@ bool InstallFile(std::string_view staging, std::string_view name)
     close(fd);
     if (!synced) return Fail(syncError);
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) return FailExisting(to);
         // File systems without the no-replace rename: the check and the rename are two steps
         // then, which only one running copy of the program makes safe.
         if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
-        if (Exists(to)) return Fail(EEXIST);
+        if (Exists(to)) return FailExisting(to);
+        if (rename(from.c_str(), to.c_str()) != 0) return Fail(errno);
+    }
+    SyncFolderOf(to);
+    return true;
+}
+
+bool RenameNoReplace(std::string_view name, std::string_view newName)
+{
+    const std::string from = ResolveForWrite(name);
+    const std::string to = ResolveForWrite(newName);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
+        if (Exists(to)) return FailExisting(to);
         if (rename(from.c_str(), to.c_str()) != 0) return Fail(errno);
     }
     SyncFolderOf(to);
@@ -332,7 +401,11 @@ bool CanWrite(std::string_view name)
     return access(path.c_str(), W_OK) == 0 || Fail(errno);
 }
 
-std::string LastErrorText() { return lastError != 0 ? std::strerror(lastError) : std::string("unknown error"); }
+std::string LastErrorText()
+{
+    if (!lastErrorDetail.empty()) return lastErrorDetail;
+    return lastError != 0 ? std::strerror(lastError) : std::string("unknown error");
+}
 
 bool CreateDirectory(std::string_view name)
 {
@@ -355,7 +428,7 @@ bool CopyFile(std::string_view from, std::string_view to)
 {
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(from, bytes)) return false;
-    return WriteWholeFile(to, bytes.data(), bytes.size());
+    return ReplaceWholeFile(to, bytes.data(), bytes.size());
 }
 
 std::vector<std::string> ListFiles(std::string_view folder)

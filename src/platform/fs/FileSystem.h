@@ -26,6 +26,17 @@ std::string ResolveForRead(std::string_view name);
 std::string ResolveForWrite(std::string_view name);
 
 bool FileExists(std::string_view name);       // an existing regular file
+
+// What tells one state of a file from another without reading it: a file written again has
+// another modification time or size, a file replaced another identity.
+struct FileStamp {
+    std::uint64_t identity = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the regular file `name` resolves to; false when there is none.
+bool StampOf(std::string_view name, FileStamp& stamp);
 bool DirectoryExists(std::string_view name);  // an existing folder
 
 // Reads a whole file; false (and `bytes` emptied) when it is missing or cannot be read.
@@ -52,6 +63,10 @@ std::string CreateFileBeside(std::string_view name);
 // Flushes the finished `staging` file to the disk and renames it to the exact name, never
 // replacing a file there; then flushes the folder.
 bool InstallFile(std::string_view staging, std::string_view name);
+
+// Renames the file at the exact name `name` to the exact name `newName` in one step, never
+// replacing a file there; then flushes the folder.
+bool RenameNoReplace(std::string_view name, std::string_view newName);
 
 // Whether this process may write the existing file `name` resolves to.
 bool CanWrite(std::string_view name);

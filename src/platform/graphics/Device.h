@@ -178,6 +178,9 @@ class Adapter {
 public:
     virtual ~Adapter() = default;
     virtual DisplayMode GetDesktopMode() = 0;
+    // The size the window's drawing surface really has (a window manager may refuse the size a
+    // full-screen reset asked for); false when unknown.
+    virtual bool GetWindowSize(int& width, int& height) = 0;
     // Every mode of the given format the display offers.
     virtual std::vector<DisplayMode> GetDisplayModes(Format format) = 0;
     // hardwareVertexProcessing only matters on backends that make the distinction.

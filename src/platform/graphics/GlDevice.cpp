@@ -1003,7 +1003,7 @@ private:
             gl_.FrontFace(GL_CCW);
         } else {
             gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
-            SDL_GL_GetDrawableSize(window_, &targetWidth_, &targetHeight_);
+            Internal::GetDrawableSize(window_, targetWidth_, targetHeight_);
             // Quads are clockwise as seen on screen, and only those count as front faces.
             gl_.FrontFace(GL_CW);
         }
@@ -1018,7 +1018,7 @@ private:
     {
         // The window's drawable follows mode switches a little later than the reset asked for
         // them, so its height is taken fresh for every back-buffer viewport.
-        if (!glTarget_) SDL_GL_GetDrawableSize(window_, &targetWidth_, &targetHeight_);
+        if (!glTarget_) Internal::GetDrawableSize(window_, targetWidth_, targetHeight_);
         const Viewport& v = glViewport_;
         const int y = glTarget_ ? v.y : targetHeight_ - (v.y + v.height);
         gl_.Viewport(v.x, y, v.width, v.height);
@@ -1458,6 +1458,12 @@ public:
         const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
         if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return {};
         return {mode.w, mode.h, FromSdl(mode.format)};
+    }
+
+    bool GetWindowSize(int& width, int& height) override
+    {
+        Internal::GetDrawableSize(window_, width, height);
+        return width > 0 && height > 0;
     }
 
     std::vector<DisplayMode> GetDisplayModes(Format format) override

@@ -97,7 +97,16 @@ public:
     std::vector<Attempt> attempts;
     RecordingDevice* lastDevice = nullptr;
 
+    // The window's real size; 0 x 0 (unknown) by default.
+    int windowWidth = 0, windowHeight = 0;
+
     DisplayMode GetDesktopMode() override { return desktop; }
+    bool GetWindowSize(int& width, int& height) override
+    {
+        width = windowWidth;
+        height = windowHeight;
+        return width > 0 && height > 0;
+    }
     std::vector<DisplayMode> GetDisplayModes(Format format) override;
     std::unique_ptr<Device> CreateDevice(DeviceType type, bool hardwareVertexProcessing,
                                          const PresentParameters& parameters) override;

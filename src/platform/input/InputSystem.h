@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Platform::Input {
 
@@ -26,6 +28,15 @@ struct ScreenRect {
     bool Contains(ScreenPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
 };
 
+// A press or release of a mouse button (0 left, 1 right, 2 middle) where it happened, in
+// screen pixels.
+struct ButtonEdge {
+    int button = 0;
+    bool down = false;
+    ScreenPoint point;
+    bool operator==(const ButtonEdge&) const = default;
+};
+
 // Standard system cursors, by the ids the engine knows them by.
 enum class SystemCursor { Arrow = 32512, Hand = 32649, IBeam = 32513 };
 
@@ -40,7 +51,11 @@ public:
     // Succeeds only while the game's window is in the foreground.
     virtual bool Acquire(DeviceKind kind) = 0;
     virtual void GetKeyboardState(std::uint8_t (&keys)[256]) = 0;
+    // The buttons as they are after every press and release reported so far, and the wheel.
     virtual void GetMouseState(MouseState* state) = 0;
+    // Every press and release since the last call, oldest first, however close together they
+    // came: a click that begins and ends between two reads is still two edges.
+    virtual std::vector<ButtonEdge> TakeButtonEdges() = 0;
 
     // The system cursor in screen pixels, and the main window's client area.
     virtual ScreenPoint GetCursorPos() = 0;
@@ -68,12 +83,14 @@ public:
     bool acquireKeyboard = true, acquireMouse = true;
     std::uint8_t keys[256] = {};
     MouseState mouse;              // lZ is handed out once, then reads 0
+    std::vector<ButtonEdge> edges;  // handed out once; `mouse.buttons` is the state after them
     ScreenPoint cursor;            // screen pixels
     ScreenPoint windowOrigin;      // client (0, 0) on the screen
     int clientWidth = 1024, clientHeight = 576;
     bool systemCursorShown = true;
     SystemCursor systemCursor = SystemCursor::Arrow;
     int systemCursorChanges = 0;
+    int systemCursorShows = 0;  // calls that show or hide it
 
     bool CreateDevice(DeviceKind kind) override { return kind == DeviceKind::Keyboard ? createKeyboard : createMouse; }
     bool SetDataFormat(DeviceKind kind) override { return kind == DeviceKind::Keyboard ? formatKeyboard : formatMouse; }
@@ -91,6 +108,7 @@ public:
         *state = mouse;
         mouse.lZ = 0;
     }
+    std::vector<ButtonEdge> TakeButtonEdges() override { return std::exchange(edges, {}); }
     ScreenPoint GetCursorPos() override { return cursor; }
     void SetCursorPos(ScreenPoint point) override { cursor = point; }
     ScreenPoint ScreenToClient(ScreenPoint p) override { return {p.x - windowOrigin.x, p.y - windowOrigin.y}; }
@@ -99,7 +117,11 @@ public:
     {
         return {windowOrigin.x, windowOrigin.y, windowOrigin.x + clientWidth, windowOrigin.y + clientHeight};
     }
-    void ShowSystemCursor(bool show) override { systemCursorShown = show; }
+    void ShowSystemCursor(bool show) override
+    {
+        systemCursorShown = show;
+        ++systemCursorShows;
+    }
     void SetSystemCursor(SystemCursor c) override
     {
         systemCursor = c;

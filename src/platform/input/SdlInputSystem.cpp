@@ -1,7 +1,9 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
+#include <vector>
 
 #include "platform/input/InputSystem.h"
 #include "platform/window/SDLWindow.h"
@@ -142,26 +144,15 @@ public:
     {
         SDL_Window* window = Internal::MainSDLWindow();
         focused_ = window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-        // Wheel notches arrive as events; they are summed until the next mouse read. Like the
-        // rest of the mouse, the wheel counts only while the game has the focus: notches turned
-        // over the window in the background are dropped, not handed over in a burst on return.
-        // The focus is followed in event order, so notches queued before a focus change are
-        // judged by the focus they were made under.
-        observer_ = Internal::AddEventObserver([this](const SDL_Event& event) {
-            if (event.type == SDL_WINDOWEVENT) {
-                SDL_Window* main = Internal::MainSDLWindow();
-                if (main == nullptr || event.window.windowID != SDL_GetWindowID(main)) return;
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                    event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    focused_ = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-                    wheel_ = 0;
-                }
-                return;
-            }
-            if (event.type != SDL_MOUSEWHEEL || !focused_) return;
-            const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-            wheel_ += notches * 120;
-        });
+        // Until the window reports the pointer, it is wherever the desktop last saw it (one
+        // query at start-up; every later position comes from the window's own events).
+        if (window != nullptr) {
+            int x = 0, y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            const ScreenPoint origin = Origin();
+            pointer_ = {x - origin.x, y - origin.y};
+        }
+        observer_ = Internal::AddEventObserver([this](const SDL_Event& event) { Observe(event); });
     }
 
     ~SdlInputSystem() override
@@ -193,22 +184,34 @@ public:
     void GetMouseState(MouseState* out) override
     {
         *out = MouseState{};
-        int x = 0, y = 0;
-        const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
-        if (buttons & SDL_BUTTON_LMASK) out->buttons[0] = 0x80;
-        if (buttons & SDL_BUTTON_RMASK) out->buttons[1] = 0x80;
-        if (buttons & SDL_BUTTON_MMASK) out->buttons[2] = 0x80;
+        for (int b = 0; b < 3; ++b) out->buttons[b] = held_[b] ? 0x80 : 0;
         out->lZ = wheel_.exchange(0);
+    }
+
+    std::vector<ButtonEdge> TakeButtonEdges() override
+    {
+        std::vector<ButtonEdge> edges;
+        edges.reserve(edges_.size());
+        const ScreenPoint origin = Origin();
+        for (const Edge& e : edges_) edges.push_back({e.button, e.down, {e.client.x + origin.x, e.client.y + origin.y}});
+        edges_.clear();
+        return edges;
     }
 
     ScreenPoint GetCursorPos() override
     {
-        int x = 0, y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        return {x, y};
+        const ScreenPoint origin = Origin();
+        return {pointer_.x + origin.x, pointer_.y + origin.y};
     }
 
-    void SetCursorPos(ScreenPoint point) override { SDL_WarpMouseGlobal(point.x, point.y); }
+    void SetCursorPos(ScreenPoint point) override
+    {
+        SDL_Window* window = Internal::MainSDLWindow();
+        if (window == nullptr) return;
+        const ScreenPoint origin = Origin();
+        pointer_ = {point.x - origin.x, point.y - origin.y};
+        SDL_WarpMouseInWindow(window, pointer_.x, pointer_.y);
+    }
 
     ScreenPoint ScreenToClient(ScreenPoint point) override
     {
@@ -247,6 +250,95 @@ public:
     }
 
 private:
+    struct Edge {
+        int button;
+        bool down;
+        ScreenPoint client;
+    };
+    // More edges than any frame gathers; beyond it (nobody reads) the oldest go.
+    static constexpr std::size_t MaxEdges = 256;
+
+    static int ButtonIndex(Uint8 button)
+    {
+        switch (button) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+        }
+    }
+
+    static bool OfMainWindow(std::uint32_t windowId)
+    {
+        SDL_Window* main = Internal::MainSDLWindow();
+        return main != nullptr && windowId == SDL_GetWindowID(main);
+    }
+
+    // The pointer and the buttons follow the window's own events, in order: no query of the
+    // display server per frame, and pointers moved by remote-desktop or test tools (which send
+    // no raw device events) are seen like any other.
+    void Observe(const SDL_Event& event)
+    {
+        switch (event.type) {
+        case SDL_WINDOWEVENT:
+            if (!OfMainWindow(event.window.windowID)) return;
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Like the rest of the mouse, the wheel counts only while the game has the
+                // focus: notches turned over the window in the background are dropped, not
+                // handed over in a burst on return. The focus is followed in event order, so
+                // notches queued before a focus change are judged by the focus they were made
+                // under.
+                focused_ = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                wheel_ = 0;
+            } else if (event.window.event == SDL_WINDOWEVENT_LEAVE && !AnyHeld()) {
+                // The last motion inside is clamped to the window's edge; the pointer went out
+                // across the nearest edge.
+                LeaveAcrossNearestEdge();
+            }
+            return;
+        case SDL_MOUSEMOTION:
+            if (!OfMainWindow(event.motion.windowID)) return;
+            pointer_ = {event.motion.x, event.motion.y};
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (!OfMainWindow(event.button.windowID)) return;
+            const int index = ButtonIndex(event.button.button);
+            pointer_ = {event.button.x, event.button.y};
+            if (index < 0) return;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            held_[index] = down;
+            if (edges_.size() >= MaxEdges) edges_.erase(edges_.begin());
+            edges_.push_back({index, down, pointer_});
+            return;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (!focused_) return;
+            const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            wheel_ += notches * 120;
+            return;
+        }
+        default: return;
+        }
+    }
+
+    bool AnyHeld() const { return held_[0] || held_[1] || held_[2]; }
+
+    void LeaveAcrossNearestEdge()
+    {
+        SDL_Window* window = Internal::MainSDLWindow();
+        if (window == nullptr) return;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        const int toLeft = pointer_.x, toRight = w - 1 - pointer_.x;
+        const int toTop = pointer_.y, toBottom = h - 1 - pointer_.y;
+        const int nearest = std::min(std::min(toLeft, toRight), std::min(toTop, toBottom));
+        if (nearest == toLeft) pointer_.x = -1;
+        else if (nearest == toRight) pointer_.x = w;
+        else if (nearest == toTop) pointer_.y = -1;
+        else pointer_.y = h;
+    }
+
     // The client area's top-left on the desktop; in full screen the corner of the display the
     // window fills, which is not the desktop's origin on a second monitor.
     static ScreenPoint Origin()
@@ -264,7 +356,11 @@ private:
     }
 
     int observer_ = 0;
-    bool focused_ = false;  // window thread only
+    // Window thread only, like the events they follow.
+    bool focused_ = false;
+    ScreenPoint pointer_;  // client pixels
+    bool held_[3] = {};
+    std::vector<Edge> edges_;
     std::atomic<int> wheel_{0};
     std::map<SystemCursor, SDL_Cursor*> cursors_;
 };

@@ -18,13 +18,18 @@ std::string GetTempFolderPath();
 std::string GetUserDataRootPath();
 
 // Creates a new, empty, uniquely named file in the temporary folder whose name begins with
-// `prefix` (readable and writable by the user only) and returns its path; empty on failure.
+// `prefix` (readable and writable by the user only) and returns its path; empty on failure. The
+// process holds an exclusive lock on the file until RemoveTempFile (or its end), which tells
+// every other process that the file is in use.
 std::string CreateTempFile(const std::string& prefix);
 
-// Removes the files of the temporary folder whose names begin with `prefix` and that this
-// process did not make, as far as they are plain files of this user (never another account's,
-// never through a link); the number removed. Only for a caller that knows no other process
-// uses such files now (the program holding its single-instance lock).
+// Removes a file made by CreateTempFile and gives up its lock; false when nothing was removed.
+bool RemoveTempFile(const std::string& path);
+
+// Removes the files of the temporary folder whose names begin with `prefix` and that no live
+// process holds (left by a run that was killed), as far as they are plain files of this user
+// (never another account's, never through a link); a database's side file ("name-journal") goes
+// once its file is gone. The number removed. Safe while other copies of the program run.
 int RemoveStaleTempFiles(const std::string& prefix);
 
 }  // namespace Platform

@@ -25,16 +25,32 @@ bool DisplayAvailable()
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
+void ToStderr(const std::string& title, const std::string& text)
+{
+    std::fprintf(stderr, "%s%s%s\n", title.c_str(), title.empty() ? "" : ": ", text.c_str());
+    std::fflush(stderr);
+}
+
+bool ShowBox(Uint32 kind, const std::string& title, const std::string& text)
+{
+    return DisplayAvailable() && SDL_ShowSimpleMessageBox(kind, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 }  // namespace
 
 void ShowMessageBox(std::string_view title, std::string_view text)
 {
     const std::string t(title);
     const std::string m(text);
-    if (DisplayAvailable() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, t.c_str(), m.c_str(), nullptr) == 0)
-        return;
-    std::fprintf(stderr, "%s%s%s\n", t.c_str(), t.empty() ? "" : ": ", m.c_str());
-    std::fflush(stderr);
+    if (!ShowBox(SDL_MESSAGEBOX_INFORMATION, t, m)) ToStderr(t, m);
+}
+
+void ReportFatal(std::string_view title, std::string_view text)
+{
+    const std::string t(title);
+    const std::string m(text);
+    ToStderr(t, m);
+    ShowBox(SDL_MESSAGEBOX_ERROR, t, m);
 }
 
 }  // namespace Platform

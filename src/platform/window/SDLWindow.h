@@ -13,6 +13,14 @@ namespace Platform::Internal {
 // context can be made on it.
 SDL_Window* MainSDLWindow();
 
+// A window's drawable as the window system really has it: for the main window not the size SDL
+// asked for, which a window manager may have refused (full screen), but the one it got.
+void GetDrawableSize(SDL_Window* window, int& width, int& height);
+// The client size the display server reports for the window (X only; false elsewhere).
+bool QueryServerClientSize(SDL_Window* window, int& width, int& height);
+// The size in a display server's own resize notice of the window (X only; false otherwise).
+bool ServerResize(const SDL_Event& event, SDL_Window* window, int& width, int& height);
+
 // Observers see every SDL event of the window thread before it becomes a window message
 // (mouse wheel, raw keys, ...). They are called on the window thread.
 using EventObserver = std::function<void(const SDL_Event&)>;

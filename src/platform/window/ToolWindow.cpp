@@ -36,6 +36,61 @@ ToolWindow::~ToolWindow()
     }
 }
 
+namespace {
+
+// Where the window goes: beside the main window's frame, right of it where the desktop has room,
+// else left of it, else as far right as the desktop allows; never outside the usable desktop.
+SDL_Point Placement(int width, int height)
+{
+    SDL_Window* main = Internal::MainSDLWindow();
+    int display = main != nullptr ? SDL_GetWindowDisplayIndex(main) : 0;
+    if (display < 0) display = 0;
+    SDL_Rect desk{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &desk) != 0 || desk.w <= 0 || desk.h <= 0) {
+        if (SDL_GetDisplayBounds(display, &desk) != 0) desk = {0, 0, 0, 0};
+    }
+    // This window's own frame, as the main window's (where the backend knows frames).
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_Point at{desk.x, desk.y};
+    if (main != nullptr) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(main, &x, &y);
+        SDL_GetWindowSize(main, &w, &h);
+        SDL_GetWindowBordersSize(main, &top, &left, &bottom, &right);
+        const int outerWidth = width + left + right;
+        const int mainLeft = x - left, mainRight = x + w + right;
+        if (desk.w <= 0 || mainRight + outerWidth <= desk.x + desk.w) at.x = mainRight + left;
+        else if (mainLeft - outerWidth >= desk.x) at.x = mainLeft - outerWidth + left;
+        else at.x = desk.x + desk.w - outerWidth + left;
+        at.y = y;
+    }
+    if (desk.w > 0 && desk.h > 0) {
+        at.x = std::max(desk.x + left, std::min(at.x, desk.x + desk.w - width - right));
+        at.y = std::max(desk.y + top, std::min(at.y, desk.y + desk.h - height - bottom));
+    }
+    return at;
+}
+
+// Keeps the GL context of the thread as it was: a window surface of some backends draws through
+// a renderer with a context of its own, and the game's context must stay current.
+class KeepCurrentContext {
+public:
+    KeepCurrentContext() : window_(SDL_GL_GetCurrentWindow()), context_(SDL_GL_GetCurrentContext()) {}
+    ~KeepCurrentContext()
+    {
+        if (context_ != nullptr && (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window_))
+            SDL_GL_MakeCurrent(window_, context_);
+    }
+    KeepCurrentContext(const KeepCurrentContext&) = delete;
+    KeepCurrentContext& operator=(const KeepCurrentContext&) = delete;
+
+private:
+    SDL_Window* window_;
+    SDL_GLContext context_;
+};
+
+}  // namespace
+
 std::unique_ptr<ToolWindow> ToolWindow::Open(std::string_view title, int clientWidth, int clientHeight)
 {
     if (clientWidth <= 0 || clientHeight <= 0) return nullptr;
@@ -43,25 +98,13 @@ std::unique_ptr<ToolWindow> ToolWindow::Open(std::string_view title, int clientW
         Logging::Write("tool window: no video backend");
         return nullptr;
     }
-    int x = 0;
-    int y = 0;
-    if (SDL_Window* main = Internal::MainSDLWindow()) {
-        int w = 0;
-        int h = 0;
-        SDL_GetWindowPosition(main, &x, &y);
-        SDL_GetWindowSize(main, &w, &h);
-        int top = 0, left = 0, bottom = 0, right = 0;
-        // The frame's edges, where the backend knows them: the corner is the frame's, not the
-        // client area's.
-        if (SDL_GetWindowBordersSize(main, &top, &left, &bottom, &right) == 0) {
-            x += w + right;
-            y -= top;
-        } else {
-            x += w;
-        }
-    }
+    // A plain surface in memory: an accelerated one would draw through a GL context of its own,
+    // taken from under the game's drawing.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    const KeepCurrentContext keep;
+    const SDL_Point at = Placement(clientWidth, clientHeight);
     const std::string name(title);
-    SDL_Window* window = SDL_CreateWindow(name.c_str(), x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow(name.c_str(), at.x, at.y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         Logging::Write(std::string("tool window could not be created: ") + SDL_GetError());
         return nullptr;
@@ -76,6 +119,7 @@ std::unique_ptr<ToolWindow> ToolWindow::Open(std::string_view title, int clientW
 bool ToolWindow::Present(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
 {
     if (pixels == nullptr || width <= 0 || height <= 0) return false;
+    const KeepCurrentContext keep;
     SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
     if (surface == nullptr) return false;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(

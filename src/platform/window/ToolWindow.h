@@ -13,9 +13,11 @@ namespace Platform {
 // Window thread only.
 class ToolWindow {
 public:
-    // Opens the window with a client area of the given size, its top-left at the main window's
-    // top-right corner (at the desktop's top-left without a main window), and shows it. Null
-    // (and a log line) when the video backend cannot make a second window.
+    // Opens the window with a client area of the given size beside the main window (right of
+    // it where the desktop has room, else left of it; at the desktop's top-left without a main
+    // window), wholly inside the usable desktop, and shows it. It draws from memory, never
+    // through a GL context, so the game's drawing is never disturbed. Null (and a log line)
+    // when the video backend cannot make a second window.
     static std::unique_ptr<ToolWindow> Open(std::string_view title, int clientWidth, int clientHeight);
     ~ToolWindow();
     ToolWindow(const ToolWindow&) = delete;

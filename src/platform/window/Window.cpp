@@ -32,6 +32,11 @@ struct WindowState {
     ClientRect textInputRect;
     bool textInputRectSet = false;
 
+    std::string createError;  // why the last Create failed
+    // The client area's size as the window system really has it (see RefreshClientSize).
+    int clientWidth = 0;
+    int clientHeight = 0;
+
     std::map<int, Internal::EventObserver> observers;
     int nextObserverId = 1;
 };
@@ -40,6 +45,22 @@ WindowState& State()
 {
     static WindowState state;
     return state;
+}
+
+// SDL takes a size it asked the window manager for as granted: after a switch to full screen it
+// reports the display's size even when the manager kept the window as it was, and a size the
+// manager grants later is then no change to it. On X the size is asked of the server once per
+// change SDL reports (one round trip each), and taken from the server's own resize notices.
+void RefreshClientSize()
+{
+    WindowState& s = State();
+    if (s.window == nullptr) return;
+    SDL_GL_GetDrawableSize(s.window, &s.clientWidth, &s.clientHeight);
+    int width = 0, height = 0;
+    if (Internal::QueryServerClientSize(s.window, width, height)) {
+        s.clientWidth = width;
+        s.clientHeight = height;
+    }
 }
 
 // Messages posted by the program; another thread may post.
@@ -67,6 +88,21 @@ bool HeadlessDriver()
     if (driver == nullptr) return true;
     const std::string name = driver;
     return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+// Whether SDL_VIDEODRIVER (a name or a comma-separated list) names the driver in use.
+bool DriverAskedFor(const char* driver)
+{
+    const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver == nullptr || wanted == nullptr) return false;
+    const std::string list = wanted;
+    std::size_t begin = 0;
+    while (begin <= list.size()) {
+        const std::size_t end = std::min(list.find(',', begin), list.size());
+        if (SDL_strcasecmp(list.substr(begin, end - begin).c_str(), driver) == 0) return true;
+        begin = end + 1;
+    }
+    return false;
 }
 
 // Virtual-key codes of the keys the engine may see as window messages.
@@ -221,6 +257,8 @@ void Translate(const SDL_Event& e, const MainWindow::Dispatch& dispatch)
             dispatch(Message(WM_ACTIVATEAPP, 0));
             break;
         case SDL_WINDOWEVENT_EXPOSED: dispatch(Message(WM_PAINT)); break;
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: RefreshClientSize(); break;
         default: break;
         }
         return;
@@ -331,6 +369,14 @@ void Pump(const MainWindow::Dispatch& dispatch)
             ConsumeToolWindowEvent(e);
             continue;
         }
+        if (e.type == SDL_SYSWMEVENT) {
+            int width = 0, height = 0;
+            if (Internal::ServerResize(e, s.window, width, height)) {
+                s.clientWidth = width;
+                s.clientHeight = height;
+            }
+            continue;
+        }
         // Copy: an observer may remove itself.
         const auto observers = s.observers;
         for (const auto& [id, observer] : observers) observer(e);
@@ -363,8 +409,16 @@ bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeigh
     if (s.window != nullptr) return true;
     // The program decides itself when to end: a window close goes to the game first.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    s.createError.clear();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "Window: video could not be started: %s\n", SDL_GetError());
+        s.createError = std::string("video could not be started: ") + SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to a backend that draws nowhere: the game would run
+    // unseen for ever. Such a backend serves only when it was asked for (tests, tools).
+    if (HeadlessDriver() && !DriverAskedFor(SDL_GetCurrentVideoDriver())) {
+        s.createError = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY reach none)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     const std::string name(title);
@@ -372,11 +426,14 @@ bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeigh
     s.window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
                                 clientHeight, flags);
     if (s.window == nullptr) {
-        std::fprintf(stderr, "Window: could not be created: %s\n", SDL_GetError());
+        s.createError = std::string("the window could not be created: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     SDL_SetWindowResizable(s.window, SDL_FALSE);
+    // The server's resize notices (X): the only word of a size the window manager grants late.
+    if (VideoDriver() == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    RefreshClientSize();
     s.quit = false;
     s.exitCode = 0;
     s.composing = false;
@@ -394,6 +451,7 @@ void MainWindow::Destroy()
     WindowState& s = State();
     if (s.window == nullptr) return;
     SDL_StopTextInput();
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     SDL_DestroyWindow(s.window);
     s.window = nullptr;
     {
@@ -406,6 +464,8 @@ void MainWindow::Destroy()
 }
 
 bool MainWindow::Exists() { return State().window != nullptr; }
+
+std::string MainWindow::CreateError() { return State().createError; }
 
 void MainWindow::Show()
 {
@@ -514,6 +574,17 @@ ClientRect MainWindow::TextInputRect() { return State().textInputRect; }
 namespace Internal {
 
 SDL_Window* MainSDLWindow() { return State().window; }
+
+void GetDrawableSize(SDL_Window* window, int& width, int& height)
+{
+    WindowState& s = State();
+    if (window != nullptr && window == s.window) {
+        width = s.clientWidth;
+        height = s.clientHeight;
+        return;
+    }
+    SDL_GL_GetDrawableSize(window, &width, &height);
+}
 
 int AddEventObserver(EventObserver observer)
 {

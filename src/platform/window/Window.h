@@ -69,8 +69,10 @@ struct ClientRect {
 class MainWindow {
 public:
     // Opens the window hidden, centred, not resizable, with a client area of the given size and
-    // an OpenGL-capable surface. False (and a log line) when no window could be made.
+    // an OpenGL-capable surface. False when no window could be made, CreateError saying why.
+    // A headless video backend (offscreen, dummy) serves only when SDL_VIDEODRIVER names it.
     static bool Create(std::string_view title, int clientWidth, int clientHeight);
+    static std::string CreateError();
     static void Destroy();
     static bool Exists();
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "debug/DebugManager.h"
+#include "drawing/DirectXGraphics.h"
 #include "gamedata/TipsManager.h"
 #include "objects/ObjectManager.h"
 #include "platform/system/Clock.h"
@@ -23,6 +24,28 @@ constexpr const char* LineBreakTag = "<br>";
 constexpr int WithShadow = 1;
 constexpr int WithOutline = 1;
 
+// What one page can hold at most: a script that never ends its page (a loop, a long stretch
+// without "pb") would otherwise grow the page for good.
+constexpr std::size_t MaxPageLetters = 2000;
+constexpr std::size_t MaxPageTextBytes = 8 * MaxPageLetters;
+
+// Whether the page has no room for one more letter (or line break): it holds the most a page
+// holds, or the pen stands past the screen's right or bottom edge, where nothing is seen.
+bool PageFull(Objects::TextBox& window, bool lineBreak)
+{
+    Objects::DecorativeText& body = window.body;
+    std::size_t letters = body.letters.size();
+    if (body.rubyOpen == 1) {
+        if (const Objects::Ruby* ruby = body.GetLastRuby()) letters += ruby->baseLetters.size();
+    }
+    if (letters >= MaxPageLetters || body.text.size() >= MaxPageTextBytes) return true;
+    const Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance();
+    if (graphics == nullptr) return false;
+    const int height = graphics->GetGameHeight();
+    const int width = graphics->GetGameWidth();
+    return (height > 0 && body.penY >= height) || (!lineBreak && width > 0 && body.penX >= width);
+}
+
 bool IsOpenOrOpening(const Objects::TextBox& window)
 {
     return window.openState == Objects::TextBoxOpen || window.openState == Objects::TextBoxOpening;
@@ -42,6 +65,14 @@ std::uint32_t StoryLetterColor(const Objects::TextBox& window)
 void AddStoryLetter(Objects::TextBox& window, std::string_view letter)
 {
     Objects::DecorativeText& body = window.body;
+    if (PageFull(window, letter == LineFeedLetter)) {
+        if (window.lettersDropped == 0) {
+            Debug::DebugManager::Log("page full: letters past what the message window can show are dropped(" +
+                                     window.name + ")");
+        }
+        window.lettersDropped = 1;
+        return;
+    }
     if (letter == LineFeedLetter) {
         body.penX = 0;
         body.penY += body.lineHeight;
