@@ -1,6 +1,7 @@
-// The cost of the empty frame loop: CPU used per second of wall time by the real program idling
-// at 60 frames per second, and the time from start-up to the first frame.
-// Headless by default (SDL_VIDEODRIVER=offscreen unless set).
+// The cost of the frame loop with nothing to do: CPU used per second of wall time by the real
+// program waiting on a shown text page for a click (a copy of the sample game whose settings
+// start a one-page script: no logo, movie or title animation plays), and the time from start-up
+// to the first frame. Headless by default (SDL_VIDEODRIVER=offscreen unless set).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,12 +53,47 @@ double ProcessCpuSeconds(pid_t pid)
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// A copy of the built sample game in `folder` that starts straight on one page of text which then
+// waits for a click. False when the game is not built.
+bool MakeWaitingPageGame(const fs::path& folder)
+{
+    const fs::path game = fs::path(ZANDREL_PROGRAM).parent_path().parent_path();
+    std::error_code error;
+    fs::copy(game, folder, fs::copy_options::recursive, error);
+    if (error) return false;
+    const fs::path settings = folder / "System" / "Preference.xml";
+    std::ifstream in(settings);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (text.empty()) return false;
+    auto set = [&](const std::string& name, const std::string& value) {
+        text = std::regex_replace(text, std::regex("<" + name + ">[^<]*</" + name + ">"),
+                                  "<" + name + ">" + value + "</" + name + ">");
+    };
+    set("StartSceneName", "TestScene");
+    set("StartScriptFile", "waiting");
+    set("Pack", "0");  // the script is read from the folder, not the archive
+    std::ofstream(settings) << text;
+    fs::remove(folder / "System" / "pf.dat", error);  // read in place of Preference.xml
+    std::ofstream(folder / "Resource" / "Scenario" / "waiting.qv") << "<monologue>\n"
+                                                                         "The page waits for a click.\n"
+                                                                         "<pb>\n"
+                                                                         "</monologue>\n"
+                                                                         "<scenarioend>\n";
+    return true;
+}
+
 void IdleProgramCpuPerWallSecond(benchmark::State& state)
 {
     const double seconds = static_cast<double>(state.range(0));
     const fs::path home = fs::temp_directory_path() / ("zandrel-bench-" + std::to_string(::getpid()));
     fs::create_directories(home / "run");
     fs::create_directories(home / "data");
+    if (!MakeWaitingPageGame(home / "game")) {
+        fs::remove_all(home);
+        state.SkipWithError("no built sample game");
+        return;
+    }
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
     env.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
@@ -68,7 +106,7 @@ void IdleProgramCpuPerWallSecond(benchmark::State& state)
 
     double cpuPerWall = 0;
     for (auto _ : state) {
-        std::string program = ZANDREL_PROGRAM;
+        std::string program = (home / "game" / "System" / "zandrel").string();
         char* argv[] = {program.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -79,8 +117,8 @@ void IdleProgramCpuPerWallSecond(benchmark::State& state)
             break;
         }
         posix_spawn_file_actions_destroy(&actions);
-        // Leave start-up out: measure the settled loop only.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // Leave start-up and the page's letters out: measure the settled loop only.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
         const double cpu0 = ProcessCpuSeconds(pid);
         const auto wall0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

@@ -71,21 +71,30 @@ void BM_FrameOf22LayersAnd200Sprites(benchmark::State& state)
     Platform::Graphics::Device& device = *engine.graphics->device;
     Drawing::Camera camera;
     camera.SetupScreen(kWidth, kHeight);
+    // Every sprite steps a pixel to and fro, so that every frame differs from the one on screen
+    // all over it and is drawn whole, as in a busy scene (an unchanged frame is left out).
+    int frameNumber = 0;
     auto frame = [&] {
+        ++frameNumber;
         device.Clear(0xFF000000);
         device.BeginScene();
         engine.graphics->screen->BeginRender(&device);
         camera.Apply(device);
         for (auto* board : layers) board->Draw();
-        for (auto* board : sprites) board->Draw();
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            sprites[i]->x = (static_cast<int>(i) * 37) % (kWidth - 48) + frameNumber % 2;
+            sprites[i]->Draw();
+        }
         engine.graphics->screen->EndRender(&device);
         engine.graphics->screen->Draw(&device);
         device.EndScene();
         device.Present();
     };
     frame();  // uploads every picture once
+    const std::uint64_t skipped = device.SkippedFrames();
     for (auto _ : state) frame();
     state.counters["boards"] = static_cast<double>(layers.size() + sprites.size());
+    state.counters["skipped_frames"] = static_cast<double>(device.SkippedFrames() - skipped);
 }
 BENCHMARK(BM_FrameOf22LayersAnd200Sprites)->Unit(benchmark::kMillisecond)->UseRealTime();
 

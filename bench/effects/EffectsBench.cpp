@@ -81,9 +81,12 @@ void BM_RainAndSparklesFrame(benchmark::State& state)
     flower.visible = 1;
     for (int frame = 0; frame < 60; ++frame) world.Frame(&flower);
     const BenchSupport::CpuPerIteration cpu;
+    const std::uint64_t draws = world.graphics->device->DrawCalls();
     for (auto _ : state) world.Frame(&flower);
     cpu.Report(state);
     state.counters["sparkles"] = static_cast<double>(flower.sparkles.size());
+    state.counters["draws_per_frame"] = benchmark::Counter(
+        static_cast<double>(world.graphics->device->DrawCalls() - draws), benchmark::Counter::kAvgIterations);
     benchmark::DoNotOptimize(world.graphics->CaptureScreen(0));
 }
 BENCHMARK(BM_RainAndSparklesFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

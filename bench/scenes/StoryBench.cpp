@@ -111,12 +111,14 @@ void PageCpuPerWallSecond(benchmark::State& state)
         Platform::Graphics::Device* device = BenchSupport::GraphicsDevice();
         const std::uint64_t partial0 = device != nullptr ? device->PartialFrames() : 0;
         const std::uint64_t skipped0 = device != nullptr ? device->SkippedFrames() : 0;
+        const std::uint64_t regions0 = device != nullptr ? device->RegionPresents() : 0;
         const double cpu0 = CpuSeconds();
         const auto wall0 = Clock::now();
         engine.Run(revealing ? 1.0 : 5.0);
         if (device != nullptr) {
             state.counters["partial_frames"] = static_cast<double>(device->PartialFrames() - partial0);
             state.counters["skipped_frames"] = static_cast<double>(device->SkippedFrames() - skipped0);
+            state.counters["region_presents"] = static_cast<double>(device->RegionPresents() - regions0);
         }
         const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
         cpuPerWall = (CpuSeconds() - cpu0) / wall;

@@ -83,6 +83,8 @@ bool Texture::CreateFromBytes(const std::string& path, const std::string& bytes)
                     picture.pixels.data() + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width) * 4);
     }
     created->Unlock();
+    // Only drawn from now on, unless a composition locks it again: the device may keep the one copy.
+    created->AllowCopyRelease();
     texture = std::move(created);
     return true;
 }

@@ -18,9 +18,12 @@ class TagWalker {
 public:
     static constexpr std::size_t None = std::string_view::npos;
 
-    explicit TagWalker(std::string_view text, bool remember = false) : text_(text)
+    // With `memory`, the walks of the whole text are remembered there (its storage is reused);
+    // `walked` is working storage.
+    TagWalker(std::string_view text, std::vector<std::size_t>* memory, std::vector<std::size_t>& walked)
+        : text_(text), ends_(memory), walked_(walked)
     {
-        if (remember) ends_.assign(text.size() + 1, Unknown);
+        if (ends_) ends_->assign(text.size() + 1, Unknown);
     }
 
     // Length of the tag starting at the position, or 0 when none starts there.
@@ -50,28 +53,29 @@ private:
     // however many unclosed "<" it holds.
     std::size_t CloseFrom(std::size_t q)
     {
-        std::vector<std::size_t> walked;
+        walked_.clear();
         std::size_t result = None;
         while (true) {
             if (q >= text_.size()) break;
-            if (!ends_.empty() && ends_[q] != Unknown) {
-                result = ends_[q];
+            if (ends_ && (*ends_)[q] != Unknown) {
+                result = (*ends_)[q];
                 break;
             }
             if (text_[q] == '>') {
                 result = q;
                 break;
             }
-            if (!ends_.empty()) walked.push_back(q);
+            if (ends_) walked_.push_back(q);
             q = NextItem(q);
             if (q == None) break;
         }
-        for (std::size_t at : walked) ends_[at] = result;
+        for (std::size_t at : walked_) (*ends_)[at] = result;
         return result;
     }
 
     std::string_view text_;
-    std::vector<std::size_t> ends_;  // per byte: where the walk from there closes (when remembered)
+    std::vector<std::size_t>* ends_;  // per byte: where the walk from there closes (when remembered)
+    std::vector<std::size_t>& walked_;
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -95,27 +99,33 @@ bool TakeTag(TagWalker& walker, std::string_view text, std::size_t& position, st
 
 bool ReadTag(std::string_view text, std::size_t& position, std::string& token)
 {
-    TagWalker walker(text);
+    std::vector<std::size_t> walked;
+    TagWalker walker(text, nullptr, walked);
     return TakeTag(walker, text, position, token);
 }
 
 std::vector<std::string> TokenizeText(std::string_view text)
 {
     std::vector<std::string> tokens;
+    TextTokenizer().Tokenize(text, tokens);
+    return tokens;
+}
+
+void TextTokenizer::Tokenize(std::string_view text, std::vector<std::string>& tokens)
+{
+    tokens.clear();
     std::size_t position = 0;
-    std::string token;
-    TagWalker walker(text, true);
+    TagWalker walker(text, &ends_, walked_);
     while (position < text.size()) {
-        if (TakeTag(walker, text, position, token)) {
+        if (TakeTag(walker, text, position, token_)) {
             // "<>" never matches, so a tag's inner text is never empty.
-            tokens.push_back(token);
+            tokens.push_back(token_);
             continue;
         }
         const std::size_t start = position;
         Utility::NextCodePoint(text, position);  // one letter; a malformed byte is a letter of its own
         tokens.emplace_back(text.substr(start, position - start));
     }
-    return tokens;
 }
 
 // The pairs of the pattern \s*(.+?)\s*=\s*"(.+?)" found one after another (each search from

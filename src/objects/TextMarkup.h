@@ -15,6 +15,17 @@ namespace Objects {
 // gives one token of its own. Tokens are never empty.
 std::vector<std::string> TokenizeText(std::string_view text);
 
+// The same into `tokens` (replacing what it held), with the working storage of earlier calls
+// reused: for callers that cut many texts.
+class TextTokenizer {
+public:
+    void Tokenize(std::string_view text, std::vector<std::string>& tokens);
+
+private:
+    std::vector<std::size_t> ends_, walked_;
+    std::string token_;
+};
+
 // Whether a tag starts at `position`. On success `token` is the tag's inner text and `position`
 // has moved past the closing ">". A ">" inside double quotes does not close the tag.
 bool ReadTag(std::string_view text, std::size_t& position, std::string& token);

@@ -107,10 +107,17 @@ TEST(ReadTag, FindsExactlyWhatTheTagPatternFinds)
 {
     const char alphabet[] = {'<', '>', '"', 'a', ' ', '\n', '='};
     std::mt19937 random(20261214);
+    // One tokenizer for every text, longer and shorter ones in turn: nothing of a text carries
+    // over into the next.
+    Objects::TextTokenizer reused;
+    std::vector<std::string> tokens{"left over"};
     for (int round = 0; round < 4000; ++round) {
         std::string text(random() % 24, ' ');
         for (char& c : text) c = alphabet[random() % sizeof alphabet];
-        ASSERT_EQ(Objects::TokenizeText(text), TokenizeWithPattern(text)) << "text: [" << text << "]";
+        const std::vector<std::string> expected = TokenizeWithPattern(text);
+        ASSERT_EQ(Objects::TokenizeText(text), expected) << "text: [" << text << "]";
+        reused.Tokenize(text, tokens);
+        ASSERT_EQ(tokens, expected) << "text: [" << text << "]";
     }
 }
 

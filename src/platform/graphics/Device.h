@@ -80,6 +80,9 @@ struct LockedRect {
 // A texture with its authoritative CPU copy (render targets: the GPU holds the picture and the
 // copy is only used by devices that draw on the CPU). Lock/Unlock may run on any thread; the
 // backend uploads changed contents on the window thread before the texture is next drawn.
+// A picture that is written once and then only drawn (one read from a file) may give its copy
+// up once the device holds the picture: the copy is read back from the device when the texture
+// is locked again, on the window thread, and kept from then on.
 class Texture {
 public:
     Texture(int width, int height, Format format, Usage usage, int pitch);
@@ -97,15 +100,27 @@ public:
     // cannot be locked.
     bool Lock(LockedRect* out);
     void Unlock();
+    // Lets the backend drop the CPU copy of an A8R8G8B8 picture locked no more than once so far.
+    void AllowCopyRelease();
 
     // Backend side: the CPU copy under the texture's mutex, and a counter of finished writes.
     std::mutex& Mutex() { return mutex_; }
-    std::uint8_t* Bits() { return pixels_.data(); }
+    // A render target's copy is made when first asked for: only devices that draw on the CPU
+    // use it.
+    std::uint8_t* Bits();
     std::uint64_t Version() const { return version_.load(std::memory_order_acquire); }
     void MarkChanged() { version_.fetch_add(1, std::memory_order_acq_rel); }
 
+    // Backend side, under the mutex, once the device holds the current contents: drops the copy
+    // where allowed. Whether the copy is gone.
+    bool ReleaseCopy();
+    bool CanReleaseCopy() const;
+    bool CopyReleased() const { return released_; }
+
     struct BackendData {
         virtual ~BackendData() = default;
+        // Reads the picture back into `pixels` (pitch bytes a row); false when it cannot here.
+        virtual bool Restore(Texture&, std::uint8_t*) { return false; }
     };
     std::unique_ptr<BackendData> backend;
 
@@ -117,6 +132,8 @@ private:
     std::vector<std::uint8_t> pixels_;
     std::mutex mutex_;
     bool locked_ = false;
+    int locks_ = 0;
+    bool copyReleasable_ = false, released_ = false;
     std::atomic<std::uint64_t> version_{1};
 };
 using TexturePtr = std::shared_ptr<Texture>;
@@ -145,6 +162,10 @@ public:
     virtual std::uint64_t SkippedFrames() const { return 0; }
     // Frames redrawn only where they differ from the one already on screen.
     virtual std::uint64_t PartialFrames() const { return 0; }
+    // Frames shown by copying only the part of the back buffer that changed to the window.
+    virtual std::uint64_t RegionPresents() const { return 0; }
+    // Draw calls handed to the rasterizer so far (runs of quads that share a picture and state).
+    virtual std::uint64_t DrawCalls() const { return 0; }
 
     virtual Result CreateTexture(int width, int height, Format format, Usage usage, TexturePtr* out) = 0;
     virtual Result CreateVertexBuffer(std::unique_ptr<VertexBuffer>* out) = 0;

@@ -13,8 +13,8 @@
 // frame started from, and whether each target it drew into was cleared first; an expose, a
 // resize, a reset or a read-back forces the frame to be drawn.
 //
-// Quads are transformed to clip space when recorded and stream to GL in one vertex buffer per
-// flush; consecutive quads with the same texture and colour source between two state changes go
+// Quads are transformed to clip space when recorded and go to GL in one vertex buffer per flush,
+// written into the same storage every time; consecutive quads with the same texture and colour source between two state changes go
 // out as one draw call, and a state set to the value it already has is not recorded. Software
 // rasterizers pay dearly for every draw call and for every write to a buffer a queued draw still
 // reads, so a frame of a thousand sprites costs a few calls instead of a thousand.
@@ -23,7 +23,11 @@
 // colour or picture, redraws its off-screen targets only inside the rectangle those quads cover
 // in either frame (the targets keep their pictures between frames, and every target such a
 // frame draws into was cleared by it, so inside the rectangle the result is the full frame's and
-// outside it nothing would change). The back buffer is always drawn whole.
+// outside it nothing would change). Where the window system can show a part of the back buffer
+// and leaves the rest of it as it was (a region copy on X, a pbuffer off screen), the back buffer
+// is drawn and shown only inside the rectangle that can differ: the quads that changed there,
+// and what a target's changed rectangle becomes through the quads that put it on the back buffer.
+// A software rasterizer then neither clears, blends nor sends the whole window for a letter.
 //
 // A quad that replaces every pixel of its target (blending off, or an opaque picture under the
 // plain blend, an axis-aligned rectangle over the whole target, facing the camera) hides all that
@@ -46,10 +50,12 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
 #include "platform/graphics/Device.h"
+#include "platform/graphics/RegionPresent.h"
 #include "platform/window/SDLWindow.h"
 
 namespace Platform::Graphics {
@@ -84,6 +90,7 @@ namespace {
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)               \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)           \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                   \
+    X(PFNGLGETTEXIMAGEPROC, GetTexImage)                                 \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                   \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                   \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                             \
@@ -195,11 +202,12 @@ void main()
 )";
 
 // GL names of a texture. They are deleted on the window thread; a texture released elsewhere
-// queues its names for the device to delete.
+// queues its names for the device to delete. The device also reads pictures back through it.
 struct GlGarbage {
     std::mutex mutex;
     std::vector<GLuint> textures, framebuffers;
     bool deviceAlive = true;
+    std::function<bool(GLuint, Texture&, std::uint8_t*)> readBack;  // while the device lives
 };
 
 struct GlTextureData : Texture::BackendData {
@@ -213,6 +221,11 @@ struct GlTextureData : Texture::BackendData {
     bool opaque = false;  // every alpha 255
     std::uint64_t coverageVersion = 0;
     int blocksX = 0, blocksY = 0;
+    bool Restore(Texture& texture, std::uint8_t* pixels) override
+    {
+        std::lock_guard<std::mutex> lock(garbage->mutex);
+        return garbage->deviceAlive && this->texture && garbage->readBack(this->texture, texture, pixels);
+    }
     ~GlTextureData() override
     {
         std::lock_guard<std::mutex> lock(garbage->mutex);
@@ -336,6 +349,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(garbage_->mutex);
             garbage_->deviceAlive = false;
+            garbage_->readBack = nullptr;
         }
         commands_.clear();
         shownTextures_.clear();
@@ -377,7 +391,8 @@ public:
         gl_.BindVertexArray(vertexArray_);
         gl_.GenBuffers(1, &buffer_);
         gl_.BindBuffer(GL_ARRAY_BUFFER, buffer_);
-        gl_.BufferData(GL_ARRAY_BUFFER, sizeof(ClipVertex) * 4, nullptr, GL_STREAM_DRAW);
+        bufferBytes_ = sizeof(ClipVertex) * 4;
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferBytes_), nullptr, GL_DYNAMIC_DRAW);
         gl_.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ClipVertex), reinterpret_cast<void*>(0));
         // The diffuse colour is stored as bytes B, G, R, A.
         gl_.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ClipVertex), reinterpret_cast<void*>(16));
@@ -413,6 +428,10 @@ public:
         gl_.BlendEquation(ToGl(state_.op));
         gl_.BlendFunc(ToGl(state_.source), ToGl(state_.destination));
         SDL_GL_SetSwapInterval(1);
+        presenter_ = CreateWindowPresenter(window_);
+        garbage_->readBack = [this](GLuint name, Texture& texture, std::uint8_t* pixels) {
+            return ReadBack(name, texture, pixels);
+        };
         BindTarget();
         viewport_ = glViewport_;
         SDL_AddEventWatch(&GlDevice::WindowEvents, this);
@@ -438,6 +457,7 @@ public:
         BindTarget();
         viewport_ = glViewport_;
         forceFrame_ = true;
+        backKept_ = false;
         return Result::Ok;
     }
 
@@ -457,7 +477,15 @@ public:
         // first, is the whole picture: the next frame can be compared with it.
         const bool wholeRecord = recording_ && !frameForced_;
         const bool partial = !force && wholeRecord && shownComplete_ && FindDamage();
-        Flush(partial ? &damage_ : nullptr);
+        // The window shows the last frame: where only a rectangle of the back buffer differs, that
+        // rectangle is all there is to show, and all there is to draw when the back buffer still
+        // holds the last frame.
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+        const bool region = partial && backDamageKnown_ && presenter_ && presenter_->PresentsRegions() &&
+                            drawableWidth == parameters_.backBufferWidth &&
+                            drawableHeight == parameters_.backBufferHeight;
+        Flush(partial ? &damage_ : nullptr, region && backKept_ ? &backDamage_ : nullptr);
         shownCommands_.swap(flushedCommands_);
         shownQuads_.swap(flushedQuads_);
         shownComplete_ = wholeRecord;
@@ -466,13 +494,22 @@ public:
         shownTextures_.swap(frameTextures_);
         frameTextures_.clear();
         EndFrameRecord();
-        SDL_GL_SwapWindow(window_);
+        const Rect& r = backDamage_;
+        if (region && presenter_->PresentRegion(r.x0, drawableHeight - r.y1, r.x1 - r.x0, r.y1 - r.y0)) {
+            backKept_ = true;
+            ++regionPresents_;
+        } else {
+            SDL_GL_SwapWindow(window_);
+            backKept_ = presenter_ && presenter_->SwapKeepsBackBuffer();
+        }
         CollectGarbage();
         return gl_.GetError() == GL_OUT_OF_MEMORY ? Result::DriverInternalError : Result::Ok;
     }
 
     std::uint64_t SkippedFrames() const override { return skippedFrames_; }
     std::uint64_t PartialFrames() const override { return partialFrames_; }
+    std::uint64_t RegionPresents() const override { return regionPresents_; }
+    std::uint64_t DrawCalls() const override { return drawCalls_; }
 
     Result CreateTexture(int width, int height, Format format, Usage usage, TexturePtr* out) override
     {
@@ -716,6 +753,7 @@ private:
     GlTextureData* Data(Texture& texture) { return dynamic_cast<GlTextureData*>(texture.backend.get()); }
 
     static constexpr int kBlock = 8;
+    static constexpr int kCoverageLimit = 1024;
     struct Part {
         int bx0, bx1, by0, by1;  // blocks, inclusive
     };
@@ -889,7 +927,7 @@ private:
     // null for pictures too large to scan every time they change.
     GlTextureData* Coverage(Texture& texture)
     {
-        if (texture.Width() > 1024 || texture.Height() > 1024) return nullptr;
+        if (texture.Width() > kCoverageLimit || texture.Height() > kCoverageLimit) return nullptr;
         if (!texture.backend) {
             // A texture made outside this device: it gets its GL side on first use.
             auto data = std::make_unique<GlTextureData>();
@@ -900,6 +938,15 @@ private:
         if (!data) return nullptr;
         if (data->coverageVersion == texture.Version()) return data;
         std::lock_guard<std::mutex> lock(texture.Mutex());
+        if (texture.CopyReleased()) return nullptr;
+        ScanCoverage(texture, *data);
+        return data;
+    }
+
+    // Works out the block coverage of the texture's copy; under its mutex.
+    static void ScanCoverage(Texture& texture, GlTextureData& d)
+    {
+        GlTextureData* data = &d;
         const int width = texture.Width(), height = texture.Height();
         data->blocksX = (width + kBlock - 1) / kBlock;
         data->blocksY = (height + kBlock - 1) / kBlock;
@@ -924,7 +971,6 @@ private:
         }
         data->opaque = (every >> 24) == 0xFFu;
         data->coverageVersion = texture.Version();  // read under the lock: the scanned contents
-        return data;
     }
 
     // One draw call for a run of quads sharing texture and colour source.
@@ -952,6 +998,7 @@ private:
         const std::uintptr_t offset = static_cast<std::uintptr_t>(command.firstQuad) * 6 * sizeof(GLuint);
         gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.quadCount * 6), GL_UNSIGNED_INT,
                          reinterpret_cast<const void*>(offset));
+        ++drawCalls_;
     }
 
     // Indices for at least `quads` quads: each quad's strip 0-1-2, 1-2-3 as the two triangles
@@ -978,6 +1025,7 @@ private:
     {
         if (data.texture && data.uploadedVersion == texture.Version()) return;
         std::lock_guard<std::mutex> lock(texture.Mutex());
+        if (texture.CopyReleased()) return;  // only on another device: nothing to upload from
         const bool fresh = data.texture == 0;
         if (fresh) gl_.GenTextures(1, &data.texture);
         gl_.BindTexture(GL_TEXTURE_2D, data.texture);
@@ -990,6 +1038,26 @@ private:
                        GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.Bits());
         gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         data.uploadedVersion = texture.Version();
+        // The copy may go now that GL holds the picture; what is worked out from it stays.
+        if (texture.CanReleaseCopy()) {
+            if (data.coverageVersion != texture.Version() && texture.Width() <= kCoverageLimit &&
+                texture.Height() <= kCoverageLimit)
+                ScanCoverage(texture, data);
+            texture.ReleaseCopy();
+        }
+    }
+
+    // A picture read back from GL for a texture whose copy was released; only on the window
+    // thread, where the context is current.
+    bool ReadBack(GLuint name, Texture& texture, std::uint8_t* pixels)
+    {
+        if (SDL_GL_GetCurrentContext() != context_) return false;
+        gl_.BindTexture(GL_TEXTURE_2D, name);
+        gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl_.PixelStorei(GL_PACK_ROW_LENGTH, texture.Pitch() / 4);
+        gl_.GetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+        gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+        return true;
     }
 
     // Binds the current target and resets the viewport to its full size.
@@ -1023,10 +1091,12 @@ private:
         const int y = glTarget_ ? v.y : targetHeight_ - (v.y + v.height);
         gl_.Viewport(v.x, y, v.width, v.height);
         if (limited_) {
-            // Off-screen targets have their rows top first in GL as well.
+            // Off-screen targets have their rows top first in GL as well; the back buffer's are
+            // counted from the bottom.
             const int x0 = std::max(v.x, limit_.x0), y0 = std::max(v.y, limit_.y0);
             const int x1 = std::min(v.x + v.width, limit_.x1), y1 = std::min(v.y + v.height, limit_.y1);
-            gl_.Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
+            gl_.Scissor(x0, glTarget_ ? y0 : targetHeight_ - (y0 + h), w, h);
             gl_.Enable(GL_SCISSOR_TEST);
         } else {
             gl_.Scissor(v.x, y, v.width, v.height);
@@ -1155,9 +1225,10 @@ private:
     }
 
     // Carries out what was recorded so far: the quads go to GL in one buffer, then the calls;
-    // with `damage`, drawing into each listed target stays inside its rectangle. The calls and
-    // quads carried out are kept in flushedCommands_ and flushedQuads_ until the next flush.
-    void Flush(const std::vector<Damage>* damage = nullptr)
+    // with `damage`, drawing into each listed target stays inside its rectangle, and with
+    // `backDamage` drawing into the back buffer. The calls and quads carried out are kept in
+    // flushedCommands_ and flushedQuads_ until the next flush.
+    void Flush(const std::vector<Damage>* damage = nullptr, const Rect* backDamage = nullptr)
     {
         flushedCommands_.clear();
         flushedQuads_.clear();
@@ -1166,6 +1237,7 @@ private:
             return;
         }
         damageLimits_ = damage;
+        backLimit_ = backDamage;
         LimitToDamage();
         if (limited_) ApplyViewport();
         // What a later quad over the whole target hides is not drawn.
@@ -1185,10 +1257,15 @@ private:
         bool drawable = true;
         if (quadCount > 0) {
             drawable = EnsureIndices(quadCount);
-            // Fresh storage each time: no draw still queued on the old contents has to finish first.
-            if (drawable)
-                gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(ClipVertex)),
-                               quads_.data(), GL_STREAM_DRAW);
+            // The same storage frame after frame: a flush ends in a present or a read-back, which
+            // wait for its draws, so nothing still reads the old contents, and the rasterizer
+            // neither allocates nor faults in fresh memory for every frame.
+            const std::size_t bytes = quads_.size() * sizeof(ClipVertex);
+            if (drawable && bytes > bufferBytes_) {
+                bufferBytes_ = std::max({bytes, bufferBytes_ * 2, std::size_t{64} << 10});
+                gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferBytes_), nullptr, GL_DYNAMIC_DRAW);
+            }
+            if (drawable) gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), quads_.data());
         }
         for (std::size_t i = 0; i < commands_.size(); ++i) {
             const Command& command = commands_[i];
@@ -1229,17 +1306,20 @@ private:
         }
         if (limited_) {
             damageLimits_ = nullptr;
+            backLimit_ = nullptr;
             LimitToDamage();
             ApplyViewport();
         }
         damageLimits_ = nullptr;
+        backLimit_ = nullptr;
         flushedCommands_.swap(commands_);
         flushedQuads_.swap(quads_);
         DropRecorded();
     }
 
     // Whether this frame repeats the one on screen call for call; then damage_ lists, for each
-    // off-screen target it draws into, the rectangle that can differ (empty: nothing).
+    // off-screen target it draws into, the rectangle that can differ (empty: nothing), and
+    // backDamage_ that of the back buffer when backDamageKnown_.
     bool FindDamage()
     {
         if (commands_.size() != shownCommands_.size() || quads_.size() != shownQuads_.size() ||
@@ -1248,6 +1328,10 @@ private:
                         shownSignature_.begin()))
             return false;
         damage_.clear();
+        backDamage_ = {};
+        backDamageKnown_ = true;
+        shownTargets_.clear();
+        const int backWidth = parameters_.backBufferWidth, backHeight = parameters_.backBufferHeight;
         const Texture* target = startTarget_.get();
         Viewport viewport = startViewport_;
         Damage* entry = nullptr;
@@ -1268,6 +1352,10 @@ private:
             switch (a.op) {
             case Op::SetTarget:
                 if (a.texture != b.texture) return false;
+                // Drawn into after its picture was used: the picture used is not the one the
+                // target ends up with, which is all a limited redraw restores.
+                if (a.texture && std::find(shownTargets_.begin(), shownTargets_.end(), a.texture.get()) != shownTargets_.end())
+                    return false;
                 enter(a.texture.get());
                 viewport = {0, 0, target ? target->Width() : parameters_.backBufferWidth,
                             target ? target->Height() : parameters_.backBufferHeight, 0.0f, 1.0f};
@@ -1295,10 +1383,14 @@ private:
                 if (a.texture != b.texture || a.modulate != b.modulate || a.opaque != b.opaque || a.white != b.white ||
                     a.firstQuad != b.firstQuad || a.quadCount != b.quadCount)
                     return false;
-                if (!entry) break;  // the back buffer is drawn whole anyway
-                // A target's picture drawn into another target: its changes would not show here.
-                if (a.texture && a.texture->GetUsage() == Usage::RenderTarget) return false;
+                const bool targetPicture = a.texture && a.texture->GetUsage() == Usage::RenderTarget;
                 const bool newPicture = a.version != b.version;
+                if (!entry) {
+                    AddBackDamage(a, newPicture, viewport, backWidth, backHeight);
+                    break;
+                }
+                // A target's picture drawn into another target: its changes would not show here.
+                if (targetPicture) return false;
                 for (std::uint32_t q = a.firstQuad; q < a.firstQuad + a.quadCount; ++q) {
                     const ClipVertex* now = &quads_[static_cast<std::size_t>(q) * 4];
                     const ClipVertex* before = &shownQuads_[static_cast<std::size_t>(q) * 4];
@@ -1313,10 +1405,81 @@ private:
         return true;
     }
 
-    // The pixels of a target that a quad can touch, with a pixel to spare on every side.
+    // Adds to backDamage_ what a draw into the back buffer can change: the quads that moved or
+    // changed, and for a target's picture, its changed rectangle as the quads put it on screen.
+    void AddBackDamage(const Command& draw, bool newPicture, const Viewport& viewport, int width, int height)
+    {
+        const Texture* picture = draw.texture.get();
+        const bool targetPicture = picture && picture->GetUsage() == Usage::RenderTarget;
+        const Rect* changed = nullptr;
+        if (targetPicture) {
+            shownTargets_.push_back(picture);
+            // A target this frame does not draw into holds what it held for the frame on screen.
+            for (const Damage& d : damage_) {
+                if (d.target == picture && !d.rect.Empty()) changed = &d.rect;
+            }
+        }
+        for (std::uint32_t q = draw.firstQuad; q < draw.firstQuad + draw.quadCount; ++q) {
+            const ClipVertex* now = &quads_[static_cast<std::size_t>(q) * 4];
+            const ClipVertex* before = &shownQuads_[static_cast<std::size_t>(q) * 4];
+            if (newPicture || std::memcmp(now, before, sizeof(ClipVertex) * 4) != 0) {
+                backDamage_.Add(Bounds(now, viewport, width, height));
+                backDamage_.Add(Bounds(before, viewport, width, height));
+            } else if (changed) {
+                backDamage_.Add(MapRect(now, *changed, *picture, viewport, width, height));
+            }
+        }
+    }
+
+    // The pixels of the target a quad draws into that can show the texels of `texels` of its
+    // picture: for an axis-aligned quad whose picture runs along its edges, the rectangle they
+    // map to with a texel and two pixels to spare (filtering reaches the next texel); for any
+    // other quad all it covers.
+    static Rect MapRect(const ClipVertex* c, const Rect& texels, const Texture& picture, const Viewport& viewport,
+                        int width, int height)
+    {
+        const Rect whole = Bounds(c, viewport, width, height);
+        for (int i = 0; i < 4; ++i) {
+            if (c[i].w != 1.0f) return whole;
+        }
+        auto px = [&](const ClipVertex& v) { return (v.x + 1.0f) * 0.5f * viewport.width + viewport.x; };
+        auto py = [&](const ClipVertex& v) { return (1.0f - v.y) * 0.5f * viewport.height + viewport.y; };
+        const float tw = static_cast<float>(picture.Width()), th = static_cast<float>(picture.Height());
+        // Corner 2 is s = t = 0, corner 0 is s = 1, corner 3 is t = 1, corner 1 both.
+        const float x0 = px(c[2]), y0 = py(c[2]);
+        const float sx = px(c[0]) - x0, sy = py(c[0]) - y0, tx = px(c[3]) - x0, ty = py(c[3]) - y0;
+        const float su = (c[0].u - c[2].u) * tw, sv = (c[0].v - c[2].v) * th;
+        const float tu = (c[3].u - c[2].u) * tw, tv = (c[3].v - c[2].v) * th;
+        auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-3f; };
+        if (!near(px(c[1]), x0 + sx + tx) || !near(py(c[1]), y0 + sy + ty) || !near(sy, 0) || !near(tx, 0) ||
+            !near(sv, 0) || !near(tu, 0) || std::fabs(su) < 1e-3f || std::fabs(tv) < 1e-3f)
+            return whole;
+        const float u0 = c[2].u * tw, v0 = c[2].v * th;
+        const float xa = x0 + (static_cast<float>(texels.x0) - u0) * sx / su;
+        const float xb = x0 + (static_cast<float>(texels.x1) - u0) * sx / su;
+        const float ya = y0 + (static_cast<float>(texels.y0) - v0) * ty / tv;
+        const float yb = y0 + (static_cast<float>(texels.y1) - v0) * ty / tv;
+        const float spareX = std::fabs(sx / su) + 2.0f, spareY = std::fabs(ty / tv) + 2.0f;
+        const float left = std::floor(std::min(xa, xb) - spareX), right = std::ceil(std::max(xa, xb) + spareX);
+        const float top = std::floor(std::min(ya, yb) - spareY), bottom = std::ceil(std::max(ya, yb) + spareY);
+        if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) return whole;
+        auto clampTo = [](float value, int low, int high) {
+            return static_cast<int>(std::clamp(value, static_cast<float>(low), static_cast<float>(high)));
+        };
+        Rect mapped{clampTo(left, whole.x0, whole.x1), clampTo(top, whole.y0, whole.y1), clampTo(right, whole.x0, whole.x1),
+                    clampTo(bottom, whole.y0, whole.y1)};
+        return mapped;
+    }
+
     static Rect Bounds(const ClipVertex* corners, const Viewport& viewport, const Texture& target)
     {
-        const Rect whole{0, 0, target.Width(), target.Height()};
+        return Bounds(corners, viewport, target.Width(), target.Height());
+    }
+
+    // The pixels of a target that a quad can touch, with a pixel to spare on every side.
+    static Rect Bounds(const ClipVertex* corners, const Viewport& viewport, int width, int height)
+    {
+        const Rect whole{0, 0, width, height};
         float left = 0, top = 0, right = 0, bottom = 0;
         for (int i = 0; i < 4; ++i) {
             const ClipVertex& v = corners[i];
@@ -1339,7 +1502,15 @@ private:
     {
         limited_ = false;
         limitEmpty_ = false;
-        if (!damageLimits_ || !glTarget_) return;
+        if (!glTarget_) {
+            if (backLimit_) {
+                limited_ = true;
+                limit_ = *backLimit_;
+                limitEmpty_ = limit_.Empty();
+            }
+            return;
+        }
+        if (!damageLimits_) return;
         for (const Damage& d : *damageLimits_) {
             if (d.target != glTarget_.get()) continue;
             limited_ = true;
@@ -1383,6 +1554,7 @@ private:
     GLint correctionLocations_[kPrograms] = {-1, -1, -1};
     int currentProgram_ = 0;
     GLuint vertexArray_ = 0, buffer_ = 0, indexBuffer_ = 0;
+    std::size_t bufferBytes_ = 0;  // storage of buffer_
     std::size_t indexCapacity_ = 0;
     GLuint samplers_[2] = {};
     GLint maxTextureSize_ = 0;
@@ -1399,6 +1571,14 @@ private:
     std::vector<Damage> damage_;
     std::vector<bool> hidden_;  // during a flush: calls a later quad hides
     const std::vector<Damage>* damageLimits_ = nullptr;  // during a flush
+    const Rect* backLimit_ = nullptr;                     // during a flush
+    Rect backDamage_;              // the back buffer's rectangle that can differ from the frame on screen
+    bool backDamageKnown_ = false;
+    std::vector<const Texture*> shownTargets_;  // during FindDamage: targets whose pictures were drawn
+    std::unique_ptr<WindowPresenter> presenter_;
+    bool backKept_ = false;  // the back buffer holds the whole frame on screen
+    std::uint64_t regionPresents_ = 0;
+    std::uint64_t drawCalls_ = 0;
     bool limited_ = false, limitEmpty_ = false;          // the bound target's drawing is limited
     Rect limit_;
     std::uint64_t partialFrames_ = 0;

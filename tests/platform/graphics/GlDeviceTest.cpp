@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/graphics/Device.h"
 
@@ -434,4 +436,59 @@ TEST_F(GlDeviceTest, OnlyAQuadOverTheWholeTargetHidesWhatWasDrawnBeforeIt)
         EXPECT_EQ(pixels.back() | 0xFF000000u, c.farCorner);
         device->SetCullMode(CullMode::None);
     }
+}
+
+TEST_F(GlDeviceTest, APictureOnlyDrawnGivesUpItsCopyAndGetsItBackWhenLockedAgain)
+{
+    // Translucent and transparent texels, so that the picture is cut into blocks when drawn;
+    // optionally with its top row cleared.
+    auto pattern = [](bool topRowCleared) {
+        std::vector<std::uint32_t> texels(16 * 16);
+        for (std::uint32_t i = 0; i < 16 * 16; ++i)
+            texels[i] = (i % 16) < 6 || (topRowCleared && i < 16) ? 0u : 0x80000000u | ((i * 2654435761u) >> 8);
+        return texels;
+    };
+    const std::vector<std::uint32_t> texels = pattern(false);
+    const TexturePtr kept = MakeTexture(16, 16, Format::A8R8G8B8, texels);
+    const TexturePtr released = MakeTexture(16, 16, Format::A8R8G8B8, texels);
+    const TexturePtr opaque = MakeTexture(16, 16, Format::X8R8G8B8, texels);
+    released->AllowCopyRelease();
+    opaque->AllowCopyRelease();
+    auto frame = [&](const TexturePtr& picture) {
+        device->Clear(0xFF204060);
+        device->SetAlphaBlendEnable(true);
+        device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+        device->SetFilter(Filter::Point);
+        device->SetColorSource(ColorSource::TextureTimesDiffuse);
+        device->SetTexture(picture);
+        Draw(5, 7, 16, 16, 0xFFFFFFFF);
+        return ReadBack(target);
+    };
+    const auto picture = frame(kept);
+    EXPECT_FALSE(kept->CopyReleased()) << "not allowed to";
+    EXPECT_EQ(frame(released), picture);
+    EXPECT_TRUE(released->CopyReleased());
+    frame(opaque);
+    EXPECT_FALSE(opaque->CopyReleased()) << "an X8 copy holds alpha bytes that GL does not keep";
+
+    // Drawn again from what GL holds, then locked: elsewhere than on the window thread the copy
+    // cannot be read back; on it, the copy is the picture as written.
+    EXPECT_EQ(frame(released), picture);
+    bool lockedElsewhere = true;
+    std::thread([&] {
+        LockedRect rect;
+        lockedElsewhere = released->Lock(&rect);
+        if (lockedElsewhere) released->Unlock();
+    }).join();
+    EXPECT_FALSE(lockedElsewhere);
+    LockedRect rect;
+    ASSERT_TRUE(released->Lock(&rect));
+    for (int y = 0; y < 16; ++y) {
+        EXPECT_EQ(std::memcmp(rect.bits + y * rect.pitch, &texels[static_cast<std::size_t>(y) * 16], 16 * 4), 0) << y;
+    }
+    // Changed through the lock and drawn: a picture locked again keeps its copy from now on.
+    std::memset(rect.bits, 0, 16 * 4);
+    released->Unlock();
+    EXPECT_EQ(frame(released), frame(MakeTexture(16, 16, Format::A8R8G8B8, pattern(true))));
+    EXPECT_FALSE(released->CopyReleased());
 }

@@ -1,7 +1,8 @@
 // A frame that would draw exactly what the last one drew is not carried out again; a change of any
 // one of its inputs is drawn (and shows in the read-back), as are frames after a reset or a
 // read-back in the middle of a frame. A frame that differs from the last only in some quads is
-// redrawn around them, and its picture is the one a whole redraw gives.
+// redrawn around them, on the screen target and on the back buffer, and its pictures are the ones
+// a whole redraw gives.
 
 #include <gtest/gtest.h>
 
@@ -104,10 +105,13 @@ protected:
         ASSERT_EQ(device->Present(), Result::Ok);
     }
 
-    std::vector<std::uint32_t> ScreenPixels()
+    std::vector<std::uint32_t> ScreenPixels() { return Pixels(screen); }
+    std::vector<std::uint32_t> BackBufferPixels() { return Pixels(nullptr); }
+
+    std::vector<std::uint32_t> Pixels(const TexturePtr& target)
     {
         Texture copy(kWidth, kHeight, Format::A8R8G8B8, Usage::None, kWidth * 4);
-        EXPECT_EQ(device->GetRenderTargetData(screen, copy), Result::Ok);
+        EXPECT_EQ(device->GetRenderTargetData(target, copy), Result::Ok);
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
         std::memcpy(pixels.data(), copy.Bits(), pixels.size() * 4);
         return pixels;
@@ -203,12 +207,21 @@ struct Stage {
     float turn = 0.3f;
     bool extraQuad = false;
     std::uint32_t spriteTexel = 0xFF20C040u;
+    float cursorX = 2.0f;  // a box drawn on the back buffer over the screen
 };
 
 }  // namespace
 
-TEST_F(GlFrameSkipTest, APartialRedrawGivesTheWholeRedrawsPicture)
+// The screen target goes onto the back buffer 1:1, or scaled and filtered into a smaller part of it
+// as in full screen.
+class GlPartialRedrawTest : public GlFrameSkipTest, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(ScreenPlacement, GlPartialRedrawTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Scaled" : "Unscaled"; });
+
+TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
 {
+    const bool scaled = GetParam();
     TexturePtr sprite;
     ASSERT_EQ(device->CreateTexture(16, 16, Format::A8R8G8B8, Usage::None, &sprite), Result::Ok);
     Fill(first, 0xFF405060u);
@@ -255,16 +268,23 @@ TEST_F(GlFrameSkipTest, APartialRedrawGivesTheWholeRedrawsPicture)
         ASSERT_EQ(device->SetRenderTarget(nullptr), Result::Ok);
         ASSERT_EQ(device->Clear(0xFF000000u), Result::Ok);
         device->SetTransform(TransformKind::World, MatrixIdentity());
-        device->SetFilter(Filter::Point);
+        device->SetFilter(scaled ? Filter::Linear : Filter::Point);
         device->SetTexture(screen);
-        Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+        if (scaled) Quad(5, 4, 50, 37, 0xFFFFFFFFu);
+        else Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
+        device->SetColorSource(ColorSource::Diffuse);
+        device->SetTexture(nullptr);
+        Quad(in.cursorX, 40, 5, 5, 0xFFFFFF00u);
         ASSERT_EQ(device->Present(), Result::Ok);
+    };
+    struct Pictures {
+        std::vector<std::uint32_t> screen, back;
     };
     // Drawn whole: a reset forces the next frame, and the one after it is drawn whole as well.
     auto wholePicture = [&](const Stage& in) {
         EXPECT_EQ(device->Reset({kWidth, kHeight, Format::X8R8G8B8, true}), Result::Ok);
         draw(in);
-        return ScreenPixels();
+        return Pictures{ScreenPixels(), BackBufferPixels()};
     };
 
     struct Case {
@@ -279,6 +299,7 @@ TEST_F(GlFrameSkipTest, APartialRedrawGivesTheWholeRedrawsPicture)
         {"box under the glow", [](Stage& s) { s.box = 0x8000FFFFu; }, true},
         {"turned card", [](Stage& s) { s.turn = 1.1f; }, true},
         {"picture of the sprite", [](Stage& s) { s.spriteTexel = 0x80FF00FFu; }, true},
+        {"box on the back buffer moved", [](Stage& s) { s.cursorX = 30.0f; }, true},
         {"one quad more", [](Stage& s) { s.extraQuad = true; }, false},
     };
     for (const Case& c : cases) {
@@ -289,11 +310,22 @@ TEST_F(GlFrameSkipTest, APartialRedrawGivesTheWholeRedrawsPicture)
         wholePicture(before);
         draw(before);
         const std::uint64_t partial = device->PartialFrames();
+        const std::uint64_t regions = device->RegionPresents();
         draw(after);
         EXPECT_EQ(device->PartialFrames(), partial + (c.partial ? 1 : 0));
-        const std::vector<std::uint32_t> redrawn = ScreenPixels();
-        const std::vector<std::uint32_t> whole = wholePicture(after);
-        EXPECT_NE(whole, wholePicture(before)) << "the change shows";
-        EXPECT_EQ(redrawn, whole);
+        // A pbuffer off screen, which a swap keeps, and a window on X, of which a region is copied to
+        // the screen: only what changed is drawn and shown.
+        EXPECT_EQ(device->RegionPresents(), regions + (c.partial ? 1 : 0));
+        const Pictures redrawn{ScreenPixels(), BackBufferPixels()};
+        // And so is the frame after it, into the back buffer the last one drew into.
+        draw(before);
+        const Pictures redrawnBack{ScreenPixels(), BackBufferPixels()};
+        const Pictures whole = wholePicture(after);
+        const Pictures wholeBefore = wholePicture(before);
+        EXPECT_NE(whole.back, wholeBefore.back) << "the change shows";
+        EXPECT_EQ(redrawn.screen, whole.screen);
+        EXPECT_EQ(redrawn.back, whole.back);
+        EXPECT_EQ(redrawnBack.screen, wholeBefore.screen);
+        EXPECT_EQ(redrawnBack.back, wholeBefore.back);
     }
 }
