@@ -20,10 +20,11 @@
 // reads, so a frame of a thousand sprites costs a few calls instead of a thousand.
 //
 // A frame that repeats the one on screen call for call, where only some quads moved or changed
-// colour or picture, redraws its off-screen targets only inside the rectangle those quads cover
-// in either frame (the targets keep their pictures between frames, and every target such a
-// frame draws into was cleared by it, so inside the rectangle the result is the full frame's and
-// outside it nothing would change). Where the window system can show a part of the back buffer
+// colour, picture or the way they are blended, or where draws were added or dropped at one point
+// (a letter of a message appears), redraws its off-screen targets only inside the rectangle those
+// quads cover in either frame (the targets keep their pictures between frames, and every target
+// such a frame draws into was cleared by it, so inside the rectangle the result is the full
+// frame's and outside it nothing would change). Where the window system can show a part of the back buffer
 // and leaves the rest of it as it was (a region copy on X, a pbuffer off screen), the back buffer
 // is drawn and shown only inside the rectangle that can differ: the quads that changed there,
 // and what a target's changed rectangle becomes through the quads that put it on the back buffer.
@@ -1317,13 +1318,16 @@ private:
         DropRecorded();
     }
 
-    // Whether this frame repeats the one on screen call for call; then damage_ lists, for each
-    // off-screen target it draws into, the rectangle that can differ (empty: nothing), and
-    // backDamage_ that of the back buffer when backDamageKnown_.
+    // Whether this frame repeats the one on screen call for call, but for draws added or dropped
+    // at one point of the record (a letter that appears, a sprite that goes: only draws, so the
+    // state every other call sees is the same); then damage_ lists, for each off-screen target it
+    // draws into, the rectangle that can differ (empty: nothing), and backDamage_ that of the
+    // back buffer when backDamageKnown_. A draw whose quads or picture changed, or that is drawn
+    // another way (blending, program), can differ only where its quads are, in either frame;
+    // the draws added or dropped wherever theirs are.
     bool FindDamage()
     {
-        if (commands_.size() != shownCommands_.size() || quads_.size() != shownQuads_.size() ||
-            signature_.size() < startBytes_ || shownSignature_.size() < startBytes_ ||
+        if (signature_.size() < startBytes_ || shownSignature_.size() < startBytes_ ||
             !std::equal(signature_.begin(), signature_.begin() + static_cast<std::ptrdiff_t>(startBytes_),
                         shownSignature_.begin()))
             return false;
@@ -1345,13 +1349,36 @@ private:
             if (!entry) entry = &damage_.emplace_back(Damage{t, {}});
         };
         enter(target);
-        for (std::size_t i = 0; i < commands_.size(); ++i) {
-            const Command& a = commands_[i];
-            const Command& b = shownCommands_[i];
-            if (a.op != b.op) return false;
+        const bool added = commands_.size() > shownCommands_.size();
+        const std::size_t extra = added ? commands_.size() - shownCommands_.size() : shownCommands_.size() - commands_.size();
+        bool extraPlaced = extra == 0;
+        // Index in quads_ minus index in shownQuads_ of the same quad, after the extra draws.
+        std::int64_t shift = 0;
+        std::size_t i = 0, j = 0;  // next call of this frame, of the frame on screen
+        while (i < commands_.size() || j < shownCommands_.size()) {
+            const bool paired = i < commands_.size() && j < shownCommands_.size() &&
+                                SameCall(commands_[i], shownCommands_[j], shift);
+            if (!paired) {
+                // The one place where the extra draws may stand.
+                if (extraPlaced) return false;
+                extraPlaced = true;
+                const std::vector<Command>& list = added ? commands_ : shownCommands_;
+                std::size_t& at = added ? i : j;
+                if (at + extra > list.size()) return false;
+                std::int64_t quads = 0;
+                for (std::size_t e = at; e < at + extra; ++e) {
+                    if (list[e].op != Op::Draw) return false;
+                    if (!DamageWhole(list[e], added ? quads_ : shownQuads_, entry, target, viewport)) return false;
+                    quads += list[e].quadCount;
+                }
+                shift = added ? quads : -quads;
+                at += extra;
+                continue;
+            }
+            const Command& a = commands_[i++];
+            const Command& b = shownCommands_[j++];
             switch (a.op) {
             case Op::SetTarget:
-                if (a.texture != b.texture) return false;
                 // Drawn into after its picture was used: the picture used is not the one the
                 // target ends up with, which is all a limited redraw restores.
                 if (a.texture && std::find(shownTargets_.begin(), shownTargets_.end(), a.texture.get()) != shownTargets_.end())
@@ -1380,20 +1407,18 @@ private:
                 if (a.cull != b.cull) return false;
                 break;
             case Op::Draw: {
-                if (a.texture != b.texture || a.modulate != b.modulate || a.opaque != b.opaque || a.white != b.white ||
-                    a.firstQuad != b.firstQuad || a.quadCount != b.quadCount)
-                    return false;
                 const bool targetPicture = a.texture && a.texture->GetUsage() == Usage::RenderTarget;
-                const bool newPicture = a.version != b.version;
+                const bool newPicture = a.version != b.version || a.modulate != b.modulate || a.opaque != b.opaque ||
+                                        a.white != b.white;
                 if (!entry) {
-                    AddBackDamage(a, newPicture, viewport, backWidth, backHeight);
+                    AddBackDamage(a, b.firstQuad, newPicture, viewport, backWidth, backHeight);
                     break;
                 }
                 // A target's picture drawn into another target: its changes would not show here.
                 if (targetPicture) return false;
-                for (std::uint32_t q = a.firstQuad; q < a.firstQuad + a.quadCount; ++q) {
-                    const ClipVertex* now = &quads_[static_cast<std::size_t>(q) * 4];
-                    const ClipVertex* before = &shownQuads_[static_cast<std::size_t>(q) * 4];
+                for (std::uint32_t q = 0; q < a.quadCount; ++q) {
+                    const ClipVertex* now = &quads_[(static_cast<std::size_t>(a.firstQuad) + q) * 4];
+                    const ClipVertex* before = &shownQuads_[(static_cast<std::size_t>(b.firstQuad) + q) * 4];
                     if (!newPicture && std::memcmp(now, before, sizeof(ClipVertex) * 4) == 0) continue;
                     entry->rect.Add(Bounds(now, viewport, *target));
                     entry->rect.Add(Bounds(before, viewport, *target));
@@ -1402,12 +1427,43 @@ private:
             }
             }
         }
+        return extraPlaced && static_cast<std::int64_t>(quads_.size() / 4) ==
+                                  static_cast<std::int64_t>(shownQuads_.size() / 4) + shift;
+    }
+
+    // Whether two calls stand for each other in two frames: the same kind, target or picture,
+    // and for draws as many quads at the same place of their frames' quads.
+    static bool SameCall(const Command& a, const Command& b, std::int64_t shift)
+    {
+        if (a.op != b.op) return false;
+        if (a.op == Op::SetTarget) return a.texture == b.texture;
+        if (a.op != Op::Draw) return true;
+        return a.texture == b.texture && a.quadCount == b.quadCount &&
+               static_cast<std::int64_t>(a.firstQuad) == static_cast<std::int64_t>(b.firstQuad) + shift;
+    }
+
+    // Adds all that a draw only one of the two frames has can touch; false when that cannot be
+    // told (a target's picture drawn into another target).
+    bool DamageWhole(const Command& draw, const std::vector<ClipVertex>& quads, Damage* entry, const Texture* target,
+                     const Viewport& viewport)
+    {
+        const Texture* picture = draw.texture.get();
+        const bool targetPicture = picture && picture->GetUsage() == Usage::RenderTarget;
+        if (entry && targetPicture) return false;
+        if (targetPicture) shownTargets_.push_back(picture);
+        for (std::uint32_t q = draw.firstQuad; q < draw.firstQuad + draw.quadCount; ++q) {
+            const ClipVertex* corners = &quads[static_cast<std::size_t>(q) * 4];
+            if (entry) entry->rect.Add(Bounds(corners, viewport, *target));
+            else backDamage_.Add(Bounds(corners, viewport, parameters_.backBufferWidth, parameters_.backBufferHeight));
+        }
         return true;
     }
 
     // Adds to backDamage_ what a draw into the back buffer can change: the quads that moved or
     // changed, and for a target's picture, its changed rectangle as the quads put it on screen.
-    void AddBackDamage(const Command& draw, bool newPicture, const Viewport& viewport, int width, int height)
+    // `shownFirst` is where the draw's quads stood in the frame on screen.
+    void AddBackDamage(const Command& draw, std::uint32_t shownFirst, bool newPicture, const Viewport& viewport,
+                       int width, int height)
     {
         const Texture* picture = draw.texture.get();
         const bool targetPicture = picture && picture->GetUsage() == Usage::RenderTarget;
@@ -1419,9 +1475,9 @@ private:
                 if (d.target == picture && !d.rect.Empty()) changed = &d.rect;
             }
         }
-        for (std::uint32_t q = draw.firstQuad; q < draw.firstQuad + draw.quadCount; ++q) {
-            const ClipVertex* now = &quads_[static_cast<std::size_t>(q) * 4];
-            const ClipVertex* before = &shownQuads_[static_cast<std::size_t>(q) * 4];
+        for (std::uint32_t q = 0; q < draw.quadCount; ++q) {
+            const ClipVertex* now = &quads_[(static_cast<std::size_t>(draw.firstQuad) + q) * 4];
+            const ClipVertex* before = &shownQuads_[(static_cast<std::size_t>(shownFirst) + q) * 4];
             if (newPicture || std::memcmp(now, before, sizeof(ClipVertex) * 4) != 0) {
                 backDamage_.Add(Bounds(now, viewport, width, height));
                 backDamage_.Add(Bounds(before, viewport, width, height));

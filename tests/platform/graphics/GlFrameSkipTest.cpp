@@ -206,6 +206,8 @@ struct Stage {
     std::uint32_t box = 0x80FF0000u;
     float turn = 0.3f;
     bool extraQuad = false;
+    bool letter = false;  // a small picture of its own between the sprite and the glow
+    std::uint32_t spriteDiffuse = 0xFFFFFFFFu;
     std::uint32_t spriteTexel = 0xFF20C040u;
     float cursorX = 2.0f;  // a box drawn on the back buffer over the screen
 };
@@ -222,9 +224,11 @@ INSTANTIATE_TEST_SUITE_P(ScreenPlacement, GlPartialRedrawTest, ::testing::Values
 TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
 {
     const bool scaled = GetParam();
-    TexturePtr sprite;
+    TexturePtr sprite, letter;
     ASSERT_EQ(device->CreateTexture(16, 16, Format::A8R8G8B8, Usage::None, &sprite), Result::Ok);
+    ASSERT_EQ(device->CreateTexture(8, 8, Format::A8R8G8B8, Usage::None, &letter), Result::Ok);
     Fill(first, 0xFF405060u);
+    Fill(letter, 0xC0E0E0FFu);
     std::uint32_t spriteTexel = 0;
     auto draw = [&](const Stage& in) {
         if (in.spriteTexel != spriteTexel) {
@@ -251,7 +255,11 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
         device->SetTexture(first);
         Quad(0, 0, kWidth, kHeight, 0xFFFFFFFFu);
         device->SetTexture(sprite);
-        Quad(in.spriteX, in.spriteY, 16, 16, 0xFFFFFFFFu);
+        Quad(in.spriteX, in.spriteY, 16, 16, in.spriteDiffuse);
+        if (in.letter) {
+            device->SetTexture(letter);
+            Quad(36, 4, 8, 8, 0xFFFFFFFFu);
+        }
         device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::One);
         device->SetTexture(second);
         Quad(30, 20, 16, 16, in.glow);
@@ -291,6 +299,7 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
         const char* name;
         std::function<void(Stage&)> change;
         bool partial;
+        bool undone = false;  // the change is the frame before, the stage as it was the frame after
     };
     const std::vector<Case> cases = {
         {"sprite moved by a pixel", [](Stage& s) { s.spriteX += 1.0f; }, true},
@@ -300,13 +309,19 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
         {"turned card", [](Stage& s) { s.turn = 1.1f; }, true},
         {"picture of the sprite", [](Stage& s) { s.spriteTexel = 0x80FF00FFu; }, true},
         {"box on the back buffer moved", [](Stage& s) { s.cursorX = 30.0f; }, true},
-        {"one quad more", [](Stage& s) { s.extraQuad = true; }, false},
+        {"sprite fading in (drawn another way)", [](Stage& s) { s.spriteDiffuse = 0xC0FFFFFFu; }, true},
+        {"sprite done fading in", [](Stage& s) { s.spriteDiffuse = 0xC0FFFFFFu; }, true, true},
+        {"one draw more", [](Stage& s) { s.extraQuad = true; }, true},
+        {"one draw less", [](Stage& s) { s.extraQuad = true; }, true, true},
+        {"a picture of its own appears", [](Stage& s) { s.letter = true; }, true},
+        {"a picture of its own goes", [](Stage& s) { s.letter = true; }, true, true},
+        {"draws added in two places", [](Stage& s) { s.letter = s.extraQuad = true; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Stage before;
+        Stage before;
         Stage after = before;
-        c.change(after);
+        c.change(c.undone ? before : after);
         wholePicture(before);
         draw(before);
         const std::uint64_t partial = device->PartialFrames();
