@@ -167,6 +167,17 @@ TexturePtr DirectXGraphics::CaptureScreen(int withAlpha)
         !result)
         return nullptr;
     const TexturePtr& source = screen->texture;
+    if (letterboxOffset == 0 && source->Width() == gameWidth && source->Height() == gameHeight) {
+        // The screen is the picture: read straight into the capture, no copy in between.
+        if (device->GetRenderTargetData(source, *result) != Result::Ok) return nullptr;
+        std::lock_guard<std::mutex> lock(result->Mutex());
+        for (int y = 0; y < gameHeight; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(result->Bits() + static_cast<std::size_t>(y) * result->Pitch());
+            for (int x = 0; x < gameWidth; ++x) row[x] |= 0xFF000000u;
+        }
+        result->MarkChanged();
+        return result;
+    }
     TexturePtr copy;
     if (device->CreateTexture(source->Width(), source->Height(), source->GetFormat(), Usage::None, &copy) != Result::Ok ||
         !copy)

@@ -1,6 +1,5 @@
 #include "drawing/Texture.h"
 
-#include <cstring>
 
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
@@ -65,24 +64,22 @@ bool Texture::CreateFromBytes(const std::string& path, const std::string& bytes)
     height = header.height;
     name = path;
     if (!SizeAllowed(width, height, path)) return false;
-    Platform::Image::Picture picture;
-    std::string reason;
-    if (!Platform::Image::DecodePng(bytes.data(), bytes.size(), &picture, &reason)) {
-        // A header that reads but pixels that do not: the file is damaged.
-        Debug::DebugManager::Log(UndecodableLine(path, reason));
-        return false;
-    }
     Platform::Graphics::Device* device = DirectXGraphics::Device();
     TexturePtr created;
     const Result result = device->CreateTexture(width, height, Format::A8R8G8B8, Usage::None, &created);
     if (result != Result::Ok || !created) return LogResult(result == Result::Ok ? Result::Other : result);
     LockedRect rect;
     if (!created->Lock(&rect)) return LogResult(Result::Other);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(rect.bits + static_cast<std::size_t>(y) * rect.pitch,
-                    picture.pixels.data() + static_cast<std::size_t>(y) * width, static_cast<std::size_t>(width) * 4);
-    }
+    // Decoded straight into the texture: no picture in between to fill and copy.
+    std::string reason;
+    const bool decoded =
+        Platform::Image::DecodePngInto(bytes.data(), bytes.size(), rect.bits, rect.pitch, width, height, &reason);
     created->Unlock();
+    if (!decoded) {
+        // A header that reads but pixels that do not: the file is damaged.
+        Debug::DebugManager::Log(UndecodableLine(path, reason));
+        return false;
+    }
     // Only drawn from now on, unless a composition locks it again: the device may keep the one copy.
     created->AllowCopyRelease();
     texture = std::move(created);

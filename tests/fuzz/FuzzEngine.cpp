@@ -109,6 +109,18 @@ struct EngineEnvironment : Environment {
     bool started = false;
 };
 
+// The recording device keeps no pictures and no log: a run makes millions of frames and never
+// looks at them (what is drawn, and with what, is the same).
+void KeepNothingDrawn()
+{
+    if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance()) {
+        if (auto* device = dynamic_cast<Platform::Graphics::RecordingDevice*>(graphics->GetDevice())) {
+            device->keepPixels = false;
+            device->keepLog = false;
+        }
+    }
+}
+
 EngineEnvironment& TheEngine()
 {
     return static_cast<EngineEnvironment&>(UseEnvironmentOf(
@@ -135,14 +147,9 @@ void Engine::AdvanceFrames(int frames, int enterEvery)
             environment.soundDevice->Advance(step);
             environment.soundTimer->Tick();
         }
+        // A device made again (after a lost one) starts keeping everything.
+        KeepNothingDrawn();
         environment.view->Tick();
-        // The recording device keeps every call and draw; a fuzzing run makes millions of them.
-        if (Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance()) {
-            if (auto* device = dynamic_cast<Platform::Graphics::RecordingDevice*>(graphics->GetDevice())) {
-                device->calls.clear();
-                device->draws.clear();
-            }
-        }
     }
     if (environment.input != nullptr) environment.input->keys[EnterScanCode] = 0;
 }

@@ -10,6 +10,7 @@
 // from any thread.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -129,7 +130,21 @@ private:
     Format format_;
     Usage usage_;
     int pitch_;
-    std::vector<std::uint8_t> pixels_;
+    // Zeroed storage from calloc: pages fresh from the system come zeroed already, so a large
+    // picture costs no fill pass before it is written.
+    struct Pixels {
+        struct Free {
+            void operator()(std::uint8_t* bits) const;
+        };
+        std::unique_ptr<std::uint8_t, Free> bits;
+        std::size_t size = 0;
+        bool empty() const { return size == 0; }
+        std::uint8_t* data() const { return bits.get(); }
+        // `bytes` zeroed bytes (none for 0); the old ones go. Throws std::bad_alloc.
+        void Allocate(std::size_t bytes);
+        void Release() { bits.reset(), size = 0; }
+    };
+    Pixels pixels_;
     std::mutex mutex_;
     bool locked_ = false;
     int locks_ = 0;

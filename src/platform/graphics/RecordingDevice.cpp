@@ -72,13 +72,13 @@ RecordingDevice::RecordingDevice(const PresentParameters& parameters) : paramete
 
 Result RecordingDevice::TestCooperativeLevel()
 {
-    calls.push_back(std::string("TestCooperativeLevel ") + ResultName(cooperativeLevel));
+    Log(std::string("TestCooperativeLevel ") + ResultName(cooperativeLevel));
     return cooperativeLevel;
 }
 
 Result RecordingDevice::Reset(const PresentParameters& newParameters)
 {
-    calls.push_back("Reset " + std::to_string(newParameters.backBufferWidth) + "x" +
+    Log("Reset " + std::to_string(newParameters.backBufferWidth) + "x" +
                     std::to_string(newParameters.backBufferHeight) + (newParameters.windowed ? " windowed" : " full"));
     resets.push_back(newParameters);
     parameters = newParameters;
@@ -91,7 +91,7 @@ Result RecordingDevice::Reset(const PresentParameters& newParameters)
 
 Result RecordingDevice::Present()
 {
-    calls.push_back("Present");
+    Log("Present");
     return presentResult;
 }
 
@@ -119,7 +119,7 @@ Result RecordingDevice::CreateVertexBuffer(std::unique_ptr<VertexBuffer>* out)
 Result RecordingDevice::SetRenderTarget(const TexturePtr& target)
 {
     if (target && target->GetUsage() != Usage::RenderTarget) return Result::InvalidCall;
-    calls.push_back(target ? "SetRenderTarget texture" : "SetRenderTarget backbuffer");
+    Log(target ? "SetRenderTarget texture" : "SetRenderTarget backbuffer");
     target_ = target;
     const int w = target ? target->Width() : parameters.backBufferWidth;
     const int h = target ? target->Height() : parameters.backBufferHeight;
@@ -129,8 +129,9 @@ Result RecordingDevice::SetRenderTarget(const TexturePtr& target)
 
 Result RecordingDevice::Clear(std::uint32_t argb)
 {
-    calls.push_back("Clear " + Hex(argb));
+    Log("Clear " + Hex(argb));
     if (clearResult != Result::Ok) return clearResult;
+    if (!keepPixels) return Result::Ok;
     Texture& texture = target_ ? *target_ : *backBuffer_;
     // X8 targets keep no alpha.
     FillTexture(texture, texture.GetFormat() == Format::X8R8G8B8 ? (argb | 0xFF000000u) : argb);
@@ -139,22 +140,23 @@ Result RecordingDevice::Clear(std::uint32_t argb)
 
 Result RecordingDevice::BeginScene()
 {
-    calls.push_back("BeginScene");
+    Log("BeginScene");
     return beginSceneResult;
 }
 
 Result RecordingDevice::EndScene()
 {
-    calls.push_back("EndScene");
+    Log("EndScene");
     return Result::Ok;
 }
 
 Result RecordingDevice::GetRenderTargetData(const TexturePtr& target, Texture& destination)
 {
-    calls.push_back("GetRenderTargetData");
+    Log("GetRenderTargetData");
     Texture& source = target ? *target : *backBuffer_;
     if (source.Width() != destination.Width() || source.Height() != destination.Height()) return Result::InvalidCall;
     if (&source == &destination) return Result::InvalidCall;
+    if (!keepPixels) return Result::Ok;
     std::scoped_lock lock(source.Mutex(), destination.Mutex());
     for (int y = 0; y < source.Height(); ++y) {
         std::memcpy(destination.Bits() + static_cast<std::size_t>(y) * destination.Pitch(),
@@ -190,7 +192,8 @@ void RecordingDevice::SetDepthTest(bool) {}
 
 void RecordingDevice::DrawQuad(const VertexBuffer& buffer)
 {
-    calls.push_back("DrawQuad");
+    Log("DrawQuad");
+    if (!keepLog) return;
     DrawRecord record = state_;
     record.target = target_;
     for (int i = 0; i < 4; ++i) record.vertices[i] = buffer.Vertices()[i];

@@ -4,6 +4,7 @@
 // and lets tests decide what each call reports (lost devices, failed creations, display modes).
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Device.h"
@@ -40,6 +41,10 @@ public:
     bool failVertexBuffers = false;
     bool failVertexWrites = false;
     int extraPitchBytes = 0;  // padding after each texture row, to exercise pitch handling
+    // False: render targets keep no picture (clears and read-backs leave pixels as they are) and
+    // no call or draw is logged, for runs of millions of frames that never look at them.
+    bool keepPixels = true;
+    bool keepLog = true;
 
     // What happened.
     std::vector<std::string> calls;
@@ -76,6 +81,11 @@ public:
     const TexturePtr& BackBuffer() const { return backBuffer_; }
 
 private:
+    void Log(std::string call)
+    {
+        if (keepLog) calls.push_back(std::move(call));
+    }
+
     DrawRecord state_;
     TexturePtr target_;
     TexturePtr backBuffer_;

@@ -1,8 +1,9 @@
 #include "platform/graphics/Device.h"
 
+#include <cstdlib>
 #include <limits>
 #include <mutex>
-#include <vector>
+#include <new>
 
 namespace Platform::Graphics {
 
@@ -15,15 +16,26 @@ std::size_t TextureBytes(int width, int height, int pitch)
     return bytes;
 }
 
-Texture::Texture(int width, int height, Format format, Usage usage, int pitch)
-    : width_(width), height_(height), format_(format), usage_(usage), pitch_(pitch),
-      pixels_(usage == Usage::RenderTarget ? 0 : TextureBytes(width, height, pitch), 0)
+void Texture::Pixels::Free::operator()(std::uint8_t* bits) const { std::free(bits); }
+
+void Texture::Pixels::Allocate(std::size_t bytes)
 {
+    Release();
+    if (bytes == 0) return;
+    bits.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
+    if (!bits) throw std::bad_alloc();
+    size = bytes;
+}
+
+Texture::Texture(int width, int height, Format format, Usage usage, int pitch)
+    : width_(width), height_(height), format_(format), usage_(usage), pitch_(pitch)
+{
+    if (usage != Usage::RenderTarget) pixels_.Allocate(TextureBytes(width, height, pitch));
 }
 
 std::uint8_t* Texture::Bits()
 {
-    if (pixels_.empty() && usage_ == Usage::RenderTarget) pixels_.assign(TextureBytes(width_, height_, pitch_), 0);
+    if (pixels_.empty() && usage_ == Usage::RenderTarget) pixels_.Allocate(TextureBytes(width_, height_, pitch_));
     return pixels_.data();
 }
 
@@ -35,9 +47,13 @@ bool Texture::Lock(LockedRect* out)
     mutex_.lock();
     ++locks_;
     if (released_) {
-        pixels_.resize(TextureBytes(width_, height_, pitch_));
-        if (!backend || !backend->Restore(*this, pixels_.data())) {
-            std::vector<std::uint8_t>().swap(pixels_);
+        try {
+            pixels_.Allocate(TextureBytes(width_, height_, pitch_));
+        } catch (const std::bad_alloc&) {
+            pixels_.Release();  // refused below, never with the mutex left held
+        }
+        if (pixels_.empty() || !backend || !backend->Restore(*this, pixels_.data())) {
+            pixels_.Release();
             mutex_.unlock();
             return false;
         }
@@ -69,7 +85,7 @@ bool Texture::CanReleaseCopy() const
 bool Texture::ReleaseCopy()
 {
     if (CanReleaseCopy()) {
-        std::vector<std::uint8_t>().swap(pixels_);
+        pixels_.Release();
         released_ = true;
     }
     return released_;

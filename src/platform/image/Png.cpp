@@ -41,7 +41,16 @@ bool IsPng(const void* data, std::size_t size)
 }
 
 // Decoding with libpng's setjmp error path: no C++ objects with destructors may live in here.
-bool DecodeInto(const void* data, std::size_t size, Picture* out, std::string* error, bool headerOnly)
+// Where the rows go: the picture's own pixels, or rows of the caller's (then the file must be
+// exactly width x height).
+struct Rows {
+    std::uint8_t* bits = nullptr;
+    int pitch = 0;
+    int width = 0, height = 0;
+};
+
+bool DecodeInto(const void* data, std::size_t size, Picture* out, std::string* error, bool headerOnly,
+                Rows given = {})
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, OnError, OnWarning);
     if (!png) return false;
@@ -76,6 +85,11 @@ bool DecodeInto(const void* data, std::size_t size, Picture* out, std::string* e
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
+    if (given.bits != nullptr && (width != given.width || height != given.height)) {
+        if (error) *error = "picture of another size";
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     // Everything becomes 8-bit B, G, R, A.
     png_set_expand(png);
     png_set_strip_16(png);
@@ -84,12 +98,16 @@ bool DecodeInto(const void* data, std::size_t size, Picture* out, std::string* e
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    out->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    Rows rows = given;
+    if (rows.bits == nullptr) {
+        out->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        rows.bits = reinterpret_cast<std::uint8_t*>(out->pixels.data());
+        rows.pitch = width * 4;
+    }
     // Each pass of an interlaced picture refines the rows in place.
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < height; ++y)
-            png_read_row(png, reinterpret_cast<png_bytep>(out->pixels.data() + static_cast<std::size_t>(y) * width),
-                         nullptr);
+            png_read_row(png, rows.bits + static_cast<std::size_t>(y) * rows.pitch, nullptr);
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -129,6 +147,26 @@ bool DecodePng(const void* data, std::size_t size, Picture* out, std::string* er
         return false;
     }
     *out = std::move(picture);
+    return true;
+}
+
+bool DecodePngInto(const void* data, std::size_t size, std::uint8_t* rows, int pitch, int width, int height,
+                   std::string* error)
+{
+    std::string reason;
+    if (!IsPng(data, size)) {
+        if (error) *error = "not a PNG file";
+        return false;
+    }
+    if (rows == nullptr || width <= 0 || height <= 0 || pitch < width * 4) {
+        if (error) *error = "no room for the picture";
+        return false;
+    }
+    Picture header;
+    if (!DecodeInto(data, size, &header, &reason, false, Rows{rows, pitch, width, height})) {
+        if (error) *error = reason.empty() ? "corrupt PNG file" : reason;
+        return false;
+    }
     return true;
 }
 

@@ -29,6 +29,11 @@ bool ReadPngInfo(const void* data, std::size_t size, ImageInfo* out);
 // reason, for truncated or corrupt data and for pictures beyond a sane size.
 bool DecodePng(const void* data, std::size_t size, Picture* out, std::string* error = nullptr);
 
+// The same, straight into the caller's rows (`pitch` bytes apart) of a picture the file must
+// match in size; on failure the rows hold whatever was read so far.
+bool DecodePngInto(const void* data, std::size_t size, std::uint8_t* rows, int pitch, int width, int height,
+                   std::string* error = nullptr);
+
 // Encodes pixels (pitch in bytes between rows) as PNG: RGBA when withAlpha, else RGB.
 bool EncodePng(const std::uint32_t* pixels, int width, int height, int pitch, bool withAlpha, std::string* out);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/graphics/RecordingDevice.h"
@@ -54,4 +55,45 @@ TEST(RecordingDeviceTest, TexturesLockFromAnotherThreadAndCountChanges)
     EXPECT_FALSE(target->Lock(&rect));
     EXPECT_EQ(device.CreateTexture(0, 2, Format::A8R8G8B8, Usage::None, &texture), Result::InvalidCall);
     EXPECT_FALSE(texture);
+}
+
+// New textures read as transparent black, however large and whatever memory they reuse.
+TEST(RecordingDeviceTest, NewTexturesAreZeroedAtEverySize)
+{
+    RecordingDevice device({8, 8, Format::X8R8G8B8, true});
+    for (const int side : {4, 64, 1024}) {
+        SCOPED_TRACE(side);
+        for (int round = 0; round < 2; ++round) {
+            TexturePtr texture;
+            ASSERT_EQ(device.CreateTexture(side, side, Format::A8R8G8B8, Usage::None, &texture), Result::Ok);
+            LockedRect rect;
+            ASSERT_TRUE(texture->Lock(&rect));
+            const std::size_t bytes = static_cast<std::size_t>(rect.pitch) * side;
+            EXPECT_EQ(std::count(rect.bits, rect.bits + bytes, 0), static_cast<std::ptrdiff_t>(bytes));
+            std::fill(rect.bits, rect.bits + bytes, 0xAB);  // what the next round may be given again
+            texture->Unlock();
+        }
+    }
+}
+
+TEST(RecordingDeviceTest, KeepingNothingLeavesPixelsAndLogAlone)
+{
+    RecordingDevice device({8, 8, Format::X8R8G8B8, true});
+    device.keepPixels = false;
+    device.keepLog = false;
+    TexturePtr target;
+    ASSERT_EQ(device.CreateTexture(4, 2, Format::X8R8G8B8, Usage::RenderTarget, &target), Result::Ok);
+    ASSERT_EQ(device.SetRenderTarget(target), Result::Ok);
+    EXPECT_EQ(device.Clear(0x00FFFFFF), Result::Ok);
+    std::unique_ptr<VertexBuffer> quad;
+    ASSERT_EQ(device.CreateVertexBuffer(&quad), Result::Ok);
+    device.DrawQuad(*quad);
+    Texture copy(4, 2, Format::A8R8G8B8, Usage::None, 16);
+    copy.Bits()[0] = 7;
+    EXPECT_EQ(device.GetRenderTargetData(target, copy), Result::Ok);
+    EXPECT_EQ(copy.Bits()[0], 7);
+    Texture wrongSize(3, 2, Format::A8R8G8B8, Usage::None, 12);
+    EXPECT_EQ(device.GetRenderTargetData(target, wrongSize), Result::InvalidCall);
+    EXPECT_TRUE(device.calls.empty());
+    EXPECT_TRUE(device.draws.empty());
 }

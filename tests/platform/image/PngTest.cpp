@@ -3,6 +3,8 @@
 #include <malloc.h>
 #include <png.h>
 
+#include <cstring>
+
 #include "platform/image/Png.h"
 
 using namespace Platform::Image;
@@ -34,6 +36,18 @@ std::string WriteRaw(int colorType, int bitDepth, const std::vector<std::vector<
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// 7 x 9 RGB rows, every byte different.
+std::vector<std::vector<std::uint8_t>> GradientRows()
+{
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (int y = 0; y < 9; ++y) {
+        rows.emplace_back();
+        for (int x = 0; x < 7; ++x)
+            for (int c = 0; c < 3; ++c) rows.back().push_back(static_cast<std::uint8_t>(y * 13 + x * 7 + c));
+    }
+    return rows;
 }
 
 }  // namespace
@@ -85,12 +99,7 @@ TEST(PngTest, RejectsTruncatedAndForeignData)
 
 TEST(PngTest, InterlacedPicturesDecodeLikePlainOnes)
 {
-    std::vector<std::vector<std::uint8_t>> rows;
-    for (int y = 0; y < 9; ++y) {
-        rows.emplace_back();
-        for (int x = 0; x < 7; ++x)
-            for (int c = 0; c < 3; ++c) rows.back().push_back(static_cast<std::uint8_t>(y * 13 + x * 7 + c));
-    }
+    const std::vector<std::vector<std::uint8_t>> rows = GradientRows();
     const std::string plain = WriteRaw(PNG_COLOR_TYPE_RGB, 8, rows, {}, {}, 7);
     const std::string interlaced = WriteRaw(PNG_COLOR_TYPE_RGB, 8, rows, {}, {}, 7, PNG_INTERLACE_ADAM7);
     ASSERT_NE(plain, interlaced);
@@ -99,6 +108,49 @@ TEST(PngTest, InterlacedPicturesDecodeLikePlainOnes)
     ASSERT_TRUE(DecodePng(interlaced.data(), interlaced.size(), &b));
     EXPECT_EQ(a.pixels, b.pixels);
     EXPECT_EQ(b.pixels[8 * 7 + 6], 0xFF000000u | (146u << 16) | (147u << 8) | 148u);
+}
+
+// Decoding into rows of the caller's gives what the plain decode gives, leaves the padding of
+// each row alone, and refuses a file that is not a picture of that size.
+TEST(PngTest, DecodesIntoTheCallersRowsOfThePicturesSize)
+{
+    const std::vector<std::vector<std::uint8_t>> rows = GradientRows();
+    for (const int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7}) {
+        SCOPED_TRACE(interlace);
+        const std::string file = WriteRaw(PNG_COLOR_TYPE_RGB, 8, rows, {}, {}, 7, interlace);
+        Picture expected;
+        ASSERT_TRUE(DecodePng(file.data(), file.size(), &expected));
+        constexpr int Pitch = 7 * 4 + 8;
+        std::vector<std::uint8_t> bits(Pitch * 9, 0xEE);
+        ASSERT_TRUE(DecodePngInto(file.data(), file.size(), bits.data(), Pitch, 7, 9));
+        for (int y = 0; y < 9; ++y) {
+            EXPECT_EQ(std::memcmp(bits.data() + y * Pitch, expected.pixels.data() + y * 7, 7 * 4), 0) << "row " << y;
+            EXPECT_EQ(bits[y * Pitch + 7 * 4], 0xEE);
+            EXPECT_EQ(bits[y * Pitch + Pitch - 1], 0xEE);
+        }
+    }
+
+    const std::string file = WriteRaw(PNG_COLOR_TYPE_RGB, 8, rows, {}, {}, 7);
+    std::vector<std::uint8_t> bits(64 * 64 * 4);
+    struct Refused {
+        const char* name;
+        std::string data;
+        int width, height, pitch;
+    };
+    const Refused refused[] = {
+        {"narrower", file, 6, 9, 6 * 4},
+        {"shorter", file, 7, 8, 7 * 4},
+        {"larger", file, 8, 10, 8 * 4},
+        {"pitch below a row", file, 7, 9, 7 * 4 - 1},
+        {"truncated", file.substr(0, file.size() - 20), 7, 9, 7 * 4},
+        {"not a PNG", "GIF89a.........", 7, 9, 7 * 4},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        std::string error;
+        EXPECT_FALSE(DecodePngInto(r.data.data(), r.data.size(), bits.data(), r.pitch, r.width, r.height, &error));
+        EXPECT_FALSE(error.empty());
+    }
 }
 
 TEST(PngTest, DamagedPicturesLeaveNoMemoryBehind)
