@@ -324,6 +324,14 @@ void SceneManager::TakeSnapshot()
     if (boards == nullptr) return;
     Drawing::TextureBoard* capture = boards->CreateScreenCaptureBoard(0);
     if (capture == nullptr) return;
+    // A change during a fade: the capture shows that fade as it was drawn, so the older picture
+    // goes. Kept, it would show a stale screen again once the new one faded, and changes faster
+    // than the fades would pile a screen-sized picture up each.
+    while (Objects::Object* older = overlayObjects.FindObject(SnapshotLayer, SnapshotName)) {
+        overlayObjects.RemoveObject(older, SnapshotLayer);
+        older->Finalize();
+        delete older;
+    }
     auto* picture = new Objects::BoardObject();
     picture->board = capture;
     picture->name = SnapshotName;

@@ -35,7 +35,6 @@ ZANDREL_FUZZ_TARGET(GameData)
         achievements->Update();
         achievements->Clear();
     }
-    // Long enough for the change's cross-fade to end: a change during one stacks another picture.
     engine->ShowScene(Screens[(data[0] >> 1) % std::size(Screens)]);
-    engine->AdvanceFrames(18, 3);
+    engine->AdvanceFrames(8, 3);
 }

@@ -38,6 +38,4 @@ ZANDREL_FUZZ_TARGET(LoadScreen)
         screen->OnDialogResult("000", YesAnswer);
         engine->AdvanceFrames(12, 3);
     }
-    // Long enough for a change's cross-fade to end: a change during one stacks another picture.
-    engine->AdvanceFrames(6, 3);
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "FuzzTarget.h"
+#include "objects/ObjectManager.h"
+#include "scenes/SceneManager.h"
 #include "sqlite/Connection.h"
 #include "sqlite/PreparedStatement.h"
 
@@ -81,6 +83,21 @@ TEST(ReplayMade, AGivenNameOfFourMebibytesResumedWhereTheStorySaysIt)
         input.insert(input.begin(), mode);
         body(input.data(), input.size());
     }
+}
+
+// The load screen opened over a story and a slot loaded, again and again, faster than the
+// cross-fades of the changes end: one fading picture at a time stays, never a pile of them.
+TEST(ReplayMade, LoadsOverAStoryFasterThanTheFadesKeepOnePicture)
+{
+    const Fuzz::Body body = Fuzz::Find("LoadScreen");
+    ASSERT_NE(body, nullptr);
+    const std::uint8_t overAStory[] = {2};
+    for (int run = 0; run < 4; ++run) body(overAStory, sizeof overAStory);
+    const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    ASSERT_NE(scenes, nullptr);
+    std::vector<Objects::Object*> pictures;
+    scenes->overlayObjects.GetLayerObjects(Scenes::SceneManager::SnapshotLayer, pictures);
+    EXPECT_LE(pictures.size(), 1u);
 }
 
 }  // namespace

@@ -338,6 +338,33 @@ TEST_F(SceneManagerTest, CrossFadeShowsTheOldFrameFadingOverSixteenUpdatesAndHol
     EXPECT_EQ(input->inputAvailable, 1);
 }
 
+// A change during a fade starts the fade again from the new capture (which shows the old fade
+// as it was drawn): one picture at a time, however fast the changes come.
+TEST_F(SceneManagerTest, AChangeDuringAFadeReplacesTheFadingPicture)
+{
+    preference->screenfade = 1;
+    const auto pictures = [&] {
+        std::vector<Objects::Object*> found;
+        scenes->overlayObjects.GetLayerObjects(Scenes::SceneManager::SnapshotLayer, found);
+        return found.size();
+    };
+    for (int change = 0; change < 40; ++change) {
+        if (change % 2 == 0) scenes->PushScene(Make("B"), scenes->current);
+        else scenes->ReturnToCaller(scenes->current);
+        Frame();
+        Frame();
+        ASSERT_EQ(pictures(), 1u) << "change " << change;
+    }
+    auto* picture = dynamic_cast<Objects::BoardObject*>(
+        scenes->overlayObjects.FindObject(Scenes::SceneManager::SnapshotLayer, "__SnapScene__"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->alpha, 255 - 2 * 16);
+    for (int update = 0; update < 14; ++update) Frame();
+    EXPECT_EQ(pictures(), 0u);
+    Frame();
+    EXPECT_EQ(input->inputAvailable, 1);
+}
+
 TEST_F(SceneManagerTest, TheDialogIsModalOverTheSceneButKeysStillReachIt)
 {
     auto* button = new CountingButton();
