@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "debug/DebugManager.h"
 #include "effects/ExchangeEffects.h"
 #include "objects/ObjectManager.h"
 #include "utility/RecordListFile.h"
@@ -141,9 +142,32 @@ Effect* EffectManager::CreateAndPlace(const std::string& name, const std::string
     return objects != nullptr ? CreateAndPlace(name, argument, position, *objects) : nullptr;
 }
 
+std::size_t EffectManager::LiveEffects(const Objects::ObjectManager& objects)
+{
+    std::size_t live = 0;
+    std::vector<Objects::Object*> list;
+    for (int layer = 0; layer < LayerCount; ++layer) {
+        list.clear();
+        objects.GetLayerObjects(layer, list);
+        for (const Objects::Object* object : list) live += dynamic_cast<const Effect*>(object) != nullptr ? 1 : 0;
+    }
+    return live;
+}
+
 Effect* EffectManager::CreateAndPlace(const std::string& name, const std::string& argument,
                                       const std::string& position, Objects::ObjectManager& objects)
 {
+    // A script that loops without waiting (or a save slot of endless rows) would start effects
+    // without end, each frame slower than the one before.
+    if (LiveEffects(objects) >= MaxLiveEffects) {
+        if (!limitReported_) {
+            Debug::DebugManager::Log("effect " + name + " not started: " + std::to_string(MaxLiveEffects) +
+                                     " effects are running already");
+            limitReported_ = true;
+        }
+        return nullptr;
+    }
+    limitReported_ = false;
     Effect* effect = CreateEffect(name, argument, position, objects);
     if (effect == nullptr) return nullptr;
     if (!AddToLayer(effect, objects)) {

@@ -6,6 +6,7 @@
 // script waits for, and which effects are kept in save data.
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -76,6 +77,10 @@ public:
     // Appends the effect to the layer its GetLayer names (once); false when no layer took it.
     bool AddToLayer(Effect* effect);
     bool AddToLayer(Effect* effect, Objects::ObjectManager& objects);
+    // At most this many effects run on one scene's layers; a placement beyond is refused (null,
+    // one log line until an effect is placed again).
+    static constexpr std::size_t MaxLiveEffects = 64;
+    static std::size_t LiveEffects(const Objects::ObjectManager& objects);
     // CreateEffect then AddToLayer; an effect that no layer takes is finalized and deleted at once
     // (null is returned then, as for an unknown name).
     Effect* CreateAndPlace(const std::string& name, const std::string& argument, const std::string& position);
@@ -133,6 +138,7 @@ private:
     void RemoveWhere(Objects::ObjectManager& objects, const std::function<bool(Effect&)>& chosen);
 
     std::map<std::string, EffectCreator> registry_;
+    bool limitReported_ = false;
 };
 
 }  // namespace Effects

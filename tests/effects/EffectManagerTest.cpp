@@ -99,6 +99,32 @@ TEST_F(EffectsFixture, PlacementIsOnceAndAnEffectNoLayerTakesIsDeleted)
     EXPECT_EQ(placed, 1u);
 }
 
+// However often a script starts effects without waiting, a bounded number runs: the rest are
+// refused with one line, and placing works again once one has gone.
+TEST_F(EffectsFixture, EffectsBeyondTheLimitAreRefusedWithOneLine)
+{
+    const std::size_t limit = Effects::EffectManager::MaxLiveEffects;
+    std::vector<Effects::Effect*> placed;
+    for (std::size_t i = 0; i < limit + 10; ++i) {
+        Effects::Effect* effect = effects->CreateAndPlace(i % 2 == 0 ? "雨" : "画面フラッシュ白", "", "");
+        if (effect != nullptr) placed.push_back(effect);
+    }
+    EXPECT_EQ(placed.size(), limit);
+    EXPECT_EQ(Effects::EffectManager::LiveEffects(*stage), limit);
+    const std::string refused = "effect 雨 not started: " + std::to_string(limit) + " effects are running already";
+    EXPECT_EQ(LogCount(refused), 1);
+
+    effects->RemoveEffect(placed.back());
+    EXPECT_NE(effects->CreateAndPlace("雨", "", ""), nullptr);
+    EXPECT_EQ(effects->CreateAndPlace("雨", "", ""), nullptr);
+    EXPECT_EQ(LogCount(refused), 2);
+
+    // A save slot's rows go through the same placement.
+    effects->RemoveAll();
+    effects->RestoreEffects(std::vector<Effects::SavedEffect>(limit + 5, {"", "雨", ""}));
+    EXPECT_EQ(Effects::EffectManager::LiveEffects(*stage), limit);
+}
+
 TEST_F(EffectsFixture, FinishedEffectsOnDifferentLayersGoInTheSameFrameAndOthersStay)
 {
     auto* flashLow = Start("画面フラッシュ白");

@@ -135,10 +135,10 @@ Engine* Engine::Use()
     return TheEngine().started ? &engine : nullptr;
 }
 
-void Engine::AdvanceFrames(int frames, int enterEvery)
+void Engine::AdvanceFrames(int frames, int enterEvery, const std::function<bool()>& stop)
 {
     EngineEnvironment& environment = TheEngine();
-    for (int frame = 0; frame < frames; ++frame) {
+    for (int frame = 0; frame < frames && !(stop && stop()); ++frame) {
         const bool enter = enterEvery > 0 && frame % enterEvery == enterEvery - 1;
         if (environment.input != nullptr) environment.input->keys[EnterScanCode] = enter ? 0x80 : 0;
         const std::uint32_t step = environment.view->MillisecondsUntilNextFrame();

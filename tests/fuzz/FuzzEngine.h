@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace Scenario {
@@ -21,8 +22,8 @@ public:
     static Engine* Use();
 
     // One frame step each, the clock moving one frame each; every `enterEvery` frames (0: never)
-    // the Enter key goes down for a frame.
-    void AdvanceFrames(int frames, int enterEvery = 0);
+    // the Enter key goes down for a frame. Ends early once `stop` (asked before each frame) says so.
+    void AdvanceFrames(int frames, int enterEvery = 0, const std::function<bool()>& stop = {});
     // A new story of `script` (a file in the Scenario folder, without ".qv") from the current
     // screen, as the title's start does.
     bool StartStory(const std::string& script);

@@ -2,13 +2,18 @@
 // game ships it), played from a new story for a bounded number of frames with the Enter key
 // going down now and then; in the middle the story is saved into a slot and loaded back, and
 // played on. Whatever the script says, the engine ends every frame, never crashes and never
-// grows without bound.
+// grows without bound. A script that jumps on without waiting runs its commands again up to the
+// engine's bound of jumps in every frame; a few frames of that show all there is, so the frames
+// end early once the story has made a few frames' worth of jumps (the save and the load still
+// happen).
 
 #include <fstream>
 
 #include "FuzzEngine.h"
 #include "FuzzTarget.h"
 #include "scenario/SaveManager.h"
+#include "scenario/ScenarioConductor.h"
+#include "scenario/ScenarioExecutor.h"
 
 ZANDREL_FUZZ_TARGET(Script)
 {
@@ -21,10 +26,24 @@ ZANDREL_FUZZ_TARGET(Script)
     if (!engine->StartStory("fuzz")) return;
     // A quick-save slot: no picture is written for it.
     constexpr int Slot = 150;
-    engine->AdvanceFrames(12, 3);
+    constexpr std::uint64_t JumpBudget = 2 * Scenario::MaxJumpsPerFrame;
+    std::uint64_t jumps = 0, last = 0;
+    const Scenario::ScenarioConductor* seen = nullptr;
+    const auto jumpedEnough = [&] {
+        Scenario::IScenarioScene* story = engine->Story();
+        const Scenario::ScenarioConductor* conductor = story != nullptr ? story->GetConductor() : nullptr;
+        if (conductor != nullptr) {
+            const std::uint64_t now = conductor->JumpCount();
+            if (conductor == seen && now >= last) jumps += now - last;
+            seen = conductor;
+            last = now;
+        }
+        return jumps >= JumpBudget;
+    };
+    engine->AdvanceFrames(12, 3, jumpedEnough);
     IO::SaveManager* saves = IO::SaveManager::GetInstance();
     if (Scenario::IScenarioScene* story = engine->Story(); story != nullptr && saves != nullptr) saves->Save(Slot, *story);
-    engine->AdvanceFrames(2, 3);
+    engine->AdvanceFrames(2, 3, jumpedEnough);
     if (Scenario::IScenarioScene* story = engine->Story(); story != nullptr && saves != nullptr) saves->Load(*story, Slot);
-    engine->AdvanceFrames(12, 3);
+    engine->AdvanceFrames(12, 3, jumpedEnough);
 }
