@@ -117,8 +117,9 @@ void IdleProgramCpuPerWallSecond(benchmark::State& state)
             break;
         }
         posix_spawn_file_actions_destroy(&actions);
-        // Leave start-up and the page's letters out: measure the settled loop only.
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        // Leave start-up and the page's letters out: measure the settled loop only. The line
+        // is still fading in three seconds after the start on a loaded machine.
+        std::this_thread::sleep_for(std::chrono::seconds(8));
         const double cpu0 = ProcessCpuSeconds(pid);
         const auto wall0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
