@@ -31,23 +31,37 @@ fi
 
 # The test programs of code with threads of its own: the sound timer and the sounds' decode
 # workers, the audio device, the movie player's threads (and the screens that show movies), the
-# conductor's read-ahead worker, the listeners the sound timer reports a voice's gain to (text
-# window, standing picture, the voice room's timeline, the grooming game's voice ends), the log's
-# writers, the recording device and the window's message queue fed from other threads. Each runs
-# whole; extra arguments go to every program.
+# conductor's read-ahead worker (and the saves taken while it reads), the listeners the sound
+# timer reports a voice's gain to (text window, standing picture, the voice room's timeline, the
+# grooming game's voice ends), the log's writers, the recording device, the window's message
+# queue fed from other threads, the link opener's reaping thread, the temporary files' cleanup
+# and the single-instance lock across two processes, and the start-ups that run the real sound
+# timer (the scene manager's, the whole game's in a window). Each runs whole; extra arguments go
+# to every program.
 programs=(tests/platform/timer/platform_timer_tests tests/platform/audio/platform_audio_tests
           tests/audio/audio_tests tests/platform/media/platform_media_tests
           tests/drawing/drawing_movie_tests tests/objects/objects_movie_tests
-          tests/scenario/scenario_conductor_tests tests/scenes/extras_screen_tests tests/scenes/grooming_tests
+          tests/scenario/scenario_conductor_tests tests/scenario/save_manager_tests
+          tests/scenes/extras_screen_tests tests/scenes/grooming_tests tests/scenes/scene_manager_storage_tests
           tests/e2e/e2e_tests tests/e2e/stage_walk_tests tests/e2e/story_walk_tests tests/e2e/effects_walk_tests
+          tests/e2e/grooming_walk_tests
           tests/windows/windows_textbox_tests tests/objects/objects_display_tests
           tests/debug/debug_tests tests/platform/graphics/platform_graphics_tests
-          tests/platform/window/platform_window_tests)
-# Some of them play the sample game's movies and sounds.
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]##*/}" sample_game
+          tests/platform/window/platform_window_tests tests/platform/system/platform_system_tests
+          tests/io/io_tests tests/app/app_single_instance_tests)
+# Those that need a real X window run under a virtual X server, as CTest runs them.
+windowed=(tests/app/app_graphics_window_tests)
+# Some of them play the sample game's movies and sounds; the single-instance test starts the game.
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]##*/}" "${windowed[@]##*/}" sample_game
 status=0
 for program in "${programs[@]}"; do
   echo "== ${program##*/}"
   if ! "$build/$program" --gtest_brief=1 "$@"; then status=1; fi
+done
+for program in "${windowed[@]}"; do
+  echo "== ${program##*/}"
+  if ! SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$build/$program" --gtest_brief=1 "$@"; then
+    status=1
+  fi
 done
 exit $status

@@ -1,6 +1,7 @@
 // A full message page revealed in one frame on the GL device (llvmpipe where there is no GPU):
 // every letter of the page made (cell, board, glyph), the page shown at once, then one update and
-// one draw into the screen target, as a click during the typewriter or the skip mode does it.
+// one draw into the screen target, as a click during the typewriter or the skip mode does it, and
+// the frame carried out on GL.
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,9 @@ void BM_FullPageInOneFrame(benchmark::State& state)
         body.Draw();
         graphics->screen->EndRender(&device);
         device.EndScene();
+        // The frame ends here: its calls are carried out (the device records them until then,
+        // and keeps every picture they use alive).
+        device.Present();
     }
     state.counters["letters"] = static_cast<double>(body.letters.size());
     body.Finalize();

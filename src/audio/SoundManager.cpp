@@ -32,6 +32,7 @@ SoundManager::SoundManager() = default;
 
 SoundManager::~SoundManager()
 {
+    if (device_) device_->SetOnWake(nullptr);
     if (timer_) timer_->Stop();
     Clear();
     timer_.reset();
@@ -67,7 +68,12 @@ void SoundManager::Initialize(std::unique_ptr<Platform::AudioDevice> device,
     SetTypeVolume(1.0, SoundTypeSe);
     SetTypeVolume(1.0, SoundTypeVoice);
     timer_ = std::move(timer);
-    if (timer_) timer_->Start(TickMilliseconds, [this] { OnTimer(); });
+    if (timer_) {
+        timer_->Start(TickMilliseconds, [this] { OnTimer(); });
+        // A movie's sound wakes the device without a sound of ours: the tick must then run to
+        // let the device rest again after it.
+        device_->SetOnWake([this] { timer_->Resume(); });
+    }
 }
 
 int SoundManager::ToBufferVolume(double volume)
@@ -119,6 +125,7 @@ bool SoundManager::Load(const std::string& name, int kind)
     if (Find(name)) return false;  // loaded meanwhile by another thread
     sound->state = SoundStateLoaded;
     sounds_.emplace(name, std::move(sound));
+    if (timer_) timer_->Resume();
     return true;
 }
 
@@ -370,6 +377,9 @@ void SoundManager::OnTimer()
     UpdateVoiceMute();
     UpdateDucking();
     if (device_) device_->Service();
+    // Nothing loaded and the device at rest: the tick has nothing to do until a sound is loaded
+    // or the device wakes, and its thread sleeps till then.
+    if (device_ && timer_ && sounds_.empty()) device_->IfResting([this] { timer_->Rest(); });
 }
 
 void SoundManager::NotifyGainListeners()

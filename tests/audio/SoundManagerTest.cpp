@@ -177,6 +177,35 @@ TEST_F(SoundManagerTest, LoadingAndItsFailures)
     EXPECT_TRUE(manager_.IsLoaded("click"));
 }
 
+// With nothing loaded and the device at rest the tick has nothing to do and rests as well; a sound
+// loaded, or a movie's sound waking the device, brings it back until both rest again.
+TEST_F(SoundManagerTest, TheTickRestsWhileNothingIsLoadedAndTheDeviceRests)
+{
+    auto tickUntilResting = [&] {
+        for (int i = 0; i < 40 && !timer_->Resting(); ++i) Tick();
+        return timer_->Resting();
+    };
+    ASSERT_TRUE(tickUntilResting());
+    EXPECT_FALSE(device_->Pulling());
+
+    ASSERT_TRUE(manager_.Load("click", 1));
+    EXPECT_FALSE(timer_->Resting());
+    manager_.Play("click", 0);
+    EXPECT_TRUE(device_->Pulling());
+    Tick(7);
+    EXPECT_FALSE(manager_.IsLoaded("click"));
+    ASSERT_TRUE(tickUntilResting());
+
+    auto movieSound = device_->CreateStream(Platform::PcmFormat{2, 8000});
+    EXPECT_TRUE(device_->Pulling());
+    EXPECT_FALSE(timer_->Resting());
+    Tick(20);
+    EXPECT_FALSE(timer_->Resting()) << "the device pulls while the stream exists";
+    movieSound.reset();
+    EXPECT_TRUE(tickUntilResting());
+    EXPECT_FALSE(device_->Pulling());
+}
+
 TEST_F(SoundManagerTest, OneShotsEndAndAreRemovedLoopsGoOn)
 {
     ASSERT_TRUE(manager_.Load("click", 1));

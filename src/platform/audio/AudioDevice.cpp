@@ -86,13 +86,19 @@ void AudioDevice::Wake()
     std::lock_guard lock(pauseMutex_);
     silentFrames_ = 0;
     if (!paused_) return;
-    paused_ = false;
-    SetPulling(true);
+    paused_ = !SetPulling(true);
+    retry_ = paused_;
+    if (onWake_) onWake_();
 }
 
 void AudioDevice::Service()
 {
     std::lock_guard lock(pauseMutex_);
+    if (retry_) {
+        paused_ = !SetPulling(true);
+        retry_ = paused_;
+        return;
+    }
     if (paused_ || silentFrames_.load() < outputRate_ / 2) return;
     paused_ = true;
     SetPulling(false);
@@ -102,6 +108,18 @@ bool AudioDevice::Pulling() const
 {
     std::lock_guard lock(pauseMutex_);
     return !paused_;
+}
+
+void AudioDevice::IfResting(const std::function<void()>& action)
+{
+    std::lock_guard lock(pauseMutex_);
+    if (paused_ && !retry_) action();
+}
+
+void AudioDevice::SetOnWake(std::function<void()> onWake)
+{
+    std::lock_guard lock(pauseMutex_);
+    onWake_ = std::move(onWake);
 }
 
 std::vector<std::int16_t> ManualAudioDevice::Advance(std::uint32_t milliseconds)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -165,16 +166,22 @@ public:
     // A sound is about to start: a device that stopped pulling while nothing played resumes.
     void Wake();
     // Called regularly from a thread other than the device's: a device that has mixed only
-    // silence for half a second stops pulling (its thread sleeps) until the next Wake.
+    // silence for half a second stops pulling (its thread ends) until the next Wake; one that
+    // could not start pulling again at a Wake tries again.
     void Service();
     // Whether the device is pulling sound.
     bool Pulling() const;
+    // Runs `action` now if the device rests (not pulling, nothing waiting for it to start), and
+    // `onWake` whenever a Wake ends such a rest; both under the lock that Wake takes, so that
+    // no Wake slips between the test and the action.
+    void IfResting(const std::function<void()>& action);
+    void SetOnWake(std::function<void()> onWake);
 
 protected:
     void SetOutputRate(int rate) { outputRate_ = rate; }
     void SetLatency(double seconds) { latency_ = seconds; }
-    // Starts or stops the device's pulling.
-    virtual void SetPulling(bool pulling) { (void)pulling; }
+    // Starts or stops the device's pulling; whether it pulls now.
+    virtual bool SetPulling(bool pulling) { return pulling; }
 
 private:
     int outputRate_;
@@ -185,6 +192,8 @@ private:
     std::vector<float> accumulator_;
     mutable std::mutex pauseMutex_;
     bool paused_ = false;
+    bool retry_ = false;  // a Wake could not start the device: Service tries again
+    std::function<void()> onWake_;
     std::atomic<std::int64_t> silentFrames_{0};
 };
 

@@ -38,12 +38,32 @@ public:
         SetOutputRate(have.freq);
         // What is mixed now is heard once the buffer playing now has played out.
         if (have.freq > 0) SetLatency(double(have.samples) / have.freq);
+        // Opened again later in this very format: buffers are made for the rate.
+        spec_ = want;
+        spec_.freq = have.freq;
         SDL_PauseAudioDevice(id_, 0);
         return true;
     }
 
 private:
-    void SetPulling(bool pulling) override { SDL_PauseAudioDevice(id_, pulling ? 0 : 1); }
+    // A paused SDL device keeps its thread, which still wakes for every buffer to play silence;
+    // a device at rest is closed instead, and opened again when a sound starts.
+    bool SetPulling(bool pulling) override
+    {
+        if (!pulling) {
+            if (id_ != 0) SDL_CloseAudioDevice(id_);  // waits for a running callback
+            id_ = 0;
+            return false;
+        }
+        if (id_ != 0) return true;
+        started_ = false;  // no thread runs now: the new one counts its requests afresh
+        SDL_AudioSpec have{};
+        // No format change allowed: SDL converts should the device now prefer another.
+        id_ = SDL_OpenAudioDevice(nullptr, 0, &spec_, &have, 0);
+        if (id_ == 0) return false;
+        SDL_PauseAudioDevice(id_, 0);
+        return true;
+    }
 
     static void Callback(void* userdata, Uint8* stream, int length)
     {
@@ -78,6 +98,7 @@ private:
     }
 
     SDL_AudioDeviceID id_ = 0;
+    SDL_AudioSpec spec_{};
     bool ownsSubsystem_ = false;
     // Audio thread only: the expected clock reading of the next request is base_ + offset_.
     bool started_ = false;

@@ -1297,12 +1297,17 @@ private:
                 if (command.cull == CullMode::None) gl_.Disable(GL_CULL_FACE);
                 else gl_.Enable(GL_CULL_FACE);
                 break;
-            case Op::Draw:
+            case Op::Draw: {
                 if (!drawable || limitEmpty_) break;
+                // Inside a limit only the run of quads that reaches it: a software rasterizer
+                // pays for every draw call and every quad, even those the scissor throws away.
+                Command run = command;
+                if (limited_ && !LimitRun(run)) break;
                 if (command.opaque) gl_.Disable(GL_BLEND);
-                DrawNow(command);
+                DrawNow(run);
                 if (command.opaque) gl_.Enable(GL_BLEND);  // opaque quads are only drawn while it is on
                 break;
+            }
             }
         }
         if (limited_) {
@@ -1579,6 +1584,24 @@ private:
             limitEmpty_ = false;
             limit_ = {0, 0, glTarget_->Width(), glTarget_->Height()};
         }
+    }
+
+    // Narrows a draw to its quads from the first to the last that can touch the limit rectangle;
+    // false when none can.
+    bool LimitRun(Command& run) const
+    {
+        const int width = glTarget_ ? glTarget_->Width() : parameters_.backBufferWidth;
+        const int height = glTarget_ ? glTarget_->Height() : parameters_.backBufferHeight;
+        auto reaches = [&](std::uint32_t q) {
+            const Rect r = Bounds(&quads_[static_cast<std::size_t>(q) * 4], glViewport_, width, height);
+            return !r.Empty() && r.x0 < limit_.x1 && limit_.x0 < r.x1 && r.y0 < limit_.y1 && limit_.y0 < r.y1;
+        };
+        std::uint32_t first = run.firstQuad, end = run.firstQuad + run.quadCount;
+        while (first < end && !reaches(first)) ++first;
+        while (end > first && !reaches(end - 1)) --end;
+        run.firstQuad = first;
+        run.quadCount = end - first;
+        return run.quadCount > 0;
     }
 
     // An expose or a size change of the window: its next frame is drawn whatever it shows.

@@ -1,13 +1,6 @@
 #include "platform/media/MovieDecoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mem.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/media/FfmpegLibraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +234,11 @@ bool OpenCodec(AVFormatContext* format, AVMediaType type, Decoder& decoder)
 bool MovieDecoder::Open(const std::string& path, std::string* reason)
 {
     Close();
+    if (std::string why; !LoadFfmpeg(&why)) {
+        reason_ = std::move(why);
+        if (reason) *reason = reason_;
+        return false;
+    }
     // Damaged movies are expected input; their reasons reach the caller, not the terminal.
     av_log_set_level(AV_LOG_FATAL);
     auto state = std::make_unique<State>();

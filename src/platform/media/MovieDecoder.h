@@ -1,10 +1,10 @@
 #pragma once
 
-// Decoding of one movie file with FFmpeg: the container is recognised by its content (never by
-// the file name), pictures come out one by one with their times and can be converted to the
-// 24-bit bottom-up rows the movie writer copies; sound comes out as interleaved 16-bit PCM in the
-// format the movie opened with. Pictures and sound are read each at their own pace: the packets
-// of the other stream met on the way wait in a queue of their own.
+// Decoding of one movie file with FFmpeg (its libraries loaded by the first Open): the container
+// is recognised by its content (never by the file name), pictures come out one by one with their
+// times and can be converted to the 24-bit bottom-up rows the movie writer copies; sound comes out
+// as interleaved 16-bit PCM in the format the movie opened with. Pictures and sound are read each
+// at their own pace: the packets of the other stream met on the way wait in a queue of their own.
 // Not thread-safe: one thread at a time uses a decoder.
 
 #include <cstdint>

@@ -17,6 +17,7 @@ public:
         std::lock_guard lock(mutex_);
         if (thread_.joinable() || periodMs == 0 || !callback) return false;
         stop_ = false;
+        resting_ = false;
         thread_ = std::thread([this, period = std::chrono::milliseconds(periodMs), cb = std::move(callback)] {
             Run(period, cb);
         });
@@ -46,6 +47,28 @@ public:
         return thread_.joinable() && !stop_;
     }
 
+    void Rest() override
+    {
+        std::lock_guard lock(mutex_);
+        resting_ = true;
+    }
+
+    void Resume() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!resting_) return;
+            resting_ = false;
+        }
+        wake_.notify_all();
+    }
+
+    bool Resting() const override
+    {
+        std::lock_guard lock(mutex_);
+        return resting_;
+    }
+
 private:
     void Run(std::chrono::milliseconds period, const std::function<void()>& callback)
     {
@@ -53,7 +76,12 @@ private:
         auto next = Clock::now() + period;
         std::unique_lock lock(mutex_);
         while (!stop_) {
-            if (wake_.wait_until(lock, next, [this] { return stop_; })) break;
+            if (resting_) {
+                wake_.wait(lock, [this] { return stop_ || !resting_; });
+                next = Clock::now() + period;
+                continue;
+            }
+            if (wake_.wait_until(lock, next, [this] { return stop_ || resting_; })) continue;
             lock.unlock();
             callback();
             lock.lock();
@@ -67,6 +95,7 @@ private:
     std::condition_variable wake_;
     std::thread thread_;
     bool stop_ = false;
+    bool resting_ = false;
 };
 
 }  // namespace
@@ -85,7 +114,7 @@ void ManualTimer::Stop() { callback_ = nullptr; }
 
 void ManualTimer::Tick()
 {
-    if (callback_) {
+    if (callback_ && !resting_) {
         auto callback = callback_;  // the callback may stop the timer
         callback();
     }

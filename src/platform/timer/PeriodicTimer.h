@@ -17,6 +17,11 @@ public:
     // After Stop returns no callback runs any more (from inside a callback it only ends the ticks).
     virtual void Stop() = 0;
     virtual bool IsRunning() const = 0;
+    // No ticks from now until Resume (from inside a callback as well): a timer with nothing to do
+    // sleeps instead of waking every period. Resume starts the period afresh.
+    virtual void Rest() = 0;
+    virtual void Resume() = 0;
+    virtual bool Resting() const = 0;
 };
 
 // A timer with a thread of its own.
@@ -28,11 +33,15 @@ public:
     bool Start(std::uint32_t periodMs, std::function<void()> callback) override;
     void Stop() override;
     bool IsRunning() const override { return static_cast<bool>(callback_); }
+    void Rest() override { resting_ = true; }
+    void Resume() override { resting_ = false; }
+    bool Resting() const override { return resting_; }
     std::uint32_t Period() const { return period_; }
-    // Runs the callback once (nothing when stopped).
+    // Runs the callback once (nothing when stopped or resting).
     void Tick();
 
 private:
+    bool resting_ = false;
     std::function<void()> callback_;
     std::uint32_t period_ = 0;
 };

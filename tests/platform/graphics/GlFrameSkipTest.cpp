@@ -300,15 +300,16 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
         std::function<void(Stage&)> change;
         bool partial;
         bool undone = false;  // the change is the frame before, the stage as it was the frame after
+        bool fewerDraws = false;  // draws that cannot reach the changed rectangle are left out
     };
     const std::vector<Case> cases = {
-        {"sprite moved by a pixel", [](Stage& s) { s.spriteX += 1.0f; }, true},
+        {"sprite moved by a pixel", [](Stage& s) { s.spriteX += 1.0f; }, true, false, true},
         {"sprite moved across the picture", [](Stage& s) { s.spriteX = 40.0f, s.spriteY = 28.0f; }, true},
         {"glow fading", [](Stage& s) { s.glow = 0x40FFFFFFu; }, true},
         {"box under the glow", [](Stage& s) { s.box = 0x8000FFFFu; }, true},
         {"turned card", [](Stage& s) { s.turn = 1.1f; }, true},
         {"picture of the sprite", [](Stage& s) { s.spriteTexel = 0x80FF00FFu; }, true},
-        {"box on the back buffer moved", [](Stage& s) { s.cursorX = 30.0f; }, true},
+        {"box on the back buffer moved", [](Stage& s) { s.cursorX = 30.0f; }, true, false, true},
         {"sprite fading in (drawn another way)", [](Stage& s) { s.spriteDiffuse = 0xC0FFFFFFu; }, true},
         {"sprite done fading in", [](Stage& s) { s.spriteDiffuse = 0xC0FFFFFFu; }, true, true},
         {"one draw more", [](Stage& s) { s.extraQuad = true; }, true},
@@ -326,7 +327,9 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
         draw(before);
         const std::uint64_t partial = device->PartialFrames();
         const std::uint64_t regions = device->RegionPresents();
+        const std::uint64_t drawCalls = device->DrawCalls();
         draw(after);
+        const std::uint64_t partialDraws = device->DrawCalls() - drawCalls;
         EXPECT_EQ(device->PartialFrames(), partial + (c.partial ? 1 : 0));
         // A pbuffer off screen, which a swap keeps, and a window on X, of which a region is copied to
         // the screen: only what changed is drawn and shown.
@@ -335,7 +338,11 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
         // And so is the frame after it, into the back buffer the last one drew into.
         draw(before);
         const Pictures redrawnBack{ScreenPixels(), BackBufferPixels()};
+        const std::uint64_t wholeDrawCalls = device->DrawCalls();
         const Pictures whole = wholePicture(after);
+        if (c.fewerDraws) {
+            EXPECT_LT(partialDraws, device->DrawCalls() - wholeDrawCalls);
+        }
         const Pictures wholeBefore = wholePicture(before);
         EXPECT_NE(whole.back, wholeBefore.back) << "the change shows";
         EXPECT_EQ(redrawn.screen, whole.screen);
