@@ -134,18 +134,29 @@ bool ReadPngInfo(const void* data, std::size_t size, ImageInfo* out)
     return out->width > 0 && out->height > 0;
 }
 
-bool DecodePng(const void* data, std::size_t size, Picture* out, std::string* error)
+namespace {
+
+// A whole decode with the reasons a caller is told: not a PNG, or what libpng said.
+bool Decode(const void* data, std::size_t size, Picture* picture, std::string* error, Rows rows)
 {
-    std::string reason;
     if (!IsPng(data, size)) {
         if (error) *error = "not a PNG file";
         return false;
     }
-    Picture picture;
-    if (!DecodeInto(data, size, &picture, &reason, false)) {
+    std::string reason;
+    if (!DecodeInto(data, size, picture, &reason, false, rows)) {
         if (error) *error = reason.empty() ? "corrupt PNG file" : reason;
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool DecodePng(const void* data, std::size_t size, Picture* out, std::string* error)
+{
+    Picture picture;
+    if (!Decode(data, size, &picture, error, Rows{})) return false;
     *out = std::move(picture);
     return true;
 }
@@ -153,21 +164,12 @@ bool DecodePng(const void* data, std::size_t size, Picture* out, std::string* er
 bool DecodePngInto(const void* data, std::size_t size, std::uint8_t* rows, int pitch, int width, int height,
                    std::string* error)
 {
-    std::string reason;
-    if (!IsPng(data, size)) {
-        if (error) *error = "not a PNG file";
-        return false;
-    }
-    if (rows == nullptr || width <= 0 || height <= 0 || pitch < width * 4) {
+    if (IsPng(data, size) && (rows == nullptr || width <= 0 || height <= 0 || pitch < width * 4)) {
         if (error) *error = "no room for the picture";
         return false;
     }
     Picture header;
-    if (!DecodeInto(data, size, &header, &reason, false, Rows{rows, pitch, width, height})) {
-        if (error) *error = reason.empty() ? "corrupt PNG file" : reason;
-        return false;
-    }
-    return true;
+    return Decode(data, size, &header, error, Rows{rows, pitch, width, height});
 }
 
 bool EncodePng(const std::uint32_t* pixels, int width, int height, int pitch, bool withAlpha, std::string* out)
