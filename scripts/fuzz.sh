@@ -37,7 +37,10 @@ seed_pattern() {
   esac
 }
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# Freed memory stays mapped (no release to the system) and the quarantine is smaller than the
+# default 256 MB: the engine targets free and allocate pictures every run, and the releases and
+# re-mappings, each a TLB shootdown on every core the threads ran on, were a third of their time.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1:quarantine_size_mb=32"
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy

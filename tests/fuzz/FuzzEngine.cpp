@@ -1,6 +1,9 @@
 #include "FuzzEngine.h"
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <system_error>
@@ -14,6 +17,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/graphics/RecordingDevice.h"
+#include "platform/image/Png.h"
 #include "platform/system/Clock.h"
 #include "platform/timer/PeriodicTimer.h"
 #include "scenario/ScenarioScene.h"
@@ -30,8 +34,53 @@ namespace fs = std::filesystem;
 constexpr int EnterScanCode = 28;
 
 std::atomic<std::uint32_t> clockNow{100000};
+bool smallGame = false;
 
 fs::path SampleGame() { return fs::path(ZANDREL_BINARY_DIR) / "game"; }
+
+// The sample's pictures at a fifth of their size: every run decodes the pictures its stage shows,
+// and at full size that was a good part of a run's time; what a crafted slot or script does with
+// them is the same at any size.
+void ShrinkPictures(const fs::path& from, const fs::path& to)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Platform::Image::Picture picture;
+        std::string shrunk;
+        if (entry.path().extension() == ".png" && Platform::Image::DecodePng(bytes.data(), bytes.size(), &picture)) {
+            const Platform::Image::Picture small =
+                Platform::Image::Resize(picture, std::max(1, picture.width / 5), std::max(1, picture.height / 5));
+            if (Platform::Image::EncodePng(small.pixels.data(), small.width, small.height, small.width * 4,
+                                           small.hasAlpha, &shrunk)) {
+                std::ofstream(target, std::ios::binary).write(shrunk.data(), static_cast<std::streamsize>(shrunk.size()));
+                continue;
+            }
+        }
+        fs::create_symlink(entry.path(), target);
+    }
+}
+
+// The screen at a fifth of its size, as the pictures: a scene change captures the screen, and at
+// full size those captures were a fifth of a run.
+void ShrinkScreen(const fs::path& preference)
+{
+    std::string text;
+    {
+        std::ifstream in(preference, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<Width>1024</Width>", "<Width>204</Width>"},
+                                   {"<Height>576</Height>", "<Height>115</Height>"}}) {
+        if (const std::size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    std::ofstream(preference, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
 
 // The sample game's files as the private game's: the System files copied (the start-up may write
 // beside them), the Resource folders linked, the scripts linked one by one into a folder of our own.
@@ -42,10 +91,15 @@ void MakeGameFolder(const fs::path& game)
         if (entry.path().filename() == "zandrel") continue;
         fs::copy_file(entry.path(), game / "System" / entry.path().filename(), fs::copy_options::overwrite_existing);
     }
+    if (smallGame) ShrinkScreen(game / "System" / "Preference.xml");
     fs::create_directories(game / "Resource" / "Scenario");
     for (const auto& entry : fs::directory_iterator(SampleGame() / "Resource")) {
         const fs::path name = entry.path().filename();
         if (name == "Scenario") continue;
+        if (name == "Texture" && smallGame) {
+            ShrinkPictures(entry.path(), game / "Resource" / name);
+            continue;
+        }
         fs::create_symlink(entry.path(), game / "Resource" / name);
     }
     for (const auto& entry : fs::directory_iterator(SampleGame() / "Resource" / "Scenario"))
@@ -128,6 +182,8 @@ EngineEnvironment& TheEngine()
 }
 
 }  // namespace
+
+void PlaySmallGame() { smallGame = true; }
 
 Engine* Engine::Use()
 {

@@ -16,6 +16,10 @@ class IScenarioScene;
 
 namespace Fuzz {
 
+// Before the engine's first use: the private game's pictures and screen at a fifth of their size.
+// The libFuzzer programs ask for it, for speed; the replay tests play the game as it ships.
+void PlaySmallGame();
+
 class Engine {
 public:
     // Starts the engine on first use; false when it could not start.

@@ -20,7 +20,15 @@ Body Find(const std::string& name);
 }  // namespace Fuzz
 
 #ifdef ZANDREL_LIBFUZZER_TARGET
+namespace Fuzz {
+void PlaySmallGame();  // FuzzEngine.h
+}
 #define ZANDREL_FUZZ_ENTRY(name)                                                          \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)                                    \
+    {                                                                                     \
+        Fuzz::PlaySmallGame();                                                            \
+        return 0;                                                                         \
+    }                                                                                     \
     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)     \
     {                                                                                     \
         FuzzBody_##name(data, size);                                                      \
