@@ -59,6 +59,7 @@ public:
     explicit MediaControl(Platform::Media::MoviePlayer& player) : player_(player) {}
     void Run() { player_.Run(); }
     void Stop() { player_.Stop(); }
+    bool IsRunning() const { return player_.IsRunning(); }
 
 private:
     Platform::Media::MoviePlayer& player_;

@@ -41,6 +41,8 @@ public:
     void StartParsing();
     // Starts the worker on the next chunk when a hand-over asked for it.
     void StartReadAhead();
+    // Waits for the worker to end; its chunk stays in the back queue for the next hand-over.
+    void FinishReadAhead() { JoinWorker(); }
     // Waits for the worker, closes the reader and empties the queues; no state is current.
     void Stop();
     // Once per frame: due delayed commands, then the current state by the reading mode.

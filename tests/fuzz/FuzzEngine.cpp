@@ -7,19 +7,23 @@
 #include <memory>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "FuzzEnvironment.h"
+#include "FuzzTarget.h"
 #include "app/ChildView.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "drawing/DirectXGraphics.h"
 #include "io/DataBaseManager.h"
+#include "objects/MovieBoard.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/graphics/RecordingDevice.h"
 #include "platform/image/Png.h"
 #include "platform/system/Clock.h"
 #include "platform/timer/PeriodicTimer.h"
+#include "scenario/ScenarioConductor.h"
 #include "scenario/ScenarioScene.h"
 #include "scenes/Scene.h"
 #include "scenes/SceneManager.h"
@@ -181,6 +185,9 @@ EngineEnvironment& TheEngine()
         typeid(EngineEnvironment), [] { return std::unique_ptr<Environment>(std::make_unique<EngineEnvironment>()); }));
 }
 
+// Set once the engine has started: only then has it threads to bring to rest.
+bool engineStarted = false;
+
 }  // namespace
 
 void PlaySmallGame() { smallGame = true; }
@@ -188,12 +195,56 @@ void PlaySmallGame() { smallGame = true; }
 Engine* Engine::Use()
 {
     static Engine engine;
-    return TheEngine().started ? &engine : nullptr;
+    if (!TheEngine().started) return nullptr;
+    engineStarted = true;
+    return &engine;
+}
+
+std::vector<Objects::MovieBoard*> Movies()
+{
+    std::vector<Objects::MovieBoard*> movies;
+    const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    if (scenes == nullptr) return movies;
+    std::vector<Objects::Object*> standing;
+    for (const auto& scene : scenes->LiveScenes()) {
+        for (int layer = 0; layer < LayerCount; ++layer) {
+            standing.clear();
+            scene->objectManager.GetLayerObjects(layer, standing);
+            for (Objects::Object* object : standing) {
+                auto* movie = dynamic_cast<Objects::MovieBoard*>(object);
+                if (movie != nullptr && movie->renderer.mediaControl != nullptr) movies.push_back(movie);
+            }
+        }
+    }
+    return movies;
+}
+
+std::vector<Scenario::ScenarioConductor*> Stories()
+{
+    std::vector<Scenario::ScenarioConductor*> stories;
+    const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    if (scenes == nullptr) return stories;
+    for (const auto& scene : scenes->LiveScenes()) {
+        auto* story = dynamic_cast<Scenario::IScenarioScene*>(scene.get());
+        if (Scenario::ScenarioConductor* conductor = story != nullptr ? story->GetConductor() : nullptr)
+            stories.push_back(conductor);
+    }
+    return stories;
+}
+
+void EndInput()
+{
+    if (!engineStarted) return;
+    for (Scenario::ScenarioConductor* story : Stories()) story->FinishReadAhead();
+    // Stopped where they are; the clock stands still until the next frame, which runs them on.
+    for (Objects::MovieBoard* movie : Movies()) movie->renderer.mediaControl->Stop();
 }
 
 void Engine::AdvanceFrames(int frames, int enterEvery, const std::function<bool()>& stop)
 {
     EngineEnvironment& environment = TheEngine();
+    // The movies stopped at the end of the input before.
+    for (Objects::MovieBoard* movie : Movies()) movie->renderer.mediaControl->Run();
     for (int frame = 0; frame < frames && !(stop && stop()); ++frame) {
         const bool enter = enterEvery > 0 && frame % enterEvery == enterEvery - 1;
         if (environment.input != nullptr) environment.input->keys[EnterScanCode] = enter ? 0x80 : 0;

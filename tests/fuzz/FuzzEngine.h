@@ -9,9 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+namespace Objects {
+class MovieBoard;
+}
 namespace Scenario {
 class IScenarioScene;
+class ScenarioConductor;
 }
 
 namespace Fuzz {
@@ -42,5 +47,10 @@ public:
     // The per-user save database (made by the start-up from the shipped one).
     std::filesystem::path SaveDatabase() const;
 };
+
+// The movies on the layers of every live screen (a script places each one playing), and the
+// conductors of every live story.
+std::vector<Objects::MovieBoard*> Movies();
+std::vector<Scenario::ScenarioConductor*> Stories();
 
 }  // namespace Fuzz

@@ -17,6 +17,13 @@ using Body = void (*)(const std::uint8_t* data, std::size_t size);
 bool Register(const char* name, Body body);
 Body Find(const std::string& name);
 
+// Run after every input, in the fuzzer and in the replay: the engine's own threads (a movie's
+// decode thread, the script's parse-ahead) come to rest, so that the leak check made between
+// inputs sees a still process. LeakSanitizer run beside threads at work reports what they are
+// allocating that moment as lost. The next frames of the engine set them going again. Nothing
+// when the engine was never started.
+void EndInput();
+
 }  // namespace Fuzz
 
 #ifdef ZANDREL_LIBFUZZER_TARGET
@@ -32,10 +39,16 @@ void PlaySmallGame();  // FuzzEngine.h
     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)     \
     {                                                                                     \
         FuzzBody_##name(data, size);                                                      \
+        Fuzz::EndInput();                                                                 \
         return 0;                                                                         \
     }
 #else
-#define ZANDREL_FUZZ_ENTRY(name) [[maybe_unused]] static const bool fuzzRegistered_##name = Fuzz::Register(#name, FuzzBody_##name);
+#define ZANDREL_FUZZ_ENTRY(name)                                                                   \
+    [[maybe_unused]] static const bool fuzzRegistered_##name =                                     \
+        Fuzz::Register(#name, [](const std::uint8_t* data, std::size_t size) {                     \
+            FuzzBody_##name(data, size);                                                           \
+            Fuzz::EndInput();                                                                      \
+        });
 #endif
 
 #define ZANDREL_FUZZ_TARGET(name)                                             \

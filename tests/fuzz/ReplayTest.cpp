@@ -14,12 +14,26 @@
 #include <utility>
 #include <vector>
 
+#include "FuzzEngine.h"
 #include "FuzzTarget.h"
+#include "objects/MovieBoard.h"
 #include "objects/ObjectManager.h"
+#include "platform/system/CodePage.h"
+#include "scenario/ScenarioConductor.h"
 #include "scenes/SceneManager.h"
 #include "sqlite/Connection.h"
 #include "sqlite/PreparedStatement.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZANDREL_REPLAY_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZANDREL_REPLAY_LEAK_CHECK 1
+#endif
+#endif
+#ifdef ZANDREL_REPLAY_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -50,6 +64,10 @@ TEST_P(Replay, StoredInputsAreReadOrRefusedCleanly)
         std::ifstream in(input, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         body(bytes.data(), bytes.size());
+#ifdef ZANDREL_REPLAY_LEAK_CHECK
+        // As the fuzzer checks between inputs: what an input lost is named with the input.
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory lost by " << input.filename().string();
+#endif
     }
 }
 
@@ -98,6 +116,51 @@ TEST(ReplayMade, LoadsOverAStoryFasterThanTheFadesKeepOnePicture)
     std::vector<Objects::Object*> pictures;
     scenes->overlayObjects.GetLayerObjects(Scenes::SceneManager::SnapshotLayer, pictures);
     EXPECT_LE(pictures.size(), 1u);
+}
+
+// What the engine has at work on threads of its own once an input has ended: its movies, how
+// many of them still play, and the stories whose parse-ahead worker still exists.
+struct AtWork {
+    std::size_t movies = 0;
+    std::size_t playing = 0;
+    std::size_t readingAhead = 0;
+};
+
+AtWork EngineAtWork()
+{
+    AtWork work;
+    for (const Objects::MovieBoard* movie : Fuzz::Movies()) {
+        ++work.movies;
+        if (movie->renderer.mediaControl->IsRunning()) ++work.playing;
+    }
+    for (const Scenario::ScenarioConductor* story : Fuzz::Stories())
+        if (story->HasWorker()) ++work.readingAhead;
+    return work;
+}
+
+// A story over the sample's sea movie, pages enough to outlast the input: when the input ends,
+// the movie's decode thread and the parse-ahead worker are at rest (the fuzzer's leak check
+// between inputs, run beside threads at work, reports what they are allocating as lost); the
+// next frames play the movie on.
+TEST(ReplayMade, TheEngineIsAtRestBetweenInputs)
+{
+    const Fuzz::Body body = Fuzz::Find("Script");
+    ASSERT_NE(body, nullptr);
+    std::string script = "<set position=\"背景下\" object=\"sea\">\n";
+    for (int page = 0; page < 60; ++page) script += "「波の音が聞こえる」\n<pb>\n";
+    const std::string bytes = Platform::Utf8ToCp932(script);
+    body(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    AtWork work = EngineAtWork();
+    ASSERT_EQ(work.movies, 1u);
+    EXPECT_EQ(work.playing, 0u);
+    EXPECT_EQ(work.readingAhead, 0u);
+
+    Fuzz::Engine* engine = Fuzz::Engine::Use();
+    ASSERT_NE(engine, nullptr);
+    engine->AdvanceFrames(1);
+    work = EngineAtWork();
+    EXPECT_EQ(work.playing, work.movies);
+    Fuzz::EndInput();
 }
 
 }  // namespace
