@@ -12,6 +12,7 @@
 #include "objects/Object.h"
 
 namespace Drawing {
+class Texture;
 class TextureBoard;
 }
 
@@ -20,7 +21,8 @@ namespace Objects {
 struct GlyphCell;
 
 // One letter: its pen position in the text and its own glyph board (the board's size is the
-// glyph cell). The board goes back to the board manager with the letter.
+// glyph cell). The board shows the letter's rectangle of the picture its text's letters share,
+// from (sourceX, sourceY); it goes back to the board manager with the letter.
 class TextLetter {
 public:
     TextLetter() = default;
@@ -28,14 +30,10 @@ public:
     TextLetter(const TextLetter&) = delete;
     TextLetter& operator=(const TextLetter&) = delete;
 
-    // Renders the letter into a new board: font key (face + size), vertex colour for the four
-    // corners, shadow and outline switches, fore, shadow and outline RGB. False, without a board,
-    // for an empty letter, a zero cell or a board that cannot be made.
-    bool Create(std::string_view fontKey, std::string_view letter, std::uint32_t vertexColor, int withShadow,
-                int withOutline, std::uint32_t foreColor, std::uint32_t shadowColor, std::uint32_t outlineColor);
-
     int x = 0;
     int y = 0;
+    int sourceX = 0;
+    int sourceY = 0;
     Drawing::TextureBoard* board = nullptr;
 };
 
@@ -94,10 +92,25 @@ protected:
                      int withShadow, int withOutline, std::uint32_t foreColor, std::uint32_t shadowColor,
                      std::uint32_t outlineColor);
     void LineFeed();
+    // A rectangle of width x height texels in the letters' shared picture, with a transparent
+    // texel to spare right and below, made larger or new as needed; false when no picture can
+    // hold it.
+    bool ReserveGlyphRect(int width, int height, int* sourceX, int* sourceY);
+    // Moves the shared picture's contents into a larger one that the letters then show.
+    bool GrowAtlas(int width, int height);
     // The fade and reveal steps of Update, at the player's message speed.
     void AdvanceReveal();
     // The text's own letters under the parent transform.
     void DrawLetters(const Transform* parent);
+
+private:
+    // The picture the text's letters share, each glyph in a rectangle of its own, filled shelf by
+    // shelf: a new letter changes (and uploads) only its rectangle, and the letters are drawn in
+    // a few runs of quads instead of one picture each.
+    std::shared_ptr<Drawing::Texture> atlas_;
+    int atlasX_ = 0;  // where the next rectangle goes on the open shelf
+    int atlasY_ = 0;  // the open shelf's top
+    int shelfHeight_ = 0;
 };
 
 }  // namespace Objects

@@ -75,11 +75,11 @@ protected:
         int left = W, top = H, right = 0, bottom = 0;
         for (const Objects::Text* text : texts) {
             for (const auto& letter : text->letters) {
-                const Platform::Graphics::Texture& glyph = *letter->board->texture->texture;
                 const int ox = static_cast<int>(text->x) + letter->x;
                 const int oy = static_cast<int>(text->y) + letter->y;
                 left = std::min(left, ox), top = std::min(top, oy);
-                right = std::max(right, ox + glyph.Width()), bottom = std::max(bottom, oy + glyph.Height());
+                right = std::max(right, ox + letter->board->vertex->width);
+                bottom = std::max(bottom, oy + letter->board->vertex->height);
             }
         }
         // Clearly lighter than the background.
@@ -135,6 +135,39 @@ TEST_F(TextOnGl, JapanesePageWithRubyRevealsLetterByLetter)
     // The reading sits above its base letters.
     EXPECT_LT(ruby.readingText.y, body.y);
     EXPECT_GT(ruby.readingText.x, body.x + body.letters[3]->x - 20);
+}
+
+// A whole page (more letters than the letters' first picture holds, so that it grows while they
+// are added) shares one picture and is drawn in as many draws as a page of three letters; the
+// screen shows every glyph where it belongs.
+TEST_F(TextOnGl, APagesLettersShareOnePictureAndAreDrawnTogether)
+{
+    auto drawsFor = [&](Objects::DecorativeText& body, int letters) {
+        static const char* const page[] = {"桜", "の", "花", "が", "咲", "い", "た", "頃", "、", "A", "y", "。"};
+        body.Initialize();
+        body.colorStack.push_back(0xFFFFFF);
+        body.x = 40.0f;
+        body.y = 300.0f;
+        for (int i = 0; i < letters; ++i) {
+            if (i > 0 && i % 28 == 0) body.AddLetter("<br>", "メイリオ24", 0xFFFFFF, 1, 1, 0xFFFFFF, 0, 0);
+            body.AddLetter(page[i % 12], "メイリオ24", 0xFFFFFFFF, 1, 1, 0xFFFFFF, 0, 0x202040);
+        }
+        body.ShowAllLetters();
+        const std::uint64_t before = graphics->device->DrawCalls();
+        Frame(body);
+        capture = graphics->CaptureScreen(0);
+        return graphics->device->DrawCalls() - before;
+    };
+    Objects::DecorativeText few;
+    const std::uint64_t fewDraws = drawsFor(few, 3);
+    Objects::DecorativeText page;
+    const std::uint64_t pageDraws = drawsFor(page, 76);
+    ASSERT_EQ(page.letters.size(), 76u);
+    for (const auto& letter : page.letters) EXPECT_EQ(letter->board->texture, page.letters[0]->board->texture);
+    EXPECT_EQ(pageDraws, fewDraws);
+    ASSERT_TRUE(capture);
+    ExpectScreen({&page});
+    EXPECT_GT(brightPixels, 76 * 20);
 }
 
 }  // namespace

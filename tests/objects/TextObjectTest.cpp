@@ -183,6 +183,50 @@ TEST_F(TextObjectTest, RemovingTheLastLetterTakesOneCharacterAndItsPen)
     EXPECT_EQ(name.penX, 0);
 }
 
+// The letters of a text share one picture, each glyph in a rectangle of its own; a rectangle
+// given back (backspace) or a text cleared is filled again, but never one that letters kept
+// elsewhere (the backlog keeps rows' letters) still show.
+TEST_F(TextObjectTest, LettersShareAPictureAndReuseOnlyRectanglesNothingShows)
+{
+    auto glyphTexels = [](const Objects::TextLetter& letter) {
+        Platform::Graphics::Texture& picture = *letter.board->texture->texture;
+        std::vector<std::uint32_t> texels;
+        for (int y = 0; y < letter.board->vertex->height; ++y) {
+            for (int x = 0; x < letter.board->vertex->width; ++x)
+                texels.push_back(ObjectsTesting::PixelAt(picture, letter.sourceX + x, letter.sourceY + y));
+        }
+        return texels;
+    };
+    Objects::Text name;
+    Add(name, "ユ");
+    Add(name, "キ");
+    ASSERT_EQ(name.letters.size(), 2u);
+    EXPECT_EQ(name.letters[1]->board->texture, name.letters[0]->board->texture);
+    EXPECT_GE(name.letters[1]->sourceX, name.letters[0]->sourceX + 34);  // side by side, never overlapping
+    const int second = name.letters[1]->sourceX;
+    name.RemoveLastLetter();
+    Add(name, "ミ");
+    EXPECT_EQ(name.letters[1]->sourceX, second);
+    Objects::Text alone;
+    Add(alone, "ミ");
+    EXPECT_EQ(glyphTexels(*name.letters[1]), glyphTexels(*alone.letters[0])) << "nothing of the letter before";
+
+    // Cleared: the next letters fill the same picture from its start.
+    const std::weak_ptr<Drawing::Texture> picture = name.letters[0]->board->texture;
+    name.Clear();
+    Add(name, "キ");
+    EXPECT_EQ(name.letters[0]->board->texture, picture.lock());
+    EXPECT_EQ(name.letters[0]->sourceX, 0);
+
+    // Kept elsewhere: a cleared text's next letters go into a picture of their own.
+    std::vector<std::unique_ptr<Objects::TextLetter>> kept = std::move(name.letters);
+    const std::vector<std::uint32_t> keptTexels = glyphTexels(*kept[0]);
+    name.Clear();
+    for (const char* letter : {"あ", "い", "う"}) Add(name, letter);
+    EXPECT_NE(name.letters[0]->board->texture, kept[0]->board->texture);
+    EXPECT_EQ(glyphTexels(*kept[0]), keptTexels);
+}
+
 TEST_F(TextObjectTest, LettersDrawAtTextPlusPenPositions)
 {
     Objects::Text text;

@@ -51,20 +51,21 @@ public:
     {
         for (const Objects::Text* text : texts) {
             for (const auto& letter : text->letters) {
+                // The letter's rectangle of the picture its text's letters share.
                 Platform::Graphics::Texture& glyph = *letter->board->texture->texture;
                 const int alpha = letter->board->vertex->alpha;
                 const int ox = static_cast<int>(text->x) + letter->x;
                 const int oy = static_cast<int>(text->y) + letter->y + dy;
                 Platform::Graphics::LockedRect rect;
                 ASSERT_TRUE(glyph.Lock(&rect));
-                for (int y = 0; y < glyph.Height(); ++y) {
-                    for (int x = 0; x < glyph.Width(); ++x) {
+                for (int y = 0; y < letter->board->vertex->height; ++y) {
+                    for (int x = 0; x < letter->board->vertex->width; ++x) {
                         std::uint32_t source = 0;
-                        std::memcpy(&source, rect.bits + y * rect.pitch + x * 4, 4);
+                        std::memcpy(&source, rect.bits + (letter->sourceY + y) * rect.pitch + (letter->sourceX + x) * 4, 4);
                         Blend(ox + x, oy + y, source, alpha);
                     }
                 }
-                glyph.Unlock();
+                glyph.Unlock(Platform::Graphics::TexelRect{});  // read only
             }
         }
     }

@@ -9,6 +9,7 @@
 // recording device for tests. Device calls belong to the window thread; textures can be locked
 // from any thread.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,22 @@ struct LockedRect {
     int pitch = 0;
 };
 
+// A rectangle of texels; x1 and y1 exclusive.
+struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    void Add(const TexelRect& r)
+    {
+        if (r.Empty()) return;
+        if (Empty()) {
+            *this = r;
+            return;
+        }
+        x0 = std::min(x0, r.x0), y0 = std::min(y0, r.y0), x1 = std::max(x1, r.x1), y1 = std::max(y1, r.y1);
+    }
+    bool operator==(const TexelRect&) const = default;
+};
+
 // A texture with its authoritative CPU copy (render targets: the GPU holds the picture and the
 // copy is only used by devices that draw on the CPU). Lock/Unlock may run on any thread; the
 // backend uploads changed contents on the window thread before the texture is next drawn.
@@ -101,6 +118,9 @@ public:
     // cannot be locked.
     bool Lock(LockedRect* out);
     void Unlock();
+    // Ends a lock in which only `written` (inside the picture) was changed: a backend that holds
+    // the picture as it was can take just that rectangle.
+    void Unlock(const TexelRect& written);
     // Lets the backend drop the CPU copy of an A8R8G8B8 picture locked no more than once so far.
     void AllowCopyRelease();
 
@@ -110,7 +130,16 @@ public:
     // use it.
     std::uint8_t* Bits();
     std::uint64_t Version() const { return version_.load(std::memory_order_acquire); }
-    void MarkChanged() { version_.fetch_add(1, std::memory_order_acq_rel); }
+    // The whole picture changed.
+    void MarkChanged()
+    {
+        const std::uint64_t now = version_.fetch_add(1, std::memory_order_acq_rel) + 1;
+        wholeChange_.store(now, std::memory_order_release);
+    }
+    // Backend side, under the mutex: the texels changed after `version` up to the current
+    // contents, when each change since was of a known rectangle and recent enough to be kept
+    // (false: take the whole picture).
+    bool ChangedSince(std::uint64_t version, TexelRect* changed) const;
 
     // Backend side, under the mutex, once the device holds the current contents: drops the copy
     // where allowed. Whether the copy is gone.
@@ -150,6 +179,16 @@ private:
     int locks_ = 0;
     bool copyReleasable_ = false, released_ = false;
     std::atomic<std::uint64_t> version_{1};
+    // The last version that changed the picture as a whole, and the most recent changes of a
+    // known rectangle (a ring under the mutex).
+    std::atomic<std::uint64_t> wholeChange_{1};
+    struct RectChange {
+        std::uint64_t version = 0;
+        TexelRect rect;
+    };
+    static constexpr int kKeptChanges = 32;
+    RectChange changes_[kKeptChanges];
+    int nextChange_ = 0;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 

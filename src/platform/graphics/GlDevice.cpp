@@ -318,20 +318,9 @@ private:
         BlendFactor source = BlendFactor::One, destination = BlendFactor::One;
     };
 
-    // The rectangle of a target, in its pixels (the back buffer's rows counted from the top).
-    struct Rect {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 exclusive
-        bool Empty() const { return x1 <= x0 || y1 <= y0; }
-        void Add(const Rect& r)
-        {
-            if (r.Empty()) return;
-            if (Empty()) {
-                *this = r;
-                return;
-            }
-            x0 = std::min(x0, r.x0), y0 = std::min(y0, r.y0), x1 = std::max(x1, r.x1), y1 = std::max(y1, r.y1);
-        }
-    };
+    // The rectangle of a target, in its pixels (the back buffer's rows counted from the top), or
+    // of a picture in its texels.
+    using Rect = TexelRect;
     struct Damage {
         const Texture* target = nullptr;
         Rect rect;
@@ -731,9 +720,13 @@ public:
         if (count == 0) return;
         if (!commands_.empty()) {
             Command& last = commands_.back();
+            // Quads of one picture go together whether or not their colour is white (a page's
+            // letters, some still fading in): modulating by white gives the picture exactly, so
+            // the run is drawn modulated when any of its quads needs it.
             if (last.op == Op::Draw && last.texture == texture_ && last.modulate == modulate && last.opaque == opaque &&
-                last.white == white && last.version == version && !covers) {
+                last.version == version && !covers) {
                 last.quadCount += count;
+                last.white = last.white && white;
                 return;
             }
         }
@@ -944,22 +937,38 @@ private:
         return data;
     }
 
-    // Works out the block coverage of the texture's copy; under its mutex.
-    static void ScanCoverage(Texture& texture, GlTextureData& d)
+    // Works out the block coverage of the texture's copy; under its mutex. Where the coverage of
+    // an earlier version is known and only a known rectangle changed since, only the blocks that
+    // rectangle reaches are scanned again.
+    static void ScanCoverage(Texture& texture, GlTextureData& data)
     {
-        GlTextureData* data = &d;
         const int width = texture.Width(), height = texture.Height();
-        data->blocksX = (width + kBlock - 1) / kBlock;
-        data->blocksY = (height + kBlock - 1) / kBlock;
-        data->coverage.assign(static_cast<std::size_t>(data->blocksX) * data->blocksY, 0);
+        const int blocksX = (width + kBlock - 1) / kBlock, blocksY = (height + kBlock - 1) / kBlock;
+        TexelRect changed;
+        const bool known = data.coverageVersion != 0 && data.blocksX == blocksX && data.blocksY == blocksY &&
+                           texture.ChangedSince(data.coverageVersion, &changed);
+        TexelRect blocks{0, 0, blocksX, blocksY};
+        if (known) {
+            blocks = {changed.x0 / kBlock, changed.y0 / kBlock, (changed.x1 + kBlock - 1) / kBlock,
+                      (changed.y1 + kBlock - 1) / kBlock};
+        } else {
+            data.blocksX = blocksX;
+            data.blocksY = blocksY;
+            data.coverage.assign(static_cast<std::size_t>(blocksX) * blocksY, 0);
+        }
         // Whole texels at a time (alpha is the top byte): pictures that change every frame are
         // scanned every frame.
         std::uint32_t every = 0xFFFFFFFFu;
-        for (int y = 0; y < height; ++y) {
+        for (int by = blocks.y0; by < blocks.y1; ++by) {
+            std::uint8_t* row = data.coverage.data() + static_cast<std::size_t>(by) * blocksX;
+            std::fill(row + blocks.x0, row + blocks.x1, std::uint8_t{0});
+        }
+        const int xEnd = std::min(width, blocks.x1 * kBlock), yEnd = std::min(height, blocks.y1 * kBlock);
+        for (int y = blocks.y0 * kBlock; y < yEnd; ++y) {
             const std::uint8_t* row = texture.Bits() + static_cast<std::size_t>(y) * texture.Pitch();
-            std::uint8_t* blocks = data->coverage.data() + static_cast<std::size_t>(y / kBlock) * data->blocksX;
-            for (int bx = 0; bx < data->blocksX; ++bx) {
-                const int end = std::min(width, (bx + 1) * kBlock);
+            std::uint8_t* coverage = data.coverage.data() + static_cast<std::size_t>(y / kBlock) * blocksX;
+            for (int bx = blocks.x0; bx < blocks.x1; ++bx) {
+                const int end = std::min(xEnd, (bx + 1) * kBlock);
                 std::uint32_t any = 0;
                 for (int x = bx * kBlock; x < end; ++x) {
                     std::uint32_t texel;
@@ -967,11 +976,14 @@ private:
                     any |= texel;
                     every &= texel;
                 }
-                blocks[bx] |= static_cast<std::uint8_t>(any >> 24);
+                coverage[bx] |= static_cast<std::uint8_t>(any >> 24);
             }
         }
-        data->opaque = (every >> 24) == 0xFFu;
-        data->coverageVersion = texture.Version();  // read under the lock: the scanned contents
+        // Opaque only if it was before and the rescanned part is; a picture that became opaque
+        // only through a partial change is blended, which draws it the same.
+        const bool scannedOpaque = (every >> 24) == 0xFFu;
+        data.opaque = known ? data.opaque && scannedOpaque : scannedOpaque;
+        data.coverageVersion = texture.Version();  // read under the lock: the scanned contents
     }
 
     // One draw call for a run of quads sharing texture and colour source.
@@ -1033,10 +1045,23 @@ private:
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
         gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, texture.Pitch() / 4);
         if (fresh) gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        // New storage for every new picture: the driver may still hold the old one for a frame
-        // it has not finished, and updating that storage in place can reach the screen late.
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, InternalFormat(texture.GetFormat()), texture.Width(), texture.Height(), 0,
-                       GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.Bits());
+        TexelRect changed;
+        if (!fresh && data.uploadedVersion != 0 && texture.ChangedSince(data.uploadedVersion, &changed)) {
+            // Only a known rectangle changed (a letter added to a page's letters): just that
+            // goes up. The frames that drew the old contents were presented or read back, which
+            // waits for their draws.
+            if (!changed.Empty()) {
+                const std::uint8_t* from = texture.Bits() + static_cast<std::size_t>(changed.y0) * texture.Pitch() +
+                                           static_cast<std::size_t>(changed.x0) * 4;
+                gl_.TexSubImage2D(GL_TEXTURE_2D, 0, changed.x0, changed.y0, changed.x1 - changed.x0,
+                                  changed.y1 - changed.y0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, from);
+            }
+        } else {
+            // New storage for every new picture: the driver may still hold the old one for a frame
+            // it has not finished, and updating that storage in place can reach the screen late.
+            gl_.TexImage2D(GL_TEXTURE_2D, 0, InternalFormat(texture.GetFormat()), texture.Width(), texture.Height(),
+                           0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texture.Bits());
+        }
         gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         data.uploadedVersion = texture.Version();
         // The copy may go now that GL holds the picture; what is worked out from it stays.
@@ -1413,10 +1438,19 @@ private:
                 break;
             case Op::Draw: {
                 const bool targetPicture = a.texture && a.texture->GetUsage() == Usage::RenderTarget;
-                const bool newPicture = a.version != b.version || a.modulate != b.modulate || a.opaque != b.opaque ||
-                                        a.white != b.white;
+                // The white program draws a white quad as the modulating one does: not a change.
+                bool newPicture = a.modulate != b.modulate || a.opaque != b.opaque;
+                // A picture of which only a known rectangle changed (a letter added to a page's
+                // letters) changes the quads that show that rectangle, and only there.
+                Rect texels;
+                bool texelsKnown = false;
+                if (!newPicture && a.version != b.version) {
+                    texelsKnown = !targetPicture && a.texture && KnownChange(*a.texture, b.version, &texels);
+                    newPicture = !texelsKnown;
+                }
                 if (!entry) {
-                    AddBackDamage(a, b.firstQuad, newPicture, viewport, backWidth, backHeight);
+                    AddBackDamage(a, b.firstQuad, newPicture, viewport, backWidth, backHeight,
+                                  texelsKnown ? &texels : nullptr);
                     break;
                 }
                 // A target's picture drawn into another target: its changes would not show here.
@@ -1424,7 +1458,11 @@ private:
                 for (std::uint32_t q = 0; q < a.quadCount; ++q) {
                     const ClipVertex* now = &quads_[(static_cast<std::size_t>(a.firstQuad) + q) * 4];
                     const ClipVertex* before = &shownQuads_[(static_cast<std::size_t>(b.firstQuad) + q) * 4];
-                    if (!newPicture && std::memcmp(now, before, sizeof(ClipVertex) * 4) == 0) continue;
+                    if (!newPicture && std::memcmp(now, before, sizeof(ClipVertex) * 4) == 0) {
+                        if (texelsKnown)
+                            entry->rect.Add(MapRect(now, texels, *a.texture, viewport, target->Width(), target->Height()));
+                        continue;
+                    }
                     entry->rect.Add(Bounds(now, viewport, *target));
                     entry->rect.Add(Bounds(before, viewport, *target));
                 }
@@ -1434,6 +1472,13 @@ private:
         }
         return extraPlaced && static_cast<std::int64_t>(quads_.size() / 4) ==
                                   static_cast<std::int64_t>(shownQuads_.size() / 4) + shift;
+    }
+
+    // The texels of a picture changed after `version`, when only known rectangles changed since.
+    static bool KnownChange(Texture& picture, std::uint64_t version, Rect* texels)
+    {
+        std::lock_guard<std::mutex> lock(picture.Mutex());
+        return picture.ChangedSince(version, texels);
     }
 
     // Whether two calls stand for each other in two frames: the same kind, target or picture,
@@ -1467,12 +1512,13 @@ private:
     // Adds to backDamage_ what a draw into the back buffer can change: the quads that moved or
     // changed, and for a target's picture, its changed rectangle as the quads put it on screen.
     // `shownFirst` is where the draw's quads stood in the frame on screen.
+    // Texels of the picture that changed from the frame on screen, `texels` when known.
     void AddBackDamage(const Command& draw, std::uint32_t shownFirst, bool newPicture, const Viewport& viewport,
-                       int width, int height)
+                       int width, int height, const Rect* texels)
     {
         const Texture* picture = draw.texture.get();
         const bool targetPicture = picture && picture->GetUsage() == Usage::RenderTarget;
-        const Rect* changed = nullptr;
+        const Rect* changed = texels;
         if (targetPicture) {
             shownTargets_.push_back(picture);
             // A target this frame does not draw into holds what it held for the frame on screen.
@@ -1516,10 +1562,21 @@ private:
             !near(sv, 0) || !near(tu, 0) || std::fabs(su) < 1e-3f || std::fabs(tv) < 1e-3f)
             return whole;
         const float u0 = c[2].u * tw, v0 = c[2].v * th;
-        const float xa = x0 + (static_cast<float>(texels.x0) - u0) * sx / su;
-        const float xb = x0 + (static_cast<float>(texels.x1) - u0) * sx / su;
-        const float ya = y0 + (static_cast<float>(texels.y0) - v0) * ty / tv;
-        const float yb = y0 + (static_cast<float>(texels.y1) - v0) * ty / tv;
+        // Only texels the quad spans can show, and their neighbours through filtering: a quad
+        // showing one letter of a page's picture shows nothing of a letter beside it.
+        const float spanX0 = std::floor(std::min(u0, u0 + su)) - 1.0f;
+        const float spanX1 = std::ceil(std::max(u0, u0 + su)) + 1.0f;
+        const float spanY0 = std::floor(std::min(v0, v0 + tv)) - 1.0f;
+        const float spanY1 = std::ceil(std::max(v0, v0 + tv)) + 1.0f;
+        const float tx0 = std::max(static_cast<float>(texels.x0), spanX0);
+        const float tx1 = std::min(static_cast<float>(texels.x1), spanX1);
+        const float ty0 = std::max(static_cast<float>(texels.y0), spanY0);
+        const float ty1 = std::min(static_cast<float>(texels.y1), spanY1);
+        if (!(tx0 < tx1) || !(ty0 < ty1)) return {};
+        const float xa = x0 + (tx0 - u0) * sx / su;
+        const float xb = x0 + (tx1 - u0) * sx / su;
+        const float ya = y0 + (ty0 - v0) * ty / tv;
+        const float yb = y0 + (ty1 - v0) * ty / tv;
         const float spareX = std::fabs(sx / su) + 2.0f, spareY = std::fabs(ty / tv) + 2.0f;
         const float left = std::floor(std::min(xa, xb) - spareX), right = std::ceil(std::max(xa, xb) + spareX);
         const float top = std::floor(std::min(ya, yb) - spareY), bottom = std::ceil(std::max(ya, yb) + spareY);

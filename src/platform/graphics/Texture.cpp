@@ -99,6 +99,39 @@ void Texture::Unlock()
     mutex_.unlock();
 }
 
+void Texture::Unlock(const TexelRect& written)
+{
+    if (!locked_) return;
+    locked_ = false;
+    const TexelRect clipped{std::max(written.x0, 0), std::max(written.y0, 0), std::min(written.x1, width_),
+                            std::min(written.y1, height_)};
+    if (clipped.Empty()) {
+        mutex_.unlock();
+        return;  // nothing written: the contents and their version stay
+    }
+    const std::uint64_t now = version_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    changes_[nextChange_] = {now, clipped};
+    nextChange_ = (nextChange_ + 1) % kKeptChanges;
+    mutex_.unlock();
+}
+
+bool Texture::ChangedSince(std::uint64_t version, TexelRect* changed) const
+{
+    *changed = {};
+    const std::uint64_t now = Version();
+    if (version >= now) return true;
+    if (wholeChange_.load(std::memory_order_acquire) > version) return false;
+    // Every version after `version` must be one of the kept changes.
+    std::uint64_t found = 0;
+    for (const RectChange& change : changes_) {
+        if (change.version > version && change.version <= now) {
+            changed->Add(change.rect);
+            ++found;
+        }
+    }
+    return found == now - version;
+}
+
 bool VertexBuffer::Write(const QuadVertex (&vertices)[4])
 {
     for (int i = 0; i < 4; ++i) vertices_[i] = vertices[i];

@@ -213,6 +213,41 @@ TEST_F(GlDeviceTest, TextureChangesAfterFirstDrawAreUploaded)
     EXPECT_EQ(ReadBack(target)[0], 0xFFAABBCCu);
 }
 
+// A rectangle written into a picture already on the device goes up alone: the texels around it
+// stay, the rectangle shows its new texels at their place.
+TEST_F(GlDeviceTest, ARectangleWrittenIntoADrawnPictureShowsAtItsPlace)
+{
+    std::vector<std::uint32_t> texels(64);
+    for (int i = 0; i < 64; ++i) texels[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x030201);
+    const TexturePtr texture = MakeTexture(8, 8, Format::A8R8G8B8, texels);
+    device->SetAlphaBlendEnable(false);
+    device->SetTexture(texture);
+    device->SetColorSource(ColorSource::TextureTimesDiffuse);
+    auto drawn = [&] {
+        Draw(0, 0, 8, 8, 0xFFFFFFFF);
+        const std::vector<std::uint32_t> pixels = ReadBack(target);
+        std::vector<std::uint32_t> shown;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) shown.push_back(pixels[static_cast<std::size_t>(y) * kWidth + x]);
+        }
+        return shown;
+    };
+    EXPECT_EQ(drawn(), texels);
+    for (const TexelRect& rect : {TexelRect{2, 3, 6, 7}, TexelRect{7, 0, 8, 1}, TexelRect{0, 5, 3, 8}}) {
+        LockedRect locked;
+        ASSERT_TRUE(texture->Lock(&locked));
+        for (int y = rect.y0; y < rect.y1; ++y) {
+            for (int x = rect.x0; x < rect.x1; ++x) {
+                const std::uint32_t texel = 0xFF800000u | static_cast<std::uint32_t>(y * 8 + x);
+                std::memcpy(locked.bits + y * locked.pitch + x * 4, &texel, 4);
+                texels[static_cast<std::size_t>(y) * 8 + x] = texel;
+            }
+        }
+        texture->Unlock(rect);
+        EXPECT_EQ(drawn(), texels);
+    }
+}
+
 TEST_F(GlDeviceTest, DiffuseModulatesTextureAndViewportLimitsClear)
 {
     const TexturePtr texture = MakeTexture(1, 1, Format::A8R8G8B8, {0xFFFFFFFF});

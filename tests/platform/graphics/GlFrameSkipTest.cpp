@@ -62,11 +62,14 @@ protected:
         texture->Unlock();
     }
 
-    void Quad(float x, float y, float w, float h, std::uint32_t diffuse)
+    void Quad(float x, float y, float w, float h, std::uint32_t diffuse) { QuadOf(x, y, w, h, diffuse, 0.0f, 1.0f, 1.0f); }
+
+    // A quad showing the columns u0 to u1 and the rows 0 to v1 of its picture.
+    void QuadOf(float x, float y, float w, float h, std::uint32_t diffuse, float u0, float u1, float v1)
     {
         const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
-        const QuadVertex v[4] = {{r, t, 0, diffuse, 1, 0}, {r, b, 0, diffuse, 1, 1}, {l, t, 0, diffuse, 0, 0},
-                                 {l, b, 0, diffuse, 0, 1}};
+        const QuadVertex v[4] = {{r, t, 0, diffuse, u1, 0}, {r, b, 0, diffuse, u1, v1}, {l, t, 0, diffuse, u0, 0},
+                                 {l, b, 0, diffuse, u0, v1}};
         ASSERT_TRUE(quad->Write(v));
         device->DrawQuad(*quad);
     }
@@ -210,6 +213,9 @@ struct Stage {
     std::uint32_t spriteDiffuse = 0xFFFFFFFFu;
     std::uint32_t spriteTexel = 0xFF20C040u;
     float cursorX = 2.0f;  // a box drawn on the back buffer over the screen
+    // Two letters sharing one picture, its left and right halves, drawn far apart.
+    std::uint32_t rightLetter = 0xC0E0E0FFu;        // the right half's texels
+    std::uint32_t leftLetterDiffuse = 0xFFFFFFFFu;
 };
 
 }  // namespace
@@ -229,8 +235,27 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
     ASSERT_EQ(device->CreateTexture(8, 8, Format::A8R8G8B8, Usage::None, &letter), Result::Ok);
     Fill(first, 0xFF405060u);
     Fill(letter, 0xC0E0E0FFu);
+    TexturePtr letters;
+    ASSERT_EQ(device->CreateTexture(16, 8, Format::A8R8G8B8, Usage::None, &letters), Result::Ok);
+    // Writes one half of the letters' picture, a letter of 7 x 7 texels (a pattern with transparent
+    // texels) and its spare column and row, and says which.
+    auto writeLetter = [&](int x0, std::uint32_t texel) {
+        LockedRect rect;
+        ASSERT_TRUE(letters->Lock(&rect));
+        for (int y = 0; y < 8; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(rect.bits + static_cast<std::size_t>(y) * rect.pitch);
+            for (int x = x0; x < x0 + 8; ++x) row[x] = x < x0 + 7 && y < 7 && (x + y) % 3 != 0 ? texel : 0u;
+        }
+        letters->Unlock(TexelRect{x0, 0, x0 + 8, 8});
+    };
+    writeLetter(0, 0xC0FFE0A0u);
+    std::uint32_t rightLetter = 0;
     std::uint32_t spriteTexel = 0;
     auto draw = [&](const Stage& in) {
+        if (in.rightLetter != rightLetter) {
+            writeLetter(8, in.rightLetter);
+            rightLetter = in.rightLetter;
+        }
         if (in.spriteTexel != spriteTexel) {
             // An opaque diamond on transparent texels: cut into blocks when drawn 1:1.
             LockedRect rect;
@@ -260,6 +285,9 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
             device->SetTexture(letter);
             Quad(36, 4, 8, 8, 0xFFFFFFFFu);
         }
+        device->SetTexture(letters);
+        QuadOf(2, 2, 7, 7, in.leftLetterDiffuse, 0.0f, 7.0f / 16.0f, 7.0f / 8.0f);
+        QuadOf(54, 2, 7, 7, 0xFFFFFFFFu, 0.5f, 15.0f / 16.0f, 7.0f / 8.0f);
         device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::One);
         device->SetTexture(second);
         Quad(30, 20, 16, 16, in.glow);
@@ -301,6 +329,7 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
         bool partial;
         bool undone = false;  // the change is the frame before, the stage as it was the frame after
         bool fewerDraws = false;  // draws that cannot reach the changed rectangle are left out
+        std::uint64_t mostDraws = 0;  // the draws of the frame undoing the change at most (0: any number)
     };
     const std::vector<Case> cases = {
         {"sprite moved by a pixel", [](Stage& s) { s.spriteX += 1.0f; }, true, false, true},
@@ -317,6 +346,12 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
         {"a picture of its own appears", [](Stage& s) { s.letter = true; }, true},
         {"a picture of its own goes", [](Stage& s) { s.letter = true; }, true, true},
         {"draws added in two places", [](Stage& s) { s.letter = s.extraQuad = true; }, false},
+        // Only the letter written is redrawn: the backdrop, the letters' run trimmed to it, the
+        // screen onto the back buffer; not the sprite next to the other letter.
+        {"a letter written into the letters' picture", [](Stage& s) { s.rightLetter = 0xE040FF40u; }, true, false,
+         true, 3},
+        {"a letter fading in next to one shown", [](Stage& s) { s.leftLetterDiffuse = 0x80FFFFFFu; }, true},
+        {"the letter done fading in", [](Stage& s) { s.leftLetterDiffuse = 0x80FFFFFFu; }, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,14 +370,18 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
         // the screen: only what changed is drawn and shown.
         EXPECT_EQ(device->RegionPresents(), regions + (c.partial ? 1 : 0));
         const Pictures redrawn{ScreenPixels(), BackBufferPixels()};
-        // And so is the frame after it, into the back buffer the last one drew into.
+        // And so is the frame after it, into the back buffer the last one drew into (which now
+        // holds the last frame on every platform: the one before may have followed a whole swap).
+        const std::uint64_t backCalls = device->DrawCalls();
         draw(before);
+        const std::uint64_t backDraws = device->DrawCalls() - backCalls;
         const Pictures redrawnBack{ScreenPixels(), BackBufferPixels()};
         const std::uint64_t wholeDrawCalls = device->DrawCalls();
         const Pictures whole = wholePicture(after);
         if (c.fewerDraws) {
             EXPECT_LT(partialDraws, device->DrawCalls() - wholeDrawCalls);
         }
+        if (c.mostDraws != 0) EXPECT_LE(backDraws, c.mostDraws);
         const Pictures wholeBefore = wholePicture(before);
         EXPECT_NE(whole.back, wholeBefore.back) << "the change shows";
         EXPECT_EQ(redrawn.screen, whole.screen);

@@ -97,3 +97,53 @@ TEST(RecordingDeviceTest, KeepingNothingLeavesPixelsAndLogAlone)
     EXPECT_TRUE(device.calls.empty());
     EXPECT_TRUE(device.draws.empty());
 }
+
+// A backend that holds an older version of a picture learns which texels changed since, while
+// every change was of a known rectangle and recent enough to be kept; otherwise it takes the whole.
+TEST(RecordingDeviceTest, RectangleWritesAreKnownUntilAWholeChangeOrTooManyToKeep)
+{
+    RecordingDevice device({8, 8, Format::X8R8G8B8, true});
+    TexturePtr texture;
+    ASSERT_EQ(device.CreateTexture(64, 32, Format::A8R8G8B8, Usage::None, &texture), Result::Ok);
+    auto write = [&](const TexelRect& rect) {
+        LockedRect locked;
+        ASSERT_TRUE(texture->Lock(&locked));
+        texture->Unlock(rect);
+    };
+    auto changed = [&](std::uint64_t since) {
+        TexelRect rect;
+        std::lock_guard<std::mutex> lock(texture->Mutex());
+        return texture->ChangedSince(since, &rect) ? rect : TexelRect{-1, -1, -1, -1};
+    };
+    const TexelRect unknown{-1, -1, -1, -1};
+
+    const std::uint64_t fresh = texture->Version();
+    EXPECT_EQ(changed(fresh), TexelRect{}) << "nothing changed";
+    EXPECT_EQ(changed(fresh - 1), unknown) << "the first contents are a whole change";
+    write({8, 0, 16, 8});
+    write({24, 8, 32, 16});
+    EXPECT_EQ(changed(fresh), (TexelRect{8, 0, 32, 16}));
+    const std::uint64_t two = texture->Version();
+    EXPECT_EQ(two, fresh + 2);
+    write({60, 30, 70, 40});  // clipped to the picture
+    EXPECT_EQ(changed(two), (TexelRect{60, 30, 64, 32}));
+    write({64, 0, 80, 8});  // outside: nothing written, no new version
+    EXPECT_EQ(texture->Version(), two + 1);
+
+    const std::uint64_t beforeWhole = texture->Version();
+    LockedRect locked;
+    ASSERT_TRUE(texture->Lock(&locked));
+    texture->Unlock();
+    EXPECT_EQ(changed(beforeWhole), unknown);
+    const std::uint64_t afterWhole = texture->Version();
+    write({0, 0, 8, 8});
+    EXPECT_EQ(changed(afterWhole), (TexelRect{0, 0, 8, 8}));
+    texture->MarkChanged();
+    EXPECT_EQ(changed(afterWhole), unknown);
+
+    // More changes than are kept: only the recent ones are known.
+    const std::uint64_t start = texture->Version();
+    for (int i = 0; i < 40; ++i) write({i, 0, i + 1, 1});
+    EXPECT_EQ(changed(start), unknown);
+    EXPECT_EQ(changed(texture->Version() - 3), (TexelRect{37, 0, 40, 1}));
+}
