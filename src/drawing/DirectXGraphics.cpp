@@ -4,6 +4,7 @@
 
 #include "debug/DebugManager.h"
 #include "drawing/Screen.h"
+#include "platform/system/Memory.h"
 #include "variable/Preference.h"
 
 namespace Drawing {
@@ -57,6 +58,9 @@ bool DirectXGraphics::Initialize(int width, int height)
         direct3D.reset();
         return false;
     }
+    // What a page freed while it was built (pictures of the last page, files read, the driver's
+    // scratch) goes back to the system once the page rests, not at every frame.
+    device->SetOnSettled(SettledFrames, Platform::ReturnFreeMemory);
     screen = std::make_unique<Screen>();
     screen->Create(device.get());
     return true;

@@ -17,6 +17,9 @@ public:
     DirectXGraphics();
     ~DirectXGraphics() override;
 
+    // Unchanged presents after which a page counts as settled (half a second at 60 frames/s).
+    static constexpr std::uint32_t SettledFrames = 30;
+
     // Creates the device for the main window at the game size; false when none can be made
     // (no graphics system, a desktop that is not 32-bit, or every form of creation failed).
     bool Initialize(int gameWidth, int gameHeight);

@@ -16,15 +16,16 @@ namespace Objects {
 
 namespace {
 
-// Locks a board's texture for the duration of a composition.
+// Locks a board's texture for the duration of a composition; `rewrite` for the picture composed,
+// which is written whole every time.
 class LockedPicture {
 public:
-    explicit LockedPicture(Drawing::TextureBoard* board)
+    explicit LockedPicture(Drawing::TextureBoard* board, bool rewrite = false)
     {
         if (board == nullptr || !board->texture || !board->texture->texture) return;
         texture_ = board->texture->texture.get();
         Platform::Graphics::LockedRect rect;
-        if (!texture_->Lock(&rect)) {
+        if (!(rewrite ? texture_->LockToRewrite(&rect) : texture_->Lock(&rect))) {
             texture_ = nullptr;
             return;
         }
@@ -182,7 +183,12 @@ void Character::Initialize()
     }
     moveCounter = -1;
     moveTargetX = 0;
-    if (boards != nullptr && compositeBoard == nullptr) compositeBoard = boards->CreateBoard(body.width, body.height, 1);
+    if (boards != nullptr && compositeBoard == nullptr) {
+        compositeBoard = boards->CreateBoard(body.width, body.height, 1);
+        // Composed whole each time and then only drawn: the device's picture is the one kept.
+        if (compositeBoard != nullptr && compositeBoard->texture && compositeBoard->texture->texture)
+            compositeBoard->texture->texture->AllowCopyRelease();
+    }
 }
 
 void Character::RestartBlink(int blinkSwitch)
@@ -332,7 +338,7 @@ bool Character::Compose()
         changed |= list->changed.exchange(0);
     }
     if (changed == 0) return false;
-    LockedPicture composite(compositeBoard);
+    LockedPicture composite(compositeBoard, true);
     if (!composite.Ok()) return false;
     LockedPicture image(imageBoard);
     const int rows = std::min(body.height, composite.view.height);

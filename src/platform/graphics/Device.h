@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -117,6 +118,10 @@ public:
     // Whole level 0 for reading and writing; other lockers wait until Unlock. Render targets
     // cannot be locked.
     bool Lock(LockedRect* out);
+    // Lock for a caller that writes every texel anew: a copy given up comes back as new storage
+    // without being read from the device (so on any thread), and the picture counts as written
+    // once again, so that its copy may go again once the device holds it.
+    bool LockToRewrite(LockedRect* out);
     void Unlock();
     // Ends a lock in which only `written` (inside the picture) was changed: a backend that holds
     // the picture as it was can take just that rectangle.
@@ -155,6 +160,8 @@ public:
     std::unique_ptr<BackendData> backend;
 
 private:
+    bool LockAs(LockedRect* out, bool rewrite);
+
     int width_, height_;
     Format format_;
     Usage usage_;
@@ -220,6 +227,9 @@ public:
     virtual std::uint64_t RegionPresents() const { return 0; }
     // Draw calls handed to the rasterizer so far (runs of quads that share a picture and state).
     virtual std::uint64_t DrawCalls() const { return 0; }
+    // `settled` runs once the picture on screen has stayed the same for `frames` presents in a
+    // row, and again only after a changed picture was shown: the moment a page has come to rest.
+    virtual void SetOnSettled(std::uint32_t frames, std::function<void()> settled) {}
 
     virtual Result CreateTexture(int width, int height, Format format, Usage usage, TexturePtr* out) = 0;
     virtual Result CreateVertexBuffer(std::unique_ptr<VertexBuffer>* out) = 0;

@@ -461,6 +461,7 @@ public:
             EndFrameRecord();
             ++skippedFrames_;
             CollectGarbage();
+            if (++unchangedPresents_ == settledAfter_ && settled_) settled_();
             return Result::Ok;
         }
         // A record that was not cut by a read-back or a reset, and whose targets were all cleared
@@ -475,6 +476,7 @@ public:
         const bool region = partial && backDamageKnown_ && presenter_ && presenter_->PresentsRegions() &&
                             drawableWidth == parameters_.backBufferWidth &&
                             drawableHeight == parameters_.backBufferHeight;
+        unchangedPresents_ = 0;
         Flush(partial ? &damage_ : nullptr, region && backKept_ ? &backDamage_ : nullptr);
         shownCommands_.swap(flushedCommands_);
         shownQuads_.swap(flushedQuads_);
@@ -500,6 +502,12 @@ public:
     std::uint64_t PartialFrames() const override { return partialFrames_; }
     std::uint64_t RegionPresents() const override { return regionPresents_; }
     std::uint64_t DrawCalls() const override { return drawCalls_; }
+    void SetOnSettled(std::uint32_t frames, std::function<void()> settled) override
+    {
+        settledAfter_ = frames;
+        settled_ = std::move(settled);
+        unchangedPresents_ = 0;
+    }
 
     Result CreateTexture(int width, int height, Format format, Usage usage, TexturePtr* out) override
     {
@@ -1726,6 +1734,8 @@ private:
     bool frameForced_ = false;
     std::atomic<bool> forceFrame_{true};
     std::uint64_t skippedFrames_ = 0;
+    std::uint32_t unchangedPresents_ = 0, settledAfter_ = 0;
+    std::function<void()> settled_;
     ColorSource colorSource_ = ColorSource::Diffuse;
     CullMode cullMode_ = CullMode::None;
     Matrix world_ = MatrixIdentity(), view_ = MatrixIdentity(), projection_ = MatrixIdentity();

@@ -41,18 +41,23 @@ std::uint8_t* Texture::Bits()
 
 Texture::~Texture() = default;
 
-bool Texture::Lock(LockedRect* out)
+bool Texture::Lock(LockedRect* out) { return LockAs(out, false); }
+
+bool Texture::LockToRewrite(LockedRect* out) { return LockAs(out, true); }
+
+bool Texture::LockAs(LockedRect* out, bool rewrite)
 {
     if (usage_ == Usage::RenderTarget) return false;
     mutex_.lock();
-    ++locks_;
+    // A picture written anew is as good as one written once.
+    locks_ = rewrite ? 1 : locks_ + 1;
     if (released_) {
         try {
             pixels_.Allocate(TextureBytes(width_, height_, pitch_));
         } catch (const std::bad_alloc&) {
             pixels_.Release();  // refused below, never with the mutex left held
         }
-        if (pixels_.empty() || !backend || !backend->Restore(*this, pixels_.data())) {
+        if (pixels_.empty() || (!rewrite && (!backend || !backend->Restore(*this, pixels_.data())))) {
             pixels_.Release();
             mutex_.unlock();
             return false;

@@ -61,6 +61,19 @@ protected:
         return pixels;
     }
 
+    // A 16 x 16 picture blended over a cleared target at (5, 7); the target read back.
+    std::vector<std::uint32_t> BlendedPictureFrame(const TexturePtr& picture)
+    {
+        device->Clear(0xFF204060);
+        device->SetAlphaBlendEnable(true);
+        device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+        device->SetFilter(Filter::Point);
+        device->SetColorSource(ColorSource::TextureTimesDiffuse);
+        device->SetTexture(picture);
+        Draw(5, 7, 16, 16, 0xFFFFFFFF);
+        return ReadBack(target);
+    }
+
     TexturePtr MakeTexture(int w, int h, Format format, const std::vector<std::uint32_t>& pixels)
     {
         TexturePtr texture;
@@ -489,16 +502,7 @@ TEST_F(GlDeviceTest, APictureOnlyDrawnGivesUpItsCopyAndGetsItBackWhenLockedAgain
     const TexturePtr opaque = MakeTexture(16, 16, Format::X8R8G8B8, texels);
     released->AllowCopyRelease();
     opaque->AllowCopyRelease();
-    auto frame = [&](const TexturePtr& picture) {
-        device->Clear(0xFF204060);
-        device->SetAlphaBlendEnable(true);
-        device->SetBlend(BlendOp::Add, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
-        device->SetFilter(Filter::Point);
-        device->SetColorSource(ColorSource::TextureTimesDiffuse);
-        device->SetTexture(picture);
-        Draw(5, 7, 16, 16, 0xFFFFFFFF);
-        return ReadBack(target);
-    };
+    auto frame = [&](const TexturePtr& picture) { return BlendedPictureFrame(picture); };
     const auto picture = frame(kept);
     EXPECT_FALSE(kept->CopyReleased()) << "not allowed to";
     EXPECT_EQ(frame(released), picture);
@@ -526,4 +530,49 @@ TEST_F(GlDeviceTest, APictureOnlyDrawnGivesUpItsCopyAndGetsItBackWhenLockedAgain
     released->Unlock();
     EXPECT_EQ(frame(released), frame(MakeTexture(16, 16, Format::A8R8G8B8, pattern(true))));
     EXPECT_FALSE(released->CopyReleased());
+}
+
+TEST_F(GlDeviceTest, APictureRewrittenWholeGivesUpItsCopyAfterEveryDrawAndComesBackOnAnyThread)
+{
+    // Two pictures as a composition would write them, each every texel.
+    auto pattern = [](std::uint32_t seed) {
+        std::vector<std::uint32_t> texels(16 * 16);
+        for (std::uint32_t i = 0; i < 16 * 16; ++i)
+            texels[i] = (i % 16) < 4 ? 0u : 0x80000000u | (((i + seed) * 2654435761u) >> 8);
+        return texels;
+    };
+    auto rewrite = [](Texture& texture, const std::vector<std::uint32_t>& texels) {
+        LockedRect rect;
+        if (!texture.LockToRewrite(&rect)) return false;
+        for (int y = 0; y < 16; ++y) std::memcpy(rect.bits + y * rect.pitch, &texels[static_cast<std::size_t>(y) * 16], 16 * 4);
+        texture.Unlock();
+        return true;
+    };
+    auto frame = [&](const TexturePtr& picture) { return BlendedPictureFrame(picture); };
+    const auto first = frame(MakeTexture(16, 16, Format::A8R8G8B8, pattern(1)));
+    const auto second = frame(MakeTexture(16, 16, Format::A8R8G8B8, pattern(2)));
+    ASSERT_NE(first, second);
+
+    TexturePtr composed;
+    ASSERT_EQ(device->CreateTexture(16, 16, Format::A8R8G8B8, Usage::None, &composed), Result::Ok);
+    composed->AllowCopyRelease();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const bool even = round % 2 == 0;
+        // Written away from the window thread: nothing has to be read back for it.
+        bool written = false;
+        std::thread([&] { written = rewrite(*composed, pattern(even ? 1 : 2)); }).join();
+        ASSERT_TRUE(written);
+        EXPECT_FALSE(composed->CopyReleased());
+        EXPECT_EQ(frame(composed), even ? first : second);
+        EXPECT_TRUE(composed->CopyReleased()) << "the device holds the picture: the copy goes again";
+    }
+    // An ordinary lock after that reads the picture back as it was written.
+    LockedRect rect;
+    ASSERT_TRUE(composed->Lock(&rect));
+    const std::vector<std::uint32_t> last = pattern(1);
+    for (int y = 0; y < 16; ++y) {
+        EXPECT_EQ(std::memcmp(rect.bits + y * rect.pitch, &last[static_cast<std::size_t>(y) * 16], 16 * 4), 0) << y;
+    }
+    composed->Unlock();
 }

@@ -181,6 +181,31 @@ TEST_F(GlFrameSkipTest, AnUnchangedFrameIsSkippedAndEveryChangedInputIsDrawn)
     }
 }
 
+TEST_F(GlFrameSkipTest, APageIsReportedSettledOnceAfterEnoughUnchangedFramesAndAgainOnlyAfterAChange)
+{
+    // Skipped presents in a row, and that run's length at each report.
+    int run = 0;
+    std::vector<int> reports;
+    device->SetOnSettled(3, [&] { reports.push_back(run + 1); });
+    auto frame = [&](const FrameInputs& in) {
+        const std::uint64_t skipped = device->SkippedFrames();
+        Frame(in);
+        run = device->SkippedFrames() > skipped ? run + 1 : 0;
+    };
+    const FrameInputs base;
+    for (int i = 0; i < 12; ++i) frame(base);
+    EXPECT_EQ(reports, std::vector<int>{3}) << "reported at the third unchanged present, and only once";
+
+    // Every frame differs from the one before: the page never rests.
+    FrameInputs moved = base;
+    moved.x = 10.0f;
+    for (int i = 0; i < 6; ++i) frame(i % 2 == 0 ? moved : base);
+    EXPECT_EQ(reports.size(), 1u);
+
+    for (int i = 0; i < 12; ++i) frame(moved);
+    EXPECT_EQ(reports, (std::vector<int>{3, 3})) << "a page that changed and came to rest is reported again";
+}
+
 TEST_F(GlFrameSkipTest, AResetAndAReadBackInTheMiddleOfAFrameForceItToBeDrawn)
 {
     const FrameInputs base;
