@@ -367,6 +367,9 @@ void Character::DrawWithParent(const Transform* parent)
 {
     if (name.find("主人公") != std::string::npos && !HeroineFaceVisible()) return;
     if (imageBoard == nullptr || compositeBoard == nullptr) return;
+    // Nothing of it shows: neither composed nor drawn (a script that places characters again and
+    // again without waiting leaves many unseen ones on the stage for a frame).
+    if (alpha <= 0) return;
     Compose();
     DrawBoardStandard(compositeBoard, *this, parent);
 }

@@ -196,6 +196,23 @@ TEST_F(CharacterFixture, AMouthChangeDuringCompositionIsComposedNextFrame)
     EXPECT_EQ(At(3, 3), Mouth0);
 }
 
+// A character no one can see yet (placed again before its fade-in began) costs no composition
+// and no draw; what changed meanwhile is composed once it shows.
+TEST_F(CharacterFixture, AnUnseenCharacterIsNeitherComposedNorDrawn)
+{
+    character->alpha = 0;
+    character->SetFace(1);
+    const std::size_t drawsBefore = Recording().draws.size();
+    character->Draw();
+    EXPECT_EQ(Recording().draws.size(), drawsBefore);
+    EXPECT_NE(At(1, 1), Face2) << "composed while nothing showed";
+
+    character->alpha = 34;
+    character->Draw();
+    EXPECT_GT(Recording().draws.size(), drawsBefore);
+    EXPECT_EQ(At(1, 1), Face2);
+}
+
 TEST_F(CharacterFixture, SetFaceBeyondOneListStillChangesTheOthers)
 {
     character->SetFace(2);  // faces have index 2; eyes and mouths do not
