@@ -1,6 +1,7 @@
 // Effects of the sample game drawn on the GL device into the screen target: a mask transition
-// mid-way, additive lamps over the room, and the left wipe's soft edge. Read-back pixels are
-// compared with what the sample's pictures give. Also: every picture the effects name is there.
+// mid-way, additive lamps over the room, the left wipe's soft edge, and slanting rain with a
+// flower of sparkles. Read-back pixels are compared with what the sample's pictures give. Also:
+// every picture the effects name is there.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,11 @@
 #include "drawing/TextureBoard.h"
 #include "effects/EffectManager.h"
 #include "effects/ExchangeEffects.h"
+#include "effects/AtmosphereEffects.h"
 #include "effects/LampEffects.h"
+#include "effects/TouchEffects.h"
 #include "io/FileManager.h"
+#include "objects/Animation.h"
 #include "objects/BoardObject.h"
 #include "objects/ObjectManager.h"
 #include "platform/graphics/RecordingDevice.h"
@@ -107,10 +111,12 @@ protected:
         stage->AddObject(room, 0);
     }
 
-    // One frame of the scene: update, the script, removal of finished effects, then the draw.
-    void Frame(const std::function<void()>& script = {})
+    // One frame of the scene: update, the script, removal of finished effects, then the draw;
+    // an extra object is updated after the stage and drawn over it.
+    void Frame(const std::function<void()>& script = {}, Objects::Object* extra = nullptr)
     {
         stage->Update();
+        if (extra != nullptr) extra->Update();
         if (script) script();
         effects->RemoveFinished();
         auto& device = *graphics->device;
@@ -120,6 +126,7 @@ protected:
         camera.SetupScreen(W, H);
         camera.Apply(device);
         stage->Draw();
+        if (extra != nullptr) extra->Draw();
         graphics->screen->EndRender(&device);
         device.EndScene();
     }
@@ -237,6 +244,113 @@ TEST_F(SampleEffects, TheLeftWipeShowsTheDarkPictureThroughASoftEdge)
         const std::uint32_t frozen = (PictureAt(room, x, y) & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha) << 24);
         ExpectClose(Screen(x, y), Over(PictureAt(dark, x, y), frozen, 255), "wipe at " + std::to_string(x));
     }
+}
+
+// The frame draws every drop and every sparkle in one call each, the drops and most sparkles cut
+// to the texels that show: every pixel of the screen is what drawing each picture texel for pixel
+// over the room, one after another, gives.
+TEST_F(SampleEffects, RainAndSparklesShowEveryTexelWhereItBelongs)
+{
+    StartGraphics(true);
+    AddRoom();
+    Start("雨", "斜め");
+    Effects::GlitterFlower flower;
+    flower.kind = 1;
+    flower.sourceX = 480.0f;
+    flower.sourceY = 256.0f;
+    flower.spawnRange = 29;
+    flower.speed = 3.0f;
+    flower.spawnState = Effects::GlitterFlower::Spawning;
+    flower.visible = 1;
+    for (int frame = 0; frame < 40; ++frame) Frame({}, &flower);
+    const auto* rain = dynamic_cast<Effects::RainEffect*>(stage->FindObject(16, "雨"));
+    ASSERT_NE(rain, nullptr);
+    ASSERT_GT(flower.sparkles.size(), 100u);
+
+    const auto room = TestSupport::ReadSamplePicture("Texture/Background/room.png");
+    const auto drop = TestSupport::ReadSamplePicture("Texture/Effect/雨/rain03.png");
+    const auto sheet = TestSupport::ReadSamplePicture("Texture/Effect/キラキラ/pink.png");
+    ASSERT_EQ(drop.width, 64);
+    // Each picture over the pixels it covers, in drawing order; a pixel's texel is the one its
+    // centre falls in. A centre within a fiftieth of a texel edge could take either texel: such
+    // pixels are left out of the comparison.
+    std::vector<double> expected[3];
+    for (int channel = 0; channel < 3; ++channel) expected[channel].resize(static_cast<std::size_t>(W) * H);
+    std::vector<int> layers(static_cast<std::size_t>(W) * H, 0);
+    std::vector<bool> unsure(static_cast<std::size_t>(W) * H, false);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            for (int channel = 0; channel < 3; ++channel)
+                expected[channel][static_cast<std::size_t>(y) * W + x] = Channel(PictureAt(room, x, y), channel * 8);
+        }
+    }
+    auto blend = [&](const Platform::Image::Picture& picture, float left, float top, int sx, int sy, int width,
+                     int height, std::uint32_t diffuse) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(left))), x1 = std::min(W, static_cast<int>(left) + width + 2);
+        const int y0 = std::max(0, static_cast<int>(std::floor(top))), y1 = std::min(H, static_cast<int>(top) + height + 2);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const double tx = x - left + 0.5, ty = y - top + 0.5;
+                if (tx < 0 || ty < 0 || tx >= width || ty >= height) continue;
+                const std::size_t at = static_cast<std::size_t>(y) * W + x;
+                for (double t : {tx, ty}) {
+                    if (std::fabs(t - std::round(t)) < 0.02) unsure[at] = true;
+                }
+                const std::uint32_t texel = PictureAt(picture, sx + static_cast<int>(tx), sy + static_cast<int>(ty));
+                const double a = Channel(texel, 24) / 255.0 * Channel(diffuse, 24) / 255.0;
+                if (a == 0) continue;
+                ++layers[at];
+                for (int channel = 0; channel < 3; ++channel) {
+                    const double source = Channel(texel, channel * 8) * Channel(diffuse, channel * 8) / 255.0;
+                    double& value = expected[channel][at];
+                    value = std::round(source * a + value * (1.0 - a));
+                }
+            }
+        }
+    };
+    for (const Effects::RainDrop& record : rain->records) {
+        const Drawing::TextureBoard* board = record.board;
+        ASSERT_NE(board, nullptr);
+        const std::uint32_t diffuse = (board->vertex->colors[0] & 0xFFFFFFu) | (std::uint32_t{board->vertex->alpha} << 24);
+        blend(drop, static_cast<float>(board->x), static_cast<float>(board->y), 0, 0, 64, 128, diffuse);
+    }
+    for (const Effects::Glitter& glitter : flower.sparkles) {
+        const Objects::Animation& animation = *glitter.animation;
+        const Objects::AnimationParts* part = animation.CurrentPart();
+        ASSERT_NE(part, nullptr);
+        // The board's own place, the animation's, then the sparkle's: sums in 32-bit floats as
+        // the transforms make them.
+        const float left = static_cast<float>(animation.board->x) + (animation.x + animation.offsetX) + glitter.x;
+        const float top = static_cast<float>(animation.board->y) + (animation.y + animation.offsetY) + glitter.y;
+        const std::uint32_t diffuse = 0xFFFFFFu | (static_cast<std::uint32_t>(animation.alpha & 0xFF) << 24);
+        blend(sheet, left, top, part->source.x, part->source.y, 64, 64, diffuse);
+    }
+
+    capture = graphics->CaptureScreen(0);
+    ASSERT_TRUE(capture);
+    int compared = 0, covered = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * W + x;
+            if (unsure[at] && layers[at] > 0) continue;
+            ++compared;
+            if (layers[at] > 0) ++covered;
+            const std::uint32_t actual = Screen(x, y);
+            for (int channel = 0; channel < 3; ++channel) {
+                // Each blend rounds to 8 bits once in GL and once here.
+                const int tolerance = 1 + layers[at];
+                const int got = Channel(actual, channel * 8);
+                const int want = static_cast<int>(expected[channel][at]);
+                if (std::abs(got - want) > tolerance) {
+                    ADD_FAILURE() << "at " << x << "," << y << " channel " << channel << ": " << got << " against " << want
+                                  << " (" << layers[at] << " pictures)";
+                    return;
+                }
+            }
+        }
+    }
+    EXPECT_GT(covered, 20000) << "rain and sparkles reach this many pixels";
+    EXPECT_GT(compared, W * H * 9 / 10);
 }
 
 }  // namespace

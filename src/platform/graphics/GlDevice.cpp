@@ -38,15 +38,17 @@
 // Sprites are mostly transparent texels, and blending a texel of alpha 0 leaves the target as it
 // was; the rasterizer still pays for each such pixel. A quad that shows its picture texel for
 // pixel (point filter, no rotation or scale, one colour, a blend that keeps the target where
-// alpha is 0) is cut down to the 8 x 8 texel blocks of its picture that hold any visible texel.
-// Pixel centres then sample texel centres, well away from any block edge, so every pixel drawn
-// gets the very texel and colour it got before, and every pixel left out would have been kept.
+// alpha is 0) is cut down to rectangles of the 8 x 8 texel blocks of its picture that hold any
+// visible texel, each shrunk to the texels that show. Pixel centres then sample texels away from
+// their edges, so every pixel drawn gets the very texel and colour it got before, and every pixel
+// left out would have been kept. The quads of a sprite's parts stay one draw with the rest.
 
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <atomic>
 #include <cstdio>
@@ -216,9 +218,10 @@ struct GlTextureData : Texture::BackendData {
     GLuint texture = 0;
     GLuint framebuffer = 0;
     std::uint64_t uploadedVersion = 0;
-    // Per 8 x 8 texel block, whether any texel has alpha above 0; for the picture's version
-    // coverageVersion (0: not known).
-    std::vector<std::uint8_t> coverage;
+    // Per 8 x 8 texel block, which of its columns and which of its rows hold a texel with alpha
+    // above 0 (bit i: column or row i of the block; 0: the block is empty); for the picture's
+    // version coverageVersion (0: not known).
+    std::vector<std::uint8_t> columns, rows;
     bool opaque = false;  // every alpha 255
     std::uint64_t coverageVersion = 0;
     int blocksX = 0, blocksY = 0;
@@ -758,6 +761,9 @@ private:
     static constexpr int kCoverageLimit = 1024;
     struct Part {
         int bx0, bx1, by0, by1;  // blocks, inclusive
+        // The visible columns of its first and last block column, the visible rows of its
+        // first and last block row: the part shrinks to the texels that show.
+        unsigned left, right, top, bottom;
     };
 
     // Whether alpha blending of this quad gives exactly its own colours: an opaque picture (X8,
@@ -846,10 +852,14 @@ private:
         if (!near(sy, 0, 1e-4f) || !near(tx, 0, 1e-4f) || !near(sv, 0, 1e-4f) || !near(tu, 0, 1e-4f)) return false;
         if (std::fabs(sx) < 1.0f || std::fabs(ty) < 1.0f) return false;
         if (!near(std::fabs(su), std::fabs(sx), 1e-3f) || !near(std::fabs(tv), std::fabs(ty), 1e-3f)) return false;
-        // Pixel centres sample texels near their centres and stay clear of the quad's edges.
+        // Pixel centres sample texels away from their edges and stay clear of the quad's edges,
+        // and so of every texel edge a part is cut at: by a fiftieth of a pixel, far beyond the
+        // rounding of the positions here and in the rasterizer (whose grid is 1/256 pixel), so
+        // that a pixel falls inside a part and picks its texel just as inside the whole quad.
+        // Sprites drifting by fractions of a pixel meet that almost always.
         const float u0 = c[2].u * tw, v0 = c[2].v * th;
-        auto centred = [](float at) { return std::fabs(at - std::floor(at) - 0.5f) < 0.4f; };
-        auto clear = [](float edge) { return std::fabs(edge - std::round(edge)) > 0.05f; };
+        auto centred = [](float at) { return std::fabs(at - std::floor(at) - 0.5f) < 0.48f; };
+        auto clear = [](float edge) { return std::fabs(edge - std::round(edge)) > 0.02f; };
         const float texelAtPixelX = u0 + (std::floor(x0) - x0) * (su / sx);
         const float texelAtPixelY = v0 + (std::floor(y0) - y0) * (tv / ty);
         if (!centred(texelAtPixelX) || !centred(texelAtPixelY)) return false;
@@ -869,20 +879,26 @@ private:
         const int byLow = std::max(0, static_cast<int>(std::floor(vLow)) / kBlock);
         const int byHigh = std::min(data->blocksY - 1, static_cast<int>(std::ceil(vHigh) - 1) / kBlock);
         for (int by = byLow; by <= byHigh; ++by) {
-            const std::uint8_t* row = data->coverage.data() + static_cast<std::size_t>(by) * data->blocksX;
+            const std::size_t rowStart = static_cast<std::size_t>(by) * data->blocksX;
+            const std::uint8_t* columns = data->columns.data() + rowStart;
+            const std::uint8_t* rows = data->rows.data() + rowStart;
             for (int bx = bxLow; bx <= bxHigh; ++bx) {
-                if (!row[bx]) continue;
+                if (!columns[bx]) continue;
                 int end = bx;
-                while (end < bxHigh && row[end + 1]) ++end;
+                unsigned rowsOfRun = rows[bx];
+                while (end < bxHigh && columns[end + 1]) rowsOfRun |= rows[++end];
                 bool joined = false;
                 for (Part& part : parts_) {
                     if (part.by1 == by - 1 && part.bx0 == bx && part.bx1 == end) {
                         part.by1 = by;
+                        part.left |= columns[bx];
+                        part.right |= columns[end];
+                        part.bottom = rowsOfRun;
                         joined = true;
                         break;
                     }
                 }
-                if (!joined) parts_.push_back({bx, end, by, by});
+                if (!joined) parts_.push_back({bx, end, by, by, columns[bx], columns[end], rowsOfRun, rowsOfRun});
                 bx = end;
             }
         }
@@ -893,10 +909,13 @@ private:
             return (at - origin) / span;
         };
         for (const Part& part : parts_) {
-            const float ua = std::max(uLow, static_cast<float>(part.bx0 * kBlock));
-            const float ub = std::min(uHigh, static_cast<float>((part.bx1 + 1) * kBlock));
-            const float va = std::max(vLow, static_cast<float>(part.by0 * kBlock));
-            const float vb = std::min(vHigh, static_cast<float>((part.by1 + 1) * kBlock));
+            // From the first visible texel to past the last one, inside the quad's span (the
+            // visible texels of a block at its edge may all lie outside it).
+            const float ua = std::max(uLow, static_cast<float>(part.bx0 * kBlock + std::countr_zero(part.left)));
+            const float ub = std::min(uHigh, static_cast<float>(part.bx1 * kBlock + std::bit_width(part.right)));
+            const float va = std::max(vLow, static_cast<float>(part.by0 * kBlock + std::countr_zero(part.top)));
+            const float vb = std::min(vHigh, static_cast<float>(part.by1 * kBlock + std::bit_width(part.bottom)));
+            if (ua >= ub || va >= vb) continue;
             const float sa = param(ua, u0, su), sb = param(ub, u0, su);
             const float ta = param(va, v0, tv), tb = param(vb, v0, tv);
             const float s0 = std::min(sa, sb), s1 = std::max(sa, sb), t0 = std::min(ta, tb), t1 = std::max(ta, tb);
@@ -962,29 +981,35 @@ private:
         } else {
             data.blocksX = blocksX;
             data.blocksY = blocksY;
-            data.coverage.assign(static_cast<std::size_t>(blocksX) * blocksY, 0);
+            data.columns.assign(static_cast<std::size_t>(blocksX) * blocksY, 0);
+            data.rows.assign(static_cast<std::size_t>(blocksX) * blocksY, 0);
         }
         // Whole texels at a time (alpha is the top byte): pictures that change every frame are
         // scanned every frame.
         std::uint32_t every = 0xFFFFFFFFu;
         for (int by = blocks.y0; by < blocks.y1; ++by) {
-            std::uint8_t* row = data.coverage.data() + static_cast<std::size_t>(by) * blocksX;
-            std::fill(row + blocks.x0, row + blocks.x1, std::uint8_t{0});
+            const std::size_t rowStart = static_cast<std::size_t>(by) * blocksX;
+            std::fill(data.columns.begin() + rowStart + blocks.x0, data.columns.begin() + rowStart + blocks.x1, 0);
+            std::fill(data.rows.begin() + rowStart + blocks.x0, data.rows.begin() + rowStart + blocks.x1, 0);
         }
         const int xEnd = std::min(width, blocks.x1 * kBlock), yEnd = std::min(height, blocks.y1 * kBlock);
         for (int y = blocks.y0 * kBlock; y < yEnd; ++y) {
             const std::uint8_t* row = texture.Bits() + static_cast<std::size_t>(y) * texture.Pitch();
-            std::uint8_t* coverage = data.coverage.data() + static_cast<std::size_t>(y / kBlock) * blocksX;
+            const std::size_t rowStart = static_cast<std::size_t>(y / kBlock) * blocksX;
+            std::uint8_t* columns = data.columns.data() + rowStart;
+            std::uint8_t* rows = data.rows.data() + rowStart;
+            const auto rowBit = static_cast<std::uint8_t>(1u << (y % kBlock));
             for (int bx = blocks.x0; bx < blocks.x1; ++bx) {
                 const int end = std::min(xEnd, (bx + 1) * kBlock);
-                std::uint32_t any = 0;
+                unsigned shown = 0;
                 for (int x = bx * kBlock; x < end; ++x) {
                     std::uint32_t texel;
                     std::memcpy(&texel, row + static_cast<std::size_t>(x) * 4, sizeof texel);
-                    any |= texel;
+                    shown |= static_cast<unsigned>(texel > 0x00FFFFFFu) << (x - bx * kBlock);
                     every &= texel;
                 }
-                coverage[bx] |= static_cast<std::uint8_t>(any >> 24);
+                columns[bx] |= static_cast<std::uint8_t>(shown);
+                if (shown) rows[bx] |= rowBit;
             }
         }
         // Opaque only if it was before and the rescanned part is; a picture that became opaque

@@ -365,14 +365,16 @@ TEST_F(GlDeviceTest, QuadsOfOneFrameKeepCallOrderTransformsStatesAndClipping)
 
 TEST_F(GlDeviceTest, MostlyTransparentSpritesShowEveryVisibleTexelAndKeepTheRest)
 {
-    // A 32 x 16 sprite whose few visible texels sit at block edges and corners, drawn texel for
-    // pixel at whole and fractional positions, mirrored, with alpha and additive blending, over
-    // a noisy background: each visible texel shows where it belongs, every other pixel is kept.
+    // A 32 x 16 sprite whose few visible texels sit at block edges and corners and inside blocks,
+    // drawn texel for pixel at whole and fractional positions (pixel centres just inside a texel
+    // edge too), mirrored, with alpha and additive blending, over a noisy background: each
+    // visible texel shows where it belongs, every other pixel is kept.
     std::vector<std::uint32_t> sprite(32 * 16, 0x00FFFFFF);
     const struct {
         int x, y;
         std::uint32_t argb;
-    } visible[] = {{7, 3, 0xFFFF0000}, {8, 3, 0x8000FF00}, {0, 0, 0xFF0000FF}, {31, 15, 0xC0FFFFFF}, {20, 12, 0x40FF8000}};
+    } visible[] = {{7, 3, 0xFFFF0000},  {8, 3, 0x8000FF00},  {0, 0, 0xFF0000FF},  {31, 15, 0xC0FFFFFF},
+                   {20, 12, 0x40FF8000}, {13, 10, 0xFF00FFFF}, {26, 5, 0xFFFFFF00}, {27, 6, 0x90FF00FF}};
     for (const auto& v : visible) sprite[v.y * 32 + v.x] = v.argb;
     const TexturePtr texture = MakeTexture(32, 16, Format::A8R8G8B8, sprite);
     std::vector<std::uint32_t> noise(static_cast<std::size_t>(kWidth) * kHeight);
@@ -389,6 +391,8 @@ TEST_F(GlDeviceTest, MostlyTransparentSpritesShowEveryVisibleTexelAndKeepTheRest
         {"whole pixels", 5, 4, false, BlendFactor::InvSrcAlpha},
         {"fractional", 20.3f, 30.7f, false, BlendFactor::InvSrcAlpha},
         {"mirrored", 11.8f, 22.2f, true, BlendFactor::InvSrcAlpha},
+        {"centres just past texel edges", 7.47f, 9.53f, false, BlendFactor::InvSrcAlpha},
+        {"centres just before texel edges", 2.53f, 25.47f, true, BlendFactor::InvSrcAlpha},
         {"additive", 30.0f, 2.0f, false, BlendFactor::One},
     };
     for (const Placement& p : placements) {
