@@ -142,7 +142,7 @@ public:
         wholeChange_.store(now, std::memory_order_release);
     }
     // Backend side, under the mutex: the texels changed after `version` up to the current
-    // contents, when each change since was of a known rectangle and recent enough to be kept
+    // contents (or a rectangle holding them), when each change since was of a known rectangle
     // (false: take the whole picture).
     bool ChangedSince(std::uint64_t version, TexelRect* changed) const;
 
@@ -186,16 +186,18 @@ private:
     int locks_ = 0;
     bool copyReleasable_ = false, released_ = false;
     std::atomic<std::uint64_t> version_{1};
-    // The last version that changed the picture as a whole, and the most recent changes of a
-    // known rectangle (a ring under the mutex).
+    // The last version that changed the picture as a whole, and the changes of known rectangles
+    // since, oldest first (under the mutex): each the versions first to last with the union of
+    // their rectangles. When more come than are kept, the two oldest become one, which overstates
+    // what changed between them but never leaves a change out.
     std::atomic<std::uint64_t> wholeChange_{1};
     struct RectChange {
-        std::uint64_t version = 0;
+        std::uint64_t first = 0, last = 0;
         TexelRect rect;
     };
-    static constexpr int kKeptChanges = 32;
+    static constexpr int kKeptChanges = 16;
     RectChange changes_[kKeptChanges];
-    int nextChange_ = 0;
+    int keptChanges_ = 0;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 

@@ -115,8 +115,20 @@ void Texture::Unlock(const TexelRect& written)
         return;  // nothing written: the contents and their version stay
     }
     const std::uint64_t now = version_.fetch_add(1, std::memory_order_acq_rel) + 1;
-    changes_[nextChange_] = {now, clipped};
-    nextChange_ = (nextChange_ + 1) % kKeptChanges;
+    // Changes before the last whole one say nothing any more.
+    const std::uint64_t whole = wholeChange_.load(std::memory_order_acquire);
+    int stale = 0;
+    while (stale < keptChanges_ && changes_[stale].last <= whole) ++stale;
+    std::move(changes_ + stale, changes_ + keptChanges_, changes_);
+    keptChanges_ -= stale;
+    if (keptChanges_ == kKeptChanges) {
+        RectChange& oldest = changes_[0];
+        oldest.last = changes_[1].last;
+        oldest.rect.Add(changes_[1].rect);
+        std::move(changes_ + 2, changes_ + kKeptChanges, changes_ + 1);
+        --keptChanges_;
+    }
+    changes_[keptChanges_++] = {now, now, clipped};
     mutex_.unlock();
 }
 
@@ -128,11 +140,12 @@ bool Texture::ChangedSince(std::uint64_t version, TexelRect* changed) const
     if (wholeChange_.load(std::memory_order_acquire) > version) return false;
     // Every version after `version` must be one of the kept changes.
     std::uint64_t found = 0;
-    for (const RectChange& change : changes_) {
-        if (change.version > version && change.version <= now) {
-            changed->Add(change.rect);
-            ++found;
-        }
+    for (int i = 0; i < keptChanges_; ++i) {
+        const RectChange& change = changes_[i];
+        const std::uint64_t first = std::max(change.first, version + 1), last = std::min(change.last, now);
+        if (first > last) continue;
+        changed->Add(change.rect);
+        found += last - first + 1;
     }
     return found == now - version;
 }

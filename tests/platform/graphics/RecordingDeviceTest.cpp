@@ -99,8 +99,8 @@ TEST(RecordingDeviceTest, KeepingNothingLeavesPixelsAndLogAlone)
 }
 
 // A backend that holds an older version of a picture learns which texels changed since, while
-// every change was of a known rectangle and recent enough to be kept; otherwise it takes the whole.
-TEST(RecordingDeviceTest, RectangleWritesAreKnownUntilAWholeChangeOrTooManyToKeep)
+// every change was of a known rectangle; after a whole change it takes the whole.
+TEST(RecordingDeviceTest, RectangleWritesAreKnownUntilAWholeChange)
 {
     RecordingDevice device({8, 8, Format::X8R8G8B8, true});
     TexturePtr texture;
@@ -141,9 +141,11 @@ TEST(RecordingDeviceTest, RectangleWritesAreKnownUntilAWholeChangeOrTooManyToKee
     texture->MarkChanged();
     EXPECT_EQ(changed(afterWhole), unknown);
 
-    // More changes than are kept: only the recent ones are known.
+    // More changes than are kept separately (a page of letters in one frame): the oldest are
+    // joined, so a rectangle holding them all stands for them; the recent ones stay exact.
     const std::uint64_t start = texture->Version();
-    for (int i = 0; i < 40; ++i) write({i, 0, i + 1, 1});
-    EXPECT_EQ(changed(start), unknown);
-    EXPECT_EQ(changed(texture->Version() - 3), (TexelRect{37, 0, 40, 1}));
+    for (int i = 0; i < 40; ++i) write({i, i % 4, i + 1, i % 4 + 1});
+    EXPECT_EQ(changed(start), (TexelRect{0, 0, 40, 4}));
+    EXPECT_EQ(changed(texture->Version() - 3), (TexelRect{37, 1, 40, 4}));
+    EXPECT_EQ(changed(texture->Version() - 1), (TexelRect{39, 3, 40, 4}));
 }
