@@ -175,12 +175,25 @@ TextureBoardManager::~TextureBoardManager()
     for (TextureBoard* board : remaining) delete board;
 }
 
-std::shared_ptr<Texture> TextureBoardManager::FindByName(const std::string& path) const
+std::shared_ptr<Texture> TextureBoardManager::FindByName(const std::string& path)
 {
-    for (const TextureBoard* board : boards) {
-        if (board->texture && board->texture->name == path) return board->texture;
+    const auto found = named_.find(path);
+    if (found == named_.end()) return nullptr;
+    std::shared_ptr<Texture> shared = found->second.lock();
+    // Gone with its last board, or released (a lost device) and so no longer that picture.
+    if (!shared || shared->name != path) {
+        named_.erase(found);
+        return nullptr;
     }
-    return nullptr;
+    return shared;
+}
+
+void TextureBoardManager::Name(const std::string& path, const std::shared_ptr<Texture>& texture)
+{
+    named_[path] = texture;
+    if (named_.size() < sweepAt_) return;
+    std::erase_if(named_, [](const auto& entry) { return entry.second.expired(); });
+    sweepAt_ = std::max<std::size_t>(64, named_.size() * 2);
 }
 
 std::shared_ptr<Texture> TextureBoardManager::AcquireTexture(const std::string& path)
@@ -188,6 +201,7 @@ std::shared_ptr<Texture> TextureBoardManager::AcquireTexture(const std::string& 
     if (auto shared = FindByName(path)) return shared;
     auto texture = std::make_shared<Texture>();
     if (!texture->Load(path)) throw TextureException("TextureException: load texture failed.", path);
+    Name(path, texture);
     return texture;
 }
 
@@ -196,6 +210,7 @@ std::shared_ptr<Texture> TextureBoardManager::AcquireTextureFromDiskFile(const s
     if (auto shared = FindByName(path)) return shared;
     auto texture = std::make_shared<Texture>();
     if (!texture->LoadFile(path)) throw TextureException("TextureException: load texture failed.", path);
+    Name(path, texture);
     return texture;
 }
 

@@ -3,6 +3,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "drawing/Texture.h"
 #include "drawing/Vertex.h"
@@ -91,8 +92,14 @@ public:
     std::list<TextureBoard*> boards;
 
 private:
-    std::shared_ptr<Texture> FindByName(const std::string& path) const;
+    std::shared_ptr<Texture> FindByName(const std::string& path);
+    void Name(const std::string& path, const std::shared_ptr<Texture>& texture);
     TextureBoard* Keep(std::unique_ptr<TextureBoard> board, bool ok);
+
+    // Pictures loaded from a file, by path: a stage makes thousands of boards (every letter is
+    // one), and each picture loaded looks here for one to share.
+    std::unordered_map<std::string, std::weak_ptr<Texture>> named_;
+    std::size_t sweepAt_ = 64;
 };
 
 }  // namespace Drawing
