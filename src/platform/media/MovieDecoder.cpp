@@ -9,8 +9,23 @@
 #include <string_view>
 #include <thread>
 
+#include <sched.h>
+
 namespace Platform::Media {
 namespace {
+
+// The processors this process may run on (a CPU set given by the player or a container), not
+// all the machine has: more decoding threads than that only wait on each other.
+unsigned UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    return std::thread::hardware_concurrency();
+}
 
 // Containers a movie may come in. Playlists, concatenation scripts and image sequences are left
 // out: a movie file must not make the player open other files or addresses.
@@ -217,7 +232,7 @@ bool OpenCodec(AVFormatContext* format, AVMediaType type, Decoder& decoder)
     context->pkt_timebase = stream->time_base;
     if (type == AVMEDIA_TYPE_VIDEO) {
         // A few threads are plenty for pictures of a game's size, and several movies may run at once.
-        context->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        context->thread_count = static_cast<int>(std::clamp(UsableProcessors(), 1u, 4u));
         context->thread_type = FF_THREAD_SLICE | FF_THREAD_FRAME;
     }
     if (avcodec_open2(context, codec, nullptr) < 0) {
