@@ -9,6 +9,10 @@
 
 namespace Platform::Internal {
 
+// Settings of the GL driver, made once before the first GL window (the driver reads them when it
+// loads). A setting the player gave in the environment stands.
+void PrepareGlDriver();
+
 // The main window, null while it does not exist. Created with SDL_WINDOW_OPENGL, so a GL
 // context can be made on it.
 SDL_Window* MainSDLWindow();

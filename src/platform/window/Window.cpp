@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/system/Termination.h"
 #include "platform/window/SDLWindow.h"
@@ -403,10 +404,20 @@ void WaitForEvent(std::uint32_t milliseconds)
 
 }  // namespace
 
+void Internal::PrepareGlDriver()
+{
+    // Mesa's software rasterizer hands each frame to a pool of threads and wakes all of them. The
+    // engine's frames are mostly small (only what changed is drawn: a letter, a blink), and for
+    // those the hand-over costs more than the drawing: on the calling thread a page reveals with
+    // less than half the CPU. Full-screen effects take longer a frame, but less CPU in all.
+    setenv("LP_NUM_THREADS", "0", 0);
+}
+
 bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeight)
 {
     WindowState& s = State();
     if (s.window != nullptr) return true;
+    Internal::PrepareGlDriver();
     // The program decides itself when to end: a window close goes to the game first.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     s.createError.clear();
