@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -70,6 +71,46 @@ void ShrinkPictures(const fs::path& from, const fs::path& to)
     }
 }
 
+// Characters composed at a fifth of their size, as their pictures: a character's picture is
+// composed into one of its body's size whenever it is placed or changes, and at full size that
+// and its allocation were a good part of a run. The body's rectangle follows three strings and
+// the anchor's two numbers; the rest of the file (parts, animations) stays as it is, clipped.
+void ShrinkCharacters(const fs::path& from, const fs::path& to)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto readInt = [&](std::size_t at, std::int32_t* value) {
+            if (at + 4 > bytes.size()) return false;
+            std::memcpy(value, bytes.data() + at, 4);
+            return true;
+        };
+        std::size_t at = 0;
+        bool character = false;
+        for (int field = 0; field < 3; ++field) {
+            std::int32_t length = 0;
+            if (!readInt(at, &length) || length < 0 || at + 4 + static_cast<std::size_t>(length) > bytes.size()) break;
+            if (field == 0) character = bytes.compare(at + 4, static_cast<std::size_t>(length), "character") == 0;
+            at += 4 + static_cast<std::size_t>(length);
+            if (field == 2 && character) {
+                at += 8;  // the anchor
+                for (int i = 0; i < 4; ++i, at += 4) {
+                    std::int32_t value = 0;
+                    if (!readInt(at, &value)) break;
+                    value /= 5;
+                    std::memcpy(bytes.data() + at, &value, 4);
+                }
+            }
+        }
+        std::ofstream(target, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
 // The screen at a fifth of its size, as the pictures: a scene change captures the screen, and at
 // full size those captures were a fifth of a run.
 void ShrinkScreen(const fs::path& preference)
@@ -102,6 +143,10 @@ void MakeGameFolder(const fs::path& game)
         if (name == "Scenario") continue;
         if (name == "Texture" && smallGame) {
             ShrinkPictures(entry.path(), game / "Resource" / name);
+            continue;
+        }
+        if (name == "Object" && smallGame) {
+            ShrinkCharacters(entry.path(), game / "Resource" / name);
             continue;
         }
         fs::create_symlink(entry.path(), game / "Resource" / name);
