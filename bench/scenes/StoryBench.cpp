@@ -1,13 +1,14 @@
 // The sample story on the real engine: saving a slot (rows, thumbnail copy and the flush to the
 // disk; the capture of the thumbnail on its own), loading it back up to the first frame of the
-// restored page, and the CPU used per wall second while a page is revealed and while it waits
-// for a click.
+// restored page, the CPU used per wall second while a page is revealed and while it waits for a
+// click, and one frame of skipping through the story's pages.
 // Run: build/bench/scenes/story_bench
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "BenchEngine.h"
 #include "input/InputManager.h"
@@ -131,6 +132,49 @@ void PageCpuPerWallSecond(benchmark::State& state)
     state.counters["revealing_at_end"] = stillRevealing ? 1 : 0;
 }
 BENCHMARK(PageCpuPerWallSecond)->ArgName("revealing")->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// One frame of the program's loop (input, update, draw and present) while skip passes the story's
+// pages, unread ones too, at the frame clock's pace: skip shows each page for two frames, so at 60
+// frames a second each should take well under a frame. Where skip stops (a choice, a movie) it is
+// started again, and where the story ends (the screen after it replaces the story) a new one
+// starts, outside the timing; the frames that did not skip are counted apart.
+void SkipFrame(benchmark::State& state)
+{
+    StoryEngine engine;
+    Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    auto* preference = Variable::Preference::GetInstance();
+    if (!engine.started || scenes == nullptr || preference == nullptr || engine.StartStory(5.0) == nullptr) {
+        state.SkipWithError("no story");
+        return;
+    }
+    preference->skipmode = 1;
+    std::int64_t notSkipping = 0;
+    std::int64_t storiesStarted = 1;
+    const BenchSupport::CpuPerIteration cpu;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(engine.view->MillisecondsUntilNextFrame()));
+        auto* story = dynamic_cast<Scenes::ScenarioScene*>(scenes->current);
+        if (story == nullptr) {
+            story = engine.StartStory(5.0);
+            ++storiesStarted;
+            if (story == nullptr) {
+                state.SkipWithError("the story could not be started again");
+                break;
+            }
+        }
+        if (!story->conductor.IsSkipping()) {
+            ++notSkipping;
+            story->StartSkip();
+        }
+        state.ResumeTiming();
+        engine.view->Tick();
+    }
+    cpu.Report(state);
+    state.counters["frames_not_skipping"] = static_cast<double>(notSkipping);
+    state.counters["stories_started"] = static_cast<double>(storiesStarted);
+}
+BENCHMARK(SkipFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

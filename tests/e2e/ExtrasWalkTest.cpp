@@ -380,8 +380,11 @@ TEST(ExtrasWalk, TheStorysEventPictureOpensInTheViewerOverTheStoryWhichThenGoesO
         game.Click(byButton ? 200 : 800, 120);
         game.AdvanceFrames(5);
         EXPECT_TRUE(Audio::SoundManager::GetInstance()->IsBufferPlaying(voice));
-        if (byButton) ASSERT_TRUE(game.ClickButton("sp_graphic_click_x"));
-        else game.RightClick(512, 300);
+        if (byButton) {
+            ASSERT_TRUE(game.ClickButton("sp_graphic_click_x"));
+        } else {
+            game.RightClick(512, 300);
+        }
         ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
         EXPECT_EQ(Current(), story) << "the same story, where it was";
         game.AdvanceFrames(20);

@@ -406,7 +406,9 @@ TEST_P(GlPartialRedrawTest, APartialRedrawGivesTheWholeRedrawsPictures)
         if (c.fewerDraws) {
             EXPECT_LT(partialDraws, device->DrawCalls() - wholeDrawCalls);
         }
-        if (c.mostDraws != 0) EXPECT_LE(backDraws, c.mostDraws);
+        if (c.mostDraws != 0) {
+            EXPECT_LE(backDraws, c.mostDraws);
+        }
         const Pictures wholeBefore = wholePicture(before);
         EXPECT_NE(whole.back, wholeBefore.back) << "the change shows";
         EXPECT_EQ(redrawn.screen, whole.screen);
