@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -43,39 +44,9 @@ bool smallGame = false;
 
 fs::path SampleGame() { return fs::path(ZANDREL_BINARY_DIR) / "game"; }
 
-// The sample's pictures at a fifth of their size: every run decodes the pictures its stage shows,
-// and at full size that was a good part of a run's time; what a crafted slot or script does with
-// them is the same at any size.
-void ShrinkPictures(const fs::path& from, const fs::path& to)
-{
-    for (const auto& entry : fs::recursive_directory_iterator(from)) {
-        const fs::path target = to / fs::relative(entry.path(), from);
-        if (entry.is_directory()) {
-            fs::create_directories(target);
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        Platform::Image::Picture picture;
-        std::string shrunk;
-        if (entry.path().extension() == ".png" && Platform::Image::DecodePng(bytes.data(), bytes.size(), &picture)) {
-            const Platform::Image::Picture small =
-                Platform::Image::Resize(picture, std::max(1, picture.width / 5), std::max(1, picture.height / 5));
-            if (Platform::Image::EncodePng(small.pixels.data(), small.width, small.height, small.width * 4,
-                                           small.hasAlpha, &shrunk)) {
-                std::ofstream(target, std::ios::binary).write(shrunk.data(), static_cast<std::streamsize>(shrunk.size()));
-                continue;
-            }
-        }
-        fs::create_symlink(entry.path(), target);
-    }
-}
-
-// Characters composed at a fifth of their size, as their pictures: a character's picture is
-// composed into one of its body's size whenever it is placed or changes, and at full size that
-// and its allocation were a good part of a run. The body's rectangle follows three strings and
-// the anchor's two numbers; the rest of the file (parts, animations) stays as it is, clipped.
-void ShrinkCharacters(const fs::path& from, const fs::path& to)
+// Copies a folder's tree, each file's bytes through `copy`, which writes the target.
+void CopyTree(const fs::path& from, const fs::path& to,
+              const std::function<void(const fs::path& source, std::string& bytes, const fs::path& target)>& copy)
 {
     for (const auto& entry : fs::recursive_directory_iterator(from)) {
         const fs::path target = to / fs::relative(entry.path(), from);
@@ -85,6 +56,38 @@ void ShrinkCharacters(const fs::path& from, const fs::path& to)
         }
         std::ifstream in(entry.path(), std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        copy(entry.path(), bytes, target);
+    }
+}
+
+// The sample's pictures at a fifth of their size: every run decodes the pictures its stage shows,
+// and at full size that was a good part of a run's time; what a crafted slot or script does with
+// them is the same at any size.
+void ShrinkPictures(const fs::path& from, const fs::path& to)
+{
+    CopyTree(from, to, [](const fs::path& source, std::string& bytes, const fs::path& target) {
+        Platform::Image::Picture picture;
+        std::string shrunk;
+        if (source.extension() == ".png" && Platform::Image::DecodePng(bytes.data(), bytes.size(), &picture)) {
+            const Platform::Image::Picture small =
+                Platform::Image::Resize(picture, std::max(1, picture.width / 5), std::max(1, picture.height / 5));
+            if (Platform::Image::EncodePng(small.pixels.data(), small.width, small.height, small.width * 4,
+                                           small.hasAlpha, &shrunk)) {
+                std::ofstream(target, std::ios::binary).write(shrunk.data(), static_cast<std::streamsize>(shrunk.size()));
+                return;
+            }
+        }
+        fs::create_symlink(source, target);
+    });
+}
+
+// Characters composed at a fifth of their size, as their pictures: a character's picture is
+// composed into one of its body's size whenever it is placed or changes, and at full size that
+// and its allocation were a good part of a run. The body's rectangle follows three strings and
+// the anchor's two numbers; the rest of the file (parts, animations) stays as it is, clipped.
+void ShrinkCharacters(const fs::path& from, const fs::path& to)
+{
+    CopyTree(from, to, [](const fs::path&, std::string& bytes, const fs::path& target) {
         const auto readInt = [&](std::size_t at, std::int32_t* value) {
             if (at + 4 > bytes.size()) return false;
             std::memcpy(value, bytes.data() + at, 4);
@@ -108,7 +111,7 @@ void ShrinkCharacters(const fs::path& from, const fs::path& to)
             }
         }
         std::ofstream(target, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    });
 }
 
 // The screen at a fifth of its size, as the pictures: a scene change captures the screen, and at
