@@ -194,6 +194,9 @@ void main()
 
 // Texture times opaque white is the texture itself; the rasterizer copies such pictures far
 // faster when the shader is a bare fetch (a 1:1 copy without blending becomes a block copy).
+// Only unblended draws use it: a software rasterizer compiles a shader for every program, blend
+// and texture kind it meets, tens of milliseconds each on the frame that first needs it (a
+// page's letters turning white as their fade ends), and a blended draw gains little from it.
 const char* kPlainTexturedShader = R"(#version 330 core
 in vec2 vertexTexcoord;
 uniform sampler2D picture;
@@ -720,7 +723,9 @@ public:
         if (std::find(clearedTargets_.begin(), clearedTargets_.end(), renderTarget_.get()) == clearedTargets_.end())
             frameForced_ = true;
         const bool opaque = CoversWhatIsBelow(corners, modulate);
-        const bool white = std::all_of(std::begin(corners), std::end(corners),
+        // Blended draws keep the modulating program even when white (see kPlainTexturedShader).
+        const bool white = (opaque || !state_.blend) &&
+                           std::all_of(std::begin(corners), std::end(corners),
                                        [](const ClipVertex& v) { return v.diffuse == 0xFFFFFFFFu; });
         const bool covers = (opaque || !state_.blend) && CoversTarget(corners);
         const auto first = static_cast<std::uint32_t>(quads_.size() / 4);
