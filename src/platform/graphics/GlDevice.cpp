@@ -723,11 +723,11 @@ public:
         if (std::find(clearedTargets_.begin(), clearedTargets_.end(), renderTarget_.get()) == clearedTargets_.end())
             frameForced_ = true;
         const bool opaque = CoversWhatIsBelow(corners, modulate);
+        const bool unblended = opaque || !state_.blend;
         // Blended draws keep the modulating program even when white (see kPlainTexturedShader).
-        const bool white = (opaque || !state_.blend) &&
-                           std::all_of(std::begin(corners), std::end(corners),
-                                       [](const ClipVertex& v) { return v.diffuse == 0xFFFFFFFFu; });
-        const bool covers = (opaque || !state_.blend) && CoversTarget(corners);
+        const bool white = unblended && std::all_of(std::begin(corners), std::end(corners),
+                                                    [](const ClipVertex& v) { return v.diffuse == 0xFFFFFFFFu; });
+        const bool covers = unblended && CoversTarget(corners);
         const auto first = static_cast<std::uint32_t>(quads_.size() / 4);
         if (opaque || !EmitVisibleParts(corners, modulate)) quads_.insert(quads_.end(), std::begin(corners), std::end(corners));
         const auto count = static_cast<std::uint32_t>(quads_.size() / 4) - first;
