@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "../support/Process.h"
+#include "../../tests/support/EngineStart.h"
 #include "app/ChildView.h"
 #include "drawing/DirectXGraphics.h"
 #include "platform/graphics/Device.h"
@@ -30,32 +31,20 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // The engine on the sample game with a scripted mouse; frames run at the frame clock's pace.
-class Engine {
+class Engine : public TestSupport::EngineStart {
 public:
     explicit Engine(const std::string& name)
+        : root_(fs::temp_directory_path() / ("zandrel-" + name + "-bench-" + std::to_string(::getpid())))
     {
-        root_ = fs::temp_directory_path() / ("zandrel-" + name + "-bench-" + std::to_string(::getpid()));
-        fs::create_directories(root_ / "user");
-        fs::create_directories(root_ / "tmp");
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return Platform::Graphics::CreateStandaloneGlAdapter(1024, 576); });
-        CChildView::StartOptions options;
-        options.locations = IO::FileManager::Locations{std::string(ZANDREL_BINARY_DIR) + "/game/System/zandrel",
-                                                       (root_ / "user").string(), (root_ / "tmp").string()};
-        options.input = [this] {
-            auto system = std::make_unique<Platform::Input::ScriptedInputSystem>();
-            input = system.get();
-            return std::unique_ptr<Platform::Input::InputSystem>(std::move(system));
-        };
-        CChildView::SetStartOptionsForTesting(std::move(options));
-        view = std::make_unique<CChildView>();
-        started = view->InitializeEngine();
+        Options options;
+        options.program = fs::path(ZANDREL_BINARY_DIR) / "game" / "System" / "zandrel";
+        options.root = root_;
+        options.adapter = [] { return Platform::Graphics::CreateStandaloneGlAdapter(1024, 576); };
+        Start(std::move(options));
     }
     virtual ~Engine()
     {
-        view.reset();
-        CChildView::SetStartOptionsForTesting({});
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
+        Stop();
         fs::remove_all(root_);
     }
 
@@ -80,9 +69,6 @@ public:
     }
 
     fs::path root_;
-    Platform::Input::ScriptedInputSystem* input = nullptr;
-    std::unique_ptr<CChildView> view;
-    bool started = false;
 };
 
 inline Platform::Graphics::Device* GraphicsDevice()

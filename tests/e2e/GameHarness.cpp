@@ -99,33 +99,14 @@ Picture SamplePicture(const std::string& relative)
 
 GameHarness::GameHarness(std::uint32_t startMs, SoundMode sound) : root_(NewRoot())
 {
-    if (sound == SoundMode::Manual) {
-        Audio::SoundManager::SetBackendsForTesting([this] {
-            auto device = std::make_unique<Platform::ManualAudioDevice>(22050);
-            auto timer = std::make_unique<Platform::ManualTimer>();
-            soundDevice_ = device.get();
-            soundTimer_ = timer.get();
-            return Audio::SoundManager::Backends{std::move(device), std::move(timer)};
-        });
-    }
-    std::filesystem::create_directories(root_ / "user");
-    std::filesystem::create_directories(root_ / "tmp");
     clockNow = startMs;
-    Platform::SetClockForTesting([] { return clockNow.load(); });
-    Drawing::DirectXGraphics::SetAdapterFactoryForTesting([] {
-        return Platform::Graphics::CreateStandaloneGlAdapter(1024, 576);
-    });
-    CChildView::StartOptions options;
-    options.locations = IO::FileManager::Locations{(SampleGame() / "System" / "zandrel").string(),
-                                                   (root_ / "user").string(), (root_ / "tmp").string()};
-    options.input = [this] {
-        auto system = std::make_unique<Platform::Input::ScriptedInputSystem>();
-        input_ = system.get();
-        return std::unique_ptr<Platform::Input::InputSystem>(std::move(system));
-    };
-    CChildView::SetStartOptionsForTesting(std::move(options));
-    view_ = std::make_unique<CChildView>();
-    started_ = view_->InitializeEngine();
+    TestSupport::EngineStart::Options options;
+    options.program = SampleGame() / "System" / "zandrel";
+    options.root = root_;
+    options.adapter = [] { return Platform::Graphics::CreateStandaloneGlAdapter(1024, 576); };
+    options.manualSound = sound == SoundMode::Manual;
+    options.clock = [] { return clockNow.load(); };
+    engine_.Start(std::move(options));
     // The debug manager keeps no lines while the game's settings keep its window closed: the
     // harness takes them from here on.
     Logging::Attach(log_);
@@ -136,12 +117,8 @@ GameHarness::GameHarness(std::uint32_t startMs, SoundMode sound) : root_(NewRoot
 
 GameHarness::~GameHarness()
 {
-    view_.reset();
-    Audio::SoundManager::SetBackendsForTesting({});
+    engine_.Stop();
     Logging::Detach(log_);
-    CChildView::SetStartOptionsForTesting({});
-    Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
-    Platform::SetClockForTesting({});
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
 }
@@ -154,18 +131,18 @@ void GameHarness::AdvanceMilliseconds(std::uint32_t milliseconds) { clockNow += 
 
 void GameHarness::AdvanceSound(std::uint32_t milliseconds)
 {
-    if (soundDevice_ == nullptr || soundTimer_ == nullptr) return;
+    if (engine_.soundDevice == nullptr || engine_.soundTimer == nullptr) return;
     for (std::uint32_t played = 0; played < milliseconds; played += Audio::SoundManager::TickMilliseconds) {
-        soundDevice_->Advance(Audio::SoundManager::TickMilliseconds);
-        soundTimer_->Tick();
+        engine_.soundDevice->Advance(Audio::SoundManager::TickMilliseconds);
+        engine_.soundTimer->Tick();
     }
 }
 
 void GameHarness::AdvanceFrames(int frames)
 {
     for (int frame = 0; frame < frames; ++frame) {
-        clockNow += view_->MillisecondsUntilNextFrame();
-        view_->Tick();
+        clockNow += engine_.view->MillisecondsUntilNextFrame();
+        engine_.view->Tick();
     }
 }
 
@@ -195,24 +172,24 @@ void GameHarness::PlaceCursor(int x, int y)
     if (Input::InputManager* manager = Input::InputManager::GetInstance()) {
         manager->SetCursorPosition({x, y});
     } else {
-        input_->cursor = {x, y};
+        engine_.input->cursor = {x, y};
     }
 }
 
 void GameHarness::MoveMouse(int x, int y)
 {
-    if (input_ == nullptr) return;
+    if (engine_.input == nullptr) return;
     PlaceCursor(x, y);
     AdvanceFrames(1);
 }
 
 void GameHarness::ClickWith(int button, int x, int y)
 {
-    if (input_ == nullptr) return;
+    if (engine_.input == nullptr) return;
     PlaceCursor(x, y);
-    input_->mouse.buttons[button] = 0x80;
+    engine_.input->mouse.buttons[button] = 0x80;
     AdvanceFrames(1);
-    input_->mouse.buttons[button] = 0;
+    engine_.input->mouse.buttons[button] = 0;
     AdvanceFrames(1);
 }
 
@@ -249,10 +226,10 @@ bool GameHarness::ClickButton(const std::string& name)
 
 void GameHarness::PressKey(int scanCode)
 {
-    if (input_ == nullptr || scanCode < 0 || scanCode > 255) return;
-    input_->keys[scanCode] = 0x80;
+    if (engine_.input == nullptr || scanCode < 0 || scanCode > 255) return;
+    engine_.input->keys[scanCode] = 0x80;
     AdvanceFrames(1);
-    input_->keys[scanCode] = 0;
+    engine_.input->keys[scanCode] = 0;
     AdvanceFrames(1);
 }
 

@@ -33,13 +33,7 @@
 
 #include "log/Log.h"
 #include "platform/input/InputSystem.h"
-
-class CChildView;
-
-namespace Platform {
-class ManualAudioDevice;
-class ManualTimer;
-}  // namespace Platform
+#include "support/EngineStart.h"
 
 namespace Controls {
 class Button;
@@ -87,7 +81,7 @@ public:
     GameHarness& operator=(const GameHarness&) = delete;
 
     // Whether the engine started (no GL context: the test skips).
-    bool Started() const { return started_; }
+    bool Started() const { return engine_.started; }
     // Whether the player confirmed quitting (the program would close now).
     bool QuitRequested() const { return quitRequested_; }
 
@@ -151,11 +145,7 @@ private:
 
     std::filesystem::path root_;
     LogRecorder log_;
-    Platform::Input::ScriptedInputSystem* input_ = nullptr;
-    Platform::ManualAudioDevice* soundDevice_ = nullptr;
-    Platform::ManualTimer* soundTimer_ = nullptr;
-    std::unique_ptr<CChildView> view_;
-    bool started_ = false;
+    TestSupport::EngineStart engine_;
     bool quitRequested_ = false;
 };
 

@@ -31,6 +31,7 @@
 #include "scenes/SceneManager.h"
 #include "scenes/TitleScene.h"
 #include "setting/SettingManager.h"
+#include "support/EngineStart.h"
 
 namespace Fuzz {
 namespace {
@@ -166,53 +167,29 @@ struct EngineEnvironment : Environment {
         std::error_code ignored;
         fs::remove_all(root, ignored);
         MakeGameFolder(root / "game");
-        fs::create_directories(root / "user");
-        fs::create_directories(root / "tmp");
 
         // Nothing runs on a thread of its own that a run could depend on: the sound is mixed and
         // ticked by the frames, its decoding done on this thread.
         Audio::Sound::SetWorkerMode(Audio::Sound::WorkerMode::Stepped);
-        Audio::SoundManager::SetBackendsForTesting([this] {
-            auto device = std::make_unique<Platform::ManualAudioDevice>(22050);
-            auto timer = std::make_unique<Platform::ManualTimer>();
-            soundDevice = device.get();
-            soundTimer = timer.get();
-            return Audio::SoundManager::Backends{std::move(device), std::move(timer)};
-        });
-        Platform::SetClockForTesting([] { return clockNow.load(); });
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(
-            [] { return std::make_unique<Platform::Graphics::RecordingAdapter>(); });
-        CChildView::StartOptions options;
-        options.locations = IO::FileManager::Locations{(root / "game" / "System" / "zandrel").string(),
-                                                       (root / "user").string(), (root / "tmp").string()};
-        options.input = [this] {
-            auto system = std::make_unique<Platform::Input::ScriptedInputSystem>();
-            input = system.get();
-            return std::unique_ptr<Platform::Input::InputSystem>(std::move(system));
-        };
-        CChildView::SetStartOptionsForTesting(std::move(options));
-        view = std::make_unique<CChildView>();
-        started = view->InitializeEngine();
+        TestSupport::EngineStart::Options options;
+        options.program = root / "game" / "System" / "zandrel";
+        options.root = root;
+        options.adapter = [] { return std::make_unique<Platform::Graphics::RecordingAdapter>(); };
+        options.manualSound = true;
+        options.clock = [] { return clockNow.load(); };
+        engine.Start(std::move(options));
         if (Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance()) scenes->onQuit = [] {};
     }
 
     ~EngineEnvironment() override
     {
-        view.reset();
-        Audio::SoundManager::SetBackendsForTesting({});
-        CChildView::SetStartOptionsForTesting({});
-        Drawing::DirectXGraphics::SetAdapterFactoryForTesting(nullptr);
-        Platform::SetClockForTesting({});
+        engine.Stop();
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
 
     fs::path root;
-    std::unique_ptr<CChildView> view;
-    Platform::Input::ScriptedInputSystem* input = nullptr;
-    Platform::ManualAudioDevice* soundDevice = nullptr;
-    Platform::ManualTimer* soundTimer = nullptr;
-    bool started = false;
+    TestSupport::EngineStart engine;
 };
 
 // The recording device keeps no pictures and no log: a run makes millions of frames and never
@@ -243,7 +220,7 @@ void PlaySmallGame() { smallGame = true; }
 Engine* Engine::Use()
 {
     static Engine engine;
-    if (!TheEngine().started) return nullptr;
+    if (!TheEngine().engine.started) return nullptr;
     engineStarted = true;
     return &engine;
 }
@@ -295,18 +272,18 @@ void Engine::AdvanceFrames(int frames, int enterEvery, const std::function<bool(
     for (Objects::MovieBoard* movie : Movies()) movie->renderer.mediaControl->Run();
     for (int frame = 0; frame < frames && !(stop && stop()); ++frame) {
         const bool enter = enterEvery > 0 && frame % enterEvery == enterEvery - 1;
-        if (environment.input != nullptr) environment.input->keys[EnterScanCode] = enter ? 0x80 : 0;
-        const std::uint32_t step = environment.view->MillisecondsUntilNextFrame();
+        if (environment.engine.input != nullptr) environment.engine.input->keys[EnterScanCode] = enter ? 0x80 : 0;
+        const std::uint32_t step = environment.engine.view->MillisecondsUntilNextFrame();
         clockNow += step;
-        if (environment.soundDevice != nullptr && environment.soundTimer != nullptr) {
-            environment.soundDevice->Advance(step);
-            environment.soundTimer->Tick();
+        if (environment.engine.soundDevice != nullptr && environment.engine.soundTimer != nullptr) {
+            environment.engine.soundDevice->Advance(step);
+            environment.engine.soundTimer->Tick();
         }
         // A device made again (after a lost one) starts keeping everything.
         KeepNothingDrawn();
-        environment.view->Tick();
+        environment.engine.view->Tick();
     }
-    if (environment.input != nullptr) environment.input->keys[EnterScanCode] = 0;
+    if (environment.engine.input != nullptr) environment.engine.input->keys[EnterScanCode] = 0;
 }
 
 bool Engine::StartStory(const std::string& script)
