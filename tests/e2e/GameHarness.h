@@ -45,6 +45,7 @@ namespace Controls {
 class Button;
 }
 namespace Scenes {
+class Scene;
 class ScenarioScene;
 }
 
@@ -158,6 +159,19 @@ private:
     bool started_ = false;
     bool quitRequested_ = false;
 };
+
+// Steps of a walk through the screens.
+// The current screen; null without one.
+Scenes::Scene* CurrentScreen();
+// The current screen as a `T`; null when another screen is current.
+template <class T>
+T* CurrentScreenAs()
+{
+    return dynamic_cast<T*>(CurrentScreen());
+}
+// Clicks the named button, then frame steps until the screen `sceneName` is current (false after
+// `maxFrames`) and 20 more, for the screen to settle.
+bool OpenScreen(GameHarness& game, const std::string& button, const std::string& sceneName, int maxFrames = 60);
 
 // Steps of a walk through the story.
 // The current screen as the story screen; null when another screen is current.
