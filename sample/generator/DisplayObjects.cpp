@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Canvas.h"
@@ -146,10 +147,12 @@ Canvas NightSky(bool milkyWay)
     };
     if (milkyWay) {
         // A band of pale haze and dense small stars from the lower left to the upper right.
-        for (int i = 0; i < 60; ++i) {
-            const double t = i / 59.0;
-            c.Ellipse(-40 + 1100 * t, 470 - 430 * t, 110, 70, 0x0CC8D0FFu);
-        }
+        for (const auto& [rx, ry, color] : {std::tuple{150.0, 100.0, 0x03C8D0FFu}, std::tuple{100.0, 62.0, 0x03D0D8FFu},
+                                            std::tuple{55.0, 34.0, 0x04E0E4FFu}})
+            for (int i = 0; i < 120; ++i) {
+                const double t = i / 119.0;
+                c.Ellipse(-40 + 1100 * t, 470 - 430 * t + 18 * std::sin(t * 9.0), rx, ry, color);
+            }
         for (int k = 0; k < 700; ++k) {
             const double t = next(1000) / 1000.0;
             const double off = (next(200) - 100) * 0.9;

@@ -489,8 +489,7 @@ void MemoryList(const Sample::Game& game)
     Canvas parts(480, 160);
     parts.Rect(0, 0, 480, 40, 0x50FFFFFFu);    // the row
     parts.Rect(0, 40, 480, 40, 0x90FFD070u);   // the pointed row
-    parts.Rect(0, 80, 48, 20, 0xFFFF4050u);    // new
-    parts.Rect(8, 86, 32, 8, 0xFFFFFFFFu);
+    NewMark(parts, 0, 80, 48, 20);             // new
     parts.Line(4, 130, 16, 142, 4, 0xFF60E080u);  // watched
     parts.Line(16, 142, 40, 114, 4, 0xFF60E080u);
     parts.Rect(0, 156, 1, 1, 0x01FFFFFFu);

@@ -182,7 +182,7 @@ void StartPlay(GameHarness& game, Play& play)
     game.AdvanceFrames(20);
     auto* entry = CurrentAs<Scenes::NameEntryScene>();
     ASSERT_NE(entry, nullptr);
-    entry->nameEdit.AddCharacters("Mio");
+    entry->nameEdit.AddCharacters("美緒");
     ASSERT_TRUE(game.ClickButton("nameentry_entry"));
     ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
     ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
@@ -290,7 +290,7 @@ TEST(StoryRoutesWalk, BothRoutesOneSpeakerAPageModeBadgesReadSkipAndTheTitleFrom
     PlayToTitle(game, sea, 0);
     for (const std::string& failure : sea.failures) ADD_FAILURE() << failure;
     EXPECT_GE(sea.monologuePages, 2);
-    EXPECT_EQ(sea.speakers, (std::vector<std::string>{"紗夜", "Mio", "灯", "紗夜", "Mio", "紗夜", "Mio", "紗夜", "紗夜", "紗夜"}));
+    EXPECT_EQ(sea.speakers, (std::vector<std::string>{"紗夜", "美緒", "灯", "紗夜", "美緒", "紗夜", "美緒", "紗夜", "紗夜", "紗夜"}));
 
     // ---- Second play: skip over every page read before, up to the choice, then the hill.
     Play hill;
@@ -312,7 +312,7 @@ TEST(StoryRoutesWalk, BothRoutesOneSpeakerAPageModeBadgesReadSkipAndTheTitleFrom
     EXPECT_EQ(Scenario::HistoryManager::GetInstance()->Count() - pagesBefore, 5);
     PlayToTitle(game, hill, 1);
     for (const std::string& failure : hill.failures) ADD_FAILURE() << failure;
-    EXPECT_EQ(hill.speakers, (std::vector<std::string>{"紗夜", "灯", "Mio", "灯", "灯", "灯"}));
+    EXPECT_EQ(hill.speakers, (std::vector<std::string>{"紗夜", "灯", "美緒", "灯", "灯", "灯"}));
 
     // ---- Third start: out through the configuration screen's title button.
     Play third;
