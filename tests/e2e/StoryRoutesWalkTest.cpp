@@ -167,8 +167,13 @@ void PlayToTitle(GameHarness& game, Play& play, int choice, std::string previous
         }
         const std::string text = story->CurrentTextBox() ? story->CurrentTextBox()->body.text : "";
         ASSERT_TRUE(TurnPage(game)) << "stuck after " << text;
-        if (game.CurrentScene() == "ScenarioScene" && Story()->conductor.stateId == Scenario::StateTextWait)
+        if (game.CurrentScene() == "ScenarioScene" && Story()->conductor.stateId == Scenario::StateTextWait) {
             CheckPage(play, text);
+            if (Story()->CurrentTextBox()->body.text.find("おやすみ") != std::string::npos) {
+                game.AdvanceFrames(90);  // the page's letters and the stage settle
+                game.SaveScreenForViewing(choice == 0 ? "good_night_sea" : "good_night_hill");
+            }
+        }
     }
     ASSERT_TRUE(game.AdvanceUntilScene("TitleScene", 600));
 }
