@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Canvas.h"
@@ -132,6 +133,53 @@ Canvas Scenery(std::uint32_t top, std::uint32_t bottom, int variant)
     return c;
 }
 
+// The town by night: a deep sky full of stars over the roofs, the moon and a falling star; with
+// `milkyWay` (the evening's event picture) the river of stars runs across it and the sky is
+// seen from the hill, without the town.
+Canvas NightSky(bool milkyWay)
+{
+    Canvas c(1024, 576, 0xFF000000u);
+    c.Gradient(0, 0, 1024, 576, 0xFF060A20u, 0xFF1C2A58u);
+    unsigned seed = milkyWay ? 7u : 3u;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % range);
+    };
+    if (milkyWay) {
+        // A band of pale haze and dense small stars from the lower left to the upper right.
+        for (const auto& [rx, ry, color] : {std::tuple{150.0, 100.0, 0x03C8D0FFu}, std::tuple{100.0, 62.0, 0x03D0D8FFu},
+                                            std::tuple{55.0, 34.0, 0x04E0E4FFu}})
+            for (int i = 0; i < 120; ++i) {
+                const double t = i / 119.0;
+                c.Ellipse(-40 + 1100 * t, 470 - 430 * t + 18 * std::sin(t * 9.0), rx, ry, color);
+            }
+        for (int k = 0; k < 700; ++k) {
+            const double t = next(1000) / 1000.0;
+            const double off = (next(200) - 100) * 0.9;
+            c.Set(static_cast<int>(-40 + 1100 * t + off * 0.6), static_cast<int>(470 - 430 * t + off), 0xFFE8ECFFu);
+        }
+    }
+    for (int k = 0; k < 160; ++k) {
+        const int x = next(1024), y = next(milkyWay ? 480 : 360);
+        const double r = k % 9 == 0 ? 2.0 : 1.2;
+        c.Ellipse(x, y, r, r, k % 5 == 0 ? 0xFFFFF0C0u : 0xFFFFFFFFu);
+    }
+    if (milkyWay) {
+        c.Ellipse(512, 760, 760, 260, 0xFF0A1408u);  // the hill the two sit on
+    } else {
+        c.Ellipse(820, 110, 44, 44, 0xFFFFF4C8u);  // the moon
+        c.Ellipse(836, 100, 40, 40, 0xFF0A1026u);
+        c.Line(180, 80, 330, 150, 2, 0xC0FFFFFFu);  // a falling star
+        c.Ellipse(330, 150, 3, 3, 0xFFFFFFFFu);
+        for (int i = 0; i < 14; ++i) {  // roofs with a few lit windows
+            const int w = 60 + next(50), h = 70 + next(90), x = i * 76 - 10;
+            c.Rect(x, 576 - h, w, h, 0xFF0C1020u);
+            if (i % 2 == 0) c.Rect(x + 14, 576 - h + 24, 12, 14, 0xFFFFD880u);
+        }
+    }
+    return c;
+}
+
 // One sheet of buttons: each button a column of four looks (normal, hover, pressed, disabled),
 // each with the button's caption (none where `captions` runs short).
 Canvas ButtonSheet(int count, int w, int h, const std::vector<std::uint32_t>& colors,
@@ -242,9 +290,8 @@ SAMPLE_STEP(40, "display objects")
     Canvas event1 = Scenery(0xFF302050u, 0xFFE07050u, 1);
     event1.Ellipse(512, 300, 140, 140, 0xFFFFE080u);
     write("Texture/Event/pro02_1.png", event1.Png());
-    Canvas event2 = Scenery(0xFF102030u, 0xFF304060u, 0);
-    for (int k = 0; k < 40; ++k) event2.Ellipse(25 * k + 10, 40 + (k * 37) % 200, 2, 2, 0xFFFFFFFFu);
-    write("Texture/Event/pro03.png", event2.Png());
+    write("Texture/Background/night.png", NightSky(false).Png());
+    write("Texture/Event/pro03.png", NightSky(true).Png());
 
     // The petal accessory: its picture and a four-frame flutter.
     Canvas petal(160, 32);

@@ -5,6 +5,8 @@
 // content/database.
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Labels.h"
 #include "ObjectFileWriter.h"
 #include "OggEncoder.h"
+#include "platform/image/Png.h"
 
 namespace {
 
@@ -165,16 +168,50 @@ std::vector<std::int16_t> Tune(int rate, double seconds, double root)
 
 constexpr int BackX = 880, BackY = 516, TitleX = BackX - 132;
 
+// The names the sample gives its eight heroes: its two girls, then six more who have no route yet.
+const char* const HeroNames[8] = {"紗夜", "灯", "湊", "蓮", "朔", "樹", "陽向", "凪"};
+
+// A picture the generator wrote before (a background, an event picture), shrunk to w x h: the
+// extras show what the player will see, not a number.
+Canvas Miniature(const Sample::Game& game, const std::string& relative, int w, int h)
+{
+    Canvas out(w, h, 0xFF303030u);
+    std::ifstream in(game.ResourceFolder() / "Texture" / relative, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Platform::Image::Picture picture;
+    if (!Platform::Image::DecodePng(bytes.data(), bytes.size(), &picture)) return out;
+    const Platform::Image::Picture small = Platform::Image::Resize(picture, w, h);
+    out.pixels = small.pixels;
+    return out;
+}
+
+// Copies `from` into `to` at (x, y).
+void Paste(Canvas& to, const Canvas& from, int x, int y)
+{
+    for (int j = 0; j < from.height; ++j)
+        for (int i = 0; i < from.width; ++i) to.Set(x + i, y + j, from.pixels[static_cast<std::size_t>(j) * from.width + i]);
+}
+
+// The red "NEW" tag of the lists.
+void NewMark(Canvas& c, int x, int y, int w, int h)
+{
+    c.Rect(x, y, w, h, 0xFFE03040u);
+    Sample::PaintLabel(c, x, y, w, h, "NEW", {h - 4, 0xFFFFFFFFu, 0x00000000u});
+}
+
+// Eight columns of 120 pixels, centred on the screen; in each the frame, the bar and the three
+// digits (28-pixel digits in the middle of 40-pixel cells, 32 apart) stand on its middle.
+constexpr int StatusLeft = (1024 - 8 * 120) / 2;
+
 void StatusScreen(const Sample::Game& game)
 {
     Canvas bg = Backdrop(0xFF302840u, 0xFF604870u);
     // The gauge frames, where the bars rise, each under its hero's name (the sample's two girls
     // stand in for the first two).
-    const char* heroes[8] = {"紗夜", "灯", "Qorvik", "Varnoth", "Ulbrin", "Cindrel", "Morvek", "Zelmaun"};
     Sample::PaintLabel(bg, 40, 40, 944, 56, "好感度", {36, 0xFFFFE8F0u, 0xC0200818u});
     for (int n = 0; n < 8; ++n) {
-        bg.Rect(72 + 120 * n, 140, 56, 200, 0x60000000u);
-        Sample::PaintLabel(bg, 40 + 120 * n, 100, 120, 32, heroes[n], {20, 0xFFFFFFFFu, 0xC0200818u});
+        bg.Rect(StatusLeft + 120 * n + 32, 140, 56, 200, 0x60000000u);
+        Sample::PaintLabel(bg, StatusLeft + 120 * n, 100, 120, 32, HeroNames[n], {20, 0xFFFFFFFFu, 0xC0200818u});
     }
     WritePicture(game, "UI/status_bg.png", bg);
     // Digits in 40 x 48 cells, six a row, then the bar at (240, 0).
@@ -185,16 +222,16 @@ void StatusScreen(const Sample::Game& game)
 
     std::vector<LayoutItem> items = {BoardItem(0, 0, "status_bg", "status_bg.png", {0, 0, 1024, 576})};
     for (int n = 1; n <= 8; ++n) {
-        const int x = 40 + 120 * (n - 1);
-        items.push_back(BoardItem(x + 36, 140, "status_bar_ch" + std::to_string(n), "status_parts.png", {240, 0, 40, 200}));
+        const int x = StatusLeft + 120 * (n - 1);
+        items.push_back(BoardItem(x + 40, 140, "status_bar_ch" + std::to_string(n), "status_parts.png", {240, 0, 40, 200}));
     }
     // The backdrop's lower part over the bars, so a bar shows only inside its frame.
     items.push_back(BoardItem(0, 340, "status_cover", "status_bg.png", {0, 340, 1024, 236}));
     for (int n = 1; n <= 8; ++n) {
-        const int x = 40 + 120 * (n - 1);
+        const int x = StatusLeft + 120 * (n - 1);
         const char* places[3] = {"100", "10", "1"};
         for (int p = 0; p < 3; ++p)
-            items.push_back(BoardItem(x + 32 * p + 4, 360, std::string("status_") + places[p] + "_ch" + std::to_string(n),
+            items.push_back(BoardItem(x + 32 * p + 8, 360, std::string("status_") + places[p] + "_ch" + std::to_string(n),
                                       "status_parts.png", {0, 0, 40, 48}));
     }
     items.push_back(ButtonItem(TitleX, BackY, "!_title"));
@@ -220,10 +257,12 @@ void DictionaryScreen(const Sample::Game& game)
     for (int n = 1; n <= 10; ++n)
         items.push_back(BoardItem(60, 110 + 40 * (n - 1), Numbered("word_box%02d", n, n)[0], "word_parts.png", {0, 0, 420, 36}));
     items.push_back(FileItem(490, 110, "scrollbar", "word_scroll.qvobj"));
-    // The chosen term right of the list: its title over a rule, its explanation below (lines of
+    // The chosen term right of the list: its title over a rule (the title's element marks only
+    // where its letters start, the rule is a board of its own), its explanation below (lines of
     // up to 20 letters of the default font fit before the screen's edge).
-    items.push_back(BoardItem(524, 150, "word_textbox_title", "word_parts.png", {0, 104, 440, 2}));
-    items.push_back(BoardItem(524, 190, "word_textbox_exp", "word_parts.png", {0, 104, 1, 1}));
+    items.push_back(BoardItem(524, 184, "word_rule", "word_parts.png", {0, 104, 440, 2}));
+    items.push_back(BoardItem(524, 146, "word_textbox_title", "word_parts.png", {0, 104, 1, 1}));
+    items.push_back(BoardItem(524, 198, "word_textbox_exp", "word_parts.png", {0, 104, 1, 1}));
     items.push_back(ButtonItem(TitleX, BackY, "!_title"));
     items.push_back(ButtonItem(BackX, BackY, "!_back"));
     WriteLayout(game, "Word", items);
@@ -262,17 +301,21 @@ void MenuScreens(const Sample::Game& game)
 void SoundRoom(const Sample::Game& game)
 {
     WritePicture(game, "UI/sp_sound_bg.png", Backdrop(0xFF182848u, 0xFF304880u));
-    // Five slanted track buttons: the click area is the parallelogram, not the rectangle.
+    // Five slanted track buttons, each with its title: the click area is the parallelogram, not
+    // the rectangle. The titles follow the rows of special_sound.
+    const char* titles[5] = {"夏のはじまり", "朝の窓辺", "星降る夜に", "約束の帰り道", "月明かり"};
     constexpr int W = 260, H = 60, Slant = 30;
     Canvas tracks(5 * W, 4 * H);
     const std::uint32_t looks[4] = {0xFF3060A0u, 0xFF5090E0u, 0xFFFFC040u, 0xFF707070u};
     for (int i = 0; i < 5; ++i)
-        for (int look = 0; look < 4; ++look)
+        for (int look = 0; look < 4; ++look) {
             for (int row = 0; row < H; ++row) {
                 const int left = i * W + Slant - Slant * row / H;
                 tracks.Rect(left, look * H + row, W - Slant, 1, looks[look]);
-                if (row > 18 && row < 42) PaintNumber(tracks, i * W + W / 2, look * H + H / 2, 24, i + 1, 0xFFFFFFFFu);
             }
+            Sample::PaintLabel(tracks, i * W + Slant, look * H + 6, W - 2 * Slant, H - 12, titles[i],
+                               {22, look == 2 ? 0xFF302000u : 0xFFFFFFFFu, look == 2 ? 0x00000000u : 0xC0101830u});
+        }
     WritePicture(game, "UI/sp_sound_tracks.png", tracks);
     for (int i = 0; i < 5; ++i) {
         const int x = i * W;
@@ -282,13 +325,14 @@ void SoundRoom(const Sample::Game& game)
                        SF::ObjectFile(b));
     }
     // The now-playing titles: one 300 x 60 cell a track, then the "nothing yet" cell.
-    Canvas titles(300, 360);
+    Canvas nowPlaying(300, 360);
     for (int i = 0; i < 6; ++i) {
-        titles.Rect(0, 60 * i, 300, 60, i < 5 ? 0xFF203050u : 0xFF101820u);
-        titles.Ellipse(30, 60 * i + 30, 14, 14, 0xFFFFE070u);
-        if (i < 5) PaintNumber(titles, 150, 60 * i + 30, 36, i + 1, 0xFFFFFFFFu);
+        nowPlaying.Rect(0, 60 * i, 300, 60, i < 5 ? 0xFF203050u : 0xFF101820u);
+        nowPlaying.Ellipse(30, 60 * i + 30, 14, 14, i < 5 ? 0xFFFFE070u : 0xFF606060u);
+        Sample::PaintLabel(nowPlaying, 52, 60 * i + 6, 240, 48, i < 5 ? titles[i] : "曲を選んでください",
+                           {i < 5 ? 26 : 20, i < 5 ? 0xFFFFFFFFu : 0xFFA0A8B8u, 0xC0000000u});
     }
-    WritePicture(game, "UI/sp_sound_titles.png", titles);
+    WritePicture(game, "UI/sp_sound_titles.png", nowPlaying);
     ButtonSheet{"sp_sound_controls.png", 80, 48, {"sp_sound_play", "sp_sound_stop", "sp_sound_pause"}, 0xFF40806Au, 1,
                 true, {"再生", "停止", "一時停止"}, 18}
         .Write(game);
@@ -310,44 +354,66 @@ void SoundRoom(const Sample::Game& game)
 void Gallery(const Sample::Game& game)
 {
     WritePicture(game, "UI/sp_graphic_bg.png", Backdrop(0xFF302020u, 0xFF705040u));
-    ButtonSheet{"sp_graphic_tabs.png", 100, 40, Numbered("sp_graphic_chara%d", 1, 8), 0xFF805040u}.Write(game);
+    // The wide picture of evA01, in two 800-pixel tiles (first: its thumbnail is made from it).
+    Canvas wide(1600, 576, 0xFF000000u);
+    wide.Gradient(0, 0, 1600, 576, 0xFF102040u, 0xFFE09060u);
+    for (int i = 0; i < 8; ++i) wide.Ellipse(100 + 200 * i, 420 - 30 * (i % 3), 90, 60, 0xFF203018u);
+    wide.Ellipse(1300, 300, 100, 100, 0xFFFFF0C0u);
+    Canvas left(800, 576), right(800, 576);
+    for (int y = 0; y < 576; ++y)
+        for (int x = 0; x < 800; ++x) {
+            left.Set(x, y, wide.pixels[static_cast<std::size_t>(y) * 1600 + x]);
+            right.Set(x, y, wide.pixels[static_cast<std::size_t>(y) * 1600 + 800 + x]);
+        }
+    WritePicture(game, "Event/evA01_wide_left.png", left);
+    WritePicture(game, "Event/evA01_wide_right.png", right);
+    ButtonSheet{"sp_graphic_tabs.png", 100, 40, Numbered("sp_graphic_chara%d", 1, 8), 0xFF805040u, 1, true,
+                {std::begin(HeroNames), std::end(HeroNames)}, 20}
+        .Write(game);
     ButtonSheet{"sp_graphic_pages.png", 60, 40, {"sp_graphic_back", "sp_graphic_next"}, 0xFF506080u, 1, false,
                 {"前へ", "次へ"}, 16}
         .Write(game);
-    // Tab labels at x 400, one 36-pixel cell a tab; the new mark and the empty slot's frame.
+    // Tab labels at x 400, one 36-pixel cell a tab, each the hero's name; the new mark.
     Canvas labels(600, 8 * 36 + 40);
     for (int tab = 0; tab < 8; ++tab) {
         labels.Rect(400, tab * 36 + 2, 200, 32, 0xFF402818u);
-        PaintNumber(labels, 500, tab * 36 + 18, 24, tab + 1, 0xFFFFD8A0u);
+        Sample::PaintLabel(labels, 400, tab * 36 + 2, 200, 32, std::string(HeroNames[tab]) + "のイベントCG",
+                           {20, 0xFFFFD8A0u, 0xC0000000u});
     }
-    labels.Rect(0, 0, 40, 20, 0xFFFF3040u);
-    labels.Rect(6, 6, 28, 8, 0xFFFFFFFFu);
+    NewMark(labels, 0, 0, 40, 20);
     WritePicture(game, "UI/sp_graphic_labels.png", labels);
 
-    // Thumbnails: the three older rows' pictures, thirteen of the first character, two of the second.
-    std::vector<std::string> thumbs = {"sp_thumb_ev01", "sp_thumb_ev02", "sp_thumb_ev03"};
-    for (const auto& name : Numbered("gthumb_a%02d", 1, 13)) thumbs.push_back(name);
-    for (const auto& name : Numbered("gthumb_b%02d", 1, 2)) thumbs.push_back(name);
+    // Thumbnails: the three older rows' pictures, thirteen of the first character, two of the
+    // second; each the first picture its event opens in the viewer (eventgraphicclick_info), in
+    // small. Not yet seen: a shut frame with a lock.
+    std::vector<std::pair<std::string, std::string>> thumbs = {
+        {"sp_thumb_ev01", "Event/pro03.png"}, {"sp_thumb_ev02", "Event/pro02_1.png"}, {"sp_thumb_ev03", "Event/pro03.png"}};
+    for (int a = 1; a <= 13; ++a)
+        thumbs.emplace_back(Numbered("gthumb_a%02d", a, a)[0],
+                            a == 1 ? "Event/evA01_wide_left.png" : a % 2 == 0 ? "Event/pro02_1.png" : "Event/pro03.png");
+    thumbs.emplace_back("gthumb_b01", "Event/pro03.png");
+    thumbs.emplace_back("gthumb_b02", "Event/pro02_1.png");
     constexpr int TW = 160, TH = 90;
     Canvas sheet(static_cast<int>(thumbs.size()) * TW, 4 * TH);
     for (std::size_t i = 0; i < thumbs.size(); ++i) {
         const int x = static_cast<int>(i) * TW;
+        const Canvas small = Miniature(game, thumbs[i].second, TW - 6, TH - 6);
         for (int look = 0; look < 4; ++look) {
             const int y = look * TH;
             if (look == 3) {
                 sheet.Rect(x, y, TW, TH, 0xFF404040u);
-                sheet.Ellipse(x + TW / 2.0, y + TH / 2.0, 16, 16, 0xFF707070u);
+                sheet.Rect(x + TW / 2 - 12, y + TH / 2 - 4, 24, 20, 0xFF8A8A8Au);  // a padlock
+                sheet.Ellipse(x + TW / 2.0, y + TH / 2.0 - 6, 9, 10, 0xFF8A8A8Au);
+                sheet.Ellipse(x + TW / 2.0, y + TH / 2.0 - 6, 5, 6, 0xFF404040u);
                 continue;
             }
-            sheet.Gradient(x, y, TW, TH, 0xFF6080C0u + static_cast<std::uint32_t>(i * 0x0A0400), 0xFFE0B080u);
-            sheet.Ellipse(x + 50, y + 50, 20, 28, 0xFFF8E0D0u);
-            sheet.Rect(x, y, TW, 3, look == 1 ? 0xFFFFFFFFu : 0xFF202020u);
-            sheet.Rect(x, y + TH - 3, TW, 3, look == 1 ? 0xFFFFFFFFu : 0xFF202020u);
-            PaintNumber(sheet, x + 120, y + 45, 28, static_cast<int>(i) + 1, 0xFFFFFFFFu);
+            sheet.Rect(x, y, TW, TH, look == 1 ? 0xFFFFFFFFu : look == 2 ? 0xFFFFC030u : 0xFF202020u);
+            Paste(sheet, small, x + 3, y + 3);
         }
-        SF::Button b{thumbs[i], "sp_graphic_thumbs.png", "SE_click", {x, 0, TW, TH}, {x, TH, TW, TH},
+        const std::string& name = thumbs[i].first;
+        SF::Button b{name, "sp_graphic_thumbs.png", "SE_click", {x, 0, TW, TH}, {x, TH, TW, TH},
                      {x, 2 * TH, TW, TH}, {x, 3 * TH, TW, TH}};
-        game.WriteFile(game.ResourceFolder() / "Object" / "UI" / (thumbs[i] + ".qvobj"), SF::ObjectFile(b));
+        game.WriteFile(game.ResourceFolder() / "Object" / "UI" / (name + ".qvobj"), SF::ObjectFile(b));
     }
     WritePicture(game, "UI/sp_graphic_thumbs.png", sheet);
     // The empty slot's placeholder: a frame only.
@@ -378,7 +444,7 @@ void Gallery(const Sample::Game& game)
     items.push_back(ButtonItem(BackX, BackY, "!_back"));
     WriteLayout(game, "SP_Graphic", items);
 
-    // The viewer's buttons and the wide picture of evA01, in two 800-pixel tiles.
+    // The viewer's buttons.
     ButtonSheet{"sp_graphic_click.png", 56, 56,
                 {"sp_graphic_click_x", "sp_graphic_click_icon", "sp_graphic_click_up", "sp_graphic_click_down",
                  "sp_graphic_click_left", "sp_graphic_click_right"},
@@ -388,18 +454,6 @@ void Gallery(const Sample::Game& game)
                 {ButtonItem(952, 16, "sp_graphic_click_x"), ButtonItem(952, 504, "sp_graphic_click_icon"),
                  ButtonItem(484, 16, "sp_graphic_click_up"), ButtonItem(484, 504, "sp_graphic_click_down"),
                  ButtonItem(16, 260, "sp_graphic_click_left"), ButtonItem(952, 260, "sp_graphic_click_right")});
-    Canvas wide(1600, 576, 0xFF000000u);
-    wide.Gradient(0, 0, 1600, 576, 0xFF102040u, 0xFFE09060u);
-    for (int i = 0; i < 8; ++i) wide.Ellipse(100 + 200 * i, 420 - 30 * (i % 3), 90, 60, 0xFF203018u);
-    wide.Ellipse(1300, 300, 100, 100, 0xFFFFF0C0u);
-    Canvas left(800, 576), right(800, 576);
-    for (int y = 0; y < 576; ++y)
-        for (int x = 0; x < 800; ++x) {
-            left.Set(x, y, wide.pixels[static_cast<std::size_t>(y) * 1600 + x]);
-            right.Set(x, y, wide.pixels[static_cast<std::size_t>(y) * 1600 + 800 + x]);
-        }
-    WritePicture(game, "Event/evA01_wide_left.png", left);
-    WritePicture(game, "Event/evA01_wide_right.png", right);
 
     // The story's picture button (the layout the settings name as the click layout): a framed
     // little landscape at the top right, shown while the story offers its event picture.
@@ -435,8 +489,7 @@ void MemoryList(const Sample::Game& game)
     Canvas parts(480, 160);
     parts.Rect(0, 0, 480, 40, 0x50FFFFFFu);    // the row
     parts.Rect(0, 40, 480, 40, 0x90FFD070u);   // the pointed row
-    parts.Rect(0, 80, 48, 20, 0xFFFF4050u);    // new
-    parts.Rect(8, 86, 32, 8, 0xFFFFFFFFu);
+    NewMark(parts, 0, 80, 48, 20);             // new
     parts.Line(4, 130, 16, 142, 4, 0xFF60E080u);  // watched
     parts.Line(16, 142, 40, 114, 4, 0xFF60E080u);
     parts.Rect(0, 156, 1, 1, 0x01FFFFFFu);
@@ -469,21 +522,28 @@ void VoiceRoom(const Sample::Game& game)
     // The title base: a plain bar each; the titles stand in a sheet of 240 x 24 cells, the locked
     // one at (320, 392); the names at x 360, one 20-pixel row a character.
     ButtonSheet{"sp_voice_titlebase.png", 260, 32, Numbered("sp_voice_titlebase%d", 1, 3), 0xFF303848u, 1, false}.Write(game);
+    // The lines' titles, by the rows of special_voice_menu (say_0001, say_0002, aka_0001, mob_0001,
+    // then 灯's aka_0001).
+    const char* lines[5] = {"おはよう、いい朝だね", "また明日ね", "ねえ、知ってた？", "いらっしゃいませ", "ねえ、知ってた？"};
     Canvas titles(600, 420);
     for (int i = 0; i < 5; ++i) {
         titles.Rect(0, 24 * i, 240, 24, 0xFF1C2430u);
-        for (int k = 0; k <= i; ++k) titles.Ellipse(16 + 14 * k, 24 * i + 12, 5, 5, 0xFFB0E0FFu);
-        PaintNumber(titles, 200, 24 * i + 12, 16, i + 1, 0xFFFFFFFFu);
+        titles.Ellipse(14, 24 * i + 12, 5, 5, 0xFFB0E0FFu);
+        Sample::PaintLabelLeft(titles, 28, 24 * i, 208, 24, lines[i], {17, 0xFFFFFFFFu, 0xC0000000u});
     }
     titles.Rect(320, 392, 240, 24, 0xFF303030u);
-    for (int k = 0; k < 3; ++k) titles.Ellipse(420 + 16 * k, 404, 4, 4, 0xFF909090u);
+    Sample::PaintLabel(titles, 320, 392, 240, 24, "？？？？", {17, 0xFF909090u, 0x00000000u});
     for (int c = 0; c < 2; ++c) {
         titles.Rect(360, 20 * c, 200, 20, 0xFF402850u);
-        PaintNumber(titles, 460, 20 * c + 10, 14, c + 1, 0xFFFFE0FFu);
+        Sample::PaintLabel(titles, 360, 20 * c, 200, 20, HeroNames[c], {17, 0xFFFFE0FFu, 0xC0000000u});
     }
     WritePicture(game, "UI/sp_voice_titles.png", titles);
     Canvas panel(1, 1, 0x01FFFFFFu);
     WritePicture(game, "UI/sp_voice_mark.png", panel);
+    // A dark card under the pointed volume's title, which is drawn in white letters.
+    Canvas card(300, 40, 0xC0101828u);
+    card.Rect(0, 0, 300, 2, 0xFFB0C0FFu);
+    WritePicture(game, "UI/sp_voice_card.png", card);
 
     std::vector<LayoutItem> items;
     for (int n = 1; n <= 2; ++n) items.push_back(ButtonItem(40, 40 + 54 * (n - 1), Numbered("sp_voice_chara%02d", n, n)[0]));
@@ -494,7 +554,8 @@ void VoiceRoom(const Sample::Game& game)
         items.push_back(BoardItem(710, 84 + 48 * (n - 1), Numbered("sp_voice_title%d", n, n)[0], "sp_voice_titles.png",
                                   {0, 0, 240, 24}));
     }
-    items.push_back(BoardItem(40, 260, "textbox", "sp_voice_mark.png", {0, 0, 1, 1}));
+    items.push_back(BoardItem(40, 252, "sp_voice_card", "sp_voice_card.png", {0, 0, 300, 40}));
+    items.push_back(BoardItem(52, 260, "textbox", "sp_voice_mark.png", {0, 0, 1, 1}));
     items.push_back(ButtonItem(BackX, BackY, "!_back"));
     WriteLayout(game, "SP_Voice", items);
 }

@@ -12,6 +12,7 @@
 
 #include "Canvas.h"
 #include "Generator.h"
+#include "Labels.h"
 #include "ObjectFileWriter.h"
 #include "OggEncoder.h"
 #include "SampleVoices.h"
@@ -29,6 +30,7 @@ constexpr int PlateW = 20, PlateH = 200;
 // The bar: 44 pixels of margin at each end around the nine levels, 40 apart.
 constexpr int BarW = 40, BarH = 408, BarX = 968, BarY = 84;
 constexpr int FaceSize = 48;
+constexpr int HelpW = 260, HelpH = 142;
 
 const std::uint32_t SetColors[2] = {0xFFB04030u, 0xFFE08AA8u};
 
@@ -158,16 +160,31 @@ void Sounds(const Sample::Game& game)
     for (const Line& line : lines) Sample::WriteSpokenLine(game, line.name, line.seconds, line.pitch, seed++);
 }
 
+// How to play, on a dark card under the set buttons.
+Canvas HowToPlay()
+{
+    Canvas card(HelpW, HelpH, 0xC0101828u);
+    card.Rect(0, 0, HelpW, 2, 0xFFFFC0D0u);
+    const char* lines[5] = {"遊び方", "左のボタンで相手を選び、", "頭や手をクリックしよう。",
+                            "右のゲージが上まで届けばクリア、", "下まで落ちるとやり直し。"};
+    for (int line = 0; line < 5; ++line)
+        Sample::PaintLabelLeft(card, 12, 8 + 26 * line, HelpW - 20, 24, lines[line],
+                               {line == 0 ? 19 : 16, line == 0 ? 0xFFFFC0D0u : 0xFFFFFFFFu, 0xC0000000u});
+    return card;
+}
+
 }  // namespace
 
 SAMPLE_STEP(62, "grooming game")
 {
     SetButtons(game);
     WritePicture(game, "UI/sp_grooming_names.png", NamePlates());
+    WritePicture(game, "UI/sp_grooming_help.png", HowToPlay());
     game.WriteFile(game.ResourceFolder() / "Layout" / "SP_Grooming.qvlay",
                    SF::LayoutFile({FileItem(24, 40, "button", "sp_grooming_chara01.qvobj"),
                                    FileItem(24, 100, "button", "sp_grooming_chara02.qvobj"),
                                    BoardItem(196, 40, "sp_grooming_name", "sp_grooming_names.png", {200, 0, PlateW, PlateH}),
+                                   BoardItem(24, 410, "sp_grooming_help", "sp_grooming_help.png", {0, 0, HelpW, HelpH}),
                                    // The extras' back button.
                                    FileItem(880, 516, "button", "x___back.qvobj")}));
     Gauge(game);

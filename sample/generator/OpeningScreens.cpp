@@ -79,8 +79,8 @@ SAMPLE_STEP(55, "opening and name entry screens")
           SF::LayoutFile({BoardItem(0, 0, "nameentry_bg", "nameentry_00.png", {0, 0, 1024, 576}),
                           // Where the text entry goes; the screen hides the placeholder.
                           BoardItem(588, 316, "nameentry_text", "nameentry_00.png", {588, 316, 152, 28}),
-                          FileItem(432, 400, "button", "nameentry_ok.qvobj"),
-                          FileItem(552, 400, "button", "nameentry_reset.qvobj"),
-                          FileItem(672, 400, "button", "nameentry_entry.qvobj"),
+                          FileItem(320, 400, "button", "nameentry_ok.qvobj"),
+                          FileItem(452, 400, "button", "nameentry_reset.qvobj"),
+                          FileItem(584, 400, "button", "nameentry_entry.qvobj"),
                           FileItem(16, 520, "button", "nameentry_back.qvobj")}));
 }

@@ -136,12 +136,14 @@ void WriteConfigScreen(Sample::Game& game)
         labels.push_back({"config_label_" + std::to_string(i + 1), labelCaptions[i], LabelW, OptionH, 0xFF283850u, 16});
     WriteCaptionSheet(game, "config_labels.png", labels);
 
-    // The backdrop: three panels, and the names of the volume rows.
+    // The backdrop: three panels apart from each other (options, voices, volumes), the names of
+    // the volume rows, and what the reset leaves alone.
     Canvas screen(1024, 576, 0xFF000000u);
     screen.Gradient(0, 0, 1024, 576, 0xFF18283Cu, 0xFF36506Cu);
     screen.Rect(24, 30, 520, 392, 0x30FFFFFFu);
-    screen.Rect(556, 30, 444, 420, 0x30FFFFFFu);
+    screen.Rect(556, 30, 444, 190, 0x30FFFFFFu);
     screen.Rect(24, 440, 600, 128, 0x30FFFFFFu);
+    Sample::PaintLabelLeft(screen, 764, 470, 236, 36, "※ボイスのON/OFFはそのまま", {15, 0xFFE8F0FFu, 0xC0000000u});
     const char* rows[3] = {"BGM", "効果音", "ボイス"};
     for (int r = 0; r < 3; ++r)
         Sample::PaintLabelLeft(screen, 244, 448 + 38 * r, 80, OptionH, rows[r], {16, 0xFFE8F0FFu, 0xC0000000u});
@@ -192,10 +194,11 @@ void WriteConfigScreen(Sample::Game& game)
     for (int s = 0; s < 3; ++s)
         for (int step = 1; step <= 7; ++step)
             items.push_back(button(330 + 36 * (step - 1), 448 + 38 * s, "config_volume_step", sliders[s] + std::to_string(step)));
-    items.push_back(button(652, 470, "config_wide", "config_reset"));
-    items.push_back(button(652, 520, "config_title", "!_title"));
-    items.push_back(button(780, 520, "config_quit", "!_quit"));
-    items.push_back(button(896, 520, "config_return", "!_back"));
+    // The wide buttons in a row, a gap between each two.
+    items.push_back(button(636, 470, "config_wide", "config_reset"));
+    items.push_back(button(636, 520, "config_title", "!_title"));
+    items.push_back(button(764, 520, "config_quit", "!_quit"));
+    items.push_back(button(892, 520, "config_return", "!_back"));
     items.push_back(BoardItem(564, 8, "textbox", "player_marker.png", {0, 0, 8, 8}));
     write("Layout/Config.qvlay", SF::LayoutFile(items));
 }
@@ -209,7 +212,9 @@ void WriteBacklogScreen(Sample::Game& game)
     const auto res = game.ResourceFolder();
     auto write = [&](const std::string& relative, const std::string& bytes) { game.WriteFile(res / relative, bytes); };
 
-    Canvas screen(1024, 576, 0xB0101828u);
+    // Opaque: the story's window under the backlog must not show through its rows.
+    Canvas screen(1024, 576, 0xFF000000u);
+    screen.Gradient(0, 0, 1024, 576, 0xFF101828u, 0xFF1C2840u);
     screen.Rect(952, 100, 32, 320, 0x40FFFFFFu);
     write("Texture/UI/history_screen.png", screen.Png());
 
@@ -321,8 +326,8 @@ void WriteSaveScreen(Sample::Game& game)
     Canvas digits(512, 64);
     for (int d = 0; d < 10; ++d) Digit(digits, 332 + 16 * d, 44, 16, 20, d, 0xFFFFFFFFu);
     for (int d = 0; d < 10; ++d) Digit(digits, 376 + 20 * (d % 6), 20 * (d / 6), 20, 20, d, 0xFFFFE080u);
-    digits.Rect(2, 2, 56, 16, 0xFFE04040u);
-    digits.Rect(6, 6, 48, 8, 0xFFFFFFFFu);
+    digits.Rect(0, 0, 60, 20, 0xFFE04040u);
+    Sample::PaintLabel(digits, 0, 0, 60, 20, "NEW", {16, 0xFFFFFFFFu, 0x00000000u});
     write("Texture/UI/save_digits.png", digits.Png());
 
     Canvas slot(SlotW, SlotH, 0);
@@ -335,11 +340,14 @@ void WriteSaveScreen(Sample::Game& game)
     slot.Rect(379, 26, 3, 3, 0xFFFFFFFFu);
     write("Texture/UI/save_slot.png", slot.Png());
 
+    // The two looks of the screen, each with its title at the top left, before the page buttons.
     Canvas screen(1024, 576, 0xFF000000u);
     screen.Gradient(0, 0, 1024, 576, 0xFF203058u, 0xFF4A6090u);
+    Sample::PaintLabelLeft(screen, 20, 6, 128, 44, "セーブ", {32, 0xFFFFFFFFu, 0xC0102040u});
     write("Texture/UI/save_bg.png", screen.Png());
     Canvas loading(1024, 576, 0xFF000000u);
     loading.Gradient(0, 0, 1024, 576, 0xFF402838u, 0xFF905070u);
+    Sample::PaintLabelLeft(loading, 20, 6, 128, 44, "ロード", {32, 0xFFFFFFFFu, 0xC0401020u});
     write("Texture/UI/load_bg.png", loading.Png());
 
     Canvas pages(12 * 40, 4 * 32);
@@ -365,15 +373,15 @@ void WriteSaveScreen(Sample::Game& game)
     std::vector<SF::LayoutItem> items = {BoardItem(0, 0, "save_bg", "save_bg.png", {0, 0, 1024, 576})};
     for (int n = 1; n <= 10; ++n) {
         const std::string file = std::string("save_load_") + (n < 10 ? "0" : "") + std::to_string(n);
-        items.push_back(FileItem(260 + 48 * (n - 1), 14, "button", file + ".qvobj"));
+        items.push_back(FileItem(208 + 48 * (n - 1), 14, "button", file + ".qvobj"));
     }
-    items.push_back(FileItem(200, 14, "button", "save_load_left.qvobj"));
-    items.push_back(FileItem(760, 14, "button", "save_load_right.qvobj"));
+    items.push_back(FileItem(160, 14, "button", "save_load_left.qvobj"));
+    items.push_back(FileItem(696, 14, "button", "save_load_right.qvobj"));
     for (int i = 0; i < 10; ++i)
         items.push_back(BoardItem(32 + 488 * (i % 2), 64 + 102 * (i / 2), "save_box" + std::to_string(i + 1) + "_pos",
                                   "player_marker.png", {0, 0, 8, 8}));
-    items.push_back(FileItem(16, 8, "button", "config_title.qvobj#!_title"));
-    items.push_back(FileItem(880, 8, "button", "config_return.qvobj#!_back"));
+    items.push_back(FileItem(752, 8, "button", "config_title.qvobj#!_title"));
+    items.push_back(FileItem(884, 8, "button", "config_return.qvobj#!_back"));
     write("Layout/Save.qvlay", SF::LayoutFile(items));
 
     const SF::Rect blank = {488, 24, 16, 20};
@@ -410,6 +418,7 @@ void WriteQuickLoadScreen(Sample::Game& game)
         sheet.Line(680, y + 17, 688, y + 3, 2, color);
     }
     sheet.Rect(0, 0, 60, 20, 0xFFE04040u);
+    Sample::PaintLabel(sheet, 0, 0, 60, 20, "NEW", {16, 0xFFFFFFFFu, 0x00000000u});
     write("Texture/UI/qload_digits.png", sheet.Png());
 
     Canvas row(QuickRowW, QuickRowH, 0);

@@ -19,7 +19,7 @@ SAMPLE_STEP(31, "story voices")
 {
     const Line sayo[] = {{"say_0101", 2.2}, {"say_0102", 2.6}, {"say_0201", 1.8},
                          {"say_0202", 2.4}, {"say_0301", 1.9}, {"say_0302", 1.6}};
-    const Line akari[] = {{"aka_0101", 2.4}, {"aka_0201", 2.0}, {"aka_0202", 2.6}, {"aka_0301", 1.8}};
+    const Line akari[] = {{"aka_0101", 2.4}, {"aka_0201", 2.0}, {"aka_0202", 2.6}, {"aka_0301", 1.8}, {"aka_0302", 1.6}};
     const Line narrator[] = {{"nar_0101", 2.2}, {"nar_0301", 1.7}};
     unsigned seed = 300;
     for (const Line& line : sayo) Sample::WriteSpokenLine(game, line.name, line.seconds, 235, ++seed);

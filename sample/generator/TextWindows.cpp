@@ -128,10 +128,15 @@ SAMPLE_STEP(50, "text windows")
     write("Layout/TipsBox.qvlay", SF::LayoutFile({BoardItem(20, 16, "tips_bg", "tips_box.png", {0, 0, 640, 200})}));
 
     // Name entry: the screen's backdrop with the field's 152 x 28 frame at (588, 316), where the
-    // text field cuts it from.
+    // text field cuts it from; the panel around it is centred on the screen, with the field's
+    // name on its left and, under the buttons, what the player has to do (an empty name does
+    // not start the story).
     Canvas entry(1024, 576, 0xFF000000u);
     entry.Gradient(0, 0, 1024, 576, 0xFF283858u, 0xFF6878A8u);
-    Panel(entry, 420, 280, 360, 100, 0xC0101828u, 0xFFC0D0F0u);
+    Panel(entry, 264, 280, 496, 100, 0xC0101828u, 0xFFC0D0F0u);
     Panel(entry, 588, 316, 152, 28, 0xFF000000u, 0xFFFFFFFFu);
+    Sample::PaintLabel(entry, 284, 310, 290, 40, "主人公の名前（5文字まで）", {20, 0xFFFFFFFFu, 0xC0000000u});
+    Sample::PaintLabel(entry, 212, 456, 600, 30, "名前を入れて「はじめる」を押してください。空のままでは始められません。",
+                       {18, 0xFFFFFFFFu, 0xC0000000u});
     write("Texture/UI/nameentry_00.png", entry.Png());
 }

@@ -19,11 +19,11 @@ constexpr int DuckingTicks = 10;
 
 bool ValidKind(int kind) { return kind >= 0 && kind <= 2; }
 
-void LogLoadFailure(const std::string& name)
+// The name the script gave, then the file looked for: a game maker sees at once which folder
+// or spelling is wrong.
+void LogLoadFailure(const std::string& name, const std::string& path)
 {
-    char line[512];
-    std::snprintf(line, sizeof line, "サウンドファイルの読み込みに失敗しました。(%s)", name.c_str());
-    Debug::DebugManager::Log(line);
+    Debug::DebugManager::Log("サウンドファイルの読み込みに失敗しました。(" + name + ")(" + path + ")");
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ bool SoundManager::Load(const std::string& name, int kind)
     const std::string path = Resources::SoundFolder() + SoundFolders[static_cast<std::size_t>(kind)] + name + ".ogg";
     auto sound = std::make_unique<Sound>(static_cast<SoundType>(kind));
     if (!sound->Open(*device_, path, loopStart, loopEnd)) {
-        LogLoadFailure(name);
+        LogLoadFailure(name, path);
         return false;
     }
     if (kind == SoundTypeVoice) {

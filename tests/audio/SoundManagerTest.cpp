@@ -166,8 +166,13 @@ TEST_F(SoundManagerTest, LoadingAndItsFailures)
     EXPECT_FALSE(manager_.Load("click", 1));
     EXPECT_FALSE(manager_.Load("", 1));
 
-    EXPECT_FALSE(manager_.Load("nothing", 1));
-    EXPECT_TRUE(Logged("サウンドファイルの読み込みに失敗しました。(nothing)"));
+    // A missing file: one line with the sound's name and the file tried, so that a game maker
+    // sees where the sound was looked for.
+    const std::size_t before = debug_.Lines().size();
+    EXPECT_FALSE(manager_.Load("nothing", 2));
+    EXPECT_EQ(debug_.Lines().size(), before + 1);
+    EXPECT_TRUE(Logged("サウンドファイルの読み込みに失敗しました。(nothing)(" + folder.string() + "/Voice/nothing.ogg)"))
+        << debug_.Lines().back();
     // A kind from a damaged save row is refused, never used to pick a folder.
     for (int kind : {3, -1, 100}) EXPECT_FALSE(manager_.Load("click2", kind));
     EXPECT_TRUE(Logged("SoundManager: unknown sound type(3).(click2)\n"));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,19 +36,17 @@
 
 namespace {
 
-Scenes::Scene* Current() { return Scenes::SceneManager::GetInstance()->current; }
+Scenes::Scene* Current() { return E2e::CurrentScreen(); }
 
 template <class T>
 T* CurrentAs()
 {
-    return dynamic_cast<T*>(Current());
+    return E2e::CurrentScreenAs<T>();
 }
 
 void Open(E2e::GameHarness& game, const std::string& button, const std::string& scene)
 {
-    ASSERT_TRUE(game.ClickButton(button)) << button;
-    ASSERT_TRUE(game.AdvanceUntilScene(scene, 60)) << scene;
-    game.AdvanceFrames(20);
+    ASSERT_TRUE(E2e::OpenScreen(game, button, scene)) << button << " -> " << scene;
 }
 
 void BackTo(E2e::GameHarness& game, const std::string& scene)
@@ -213,11 +212,13 @@ TEST(ExtrasWalk, MenuDictionarySoundRoomGalleryViewerMemoriesLinksVoiceRoomAndSt
     ASSERT_NE(voices, nullptr);
     ASSERT_NE(voices->standing, nullptr);
     EXPECT_EQ(voices->standing->name, "sakura");
+    const float centreX = voices->standing->x;
     ASSERT_TRUE(game.ClickButton("sp_voice_titlebase1"));
     game.AdvanceFrames(20);
     EXPECT_TRUE(sound->IsLoaded("say_0001"));
     ASSERT_NE(voices->standing, nullptr);
-    EXPECT_EQ(voices->standing->name, "kaede") << "the timeline's first picture";
+    EXPECT_EQ(voices->standing->name, "sakura") << "紗夜's line shows 紗夜";
+    EXPECT_LT(voices->standing->x, centreX) << "the timeline's first picture, on the left";
     BackTo(game, "SpecialMenuScene");
     EXPECT_FALSE(sound->IsLoaded("say_0001"));
 
@@ -270,7 +271,9 @@ TEST(ExtrasWalk, AMemoryReplayedFromTheListPlaysAndLeavesThePlayAsItWas)
     EXPECT_EQ(window->name, "dialogue");
     EXPECT_EQ(Story()->textBoxes.size(), 2u) << "the replay's own two windows";
     EXPECT_EQ(Affection("HXRTesquil好感度"), 40) << "the memory's own value";
+    EXPECT_NE(Story()->objectManager.FindObject(0, "night.png"), nullptr) << "falling stars in a night sky";
     game.AdvanceFrames(30);
+    game.SaveScreenForViewing("memory_falling_stars");
     ClickPageOn(game);
     ASSERT_TRUE(AdvanceUntilPageWaits(game, 600));
     EXPECT_NE(Story()->CurrentTextBox()->body.text.find("夜空"), std::string::npos);
@@ -344,7 +347,9 @@ TEST(ExtrasWalk, TheStorysEventPictureOpensInTheViewerOverTheStoryWhichThenGoesO
     ASSERT_TRUE(AdvanceUntilPageWaits(game, 600));
     EXPECT_EQ(Story()->eventPictureClickLayout.visible, 0) << "no picture offered yet";
     EXPECT_EQ(game.FindButton("tb_CGClick"), nullptr);
+    EXPECT_NE(Story()->objectManager.FindObject(0, "night.png"), nullptr) << "the evening is night";
     game.AdvanceFrames(30);
+    game.SaveScreenForViewing("evening");
     ClickPageOn(game);
 
     // The starry sky: offered with its button, and seen for the gallery.
@@ -357,6 +362,11 @@ TEST(ExtrasWalk, TheStorysEventPictureOpensInTheViewerOverTheStoryWhichThenGoesO
     const std::string page = story->CurrentTextBox()->body.text;
     EXPECT_NE(page.find("天の川"), std::string::npos) << page;
     const E2e::Picture sky = E2e::SamplePicture("Texture/Event/pro03.png");
+    // A sky of stars: dark all over, no daylit window or floor in it.
+    const auto bright = std::count_if(sky.pixels.begin(), sky.pixels.end(), [](std::uint32_t p) {
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 150;
+    });
+    EXPECT_LT(bright, static_cast<long>(sky.pixels.size() / 50)) << "daylight in the starry sky";
 
     for (const bool byButton : {true, false}) {
         SCOPED_TRACE(byButton ? "x" : "right click");
@@ -372,6 +382,7 @@ TEST(ExtrasWalk, TheStorysEventPictureOpensInTheViewerOverTheStoryWhichThenGoesO
         EXPECT_EQ(game.FindButton("sp_graphic_click_x")->visible, 1);
         EXPECT_EQ(game.FindButton("sp_graphic_click_icon")->visible, 0);
         EXPECT_LT(E2e::MeanDifference(game.Screen(), sky, {100, 300, 800, 200}), 3.0) << "the whole sky, no window";
+        if (byButton) game.SaveScreenForViewing("starry_sky");
         // A click off the regions does nothing; one on a half of the sky speaks its line.
         const char* voice = byButton ? "say_0302" : "aka_0301";
         game.Click(512, 400);

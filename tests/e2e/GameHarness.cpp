@@ -304,11 +304,20 @@ void GameHarness::SaveScreenForViewing(const std::string& name) const
     std::ofstream(std::filesystem::path(folder) / (name + ".png"), std::ios::binary) << bytes;
 }
 
-Scenes::ScenarioScene* CurrentStory()
+Scenes::Scene* CurrentScreen()
 {
     const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
-    return scenes != nullptr ? dynamic_cast<Scenes::ScenarioScene*>(scenes->current) : nullptr;
+    return scenes != nullptr ? scenes->current : nullptr;
 }
+
+bool OpenScreen(GameHarness& game, const std::string& button, const std::string& sceneName, int maxFrames)
+{
+    if (!game.ClickButton(button) || !game.AdvanceUntilScene(sceneName, maxFrames)) return false;
+    game.AdvanceFrames(20);
+    return true;
+}
+
+Scenes::ScenarioScene* CurrentStory() { return CurrentScreenAs<Scenes::ScenarioScene>(); }
 
 bool AdvanceUntilStoryState(GameHarness& game, int state, int maxFrames)
 {

@@ -39,6 +39,7 @@ namespace Controls {
 class Button;
 }
 namespace Scenes {
+class Scene;
 class ScenarioScene;
 }
 
@@ -148,6 +149,19 @@ private:
     TestSupport::EngineStart engine_;
     bool quitRequested_ = false;
 };
+
+// Steps of a walk through the screens.
+// The current screen; null without one.
+Scenes::Scene* CurrentScreen();
+// The current screen as a `T`; null when another screen is current.
+template <class T>
+T* CurrentScreenAs()
+{
+    return dynamic_cast<T*>(CurrentScreen());
+}
+// Clicks the named button, then frame steps until the screen `sceneName` is current (false after
+// `maxFrames`) and 20 more, for the screen to settle.
+bool OpenScreen(GameHarness& game, const std::string& button, const std::string& sceneName, int maxFrames = 60);
 
 // Steps of a walk through the story.
 // The current screen as the story screen; null when another screen is current.

@@ -10,14 +10,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "GameHarness.h"
+#include "audio/SoundManager.h"
 #include "controls/Button.h"
 #include "drawing/TextureBoard.h"
 #include "drawing/Vertex.h"
+#include "objects/Character.h"
 #include "objects/TextRules.h"
 #include "scenario/HistoryManager.h"
 #include "scenario/ScenarioState.h"
@@ -104,6 +107,18 @@ void CheckPage(Play& play, const std::string& previousText)
     }
     const std::string shown = Objects::ShownSpeakerName(box->GetSpeakerName());
     play.speakers.push_back(shown);
+    // A girl who speaks stands on the stage (the heroine has no standing picture).
+    const std::map<std::string, std::string> pictures = {{"紗夜", "sakura"}, {"灯", "kaede"}};
+    if (const auto picture = pictures.find(shown); picture != pictures.end()) {
+        const auto* character =
+            dynamic_cast<const Objects::Character*>(Story()->objectManager.FindObjectInAllLayers(picture->second));
+        if (character == nullptr || character->state == Objects::CharacterFadingOutDelete || character->visible == 0)
+            play.failures.push_back(shown + " speaks off stage: " + box->body.text);
+    }
+    // The story always has its music.
+    auto* sound = Audio::SoundManager::GetInstance();
+    if (!sound->IsBufferPlaying("BGM06") && !sound->IsBufferPlaying("BGM16"))
+        play.failures.push_back("no music under \"" + box->body.text + "\"");
     const std::size_t letters = Objects::SplitLetters(shown).size();
     if (box->namePlate.letters.size() != letters)
         play.failures.push_back("the name plate shows " + std::to_string(box->namePlate.letters.size()) +
@@ -152,8 +167,13 @@ void PlayToTitle(GameHarness& game, Play& play, int choice, std::string previous
         }
         const std::string text = story->CurrentTextBox() ? story->CurrentTextBox()->body.text : "";
         ASSERT_TRUE(TurnPage(game)) << "stuck after " << text;
-        if (game.CurrentScene() == "ScenarioScene" && Story()->conductor.stateId == Scenario::StateTextWait)
+        if (game.CurrentScene() == "ScenarioScene" && Story()->conductor.stateId == Scenario::StateTextWait) {
             CheckPage(play, text);
+            if (Story()->CurrentTextBox()->body.text.find("おやすみ") != std::string::npos) {
+                game.AdvanceFrames(90);  // the page's letters and the stage settle
+                game.SaveScreenForViewing(choice == 0 ? "good_night_sea" : "good_night_hill");
+            }
+        }
     }
     ASSERT_TRUE(game.AdvanceUntilScene("TitleScene", 600));
 }
@@ -167,7 +187,7 @@ void StartPlay(GameHarness& game, Play& play)
     game.AdvanceFrames(20);
     auto* entry = CurrentAs<Scenes::NameEntryScene>();
     ASSERT_NE(entry, nullptr);
-    entry->nameEdit.AddCharacters("Mio");
+    entry->nameEdit.AddCharacters("美緒");
     ASSERT_TRUE(game.ClickButton("nameentry_entry"));
     ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
     ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
@@ -275,7 +295,7 @@ TEST(StoryRoutesWalk, BothRoutesOneSpeakerAPageModeBadgesReadSkipAndTheTitleFrom
     PlayToTitle(game, sea, 0);
     for (const std::string& failure : sea.failures) ADD_FAILURE() << failure;
     EXPECT_GE(sea.monologuePages, 2);
-    EXPECT_EQ(sea.speakers, (std::vector<std::string>{"紗夜", "Mio", "灯", "紗夜", "Mio", "紗夜", "Mio", "紗夜", "紗夜", "紗夜"}));
+    EXPECT_EQ(sea.speakers, (std::vector<std::string>{"紗夜", "美緒", "灯", "紗夜", "美緒", "紗夜", "美緒", "紗夜", "紗夜", "紗夜"}));
 
     // ---- Second play: skip over every page read before, up to the choice, then the hill.
     Play hill;
@@ -297,7 +317,7 @@ TEST(StoryRoutesWalk, BothRoutesOneSpeakerAPageModeBadgesReadSkipAndTheTitleFrom
     EXPECT_EQ(Scenario::HistoryManager::GetInstance()->Count() - pagesBefore, 5);
     PlayToTitle(game, hill, 1);
     for (const std::string& failure : hill.failures) ADD_FAILURE() << failure;
-    EXPECT_EQ(hill.speakers, (std::vector<std::string>{"紗夜", "灯", "Mio", "灯", "灯", "紗夜"}));
+    EXPECT_EQ(hill.speakers, (std::vector<std::string>{"紗夜", "灯", "美緒", "灯", "灯", "灯"}));
 
     // ---- Third start: out through the configuration screen's title button.
     Play third;

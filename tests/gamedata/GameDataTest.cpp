@@ -115,13 +115,16 @@ TEST_F(AchievementTest, PopupWithoutPictureIsDroppedOnItsFirstUpdate)
 
 TEST_F(GameDataTest, TermsLoadAndUnlock)
 {
+    // A hand-made table may name a term twice; the game's own rows do not.
+    ASSERT_TRUE(game.Execute("INSERT INTO tips (kanatype, kana, word, explain, variablename) VALUES "
+                             "(7, 'つくよみちょう', '月詠町（重複）', 'この行は読まれない。', '用語_月詠町');"));
     GameData::TipsManager tips;
     tips.Load(game);
     EXPECT_EQ(tips.Size(), 3u);
     const auto* tip = tips.Find("用語_月詠町");
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->word, "月詠町") << "the first row of a name is kept";
-    EXPECT_EQ(tip->kanatype, 7);
+    EXPECT_EQ(tip->kanatype, 3) << "filed under た, as つくよみちょう reads";
     EXPECT_EQ(tip->kana, "つくよみちょう");
     EXPECT_EQ(tips.Find(""), nullptr);
 

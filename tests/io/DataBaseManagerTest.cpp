@@ -126,7 +126,7 @@ TEST(DataBaseManagerTest, ScrambledGameDatabaseWorksThroughATemporaryCopy)
     const std::string copy = db->GetGameWorkingCopyPath();
     ASSERT_FALSE(copy.empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.Temp()), {}), 1);
-    EXPECT_EQ(CountRows(db->GetGameDb(), "tips"), 4);
+    EXPECT_EQ(CountRows(db->GetGameDb(), "tips"), 3) << "the sample's three terms";
     EXPECT_FALSE(db->GetGameDb().Execute("DELETE FROM tips")) << "the game database is read only";
     db->Close();
     EXPECT_TRUE(std::filesystem::is_empty(game.Temp()));

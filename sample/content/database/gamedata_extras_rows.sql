@@ -146,15 +146,15 @@ INSERT INTO eventgraphicclick_rect (name, x, y, width, height, voice, cg_name, d
 -- Memories: three with scripts of their own and nine more, still locked, for a second page.
 INSERT INTO special_subscenario_item (type, title, explanation, flag_name, script, is_memory, achivement) VALUES
   (0, '月下の約束', '灯と交わした、もう一つの約束。', 'memory03', 'memory03', 1, ''),
-  (0, '思い出 04', 'まだ見ていない思い出。', 'memory04', 'memory03', 1, ''),
-  (0, '思い出 05', 'まだ見ていない思い出。', 'memory05', 'memory03', 1, ''),
-  (0, '思い出 06', 'まだ見ていない思い出。', 'memory06', 'memory03', 1, ''),
-  (0, '思い出 07', 'まだ見ていない思い出。', 'memory07', 'memory03', 1, ''),
-  (0, '思い出 08', 'まだ見ていない思い出。', 'memory08', 'memory03', 1, ''),
-  (0, '思い出 09', 'まだ見ていない思い出。', 'memory09', 'memory03', 1, ''),
-  (0, '思い出 10', 'まだ見ていない思い出。', 'memory10', 'memory03', 1, ''),
-  (0, '思い出 11', 'まだ見ていない思い出。', 'memory11', 'memory03', 1, ''),
-  (0, '思い出 12', 'まだ見ていない思い出。', 'memory12', 'memory03', 1, '');
+  (0, '思い出・その四', 'まだ見ていない思い出。', 'memory04', 'memory03', 1, ''),
+  (0, '思い出・その五', 'まだ見ていない思い出。', 'memory05', 'memory03', 1, ''),
+  (0, '思い出・その六', 'まだ見ていない思い出。', 'memory06', 'memory03', 1, ''),
+  (0, '思い出・その七', 'まだ見ていない思い出。', 'memory07', 'memory03', 1, ''),
+  (0, '思い出・その八', 'まだ見ていない思い出。', 'memory08', 'memory03', 1, ''),
+  (0, '思い出・その九', 'まだ見ていない思い出。', 'memory09', 'memory03', 1, ''),
+  (0, '思い出・その十', 'まだ見ていない思い出。', 'memory10', 'memory03', 1, ''),
+  (0, '思い出・その十一', 'まだ見ていない思い出。', 'memory11', 'memory03', 1, ''),
+  (0, '思い出・その十二', 'まだ見ていない思い出。', 'memory12', 'memory03', 1, '');
 
 -- Voice room: two characters; the first has two volumes. Title pictures by position in the title
 -- sheet; one line locked behind a flag that is still 0.
@@ -168,10 +168,10 @@ INSERT INTO special_voice_vol (character_id, vol_id, background, character, info
   (0, 0, 'room', 'sakura', '第一巻　朝の声'),
   (0, 1, 'sky', 'sakura', '第二巻　丘の上で'),
   (1, 0, 'sky', 'kaede', '第一巻　灯の声');
--- The first line changes the picture at its start, the face twice while it plays and once more
--- after its end (applied when it ends).
+-- The first line (紗夜's) moves her picture to the left at its start, changes her face twice while
+-- it plays and once more after its end (applied when it ends).
 INSERT INTO special_voice_character (voice_name, kind, time, layer, object, face) VALUES
-  ('say_0001', 0, 0, '立ち絵中', 'kaede', 0),
+  ('say_0001', 0, 0, '立ち絵左', 'sakura', 0),
   ('say_0001', 1, 600, '', '', 2),
   ('say_0001', 1, 1200, '', '', 3),
   ('say_0001', 1, 9000, '', '', 1);

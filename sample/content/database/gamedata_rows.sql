@@ -19,8 +19,7 @@ INSERT INTO playvariable (name, value) VALUES
 INSERT INTO tips (kanatype, kana, word, explain, variablename) VALUES
   (0, 'あまのがわ', '天の川', '夜空を横切る星の帯。<br>町の祭りの名にもなっている。', '用語_天の川'),
   (1, 'かみさま', '神様', '丘の社に祀られた月の神。', '用語_神様'),
-  (7, 'つくよみちょう', '月詠町', '物語の舞台となる<br>海辺の小さな町。', '用語_月詠町'),
-  (7, 'つくよみちょう', '月詠町（重複）', 'この行は読まれない。', '用語_月詠町');
+  (3, 'つくよみちょう', '月詠町', '物語の舞台となる<br>海辺の小さな町。', '用語_月詠町');
 
 INSERT INTO special_eventgraphic (thumbnail, event_name, type) VALUES
   ('sp_thumb_ev01', 'ev01', 0),
