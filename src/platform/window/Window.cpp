@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/system/OwnEnvironment.h"
 #include "platform/system/Termination.h"
 #include "platform/window/SDLWindow.h"
 
@@ -410,7 +411,7 @@ void Internal::PrepareGlDriver()
     // engine's frames are mostly small (only what changed is drawn: a letter, a blink), and for
     // those the hand-over costs more than the drawing: on the calling thread a page reveals with
     // less than half the CPU. Full-screen effects take longer a frame, but less CPU in all.
-    setenv("LP_NUM_THREADS", "0", 0);
+    SetOwnEnvironmentVariable("LP_NUM_THREADS", "0", false);
 }
 
 bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeight)
