@@ -11,7 +11,8 @@
 // and no swap. The record holds every call with its values (texture contents by their version,
 // the textures themselves kept alive so no other texture can take their place), the state the
 // frame started from, and whether each target it drew into was cleared first; an expose, a
-// resize, a reset or a read-back forces the frame to be drawn.
+// resize, a reset or a read-back forces the frame to be drawn, and so does a drawable that has not
+// yet the size the device was reset for (see WholeFrames.h).
 //
 // Quads are transformed to clip space when recorded and go to GL in one vertex buffer per flush,
 // written into the same storage every time; consecutive quads with the same texture and colour source between two state changes go
@@ -59,6 +60,8 @@
 
 #include "platform/graphics/Device.h"
 #include "platform/graphics/RegionPresent.h"
+#include "platform/graphics/WholeFrames.h"
+#include "platform/system/OwnEnvironment.h"
 #include "platform/window/SDLWindow.h"
 
 namespace Platform::Graphics {
@@ -452,14 +455,21 @@ public:
         glTarget_.reset();
         BindTarget();
         viewport_ = glViewport_;
-        forceFrame_ = true;
+        wholeFrames_.Force();
         backKept_ = false;
         return Result::Ok;
     }
 
     Result Present() override
     {
-        const bool force = forceFrame_.exchange(false) || frameForced_;
+        // The window's drawable as the window system has it, and as SDL has it: either one that
+        // is not yet the size asked for keeps the frames whole.
+        const SurfaceSize expected{parameters_.backBufferWidth, parameters_.backBufferHeight};
+        SurfaceSize drawable, sdlDrawable;
+        Internal::GetDrawableSize(window_, drawable.width, drawable.height);
+        SDL_GL_GetDrawableSize(window_, &sdlDrawable.width, &sdlDrawable.height);
+        if (sdlDrawable != expected) drawable = sdlDrawable;
+        const bool force = wholeFrames_.MustDrawWhole(expected, drawable) || frameForced_;
         if (!force && recording_ && signature_ == shownSignature_) {
             // The same picture as the one on screen: nothing is drawn or swapped.
             DropRecorded();
@@ -477,11 +487,7 @@ public:
         // The window shows the last frame: where only a rectangle of the back buffer differs, that
         // rectangle is all there is to show, and all there is to draw when the back buffer still
         // holds the last frame.
-        int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
-        const bool region = partial && backDamageKnown_ && presenter_ && presenter_->PresentsRegions() &&
-                            drawableWidth == parameters_.backBufferWidth &&
-                            drawableHeight == parameters_.backBufferHeight;
+        const bool region = partial && backDamageKnown_ && presenter_ && presenter_->PresentsRegions();
         unchangedPresents_ = 0;
         Flush(partial ? &damage_ : nullptr, region && backKept_ ? &backDamage_ : nullptr);
         shownCommands_.swap(flushedCommands_);
@@ -493,7 +499,7 @@ public:
         frameTextures_.clear();
         EndFrameRecord();
         const Rect& r = backDamage_;
-        if (region && presenter_->PresentRegion(r.x0, drawableHeight - r.y1, r.x1 - r.x0, r.y1 - r.y0)) {
+        if (region && presenter_->PresentRegion(r.x0, drawable.height - r.y1, r.x1 - r.x0, r.y1 - r.y0)) {
             backKept_ = true;
             ++regionPresents_;
         } else {
@@ -1699,7 +1705,7 @@ private:
         return run.quadCount > 0;
     }
 
-    // An expose or a size change of the window: its next frame is drawn whatever it shows.
+    // An expose or a size change of the window: its next frame is drawn whole whatever it shows.
     static int WindowEvents(void* self, SDL_Event* event)
     {
         auto* device = static_cast<GlDevice*>(self);
@@ -1710,7 +1716,7 @@ private:
             case SDL_WINDOWEVENT_RESIZED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: device->forceFrame_ = true; break;
+            case SDL_WINDOWEVENT_MAXIMIZED: device->wholeFrames_.Force(); break;
             default: break;
             }
         }
@@ -1762,7 +1768,7 @@ private:
     std::vector<const Texture*> clearedTargets_;
     bool recording_ = false;
     bool frameForced_ = false;
-    std::atomic<bool> forceFrame_{true};
+    WholeFrames wholeFrames_;
     std::uint64_t skippedFrames_ = 0;
     std::uint32_t unchangedPresents_ = 0, settledAfter_ = 0;
     std::function<void()> settled_;
@@ -1841,7 +1847,7 @@ public:
     std::unique_ptr<Device> CreateDevice(DeviceType type, bool, const PresentParameters& parameters) override
     {
         // The software form asks Mesa for its rasteriser in place of a hardware driver.
-        if (type == DeviceType::Software) SDL_setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        if (type == DeviceType::Software) SetOwnEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE", "1", true);
         std::string error;
         auto device = MakeDevice(window_, false, parameters, &error);
         if (!device) std::fprintf(stderr, "graphics: %s\n", error.c_str());
