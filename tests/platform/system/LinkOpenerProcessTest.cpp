@@ -185,7 +185,7 @@ TEST(LinkOpenerProcess, TheOpenerGetsTheEnvironmentTheProgramWasStartedWith)
 
     // The engine's own driver setting, as it makes it before opening its window.
     Platform::Internal::PrepareGlDriver();
-    ASSERT_STREQ(std::getenv("LP_NUM_THREADS"), "0");
+    ASSERT_STREQ(std::getenv("LP_NUM_THREADS"), "2");
     Platform::SetOwnEnvironmentVariable("ZANDREL_TEST_PLAYERS", "engine's", true);
     Platform::SetOwnEnvironmentVariable("ZANDREL_TEST_TWICE", "1", true);
     Platform::SetOwnEnvironmentVariable("ZANDREL_TEST_TWICE", "2", true);
@@ -205,6 +205,13 @@ TEST(LinkOpenerProcess, TheOpenerGetsTheEnvironmentTheProgramWasStartedWith)
         {"ZANDREL_TEST_UNRELATED", std::string("kept")},
     };
     for (const Case& c : cases) EXPECT_EQ(ValueIn(listing, c.name), c.expected) << c.name;
+}
+
+TEST(LinkOpenerProcess, ThePlayersOwnRasterizerThreadsStand)
+{
+    const ScopedVariable players("LP_NUM_THREADS", std::string("5"));
+    Platform::Internal::PrepareGlDriver();
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "5");
 }
 
 TEST(LinkOpenerProcess, AnOpenerThatCannotBeStartedOrFailsSaysWhy)
