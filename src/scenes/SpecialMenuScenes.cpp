@@ -117,8 +117,9 @@ void SpecialInformationScene::OnLinkClicked(Controls::Control* sender)
                                  target->second + "\"\n");
         return;
     }
-    if (!Platform::OpenLink(target->second))
-        Debug::DebugManager::Log("link of " + sender->name + " could not be handed to xdg-open.\n");
+    std::string why;
+    if (!Platform::OpenLink(target->second, &why))
+        Debug::DebugManager::Log("link of " + sender->name + " could not be handed to xdg-open: " + why + "\n");
 }
 
 void SpecialInformationScene::Render()

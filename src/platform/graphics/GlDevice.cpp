@@ -11,7 +11,8 @@
 // and no swap. The record holds every call with its values (texture contents by their version,
 // the textures themselves kept alive so no other texture can take their place), the state the
 // frame started from, and whether each target it drew into was cleared first; an expose, a
-// resize, a reset or a read-back forces the frame to be drawn.
+// resize, a reset or a read-back forces the frame to be drawn, and so does a drawable that has not
+// yet the size the device was reset for (see WholeFrames.h).
 //
 // Quads are transformed to clip space when recorded and go to GL in one vertex buffer per flush,
 // written into the same storage every time; consecutive quads with the same texture and colour source between two state changes go
@@ -41,7 +42,9 @@
 // alpha is 0) is cut down to rectangles of the 8 x 8 texel blocks of its picture that hold any
 // visible texel, each shrunk to the texels that show. Pixel centres then sample texels away from
 // their edges, so every pixel drawn gets the very texel and colour it got before, and every pixel
-// left out would have been kept. The quads of a sprite's parts stay one draw with the rest.
+// left out would have been kept. The quads of a sprite's parts stay one draw with the rest. The
+// block coverage and the cutting are in SpriteTrim.h, the rectangles a quad can change in
+// QuadDamage.h, when a frame is drawn whole in WholeFrames.h: none of them needs GL.
 
 #include <SDL2/SDL.h>
 #include <GL/glcorearb.h>
@@ -59,6 +62,10 @@
 
 #include "platform/graphics/Device.h"
 #include "platform/graphics/RegionPresent.h"
+#include "platform/graphics/SpriteTrim.h"
+#include "platform/graphics/QuadDamage.h"
+#include "platform/graphics/WholeFrames.h"
+#include "platform/system/OwnEnvironment.h"
 #include "platform/window/SDLWindow.h"
 
 namespace Platform::Graphics {
@@ -221,13 +228,7 @@ struct GlTextureData : Texture::BackendData {
     GLuint texture = 0;
     GLuint framebuffer = 0;
     std::uint64_t uploadedVersion = 0;
-    // Per 8 x 8 texel block, which of its columns and which of its rows hold a texel with alpha
-    // above 0 (bit i: column or row i of the block; 0: the block is empty); for the picture's
-    // version coverageVersion (0: not known).
-    std::vector<std::uint8_t> columns, rows;
-    bool opaque = false;  // every alpha 255
-    std::uint64_t coverageVersion = 0;
-    int blocksX = 0, blocksY = 0;
+    BlockCoverage coverage;  // of the picture's version coverage.version
     bool Restore(Texture& texture, std::uint8_t* pixels) override
     {
         std::lock_guard<std::mutex> lock(garbage->mutex);
@@ -254,14 +255,6 @@ GLenum ToGl(BlendFactor factor)
     return GL_ONE;
 }
 
-// A quad's corner as streamed to GL: clip-space position, colour bytes B, G, R, A, texture
-// coordinates.
-struct ClipVertex {
-    float x, y, z, w;
-    std::uint32_t diffuse;
-    float u, v;
-};
-static_assert(sizeof(ClipVertex) == 28);
 
 // The row-vector product (x, y, z, 1) * M, as the fixed-function pipeline transforms a vertex.
 ClipVertex ToClip(const QuadVertex& vertex, const Matrix& m)
@@ -452,14 +445,21 @@ public:
         glTarget_.reset();
         BindTarget();
         viewport_ = glViewport_;
-        forceFrame_ = true;
+        wholeFrames_.Force();
         backKept_ = false;
         return Result::Ok;
     }
 
     Result Present() override
     {
-        const bool force = forceFrame_.exchange(false) || frameForced_;
+        // The window's drawable as the window system has it, and as SDL has it: either one that
+        // is not yet the size asked for keeps the frames whole.
+        const SurfaceSize expected{parameters_.backBufferWidth, parameters_.backBufferHeight};
+        SurfaceSize drawable, sdlDrawable;
+        Internal::GetDrawableSize(window_, drawable.width, drawable.height);
+        SDL_GL_GetDrawableSize(window_, &sdlDrawable.width, &sdlDrawable.height);
+        if (sdlDrawable != expected) drawable = sdlDrawable;
+        const bool force = wholeFrames_.MustDrawWhole(expected, drawable) || frameForced_;
         if (!force && recording_ && signature_ == shownSignature_) {
             // The same picture as the one on screen: nothing is drawn or swapped.
             DropRecorded();
@@ -477,11 +477,7 @@ public:
         // The window shows the last frame: where only a rectangle of the back buffer differs, that
         // rectangle is all there is to show, and all there is to draw when the back buffer still
         // holds the last frame.
-        int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
-        const bool region = partial && backDamageKnown_ && presenter_ && presenter_->PresentsRegions() &&
-                            drawableWidth == parameters_.backBufferWidth &&
-                            drawableHeight == parameters_.backBufferHeight;
+        const bool region = partial && backDamageKnown_ && presenter_ && presenter_->PresentsRegions();
         unchangedPresents_ = 0;
         Flush(partial ? &damage_ : nullptr, region && backKept_ ? &backDamage_ : nullptr);
         shownCommands_.swap(flushedCommands_);
@@ -493,7 +489,7 @@ public:
         frameTextures_.clear();
         EndFrameRecord();
         const Rect& r = backDamage_;
-        if (region && presenter_->PresentRegion(r.x0, drawableHeight - r.y1, r.x1 - r.x0, r.y1 - r.y0)) {
+        if (region && presenter_->PresentRegion(r.x0, drawable.height - r.y1, r.x1 - r.x0, r.y1 - r.y0)) {
             backKept_ = true;
             ++regionPresents_;
         } else {
@@ -762,14 +758,7 @@ private:
 
     GlTextureData* Data(Texture& texture) { return dynamic_cast<GlTextureData*>(texture.backend.get()); }
 
-    static constexpr int kBlock = 8;
     static constexpr int kCoverageLimit = 1024;
-    struct Part {
-        int bx0, bx1, by0, by1;  // blocks, inclusive
-        // The visible columns of its first and last block column, the visible rows of its
-        // first and last block row: the part shrinks to the texels that show.
-        unsigned left, right, top, bottom;
-    };
 
     // Whether alpha blending of this quad gives exactly its own colours: an opaque picture (X8,
     // or every alpha 255) at full diffuse alpha under source-alpha over. Drawing it without
@@ -787,7 +776,7 @@ private:
         if (texture->GetFormat() == Format::X8R8G8B8) return true;
         if (texture->GetFormat() != Format::A8R8G8B8 || texture->GetUsage() != Usage::None) return false;
         const GlTextureData* data = Coverage(*texture);
-        return data && data->opaque;
+        return data && data->coverage.opaque;
     }
 
     // Whether the quad, drawn now, reaches every pixel of the current target: a rectangle (corners
@@ -876,51 +865,15 @@ private:
         const GlTextureData* data = Coverage(*texture);
         if (!data) return false;
 
-        // Rectangles of non-empty blocks: runs along each block row, each joined to the part of
-        // the row above that spans the same blocks.
-        parts_.clear();
-        const int bxLow = std::max(0, static_cast<int>(std::floor(uLow)) / kBlock);
-        const int bxHigh = std::min(data->blocksX - 1, static_cast<int>(std::ceil(uHigh) - 1) / kBlock);
-        const int byLow = std::max(0, static_cast<int>(std::floor(vLow)) / kBlock);
-        const int byHigh = std::min(data->blocksY - 1, static_cast<int>(std::ceil(vHigh) - 1) / kBlock);
-        for (int by = byLow; by <= byHigh; ++by) {
-            const std::size_t rowStart = static_cast<std::size_t>(by) * data->blocksX;
-            const std::uint8_t* columns = data->columns.data() + rowStart;
-            const std::uint8_t* rows = data->rows.data() + rowStart;
-            for (int bx = bxLow; bx <= bxHigh; ++bx) {
-                if (!columns[bx]) continue;
-                int end = bx;
-                unsigned rowsOfRun = rows[bx];
-                while (end < bxHigh && columns[end + 1]) rowsOfRun |= rows[++end];
-                bool joined = false;
-                for (Part& part : parts_) {
-                    if (part.by1 == by - 1 && part.bx0 == bx && part.bx1 == end) {
-                        part.by1 = by;
-                        part.left |= columns[bx];
-                        part.right |= columns[end];
-                        part.bottom = rowsOfRun;
-                        joined = true;
-                        break;
-                    }
-                }
-                if (!joined) parts_.push_back({bx, end, by, by, columns[bx], columns[end], rowsOfRun, rowsOfRun});
-                bx = end;
-            }
-        }
+        VisibleSpans(data->coverage, uLow, uHigh, vLow, vHigh, spans_);
         // Texel position to quad parameter; the quad's own edges map to exactly 0 and 1.
         auto param = [](float at, float origin, float span) {
             if (at == origin) return 0.0f;
             if (at == origin + span) return 1.0f;
             return (at - origin) / span;
         };
-        for (const Part& part : parts_) {
-            // From the first visible texel to past the last one, inside the quad's span (the
-            // visible texels of a block at its edge may all lie outside it).
-            const float ua = std::max(uLow, static_cast<float>(part.bx0 * kBlock + std::countr_zero(part.left)));
-            const float ub = std::min(uHigh, static_cast<float>(part.bx1 * kBlock + std::bit_width(part.right)));
-            const float va = std::max(vLow, static_cast<float>(part.by0 * kBlock + std::countr_zero(part.top)));
-            const float vb = std::min(vHigh, static_cast<float>(part.by1 * kBlock + std::bit_width(part.bottom)));
-            if (ua >= ub || va >= vb) continue;
+        for (const TexelSpan& visible : spans_) {
+            const float ua = visible.u0, ub = visible.u1, va = visible.v0, vb = visible.v1;
             const float sa = param(ua, u0, su), sb = param(ub, u0, su);
             const float ta = param(va, v0, tv), tb = param(vb, v0, tv);
             const float s0 = std::min(sa, sb), s1 = std::max(sa, sb), t0 = std::min(ta, tb), t1 = std::max(ta, tb);
@@ -962,7 +915,7 @@ private:
         }
         GlTextureData* data = Data(texture);
         if (!data) return nullptr;
-        if (data->coverageVersion == texture.Version()) return data;
+        if (data->coverage.version == texture.Version()) return data;
         std::lock_guard<std::mutex> lock(texture.Mutex());
         if (texture.CopyReleased()) return nullptr;
         ScanCoverage(texture, *data);
@@ -974,54 +927,10 @@ private:
     // rectangle reaches are scanned again.
     static void ScanCoverage(Texture& texture, GlTextureData& data)
     {
-        const int width = texture.Width(), height = texture.Height();
-        const int blocksX = (width + kBlock - 1) / kBlock, blocksY = (height + kBlock - 1) / kBlock;
         TexelRect changed;
-        const bool known = data.coverageVersion != 0 && data.blocksX == blocksX && data.blocksY == blocksY &&
-                           texture.ChangedSince(data.coverageVersion, &changed);
-        TexelRect blocks{0, 0, blocksX, blocksY};
-        if (known) {
-            blocks = {changed.x0 / kBlock, changed.y0 / kBlock, (changed.x1 + kBlock - 1) / kBlock,
-                      (changed.y1 + kBlock - 1) / kBlock};
-        } else {
-            data.blocksX = blocksX;
-            data.blocksY = blocksY;
-            data.columns.assign(static_cast<std::size_t>(blocksX) * blocksY, 0);
-            data.rows.assign(static_cast<std::size_t>(blocksX) * blocksY, 0);
-        }
-        // Whole texels at a time (alpha is the top byte): pictures that change every frame are
-        // scanned every frame.
-        std::uint32_t every = 0xFFFFFFFFu;
-        for (int by = blocks.y0; by < blocks.y1; ++by) {
-            const std::size_t rowStart = static_cast<std::size_t>(by) * blocksX;
-            std::fill(data.columns.begin() + rowStart + blocks.x0, data.columns.begin() + rowStart + blocks.x1, 0);
-            std::fill(data.rows.begin() + rowStart + blocks.x0, data.rows.begin() + rowStart + blocks.x1, 0);
-        }
-        const int xEnd = std::min(width, blocks.x1 * kBlock), yEnd = std::min(height, blocks.y1 * kBlock);
-        for (int y = blocks.y0 * kBlock; y < yEnd; ++y) {
-            const std::uint8_t* row = texture.Bits() + static_cast<std::size_t>(y) * texture.Pitch();
-            const std::size_t rowStart = static_cast<std::size_t>(y / kBlock) * blocksX;
-            std::uint8_t* columns = data.columns.data() + rowStart;
-            std::uint8_t* rows = data.rows.data() + rowStart;
-            const auto rowBit = static_cast<std::uint8_t>(1u << (y % kBlock));
-            for (int bx = blocks.x0; bx < blocks.x1; ++bx) {
-                const int end = std::min(xEnd, (bx + 1) * kBlock);
-                unsigned shown = 0;
-                for (int x = bx * kBlock; x < end; ++x) {
-                    std::uint32_t texel;
-                    std::memcpy(&texel, row + static_cast<std::size_t>(x) * 4, sizeof texel);
-                    shown |= static_cast<unsigned>(texel > 0x00FFFFFFu) << (x - bx * kBlock);
-                    every &= texel;
-                }
-                columns[bx] |= static_cast<std::uint8_t>(shown);
-                if (shown) rows[bx] |= rowBit;
-            }
-        }
-        // Opaque only if it was before and the rescanned part is; a picture that became opaque
-        // only through a partial change is blended, which draws it the same.
-        const bool scannedOpaque = (every >> 24) == 0xFFu;
-        data.opaque = known ? data.opaque && scannedOpaque : scannedOpaque;
-        data.coverageVersion = texture.Version();  // read under the lock: the scanned contents
+        const bool known = data.coverage.version != 0 && texture.ChangedSince(data.coverage.version, &changed);
+        Graphics::ScanCoverage(texture.Bits(), texture.Pitch(), texture.Width(), texture.Height(),
+                               known ? &changed : nullptr, texture.Version(), data.coverage);
     }
 
     // One draw call for a run of quads sharing texture and colour source.
@@ -1104,7 +1013,7 @@ private:
         data.uploadedVersion = texture.Version();
         // The copy may go now that GL holds the picture; what is worked out from it stays.
         if (texture.CanReleaseCopy()) {
-            if (data.coverageVersion != texture.Version() && texture.Width() <= kCoverageLimit &&
+            if (data.coverage.version != texture.Version() && texture.Width() <= kCoverageLimit &&
                 texture.Height() <= kCoverageLimit)
                 ScanCoverage(texture, data);
             texture.ReleaseCopy();
@@ -1498,11 +1407,11 @@ private:
                     const ClipVertex* before = &shownQuads_[(static_cast<std::size_t>(b.firstQuad) + q) * 4];
                     if (!newPicture && std::memcmp(now, before, sizeof(ClipVertex) * 4) == 0) {
                         if (texelsKnown)
-                            entry->rect.Add(MapRect(now, texels, *a.texture, viewport, target->Width(), target->Height()));
+                            entry->rect.Add(MapRect(now, texels, a.texture->Width(), a.texture->Height(), viewport, target->Width(), target->Height()));
                         continue;
                     }
-                    entry->rect.Add(Bounds(now, viewport, *target));
-                    entry->rect.Add(Bounds(before, viewport, *target));
+                    entry->rect.Add(Bounds(now, viewport, target->Width(), target->Height()));
+                    entry->rect.Add(Bounds(before, viewport, target->Width(), target->Height()));
                 }
                 break;
             }
@@ -1541,7 +1450,7 @@ private:
         if (targetPicture) shownTargets_.push_back(picture);
         for (std::uint32_t q = draw.firstQuad; q < draw.firstQuad + draw.quadCount; ++q) {
             const ClipVertex* corners = &quads[static_cast<std::size_t>(q) * 4];
-            if (entry) entry->rect.Add(Bounds(corners, viewport, *target));
+            if (entry) entry->rect.Add(Bounds(corners, viewport, target->Width(), target->Height()));
             else backDamage_.Add(Bounds(corners, viewport, parameters_.backBufferWidth, parameters_.backBufferHeight));
         }
         return true;
@@ -1571,86 +1480,9 @@ private:
                 backDamage_.Add(Bounds(now, viewport, width, height));
                 backDamage_.Add(Bounds(before, viewport, width, height));
             } else if (changed) {
-                backDamage_.Add(MapRect(now, *changed, *picture, viewport, width, height));
+                backDamage_.Add(MapRect(now, *changed, picture->Width(), picture->Height(), viewport, width, height));
             }
         }
-    }
-
-    // The pixels of the target a quad draws into that can show the texels of `texels` of its
-    // picture: for an axis-aligned quad whose picture runs along its edges, the rectangle they
-    // map to with a texel and two pixels to spare (filtering reaches the next texel); for any
-    // other quad all it covers.
-    static Rect MapRect(const ClipVertex* c, const Rect& texels, const Texture& picture, const Viewport& viewport,
-                        int width, int height)
-    {
-        const Rect whole = Bounds(c, viewport, width, height);
-        for (int i = 0; i < 4; ++i) {
-            if (c[i].w != 1.0f) return whole;
-        }
-        auto px = [&](const ClipVertex& v) { return (v.x + 1.0f) * 0.5f * viewport.width + viewport.x; };
-        auto py = [&](const ClipVertex& v) { return (1.0f - v.y) * 0.5f * viewport.height + viewport.y; };
-        const float tw = static_cast<float>(picture.Width()), th = static_cast<float>(picture.Height());
-        // Corner 2 is s = t = 0, corner 0 is s = 1, corner 3 is t = 1, corner 1 both.
-        const float x0 = px(c[2]), y0 = py(c[2]);
-        const float sx = px(c[0]) - x0, sy = py(c[0]) - y0, tx = px(c[3]) - x0, ty = py(c[3]) - y0;
-        const float su = (c[0].u - c[2].u) * tw, sv = (c[0].v - c[2].v) * th;
-        const float tu = (c[3].u - c[2].u) * tw, tv = (c[3].v - c[2].v) * th;
-        auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-3f; };
-        if (!near(px(c[1]), x0 + sx + tx) || !near(py(c[1]), y0 + sy + ty) || !near(sy, 0) || !near(tx, 0) ||
-            !near(sv, 0) || !near(tu, 0) || std::fabs(su) < 1e-3f || std::fabs(tv) < 1e-3f)
-            return whole;
-        const float u0 = c[2].u * tw, v0 = c[2].v * th;
-        // Only texels the quad spans can show, and their neighbours through filtering: a quad
-        // showing one letter of a page's picture shows nothing of a letter beside it.
-        const float spanX0 = std::floor(std::min(u0, u0 + su)) - 1.0f;
-        const float spanX1 = std::ceil(std::max(u0, u0 + su)) + 1.0f;
-        const float spanY0 = std::floor(std::min(v0, v0 + tv)) - 1.0f;
-        const float spanY1 = std::ceil(std::max(v0, v0 + tv)) + 1.0f;
-        const float tx0 = std::max(static_cast<float>(texels.x0), spanX0);
-        const float tx1 = std::min(static_cast<float>(texels.x1), spanX1);
-        const float ty0 = std::max(static_cast<float>(texels.y0), spanY0);
-        const float ty1 = std::min(static_cast<float>(texels.y1), spanY1);
-        if (!(tx0 < tx1) || !(ty0 < ty1)) return {};
-        const float xa = x0 + (tx0 - u0) * sx / su;
-        const float xb = x0 + (tx1 - u0) * sx / su;
-        const float ya = y0 + (ty0 - v0) * ty / tv;
-        const float yb = y0 + (ty1 - v0) * ty / tv;
-        const float spareX = std::fabs(sx / su) + 2.0f, spareY = std::fabs(ty / tv) + 2.0f;
-        const float left = std::floor(std::min(xa, xb) - spareX), right = std::ceil(std::max(xa, xb) + spareX);
-        const float top = std::floor(std::min(ya, yb) - spareY), bottom = std::ceil(std::max(ya, yb) + spareY);
-        if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) return whole;
-        auto clampTo = [](float value, int low, int high) {
-            return static_cast<int>(std::clamp(value, static_cast<float>(low), static_cast<float>(high)));
-        };
-        Rect mapped{clampTo(left, whole.x0, whole.x1), clampTo(top, whole.y0, whole.y1), clampTo(right, whole.x0, whole.x1),
-                    clampTo(bottom, whole.y0, whole.y1)};
-        return mapped;
-    }
-
-    static Rect Bounds(const ClipVertex* corners, const Viewport& viewport, const Texture& target)
-    {
-        return Bounds(corners, viewport, target.Width(), target.Height());
-    }
-
-    // The pixels of a target that a quad can touch, with a pixel to spare on every side.
-    static Rect Bounds(const ClipVertex* corners, const Viewport& viewport, int width, int height)
-    {
-        const Rect whole{0, 0, width, height};
-        float left = 0, top = 0, right = 0, bottom = 0;
-        for (int i = 0; i < 4; ++i) {
-            const ClipVertex& v = corners[i];
-            if (!(v.w > 0.0f)) return whole;  // behind the eye or not a number: be safe
-            const float x = (v.x / v.w + 1.0f) * 0.5f * static_cast<float>(viewport.width) + static_cast<float>(viewport.x);
-            const float y = (1.0f - v.y / v.w) * 0.5f * static_cast<float>(viewport.height) + static_cast<float>(viewport.y);
-            if (!std::isfinite(x) || !std::isfinite(y)) return whole;
-            left = i == 0 ? x : std::min(left, x), right = i == 0 ? x : std::max(right, x);
-            top = i == 0 ? y : std::min(top, y), bottom = i == 0 ? y : std::max(bottom, y);
-        }
-        auto clampTo = [](float value, int low, int high) {
-            return static_cast<int>(std::clamp(value, static_cast<float>(low), static_cast<float>(high)));
-        };
-        return {clampTo(std::floor(left) - 1.0f, 0, whole.x1), clampTo(std::floor(top) - 1.0f, 0, whole.y1),
-                clampTo(std::ceil(right) + 2.0f, 0, whole.x1), clampTo(std::ceil(bottom) + 2.0f, 0, whole.y1)};
     }
 
     // The damage rectangle of the bound target, when the flush has one for it.
@@ -1699,7 +1531,7 @@ private:
         return run.quadCount > 0;
     }
 
-    // An expose or a size change of the window: its next frame is drawn whatever it shows.
+    // An expose or a size change of the window: its next frame is drawn whole whatever it shows.
     static int WindowEvents(void* self, SDL_Event* event)
     {
         auto* device = static_cast<GlDevice*>(self);
@@ -1710,7 +1542,7 @@ private:
             case SDL_WINDOWEVENT_RESIZED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: device->forceFrame_ = true; break;
+            case SDL_WINDOWEVENT_MAXIMIZED: device->wholeFrames_.Force(); break;
             default: break;
             }
         }
@@ -1756,13 +1588,13 @@ private:
     bool limited_ = false, limitEmpty_ = false;          // the bound target's drawing is limited
     Rect limit_;
     std::uint64_t partialFrames_ = 0;
-    std::vector<Part> parts_;
+    std::vector<TexelSpan> spans_;
     std::vector<std::uint8_t> signature_, shownSignature_;
     std::vector<TexturePtr> frameTextures_, shownTextures_;
     std::vector<const Texture*> clearedTargets_;
     bool recording_ = false;
     bool frameForced_ = false;
-    std::atomic<bool> forceFrame_{true};
+    WholeFrames wholeFrames_;
     std::uint64_t skippedFrames_ = 0;
     std::uint32_t unchangedPresents_ = 0, settledAfter_ = 0;
     std::function<void()> settled_;
@@ -1841,7 +1673,7 @@ public:
     std::unique_ptr<Device> CreateDevice(DeviceType type, bool, const PresentParameters& parameters) override
     {
         // The software form asks Mesa for its rasteriser in place of a hardware driver.
-        if (type == DeviceType::Software) SDL_setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        if (type == DeviceType::Software) SetOwnEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE", "1", true);
         std::string error;
         auto device = MakeDevice(window_, false, parameters, &error);
         if (!device) std::fprintf(stderr, "graphics: %s\n", error.c_str());

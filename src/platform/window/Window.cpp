@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/system/OwnEnvironment.h"
 #include "platform/system/Termination.h"
 #include "platform/window/SDLWindow.h"
 
@@ -406,11 +407,12 @@ void WaitForEvent(std::uint32_t milliseconds)
 
 void Internal::PrepareGlDriver()
 {
-    // Mesa's software rasterizer hands each frame to a pool of threads and wakes all of them. The
-    // engine's frames are mostly small (only what changed is drawn: a letter, a blink), and for
-    // those the hand-over costs more than the drawing: on the calling thread a page reveals with
-    // less than half the CPU. Full-screen effects take longer a frame, but less CPU in all.
-    setenv("LP_NUM_THREADS", "0", 0);
+    // Mesa's software rasterizer (llvmpipe) draws with a pool of threads. On the calling thread
+    // alone the full-screen effects (rain, rain with sparkles, the mask transition) miss frames
+    // at 60 a second; two threads keep them while a page's reveal, whose frames are small, costs
+    // the least CPU of the settings that do (bench/peer/README.md has the figures). The player's
+    // own LP_NUM_THREADS stands.
+    SetOwnEnvironmentVariable("LP_NUM_THREADS", "2", false);
 }
 
 bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeight)
