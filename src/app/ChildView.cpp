@@ -4,7 +4,6 @@
 
 #include "app/DebugWindow.h"
 #include "app/MainFrame.h"
-#include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
 #include "input/InputManager.h"
 #include "io/FileManager.h"
@@ -50,22 +49,6 @@ CChildView::FrameSettings CChildView::ReadFrameSettings() const
     return frame;
 }
 
-CChildView::FrameSettings CChildView::UsableFrameSettings(FrameSettings settings)
-{
-    if (settings.gameFps <= 0) {
-        Debug::DebugManager::Log("gameFps " + std::to_string(settings.gameFps) +
-                                 " cannot run; using 60 frames per second.\n");
-        settings.gameFps = FallbackFps;
-    }
-    if (settings.width <= 0 || settings.height <= 0) {
-        Debug::DebugManager::Log("window size " + std::to_string(settings.width) + " x " +
-                                 std::to_string(settings.height) + " cannot be used; using 1024 x 576.\n");
-        settings.width = FallbackWidth;
-        settings.height = FallbackHeight;
-    }
-    return settings;
-}
-
 // Strictly in this order; each manager may use the ones made before it.
 bool CChildView::InitializeEngine()
 {
@@ -80,7 +63,8 @@ bool CChildView::InitializeEngine()
         IO::LoadSettings(*settings);
     } catch (...) {
     }
-    settings_ = UsableFrameSettings(ReadFrameSettings());
+    // The settings reader leaves a usable window size and frame rate, also without a file.
+    settings_ = ReadFrameSettings();
 
     if (frame_ != nullptr) frame_->SetWindowText(settings_.title);
 

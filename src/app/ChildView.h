@@ -29,10 +29,6 @@ public:
         int height = 576;
     };
 
-    static constexpr int FallbackFps = 60;
-    static constexpr int FallbackWidth = 1024;
-    static constexpr int FallbackHeight = 576;
-
     // What a test starts the engine with in place of the running program's own: where the game's
     // files are and where the input comes from. Unset members keep the program's own.
     struct StartOptions {
@@ -58,10 +54,6 @@ public:
 
     // How long the idle loop may wait before the next frame is due (0 when it is due now).
     std::uint32_t MillisecondsUntilNextFrame() const;
-
-    // A frame rate of 0 or less, or a window size of 0 or less, cannot run: such values fall
-    // back to 60 frames per second and 1024 x 576, with a log line.
-    static FrameSettings UsableFrameSettings(FrameSettings settings);
 
     Scenes::SceneManager* SceneManager() const { return sceneManager_; }
     const Times::FPSManager& FrameClock() const { return fpsManager_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "debug/DebugManager.h"
+#include "log/Printable.h"
 #include "platform/system/Clock.h"
 #include "platform/text/Font.h"
 #include "platform/window/ToolWindow.h"
@@ -33,18 +34,12 @@ void Outline(Platform::Image::Picture& picture, const Box& box, std::uint32_t co
     Fill(picture, {box.x + box.width - 1, box.y, 1, box.height}, color);
 }
 
-// What of a line can be drawn: log lines carry line breaks of their own (and may carry other
-// control characters), which the font has no glyph for. A tab reads as a blank.
-std::string Printable(const std::string& text)
+// What of a line can be drawn: a log line ends with line breaks of its own, which are not part
+// of what it says; what else it holds shows as on a log line.
+std::string Printable(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\t') out += ' ';
-        else if (byte >= 0x20 && byte != 0x7F) out += c;
-    }
-    return out;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    return Logging::Printable(text);
 }
 
 // Text clipped to the box, its cell top at `dy` inside it; only its printable characters.

@@ -95,7 +95,12 @@ void CMainFrame::OnClose()
     }
     // The scene asks the player; a confirmed quit sets closeAllowed and posts WM_CLOSE again.
     Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
-    if (scenes != nullptr && scenes->current != nullptr) scenes->current->AskQuit(nullptr);
+    if (scenes != nullptr && scenes->current != nullptr) {
+        scenes->current->AskQuit(nullptr);
+        return;
+    }
+    // No scene to ask: the window would never close.
+    DestroyWindow();
 }
 
 void CMainFrame::OnActivateApp(bool active, std::uint32_t threadId)

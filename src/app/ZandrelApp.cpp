@@ -10,6 +10,8 @@
 #include "platform/system/Termination.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
+#include "scenes/SceneManager.h"
+#include "setting/SettingManager.h"
 
 // The desktop services the engine needs (windowing, text rendering, images) start with the
 // components that use them; nothing process-wide has to be set up here.
@@ -41,6 +43,17 @@ bool CZandrelApp::InitInstance()
         // No window at all (no display): the player would otherwise see nothing and learn nothing.
         if (const std::string why = Platform::MainWindow::CreateError(); !why.empty())
             Platform::ReportFatal(NoWindowTitle, std::string(NoWindowMessage) + "\n(" + why + ")");
+        return false;
+    }
+    // Without a start scene nothing is ever drawn and nothing answers the player: say which name
+    // failed, as for a missing display, and end.
+    if (const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance(); scenes == nullptr || scenes->current == nullptr) {
+        const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+        const std::string name = settings != nullptr ? settings->system.startSceneName : std::string();
+        const std::string title = settings != nullptr ? settings->system.window.title : std::string();
+        mainWindow_.reset();
+        Platform::ReportFatal(title.empty() ? NoWindowTitle : title,
+                              std::string(NoStartSceneMessage) + "\n(StartSceneName \"" + name + "\")");
         return false;
     }
     mainWindow_->ShowWindow();

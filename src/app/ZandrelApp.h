@@ -15,6 +15,8 @@ public:
     // Said (with the reason) when no window can be opened at all.
     static constexpr const char* NoWindowTitle = "Zandrel";
     static constexpr const char* NoWindowMessage = "ウィンドウを開けないため、ゲームを起動できません。";
+    // Said (with the name) when no scene is registered under the settings' start scene name.
+    static constexpr const char* NoStartSceneMessage = "最初の画面を作成できないため、ゲームを起動できません。";
 
     CZandrelApp();
     virtual ~CZandrelApp();

@@ -7,6 +7,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/system/SystemFolders.h"
 #include "debug/DebugManager.h"
+#include "log/Printable.h"
 #include "setting/SettingManager.h"
 #include "utility/ResourceName.h"
 
@@ -113,12 +114,7 @@ bool RefusesGamePath(const std::string& path)
     const std::string why = Utility::WhyNotAResourceName(std::string_view(path).substr(base.size()));
     if (why.empty()) return false;
     // The name as far as it can be shown on one line.
-    std::string shown = path.substr(0, 512);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    if (shown.size() < path.size()) shown += "...";
-    Debug::DebugManager::Log("file name refused: it " + why + "(" + shown + ")");
+    Debug::DebugManager::Log("file name refused: it " + why + "(" + Logging::Printable(path, 512) + ")");
     return true;
 }
 

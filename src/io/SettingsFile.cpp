@@ -42,17 +42,27 @@ void RefuseUnsafeValues(Setting::SystemSetting& system, const std::string& file)
                                  "the default is used.(" + file + ")\n");
         value->clear();
     }
+}
+
+// The window size and frame rate every reader takes from the settings (the device, the frame
+// clock, the movies, the effects): checked here once, whatever the file held or failed to hold.
+// A side of 0 or less has no pixels, one beyond the largest no device makes its render targets
+// for; a rate of 0 or less never makes a frame due, one beyond the largest rounds the frame
+// timer's period to nothing.
+void RefuseUnusableFrameValues(Setting::SystemSetting& system, const std::string& file)
+{
     Setting::SettingSize& size = system.window.size;
-    if (size.width > MaxWindowSide || size.height > MaxWindowSide) {
+    const auto usableSide = [](int side) { return side >= 1 && side <= MaxWindowSide; };
+    if (!usableSide(size.width) || !usableSide(size.height)) {
         Debug::DebugManager::Log("SettingManager: window size " + std::to_string(size.width) + " x " +
-                                 std::to_string(size.height) + " refused, at most " + std::to_string(MaxWindowSide) +
-                                 " a side; using " + std::to_string(FallbackWidth) + " x " +
-                                 std::to_string(FallbackHeight) + ".(" + file + ")\n");
+                                 std::to_string(size.height) + " refused, a side is 1 to " + std::to_string(MaxWindowSide) +
+                                 "; using " + std::to_string(FallbackWidth) + " x " + std::to_string(FallbackHeight) +
+                                 ".(" + file + ")\n");
         size.width = FallbackWidth;
         size.height = FallbackHeight;
     }
-    if (system.gameFps > MaxGameFps) {
-        Debug::DebugManager::Log("SettingManager: GameFps " + std::to_string(system.gameFps) + " refused, at most " +
+    if (system.gameFps < 1 || system.gameFps > MaxGameFps) {
+        Debug::DebugManager::Log("SettingManager: GameFps " + std::to_string(system.gameFps) + " refused, it is 1 to " +
                                  std::to_string(MaxGameFps) + "; using " + std::to_string(FallbackFps) + ".(" + file +
                                  ")\n");
         system.gameFps = FallbackFps;
@@ -64,6 +74,14 @@ void RefuseUnsafeValues(Setting::SystemSetting& system, const std::string& file)
 
 bool LoadSettings(Setting::SettingManager& settings)
 {
+    std::string name = "no settings file";
+    // Whatever was read, also before a failure or without a file, leaves a usable window size and
+    // frame rate.
+    struct FrameCheck {
+        Setting::SettingManager& settings;
+        const std::string& name;
+        ~FrameCheck() { RefuseUnusableFrameValues(settings.system, name); }
+    } frameCheck{settings, name};
     const FileManager* files = FileManager::GetInstance();
     if (files == nullptr) {
         Debug::DebugManager::Log("SettingManager: no file manager.\n");
@@ -71,7 +89,7 @@ bool LoadSettings(Setting::SettingManager& settings)
     }
     std::string folder = files->GetPath(FileManager::Executable);
     std::string scrambled = folder + "pf.dat";
-    std::string name = scrambled;
+    name = scrambled;
     std::string text;
     bool read = false;
     if (Platform::Fs::FileExists(scrambled)) {

@@ -1,5 +1,6 @@
 #include "scenario/SlotNames.h"
 
+#include "log/Printable.h"
 #include "sqlite/PreparedStatement.h"
 #include "utility/ResourceName.h"
 
@@ -20,17 +21,6 @@ constexpr NameColumn NameColumns[] = {
     {"animation", "SELECT name FROM animationdata WHERE playdata_id = ?"},
 };
 
-// The name as it can be shown on one line of the log.
-std::string Shown(const std::string& name)
-{
-    std::string shown = name.substr(0, 128);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    if (shown.size() < name.size()) shown += "...";
-    return shown;
-}
-
 }  // namespace
 
 std::string WhyNotRestorable(SQLite::Connection& connection, int slot)
@@ -41,7 +31,7 @@ std::string WhyNotRestorable(SQLite::Connection& connection, int slot)
         while (query->StepRow()) {
             const std::string name = query->ColumnText(0);
             if (const std::string why = Utility::WhyNotAResourceName(name); !why.empty())
-                return std::string("names the ") + column.what + " \"" + Shown(name) + "\", which " + why;
+                return std::string("names the ") + column.what + " \"" + Logging::Printable(name, 128) + "\", which " + why;
         }
     }
     return {};

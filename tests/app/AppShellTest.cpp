@@ -154,20 +154,16 @@ struct ProbeScene : Scenes::Scene {
     void AskQuit(Controls::Control*) override { ++askQuit; }
 };
 
-TEST_F(FrameTest, CloseRequestWithoutSceneDoesNothingAndCloseAllowedCloses)
+// With no scene to ask (an unknown start scene name) nothing else could ever close the window.
+TEST_F(FrameTest, CloseRequestWithoutSceneCloses)
 {
     ASSERT_TRUE(Open());
     RecordingListener listener;
     frame->AddMessageListener(Platform::WM_CLOSE, &listener);
+    ASSERT_EQ(Scenes::SceneManager::GetInstance()->current, nullptr);
 
     frame->Dispatch(Msg(Platform::WM_CLOSE));
-    EXPECT_TRUE(frame->IsWindow()) << "no current scene: the window stays";
-    EXPECT_TRUE(Platform::MainWindow::Exists());
-    EXPECT_NE(Scenes::SceneManager::GetInstance(), nullptr);
-
-    frame->closeAllowed = 1;
-    frame->Dispatch(Msg(Platform::WM_CLOSE));
-    EXPECT_EQ(listener.seen.size(), 2u) << "listeners observe without swallowing";
+    EXPECT_EQ(listener.seen.size(), 1u) << "listeners observe without swallowing";
     EXPECT_FALSE(frame->IsWindow());
     EXPECT_FALSE(Platform::MainWindow::Exists());
     EXPECT_EQ(frame->View(), nullptr);
@@ -252,46 +248,6 @@ TEST_F(FrameTest, SwitchingAwayFromFullScreenReturnsToAWindowAndTurnsThePreferen
     }
     frame->closeAllowed = 0;
     EXPECT_TRUE(frame->IsWindow());
-}
-
-TEST(FrameSettings, UnusableValuesFallBackTo60FpsAnd1024x576)
-{
-    struct Case {
-        int fps, width, height;
-        int expectFps, expectWidth, expectHeight;
-    };
-    const Case cases[] = {
-        {60, 1280, 720, 60, 1280, 720},
-        {30, 1024, 576, 30, 1024, 576},
-        {0, 1280, 720, 60, 1280, 720},
-        {-5, 1280, 720, 60, 1280, 720},
-        {30, 0, 720, 30, 1024, 576},
-        {30, 1280, 0, 30, 1024, 576},
-        {0, 0, 0, 60, 1024, 576},
-    };
-    for (const Case& c : cases) {
-        CChildView::FrameSettings s;
-        s.title = "t";
-        s.gameFps = c.fps;
-        s.width = c.width;
-        s.height = c.height;
-        const auto out = CChildView::UsableFrameSettings(s);
-        EXPECT_EQ(out.gameFps, c.expectFps) << c.fps;
-        EXPECT_EQ(out.width, c.expectWidth) << c.width;
-        EXPECT_EQ(out.height, c.expectHeight) << c.height;
-        EXPECT_EQ(out.title, "t");
-    }
-}
-
-TEST(FrameSettings, AFallbackIsLogged)
-{
-    Debug::DebugManager log;
-    CChildView::FrameSettings s;
-    s.gameFps = 0;
-    CChildView::UsableFrameSettings(s);
-    const auto lines = log.Lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("60"), std::string::npos) << lines.back();
 }
 
 std::vector<std::string>* lifecycle = nullptr;

@@ -99,7 +99,8 @@ TEST(DebugWindowPaint, EachPartLandsInItsField)
 }
 
 // Log lines end with line breaks of their own and may hold other control characters: the
-// window draws only what the font can show (a tab as a blank), never a missing-glyph box.
+// window drops the line's own end and draws the rest as a log line shows it (a tab as a blank,
+// another control character as '?'), never a missing-glyph box.
 TEST(DebugWindowPaint, ControlCharactersOfALineAreNotDrawn)
 {
     const int lineHeight = LineHeight();
@@ -111,7 +112,7 @@ TEST(DebugWindowPaint, ControlCharactersOfALineAreNotDrawn)
     App::PaintDebugWindow(view, picture);
     EXPECT_EQ(Cut(picture, inner, 0, lineHeight), Expected(inner, lineHeight, DebugLayout::Field, "reset:OK"));
     EXPECT_EQ(Cut(picture, inner, lineHeight, lineHeight), Expected(inner, lineHeight, DebugLayout::Field, "a b"));
-    EXPECT_EQ(Cut(picture, inner, 2 * lineHeight, lineHeight), Expected(inner, lineHeight, DebugLayout::Field, "bell"));
+    EXPECT_EQ(Cut(picture, inner, 2 * lineHeight, lineHeight), Expected(inner, lineHeight, DebugLayout::Field, "?bell?"));
 }
 
 // Window and model together, through the manager as start-up opens it (no second window on

@@ -3,20 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
+#include "app/ZandrelApp.h"
 #include "debug/DebugManager.h"
 #include "io/FileManager.h"
 #include "io/PackedFileManager.h"
 #include "platform/system/Clock.h"
 #include "platform/system/SystemFolders.h"
+#include "scenes/SceneManager.h"
 #include "setting/SettingManager.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -75,11 +84,48 @@ TEST(StartUp, TitleFrameRateAndSizeComeFromTheSettingsFile)
     Platform::SetClockForTesting({});
 }
 
-// A start scene name that no scene is registered under leaves the window empty; the log says
-// which name it was.
-TEST(StartUp, AStartSceneNameWithoutASceneIsLogged)
+// A window size or frame rate the game cannot run at falls back once, where the settings are
+// read: the window, the movies and the effects all take the same usable values.
+TEST(StartUp, AnUnusableWindowSizeFallsBackForEveryReader)
 {
     Platform::SetClockForTesting([] { return 1000u; });
+    const struct {
+        int width, height, fps;
+    } cases[] = {{0, 0, 0}, {-1, 576, -5}, {1024, 0, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " " + std::to_string(c.fps));
+        Setting::Settings settings;
+        settings.system.window.size = {c.width, c.height};
+        settings.system.gameFps = c.fps;
+        auto frame = StartWith(settings);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->View()->Settings().width, 1024);
+        EXPECT_EQ(frame->View()->Settings().height, 576);
+        EXPECT_EQ(frame->View()->Settings().gameFps, 60);
+        const Setting::SettingManager* read = Setting::SettingManager::GetInstance();
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->system.window.size.width, 1024) << "what the movie board and the movie scene read";
+        EXPECT_EQ(read->system.window.size.height, 576);
+        EXPECT_EQ(read->system.gameFps, 60) << "what the effects read";
+        frame->DestroyWindow();
+    }
+    Platform::SetClockForTesting({});
+}
+
+// A start scene name that no scene is registered under: the log says which name it was, and the
+// program says it on stderr (in a box where one can be shown) and ends with a failure status
+// instead of sitting in a black window.
+TEST(StartUp, AStartSceneNameWithoutASceneIsSaidAndEndsTheProgram)
+{
+    Platform::SetClockForTesting([] { return 1000u; });
+    // The program's own lock and temporary folder, apart from any other run.
+    TestSupport::TempFolder run;
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string keptTmp = oldTmp != nullptr ? oldTmp : "";
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keptRuntime = oldRuntime != nullptr ? oldRuntime : "";
+    setenv("TMPDIR", run.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", run.Path().c_str(), 1);
     for (const std::string name : {"TitleScen", ""}) {
         SCOPED_TRACE(name);
         Setting::Settings settings;
@@ -92,7 +138,46 @@ TEST(StartUp, AStartSceneNameWithoutASceneIsLogged)
         const std::string line = "no scene is registered under StartSceneName(" + name + ")";
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end());
         frame->DestroyWindow();
+        frame.reset();
+
+        const std::string file = ProgramFolder() + "/Preference.xml";
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            Setting::WriteSettings(settings, out);
+        }
+        int status = 0;
+        testing::internal::CaptureStderr();
+        {
+            // A program that ran on with its black window would never end by itself: a generous
+            // bound asks it to end as a termination request does (it measures nothing).
+            std::mutex mutex;
+            std::condition_variable ended;
+            bool done = false;
+            std::thread watchdog([&] {
+                std::unique_lock lock(mutex);
+                if (!ended.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) std::raise(SIGTERM);
+            });
+            CZandrelApp app;
+            status = app.Run();
+            {
+                std::lock_guard lock(mutex);
+                done = true;
+            }
+            ended.notify_one();
+            watchdog.join();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::filesystem::remove(file);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(said.find(CZandrelApp::NoStartSceneMessage), std::string::npos) << said;
+        EXPECT_NE(said.find("StartSceneName \"" + name + "\""), std::string::npos) << said;
+        EXPECT_EQ(Scenes::SceneManager::GetInstance(), nullptr) << "the engine was shut down";
+        EXPECT_EQ(Setting::SettingManager::GetInstance(), nullptr);
     }
+    if (oldTmp != nullptr) setenv("TMPDIR", keptTmp.c_str(), 1);
+    else unsetenv("TMPDIR");
+    if (oldRuntime != nullptr) setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
     Platform::SetClockForTesting({});
 }
 

@@ -18,7 +18,7 @@
 namespace {
 
 // The real window on an X server (run under xvfb-run with a 24-bit screen).
-TEST(RealWindow, OpensCentredWithA1024x576ClientAreaAndIgnoresCloseWithoutAScene)
+TEST(RealWindow, OpensCentredWithA1024x576ClientAreaAndClosesWithoutAScene)
 {
     CMainFrame frame;
     ASSERT_TRUE(frame.LoadFrame());
@@ -64,13 +64,7 @@ TEST(RealWindow, OpensCentredWithA1024x576ClientAreaAndIgnoresCloseWithoutAScene
         frame.Dispatch(m);
     });
     EXPECT_TRUE(sawClose);
-    EXPECT_TRUE(frame.IsWindow()) << "no current scene: a close request does nothing";
-    EXPECT_EQ(Platform::Internal::MainSDLWindow(), window);
-
-    // Allowed, the same request closes the window and shuts the engine down.
-    frame.closeAllowed = 1;
-    ASSERT_EQ(SDL_PushEvent(&close), 1);
-    Platform::MainWindow::PumpMessages([&](const Platform::WindowMessage& m) { frame.Dispatch(m); });
+    // No current scene to ask: nothing else could ever close the window, so the close box does.
     EXPECT_FALSE(frame.IsWindow());
     EXPECT_EQ(Platform::Internal::MainSDLWindow(), nullptr);
     EXPECT_EQ(Scenes::SceneManager::GetInstance(), nullptr);

@@ -8,6 +8,7 @@
 
 #include "debug/DebugManager.h"
 #include "log/Log.h"
+#include "log/Printable.h"
 
 TEST(DebugLog, LinesBeforeTheManagerAreHandedToIt)
 {
@@ -85,4 +86,27 @@ TEST(DebugLog, LinesEndWithTheirScriptPlaceAndShowPathsWithSlashes)
                                    " [stage:12]",
                                    "after",
                                }));
+}
+
+// Names and lines from outside, as they stand on one log line: nothing that breaks the line or
+// rings, and a long one cut on a whole character.
+TEST(DebugLog, PrintableTextIsOneLineAndCutOnAWholeCharacter)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t maxBytes;
+        std::string shown;
+    } cases[] = {
+        {"plain", "Script/start.qv", 512, "Script/start.qv"},
+        {"line breaks and controls", "a\nb\r\x01\x7F", 512, "a?b???"},
+        {"a tab", "a\tb", 512, "a b"},
+        {"exactly at the limit", "abcd", 4, "abcd"},
+        {"one byte over", "abcde", 4, "abcd..."},
+        {"a character across the limit", "ab\xE3\x81\x82", 4, "ab..."},  // "ab" + "あ" (3 bytes)
+        {"a character ending at the limit", "a\xE3\x81\x82z", 4, "a\xE3\x81\x82..."},
+        {"no limit", std::string(600, 'x'), std::string::npos, std::string(600, 'x')},
+        {"empty", "", 4, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Logging::Printable(c.text, c.maxBytes), c.shown) << c.what;
 }

@@ -30,6 +30,7 @@
 #include "scenes/SceneManager.h"
 #include "scenes/StatusScene.h"
 #include "scenes/WordScene.h"
+#include "windows/Place.h"
 #include "windows/StoryView.h"
 
 namespace {
@@ -483,6 +484,58 @@ TEST(StoryRoutesWalk, ButtonsAndConfigurationItemsCarryTheirCaptions)
         ASSERT_NE(button, nullptr) << name;
         EXPECT_GT(LetterPixels(screen, *button), 15) << name << " has no caption";
     }
+}
+
+// The name on the story's place caption; empty without one (or with one on its way out).
+std::string PlaceShown(Scenes::ScenarioScene& story)
+{
+    auto* caption = dynamic_cast<Objects::Place*>(story.objectManager.FindObject(20, "__place__"));
+    if (caption == nullptr) return {};
+    const auto& pending = story.objectManager.PendingDeletions();
+    if (std::find(pending.begin(), pending.end(), caption) != pending.end()) return {};
+    return caption->nameText.text;
+}
+
+// The jump button on the hill's first page: the badge shows on every frame of the jump, which
+// ends at the evening's save prompt; the hill's caption does not stay over the evening.
+TEST(StoryRoutesWalk, AJumpShowsItsBadgeAndLeavesThePlaceItJumpedFrom)
+{
+    GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(game.ShowScene("TitleScene"));
+    game.AdvanceFrames(20);
+    Play play;
+    StartPlay(game, play);
+    for (int page = 0; page < 20 && Story()->conductor.stateId != Scenario::StateSelect; ++page)
+        ASSERT_TRUE(TurnPage(game));
+    ASSERT_EQ(Story()->conductor.stateId, Scenario::StateSelect);
+    game.AdvanceFrames(30);
+    game.PressKey(KeyDown);
+    game.PressKey(E2e::Key::Enter);
+    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
+    game.AdvanceFrames(60);
+    Scenes::ScenarioScene* story = Story();
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(PlaceShown(*story), "丘の社");
+    const E2e::Picture hill = game.Screen();
+
+    ASSERT_TRUE(game.ClickButton("tbU_JUMP"));
+    int jumpFrames = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        game.AdvanceFrames(1);
+        if (story->conductor.readingMode != Scenario::ReadJump) {
+            if (jumpFrames > 0) break;
+            continue;
+        }
+        ++jumpFrames;
+        if (jumpFrames == 1) game.SaveScreenForViewing("story_jump");
+        EXPECT_GT(BadgeDifference(game.Screen(), hill), 20.0) << "the jump badge, frame " << jumpFrames;
+    }
+    EXPECT_GT(jumpFrames, 0) << "the jump was never seen";
+    EXPECT_EQ(story->conductor.readingMode, Scenario::ReadNormal);
+    EXPECT_NE(story->conductor.stateId, Scenario::StateTextWait) << "the jump ended at the save prompt";
+    game.AdvanceFrames(2);
+    EXPECT_NE(PlaceShown(*story), "丘の社") << "the caption of the place jumped from";
 }
 
 }  // namespace

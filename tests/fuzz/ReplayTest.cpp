@@ -23,6 +23,7 @@
 #include "scenes/SceneManager.h"
 #include "sqlite/Connection.h"
 #include "sqlite/PreparedStatement.h"
+#include "variable/PlayData.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZANDREL_REPLAY_LEAK_CHECK 1
@@ -100,6 +101,11 @@ TEST(ReplayMade, AGivenNameOfFourMebibytesResumedWhereTheStorySaysIt)
         std::vector<std::uint8_t> input = file;
         input.insert(input.begin(), mode);
         body(input.data(), input.size());
+        // The story goes on with the name cut to what the name entry allows.
+        const Variable::PlayData* play = Variable::PlayData::GetInstance();
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->givenname, std::string(Variable::PlayData::MaxNameCharacters, 'N'));
+        EXPECT_EQ(play->familyname, "F");
     }
 }
 

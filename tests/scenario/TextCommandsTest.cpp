@@ -281,7 +281,9 @@ TEST_F(TextCommandsTest, APageKeepsWhatTheScreenShowsAndDropsTheRest)
     EXPECT_EQ(window.lettersDropped, 0) << "the next page logs again";
 }
 
-TEST_F(TextCommandsTest, PlaceCaptionReplacesTheLastOneAndIsSkippedWhileSkipping)
+// Skipping shows no caption and leaves the last one; a jump shows none either, but it leaves the
+// place the last one names behind, so that one goes (inside a choice's item nothing moves on).
+TEST_F(TextCommandsTest, PlaceCaptionReplacesTheLastOneAndIsSkippedWhileSkippingAndJumping)
 {
     Scenario::PlaceCommand place;
     Run(place, "place", {{"name", "教室"}});
@@ -291,16 +293,33 @@ TEST_F(TextCommandsTest, PlaceCaptionReplacesTheLastOneAndIsSkippedWhileSkipping
     Run(place, "place", {{"name", "屋上"}});
     const auto& pending = objects->PendingDeletions();
     EXPECT_NE(std::find(pending.begin(), pending.end(), first), pending.end()) << "the old caption goes";
+    objects->DeleteMarkedObjects();
 
-    for (const int mode : {Scenario::ReadSkipRead, Scenario::ReadSkipAll, Scenario::ReadJump}) {
-        conductor->readingMode = mode;
+    const struct {
+        int mode;
+        bool insideSelectItem;
+        bool lastCaptionGoes;
+    } cases[] = {
+        {Scenario::ReadSkipRead, false, false},
+        {Scenario::ReadSkipAll, false, false},
+        {Scenario::ReadJump, true, false},
+        {Scenario::ReadJump, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.insideSelectItem ? " inside a select item" : ""));
+        conductor->readingMode = c.mode;
+        conductor->insideSelectItem = c.insideSelectItem;
+        Objects::Object* last = objects->FindObject(20, PlaceObjectName);
+        ASSERT_NE(last, nullptr);
         std::vector<Objects::Object*> before;
         objects->GetLayerObjects(20, before);
         Run(place, "place", {{"name", "廊下"}});
         std::vector<Objects::Object*> after;
         objects->GetLayerObjects(20, after);
-        EXPECT_EQ(after.size(), before.size()) << mode;
+        EXPECT_EQ(after.size(), before.size()) << "no new caption";
+        EXPECT_EQ(std::find(pending.begin(), pending.end(), last) != pending.end(), c.lastCaptionGoes);
     }
+    conductor->insideSelectItem = false;
 }
 
 }  // namespace

@@ -412,7 +412,8 @@ TEST_F(SettingManagerTest, BadScrambledFileFailsAndLeavesNoWorkingCopy)
     game_.Write("System/Preference.xml", Write(Filled()));
     Setting::SettingManager settings;
     EXPECT_FALSE(IO::LoadSettings(settings));
-    EXPECT_EQ(settings.system.gameFps, 0);
+    EXPECT_EQ(settings.system.version, 0) << "nothing was read";
+    EXPECT_EQ(settings.system.gameFps, 60) << "the frame rate every reader takes is usable";
     EXPECT_TRUE(TempIsEmpty());
 }
 
@@ -441,19 +442,27 @@ TEST_F(SettingManagerTest, UnsafeNamesAndNumbersAreRefusedAndTheDefaultsUsed)
         const char* product;
         int width, height, fps;
         bool refusedName;
+        int readWidth, readHeight, readFps;  // what every reader gets
     } cases[] = {
-        {"../../x", "Game", 1024, 576, 60, true},
-        {"Maker", "a/b", 1024, 576, 60, true},
-        {"Maker", "a\\b", 1024, 576, 60, true},
-        {".hidden", "Game", 1024, 576, 60, true},
-        {"Maker", "..", 1024, 576, 60, true},
-        {"Maker", "Game", 100000, 576, 60, false},
-        {"Maker", "Game", 1280, 720, 2147483647, false},
-        {"Maker.Co", "Game 2", 8192, 8192, 1000, false},
+        {"../../x", "Game", 1024, 576, 60, true, 1024, 576, 60},
+        {"Maker", "a/b", 1024, 576, 60, true, 1024, 576, 60},
+        {"Maker", "a\\b", 1024, 576, 60, true, 1024, 576, 60},
+        {".hidden", "Game", 1024, 576, 60, true, 1024, 576, 60},
+        {"Maker", "..", 1024, 576, 60, true, 1024, 576, 60},
+        {"Maker", "Game", 100000, 576, 60, false, 1024, 576, 60},
+        {"Maker", "Game", 1280, 720, 2147483647, false, 1280, 720, 60},
+        {"Maker.Co", "Game 2", 8192, 8192, 1000, false, 8192, 8192, 1000},
+        {"Maker", "Game", 8193, 720, 1001, false, 1024, 576, 60},
+        {"Maker", "Game", 1280, 8193, 30, false, 1024, 576, 30},
+        {"Maker", "Game", 1, 1, 1, false, 1, 1, 1},
+        {"Maker", "Game", 0, 720, 0, false, 1024, 576, 60},
+        {"Maker", "Game", 1280, 0, 30, false, 1024, 576, 30},
+        {"Maker", "Game", -1, -1, -1, false, 1024, 576, 60},
+        {"Maker", "Game", 0, 0, -2147483647 - 1, false, 1024, 576, 60},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.company) + " " + c.product + " " + std::to_string(c.width) + " " +
-                     std::to_string(c.fps));
+        SCOPED_TRACE(std::string(c.company) + " " + c.product + " " + std::to_string(c.width) + " x " +
+                     std::to_string(c.height) + " " + std::to_string(c.fps));
         TestSupport::LogCapture log;
         Setting::Settings file = Filled();
         file.system.companyName = c.company;
@@ -469,24 +478,31 @@ TEST_F(SettingManagerTest, UnsafeNamesAndNumbersAreRefusedAndTheDefaultsUsed)
             EXPECT_TRUE(settings.system.companyName.empty() || settings.system.productName.empty());
             EXPECT_NE(log.Find("SettingManager: ").find("refused"), std::string::npos);
         }
-        const bool sizeOk = c.width <= 8192 && c.height <= 8192;
-        EXPECT_EQ(settings.system.window.size.width, sizeOk ? c.width : 1024);
-        EXPECT_EQ(settings.system.window.size.height, sizeOk ? c.height : 576);
-        EXPECT_EQ(settings.system.gameFps, c.fps <= 1000 ? c.fps : 60);
-        if (!sizeOk) { EXPECT_FALSE(log.Find("SettingManager: window size").empty()); }
-        if (c.fps > 1000) { EXPECT_FALSE(log.Find("SettingManager: GameFps").empty()); }
+        EXPECT_EQ(settings.system.window.size.width, c.readWidth);
+        EXPECT_EQ(settings.system.window.size.height, c.readHeight);
+        EXPECT_EQ(settings.system.gameFps, c.readFps);
+        const bool sizeRefused = c.readWidth != c.width || c.readHeight != c.height;
+        EXPECT_EQ(log.Find("SettingManager: window size").empty(), !sizeRefused);
+        EXPECT_EQ(log.Find("SettingManager: GameFps").empty(), c.readFps == c.fps);
         EXPECT_EQ(settings.special.memorySelectColor, 0xC0FFEEu) << "the rest is read as it stands";
         const std::string line = log.Find("SettingManager: ");
         if (!line.empty()) { EXPECT_NE(line.find("Preference.xml"), std::string::npos) << line; }
     }
 }
 
-TEST_F(SettingManagerTest, MissingFileKeepsDefaults)
+// Without a file every number defaults to 0, but the window size and frame rate every reader
+// takes are still usable ones.
+TEST_F(SettingManagerTest, MissingFileKeepsDefaultsWithAUsableWindowAndFrameRate)
 {
+    TestSupport::LogCapture log;
     Setting::SettingManager settings;
     EXPECT_FALSE(IO::LoadSettings(settings));
-    EXPECT_EQ(settings.system.gameFps, 0);
+    EXPECT_EQ(settings.system.gameFps, 60);
+    EXPECT_EQ(settings.system.window.size.width, 1024);
+    EXPECT_EQ(settings.system.window.size.height, 576);
+    EXPECT_EQ(settings.system.version, 0);
     EXPECT_EQ(settings.history.wordFont.withShadow, 1);
+    EXPECT_FALSE(log.Find("SettingManager: window size 0 x 0 refused").empty());
 }
 
 TEST(SampleGame, SettingsGeneratedByTheBuildAreReadBack)

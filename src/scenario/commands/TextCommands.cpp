@@ -276,10 +276,16 @@ int TipsEndCommand::Execute(IScenarioScene* scene, Element&)
 int PlaceCommand::Execute(IScenarioScene* scene, Element& element)
 {
     ScenarioConductor* conductor = ConductorOf(scene);
-    if (conductor == nullptr || conductor->readingMode >= ReadSkipRead || conductor->insideSelectItem)
-        return StatePlaying;
-    const std::string placeName = element.GetAttribute("name");
+    if (conductor == nullptr || conductor->insideSelectItem) return StatePlaying;
     Objects::ObjectManager* objects = scene->GetObjectManager();
+    // A jump shows no caption, but it leaves the place the caption names: the caption goes with it.
+    if (conductor->readingMode == ReadJump) {
+        if (objects == nullptr) return StatePlaying;
+        if (Objects::Object* old = objects->FindObject(UiLayer, PlaceObjectName)) objects->MarkForDelete(old);
+        return StatePlaying;
+    }
+    if (conductor->readingMode >= ReadSkipRead) return StatePlaying;
+    const std::string placeName = element.GetAttribute("name");
     if (placeName.empty() || objects == nullptr) return StatePlaying;
     if (Objects::Object* old = objects->FindObject(UiLayer, PlaceObjectName)) objects->MarkForDelete(old);
     auto caption = std::make_unique<Objects::Place>();
