@@ -129,16 +129,16 @@ TEST_F(ChoiceTest, StrayCasesInALoopStopAtTheLimit)
 {
     Scenario::CaseCommand caseTag;
     Scenario::SelectEndCommand selectEnd;
-    const std::string refused = "<case> not collected: " + std::to_string(std::size_t{32}) +
+    const std::string refused = "<case> not collected: " + std::to_string(Scenario::MaxCaseItems) +
                                 " choices wait for a select already(はい)";
     for (int i = 0; i < 1000; ++i) Run(caseTag, "case", {{"value", "はい"}, {"block", "loop"}});
-    EXPECT_EQ(screen.caseItems.size(), std::size_t{32});
+    EXPECT_EQ(screen.caseItems.size(), Scenario::MaxCaseItems);
     EXPECT_EQ(LogCount(refused), 1);
     EXPECT_EQ(Run(selectEnd, "/select"), StateSelect) << "the kept cases are still offered";
 
     screen.caseItems.clear();
-    for (std::size_t i = 0; i <= std::size_t{32}; ++i) Run(caseTag, "case", {{"value", "はい"}, {"block", "L"}});
-    EXPECT_EQ(screen.caseItems.size(), std::size_t{32});
+    for (std::size_t i = 0; i <= Scenario::MaxCaseItems; ++i) Run(caseTag, "case", {{"value", "はい"}, {"block", "L"}});
+    EXPECT_EQ(screen.caseItems.size(), Scenario::MaxCaseItems);
     EXPECT_EQ(LogCount(refused), 2) << "a new overflow is logged again";
 }
 

@@ -172,7 +172,7 @@ TEST_F(ExecutorTest, RestoresOnlyDelayedCommandsAScriptCouldHaveMade)
 // bounded list: past the limit a delayed command is refused, logged once until one is taken again.
 TEST_F(ExecutorTest, DelayedCommandsStopPilingUpAtTheirLimit)
 {
-    const std::size_t limit = std::size_t{256};
+    const std::size_t limit = Scenario::ScenarioExecutor::MaxWaitingCommands;
     auto refusals = [&] {
         int count = 0;
         for (const std::string& line : log_.Lines()) count += line.rfind("delayed command <se> refused", 0) == 0;

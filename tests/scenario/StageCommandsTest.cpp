@@ -380,7 +380,7 @@ TEST_F(StageCommandsTest, AccessoriesStartAtTheAnchorOrTheGivenPointAndReadReals
 TEST_F(StageCommandsTest, TheSameAccessoryAtTheSamePlaceStopsAtItsLimit)
 {
     Scenario::AccessoryCommand accessory;
-    const std::size_t limit = std::size_t{16};
+    const std::size_t limit = Scenario::AccessoryCommand::MaxSameAccessories;
     const std::string refused =
         "accessory leaf not placed: " + std::to_string(limit) + " of it fly from that place on that layer already";
     for (int i = 0; i < 1000; ++i) Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"x", "0"}});

@@ -301,8 +301,8 @@ TEST_F(TextCommandsTest, RubyReadingsCountAsThePagesLetters)
         Run(ruby, "ruby", {{"value", "あいう"}});
         Run(rubyEnd, "/ruby");
     }
-    EXPECT_EQ(body.rubies.size(), std::size_t{2000} / 3);
-    EXPECT_EQ(pageLetters(), std::size_t{2000} / 3 * 3);
+    EXPECT_EQ(body.rubies.size(), Scenario::MaxPageLetters / 3);
+    EXPECT_EQ(pageLetters(), Scenario::MaxPageLetters / 3 * 3);
     EXPECT_EQ(body.rubyOpen, 0);
     EXPECT_EQ(LogCount(dropped), 1);
 
@@ -315,7 +315,7 @@ TEST_F(TextCommandsTest, RubyReadingsCountAsThePagesLetters)
     EXPECT_EQ(body.letters.size(), 1u);
     EXPECT_EQ(body.rubies.back()->shown, 1);
     EXPECT_TRUE(body.rubies.back()->readingText.letters.empty()) << "no reading over a dropped letter";
-    EXPECT_LE(pageLetters(), std::size_t{2000});
+    EXPECT_LE(pageLetters(), Scenario::MaxPageLetters);
     EXPECT_EQ(LogCount(dropped), 1);
 
     window.ClearText();
@@ -342,7 +342,7 @@ TEST_F(TextCommandsTest, SpeakerNamesOfAPageFollowOneAnotherAsFarAsThePlateShows
     for (int i = 0; i < 1000; ++i) Run(name, "name", {{"value", "さくら"}});
     const int width = graphics->GetGameWidth();
     ASSERT_GT(width, 0);
-    EXPECT_LE(plate.letters.size(), std::size_t{64});
+    EXPECT_LE(plate.letters.size(), Objects::TextBox::MaxNamePlateLetters);
     for (const auto& shown : plate.letters) EXPECT_LT(static_cast<int>(plate.x) + shown->x, width);
     EXPECT_EQ(Objects::SplitLetters(plate.text).size(), plate.letters.size());
     const std::string cut = "name plate full: speaker names past what it can show are dropped(dialogue)";
