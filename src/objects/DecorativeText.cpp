@@ -157,6 +157,7 @@ int DecorativeText::EndRuby(std::uint32_t color)
         ruby->readingText.AddLetter(letter, ruby->fontKey, color, withShadow, withOutline, color, shadowColor,
                                     outlineColor);
     }
+    ruby->readingLetters.clear();  // laid out: they are the reading's glyphs now
     const RubyPosition at = PlaceRubyReading(x, y, x0, y0, baseWidth, ruby->readingText.penX);
     ruby->readingText.x = static_cast<float>(at.x);
     ruby->readingText.y = static_cast<float>(at.y);

@@ -106,14 +106,25 @@ int ScenarioExecutor::Run()
     return StatePlaying;
 }
 
-void ScenarioExecutor::AddWaitingCommand(ElementPtr element, std::uint32_t delay, std::string script)
+bool ScenarioExecutor::AddWaitingCommand(ElementPtr element, std::uint32_t delay, std::string script)
 {
+    if (waiting_.size() >= MaxWaitingCommands) {
+        if (!fullReported_) {
+            fullReported_ = true;
+            Debug::DebugManager::Log("delayed command <" + (element ? element->tag : std::string()) +
+                                     "> refused: " + std::to_string(MaxWaitingCommands) +
+                                     " delayed commands are waiting already");
+        }
+        return false;
+    }
+    fullReported_ = false;
     WaitCommand command;
     command.start = Platform::timeGetTime();
     command.delay = delay;
     command.element = std::move(element);
     command.script = std::move(script);
     waiting_.push_back(std::move(command));
+    return true;
 }
 
 void ScenarioExecutor::RunWaitingCommand(WaitCommand& command)

@@ -53,7 +53,13 @@ public:
     // A new story: a loop in it is logged again.
     void ForgetReportedLoop() { loopReported_ = false; }
 
-    void AddWaitingCommand(ElementPtr element, std::uint32_t delay, std::string script = {});
+    // The most delayed commands kept at once: a script that delays commands in a loop without
+    // a wait would otherwise pile them up, each walked every frame and written into every save.
+    static constexpr std::size_t MaxWaitingCommands = 256;
+
+    // Appends a delayed command; past MaxWaitingCommands it is refused (false), which is logged
+    // once until one is accepted again.
+    bool AddWaitingCommand(ElementPtr element, std::uint32_t delay, std::string script = {});
     // Runs (results ignored) and drops the delayed commands whose time has come.
     void UpdateWaitingCommands();
     // Runs every delayed command now, in order, and empties the list.
@@ -76,6 +82,8 @@ private:
     std::set<std::string> reportedTags_;
     // Set once a frame ran out of jumps; cleared when the story waits.
     bool loopReported_ = false;
+    // Set once a delayed command was refused for a full list; cleared when one is taken again.
+    bool fullReported_ = false;
 };
 
 }  // namespace Scenario

@@ -7,6 +7,7 @@
 #include "controls/Button.h"
 #include "controls/Control.h"
 #include "debug/DebugManager.h"
+#include "drawing/DirectXGraphics.h"
 #include "drawing/TextureBoard.h"
 #include "drawing/Vertex.h"
 #include "input/InputManager.h"
@@ -120,11 +121,39 @@ void TextBox::ApplySetting(const Setting::TextBoxSetting::TextBox& entry)
     Hide();
 }
 
+bool TextBox::NamePlateFull() const
+{
+    if (namePlate.letters.size() >= MaxNamePlateLetters) return true;
+    const Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance();
+    const int width = graphics != nullptr ? graphics->GetGameWidth() : 0;
+    return width > 0 && static_cast<int>(x + namePlate.x) + namePlate.penX >= width;
+}
+
 void TextBox::SetSpeakerName(std::string_view speaker)
 {
     speakerName = std::string(speaker);
-    namePlate.SetText(ShownSpeakerName(speaker), nameFontKey, nameColor, 1, 1, nameColor, namePlate.shadowColor,
-                      namePlate.outlineColor);
+    // The names of one page follow one another on the plate (it is emptied with the page). A
+    // script that names speakers without ending its page would grow it for good: the plate makes
+    // no letter past what it can show, and its text is what it shows.
+    for (const TextPiece& piece : ReadPlainText(ShownSpeakerName(speaker))) {
+        if (piece.kind == TextPiece::Kind::LineFeed) {
+            namePlate.AddLetter(TextTags::LineBreak, nameFontKey, nameColor, 1, 1, nameColor, namePlate.shadowColor,
+                                namePlate.outlineColor);
+            namePlate.text += TextTags::LineBreak;
+            continue;
+        }
+        if (NamePlateFull()) {
+            if (nameLettersDropped == 0) {
+                Debug::DebugManager::Log("name plate full: speaker names past what it can show are dropped(" + name +
+                                         ")");
+            }
+            nameLettersDropped = 1;
+            break;
+        }
+        if (namePlate.AddShownLetter(piece.text, nameFontKey, nameColor, 1, 1, nameColor, namePlate.shadowColor,
+                                     namePlate.outlineColor))
+            namePlate.text += piece.text;
+    }
 }
 
 int TextBox::ClearText()
@@ -141,6 +170,7 @@ int TextBox::ClearText()
     iconLayout.visible = 0;
     speakerIsHeroine = 0;
     lettersDropped = 0;
+    nameLettersDropped = 0;
     return 0;
 }
 

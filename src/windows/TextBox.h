@@ -84,7 +84,11 @@ public:
     void OnGain(int level, int position) override;
 
     void ApplySetting(const Setting::TextBoxSetting::TextBox& entry);
+    // Appends the shown part of the name to the plate, as far as the plate has room.
     void SetSpeakerName(std::string_view speaker);
+    // Whether the plate holds the most letters it may, or its pen stands past the screen's edge.
+    bool NamePlateFull() const;
+    static constexpr std::size_t MaxNamePlateLetters = 64;
     std::string GetSpeakerName() const { return speakerName; }
 
     // Buttons of the window layout.
@@ -121,6 +125,8 @@ public:
     int speakerIsHeroine = 0;
     // Set once letters of the page were dropped for want of room (logged once a page).
     int lettersDropped = 0;
+    // Set once speaker names of the page were cut for want of room on the plate (logged once).
+    int nameLettersDropped = 0;
     Utility::IncrementCalculator slideCurve;
     std::string speakerName;
     Scenario::ConductorView* conductor = nullptr;

@@ -123,6 +123,25 @@ TEST_F(ChoiceTest, SelectBlockCollectsUsableCasesAndStopsTheModesAsAsked)
     }
 }
 
+// A case outside a select is kept for the next one; a script that loops over one without a wait
+// collects no more than one select offers, logged once until a choice is collected again.
+TEST_F(ChoiceTest, StrayCasesInALoopStopAtTheLimit)
+{
+    Scenario::CaseCommand caseTag;
+    Scenario::SelectEndCommand selectEnd;
+    const std::string refused = "<case> not collected: " + std::to_string(Scenario::MaxCaseItems) +
+                                " choices wait for a select already(はい)";
+    for (int i = 0; i < 1000; ++i) Run(caseTag, "case", {{"value", "はい"}, {"block", "loop"}});
+    EXPECT_EQ(screen.caseItems.size(), Scenario::MaxCaseItems);
+    EXPECT_EQ(LogCount(refused), 1);
+    EXPECT_EQ(Run(selectEnd, "/select"), StateSelect) << "the kept cases are still offered";
+
+    screen.caseItems.clear();
+    for (std::size_t i = 0; i <= Scenario::MaxCaseItems; ++i) Run(caseTag, "case", {{"value", "はい"}, {"block", "L"}});
+    EXPECT_EQ(screen.caseItems.size(), Scenario::MaxCaseItems);
+    EXPECT_EQ(LogCount(refused), 2) << "a new overflow is logged again";
+}
+
 TEST_F(ChoiceTest, SelectItemMarksTheStretchAJumpRunsTo)
 {
     Scenario::SelectItemCommand item;

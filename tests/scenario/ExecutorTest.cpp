@@ -168,4 +168,42 @@ TEST_F(ExecutorTest, RestoresOnlyDelayedCommandsAScriptCouldHaveMade)
     EXPECT_TRUE(log_.Contains("waitingcommand: a delayed command was refused(2, se, 8200 bytes)"));
 }
 
+// A script that delays commands in a loop without a wait, or a save of endless rows, keeps a
+// bounded list: past the limit a delayed command is refused, logged once until one is taken again.
+TEST_F(ExecutorTest, DelayedCommandsStopPilingUpAtTheirLimit)
+{
+    const std::size_t limit = Scenario::ScenarioExecutor::MaxWaitingCommands;
+    auto refusals = [&] {
+        int count = 0;
+        for (const std::string& line : log_.Lines()) count += line.rfind("delayed command <se> refused", 0) == 0;
+        return count;
+    };
+    std::vector<ElementPtr> loop;
+    for (std::size_t i = 0; i < limit + 500; ++i) loop.push_back(Make("se", {{"name", "s1"}, {"time", "99999999"}}));
+    Queue(std::move(loop));
+    EXPECT_EQ(executor_.Run(), 1);
+    EXPECT_EQ(executor_.Count(), static_cast<int>(limit));
+    EXPECT_EQ(refusals(), 1);
+    EXPECT_EQ(log_.Find("delayed command"),
+              "delayed command <se> refused: " + std::to_string(limit) + " delayed commands are waiting already");
+
+    // Once the page is left the list has room again; the next overflow is logged again.
+    executor_.FlushWaitingCommands();
+    EXPECT_EQ(commands_.runs.size(), limit);
+    for (std::size_t i = 0; i <= limit; ++i) executor_.AddWaitingCommand(Make("se"), 1000);
+    EXPECT_EQ(executor_.Count(), static_cast<int>(limit));
+    EXPECT_EQ(refusals(), 2);
+
+    // A save holding more rows than a script could leave comes back as far as the list holds.
+    SQLite::Connection db;
+    ASSERT_TRUE(db.Open(":memory:"));
+    TestSupport::ApplySchema(db, "savedata", false);
+    auto insert = db.Prepare("insert into waitingcommand values (4, ?, 100, 'se', '[name=s1],')");
+    for (std::size_t order = 0; order < limit + 50; ++order) {
+        ASSERT_TRUE(insert->Reset() && insert->BindInt(1, static_cast<int>(order)) && insert->StepDone());
+    }
+    ASSERT_TRUE(executor_.Deserialize(db, 4));
+    EXPECT_EQ(executor_.Count(), static_cast<int>(limit));
+}
+
 }  // namespace

@@ -374,6 +374,31 @@ TEST_F(StageCommandsTest, AccessoriesStartAtTheAnchorOrTheGivenPointAndReadReals
     EXPECT_EQ(Scenario::ScanReal("nan"), 0.0);
 }
 
+// The same accessory placed at the same place again and again (a script looping without a wait)
+// stops at a few copies, logged once until one is placed again; other places, and copies on their
+// way out, do not count.
+TEST_F(StageCommandsTest, TheSameAccessoryAtTheSamePlaceStopsAtItsLimit)
+{
+    Scenario::AccessoryCommand accessory;
+    const std::size_t limit = Scenario::AccessoryCommand::MaxSameAccessories;
+    const std::string refused =
+        "accessory leaf not placed: " + std::to_string(limit) + " of it fly from that place on that layer already";
+    for (int i = 0; i < 1000; ++i) Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"x", "0"}});
+    EXPECT_EQ(OnLayer<Controls::Accessory>(16).size(), limit);
+    EXPECT_EQ(LogCount(refused), 1);
+
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"x", "8"}});
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト下"}, {"x", "0"}});
+    EXPECT_EQ(OnLayer<Controls::Accessory>(16).size(), limit + 1) << "another place";
+    EXPECT_EQ(OnLayer<Controls::Accessory>(2).size(), 1u) << "another layer";
+
+    scene->objects.MarkForDelete(OnLayer<Controls::Accessory>(16)[0]);
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"x", "0"}});
+    EXPECT_EQ(OnLayer<Controls::Accessory>(16).size(), limit + 2) << "a copy on its way out makes room";
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"x", "0"}});
+    EXPECT_EQ(LogCount(refused), 2);
+}
+
 TEST_F(StageCommandsTest, MoveFramesAndCurves)
 {
     const struct {

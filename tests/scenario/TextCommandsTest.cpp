@@ -281,6 +281,80 @@ TEST_F(TextCommandsTest, APageKeepsWhatTheScreenShowsAndDropsTheRest)
     EXPECT_EQ(window.lettersDropped, 0) << "the next page logs again";
 }
 
+// A reading is as many glyphs as it has letters: it counts as the page's letters, so a script that
+// loops over rubies without a wait fills one page and no more (logged once a page), and a reading
+// over base letters that were dropped is dropped with them.
+TEST_F(TextCommandsTest, RubyReadingsCountAsThePagesLetters)
+{
+    Scenario::RubyCommand ruby;
+    Scenario::RubyEndCommand rubyEnd;
+    Scenario::LetterCommand letter;
+    Objects::TextBox& window = Dialogue();
+    Objects::DecorativeText& body = window.body;
+    auto pageLetters = [&] {
+        std::size_t count = body.letters.size();
+        for (const auto& group : body.rubies) count += group->readingText.letters.size() + group->readingLetters.size();
+        return count;
+    };
+    const std::string dropped = "page full: letters past what the message window can show are dropped(dialogue)";
+    for (int i = 0; i < 1000; ++i) {
+        Run(ruby, "ruby", {{"value", "あいう"}});
+        Run(rubyEnd, "/ruby");
+    }
+    EXPECT_EQ(body.rubies.size(), Scenario::MaxPageLetters / 3);
+    EXPECT_EQ(pageLetters(), Scenario::MaxPageLetters / 3 * 3);
+    EXPECT_EQ(body.rubyOpen, 0);
+    EXPECT_EQ(LogCount(dropped), 1);
+
+    // Room for two more letters: a one-letter reading opens, its first base letter fits, the
+    // second is dropped and takes the reading with it.
+    Run(ruby, "ruby", {{"value", "よ"}});
+    Run(letter, "letter", {{"value", "字"}});
+    Run(letter, "letter", {{"value", "字"}});
+    Run(rubyEnd, "/ruby");
+    EXPECT_EQ(body.letters.size(), 1u);
+    EXPECT_EQ(body.rubies.back()->shown, 1);
+    EXPECT_TRUE(body.rubies.back()->readingText.letters.empty()) << "no reading over a dropped letter";
+    EXPECT_LE(pageLetters(), Scenario::MaxPageLetters);
+    EXPECT_EQ(LogCount(dropped), 1);
+
+    window.ClearText();
+    Run(ruby, "ruby", {{"value", "よみ"}});
+    Run(letter, "letter", {{"value", "字"}});
+    Run(rubyEnd, "/ruby");
+    ASSERT_EQ(body.rubies.size(), 1u);
+    EXPECT_EQ(body.rubies[0]->readingText.letters.size(), 2u) << "the next page has room again";
+}
+
+// The speaker names of one page follow one another on the plate, whose text is what it shows; a
+// script that names speakers in a loop without a wait makes no letter past what the plate shows.
+TEST_F(TextCommandsTest, SpeakerNamesOfAPageFollowOneAnotherAsFarAsThePlateShows)
+{
+    Scenario::NameCommand name;
+    Objects::TextBox& window = Dialogue();
+    Objects::Text& plate = window.namePlate;
+    Run(name, "name", {{"value", "さくら"}});
+    Run(name, "name", {{"value", "かえで"}});
+    EXPECT_EQ(Letters(plate), "######");
+    EXPECT_EQ(plate.text, "さくらかえで");
+    EXPECT_EQ(window.speakerName, "かえで") << "the backlog records the last speaker";
+
+    for (int i = 0; i < 1000; ++i) Run(name, "name", {{"value", "さくら"}});
+    const int width = graphics->GetGameWidth();
+    ASSERT_GT(width, 0);
+    EXPECT_LE(plate.letters.size(), Objects::TextBox::MaxNamePlateLetters);
+    for (const auto& shown : plate.letters) EXPECT_LT(static_cast<int>(plate.x) + shown->x, width);
+    EXPECT_EQ(Objects::SplitLetters(plate.text).size(), plate.letters.size());
+    const std::string cut = "name plate full: speaker names past what it can show are dropped(dialogue)";
+    EXPECT_EQ(LogCount(cut), 1);
+
+    window.ClearText();
+    Run(name, "name", {{"value", "さくら"}});
+    EXPECT_EQ(plate.text, "さくら");
+    for (int i = 0; i < 1000; ++i) Run(name, "name", {{"value", "さくら"}});
+    EXPECT_EQ(LogCount(cut), 2) << "each page logs once";
+}
+
 // Skipping shows no caption and leaves the last one; a jump shows none either, but it leaves the
 // place the last one names behind, so that one goes (inside a choice's item nothing moves on).
 TEST_F(TextCommandsTest, PlaceCaptionReplacesTheLastOneAndIsSkippedWhileSkippingAndJumping)

@@ -47,6 +47,31 @@ std::vector<std::string> SplitList(const std::string& text)
     return pieces;
 }
 
+// Set once an accessory was refused for standing too often at one place; cleared when one is
+// placed again.
+bool sameAccessoryReported = false;
+
+// The accessories of the name that fly from the start point on the layer, those on their way out
+// not counted.
+std::size_t CountSameAccessories(const Objects::ObjectManager& objects, int layer, const std::string& name,
+                                 const Objects::LayerPoint& start)
+{
+    std::vector<Objects::Object*> standing;
+    objects.GetLayerObjects(layer, standing);
+    const std::vector<Objects::Object*>& leaving = objects.PendingDeletions();
+    std::size_t count = 0;
+    for (Objects::Object* object : standing) {
+        const auto* accessory = dynamic_cast<const Controls::Accessory*>(object);
+        if (accessory == nullptr || accessory->name != name ||
+            accessory->fadeMode == Controls::AccessoryFadingOutDelete ||
+            accessory->startX != static_cast<float>(start.x) || accessory->startY != static_cast<float>(start.y) ||
+            std::find(leaving.begin(), leaving.end(), object) != leaving.end())
+            continue;
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 const std::array<std::string, 30>& FaceNames()
@@ -282,6 +307,19 @@ Controls::Accessory* AccessoryCommand::LoadAccessory(Objects::ObjectManager& obj
 {
     // A layer read back from a damaged save row would leave the accessory owned by no list.
     if (layer < 0 || layer >= LayerCount) return nullptr;
+    Objects::LayerPoint start = Objects::ObjectManager::GetLayerPosition(layer);
+    if (xGiven) start.x = x;
+    if (yGiven) start.y = y;
+    // A script that places the same accessory in a loop without a wait (or a save holding it
+    // without end) would pile up copies, each drawn every frame and written into every save.
+    if (CountSameAccessories(objects, layer, name, start) >= MaxSameAccessories) {
+        if (!sameAccessoryReported) {
+            sameAccessoryReported = true;
+            Log("accessory " + name + " not placed: " + std::to_string(MaxSameAccessories) +
+                " of it fly from that place on that layer already");
+        }
+        return nullptr;
+    }
     const auto* files = IO::FileManager::GetInstance();
     const std::string path =
         (files != nullptr ? files->GetPath(IO::FileManager::Object) : std::string()) + "Accessory\\" + name + ".qvobj";
@@ -297,10 +335,6 @@ Controls::Accessory* AccessoryCommand::LoadAccessory(Objects::ObjectManager& obj
         delete loaded;
         return nullptr;
     }
-    Objects::LayerPoint start =
-        layer >= 0 && layer < LayerCount ? Objects::ObjectManager::GetLayerPosition(layer) : Objects::LayerPoint{};
-    if (xGiven) start.x = x;
-    if (yGiven) start.y = y;
     accessory->name = name;
     accessory->x = static_cast<float>(start.x);
     accessory->y = static_cast<float>(start.y);
@@ -316,6 +350,7 @@ Controls::Accessory* AccessoryCommand::LoadAccessory(Objects::ObjectManager& obj
         accessory->fadeMode = Controls::AccessoryFadingIn;
     }
     objects.AddObject(accessory, layer);
+    sameAccessoryReported = false;
     return accessory;
 }
 

@@ -1,6 +1,7 @@
 #include "scenario/commands/ChoiceCommands.h"
 
 #include "controls/Button.h"
+#include "debug/DebugManager.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
 #include "windows/TextBox.h"
@@ -26,11 +27,29 @@ int SelectCommand::Execute(IScenarioScene* scene, Element&)
     return StatePlaying;
 }
 
+namespace {
+
+// Set once a choice was refused for a full list; cleared when one is collected again.
+bool caseLimitReported = false;
+
+}  // namespace
+
 int CaseCommand::Execute(IScenarioScene* scene, Element& element)
 {
     if (ConductorOf(scene) == nullptr) return StatePlaying;
     CaseItem item{element.GetAttribute("value"), element.GetAttribute("block")};
-    if (!item.text.empty() && !item.block.empty()) scene->CaseItems().push_back(std::move(item));
+    if (item.text.empty() || item.block.empty()) return StatePlaying;
+    std::vector<CaseItem>& items = scene->CaseItems();
+    if (items.size() >= MaxCaseItems) {
+        if (!caseLimitReported) {
+            caseLimitReported = true;
+            Debug::DebugManager::Log("<case> not collected: " + std::to_string(MaxCaseItems) +
+                                     " choices wait for a select already(" + item.text + ")");
+        }
+        return StatePlaying;
+    }
+    caseLimitReported = false;
+    items.push_back(std::move(item));
     return StatePlaying;
 }
 

@@ -10,6 +10,9 @@ namespace Scenario {
 
 ZANDREL_SCRIPT_COMMAND(SelectCommand);
 ZANDREL_SCRIPT_COMMAND(CaseCommand);
+// The most choices collected for one select: a case outside a select block is kept for the next
+// one, so a script that loops over a case without a wait would collect them without end.
+inline constexpr std::size_t MaxCaseItems = 32;
 ZANDREL_SCRIPT_COMMAND(SelectEndCommand);
 ZANDREL_SCRIPT_COMMAND(SelectItemCommand);
 ZANDREL_SCRIPT_COMMAND(SelectItemEndCommand);

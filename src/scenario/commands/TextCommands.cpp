@@ -6,6 +6,7 @@
 #include "drawing/DirectXGraphics.h"
 #include "gamedata/TipsManager.h"
 #include "objects/ObjectManager.h"
+#include "objects/TextRules.h"
 #include "platform/system/Clock.h"
 #include "scenario/ScenarioParser.h"
 #include "setting/SettingManager.h"
@@ -24,26 +25,41 @@ constexpr const char* LineBreakTag = "<br>";
 constexpr int WithShadow = 1;
 constexpr int WithOutline = 1;
 
-// What one page can hold at most: a script that never ends its page (a loop, a long stretch
-// without "pb") would otherwise grow the page for good.
-constexpr std::size_t MaxPageLetters = 2000;
 constexpr std::size_t MaxPageTextBytes = 8 * MaxPageLetters;
 
-// Whether the page has no room for one more letter (or line break): it holds the most a page
-// holds, or the pen stands past the screen's right or bottom edge, where nothing is seen.
-bool PageFull(Objects::TextBox& window, bool lineBreak)
+// The letters the page holds: the body's, the base letters an open ruby group still collects,
+// and every reading, laid out or waiting to be (a reading's letters are glyphs as the body's are).
+std::size_t PageLetters(Objects::DecorativeText& body)
 {
-    Objects::DecorativeText& body = window.body;
     std::size_t letters = body.letters.size();
     if (body.rubyOpen == 1) {
         if (const Objects::Ruby* ruby = body.GetLastRuby()) letters += ruby->baseLetters.size();
     }
-    if (letters >= MaxPageLetters || body.text.size() >= MaxPageTextBytes) return true;
+    for (const auto& ruby : body.rubies) letters += ruby->readingText.letters.size() + ruby->readingLetters.size();
+    return letters;
+}
+
+// Whether the page has no room for `more` letters (or for a line break): it would hold more than
+// a page holds, or the pen stands past the screen's right or bottom edge, where nothing is seen.
+bool PageFull(Objects::TextBox& window, bool lineBreak, std::size_t more = 1)
+{
+    Objects::DecorativeText& body = window.body;
+    if (PageLetters(body) + more > MaxPageLetters || body.text.size() >= MaxPageTextBytes) return true;
     const Drawing::DirectXGraphics* graphics = Drawing::DirectXGraphics::GetInstance();
     if (graphics == nullptr) return false;
     const int height = graphics->GetGameHeight();
     const int width = graphics->GetGameWidth();
     return (height > 0 && body.penY >= height) || (!lineBreak && width > 0 && body.penX >= width);
+}
+
+// Logged once a page.
+void ReportPageFull(Objects::TextBox& window)
+{
+    if (window.lettersDropped == 0) {
+        Debug::DebugManager::Log("page full: letters past what the message window can show are dropped(" +
+                                 window.name + ")");
+    }
+    window.lettersDropped = 1;
 }
 
 bool IsOpenOrOpening(const Objects::TextBox& window)
@@ -66,11 +82,11 @@ void AddStoryLetter(Objects::TextBox& window, std::string_view letter)
 {
     Objects::DecorativeText& body = window.body;
     if (PageFull(window, letter == LineFeedLetter)) {
-        if (window.lettersDropped == 0) {
-            Debug::DebugManager::Log("page full: letters past what the message window can show are dropped(" +
-                                     window.name + ")");
+        ReportPageFull(window);
+        // A reading over letters that were dropped is dropped with them.
+        if (body.rubyOpen == 1) {
+            if (Objects::Ruby* ruby = body.GetLastRuby()) ruby->readingLetters.clear();
         }
-        window.lettersDropped = 1;
         return;
     }
     if (letter == LineFeedLetter) {
@@ -205,7 +221,15 @@ int RubyCommand::Execute(IScenarioScene* scene, Element& element)
     if (conductor == nullptr || InJumpMode(*conductor)) return StatePlaying;
     const std::string reading = element.GetAttribute("value");
     if (reading.empty()) return StatePlaying;
-    if (Objects::TextBox* window = CurrentWindow(*scene)) window->body.BeginRuby(reading);
+    Objects::TextBox* window = CurrentWindow(*scene);
+    if (window == nullptr) return StatePlaying;
+    // The reading's letters count as the page's: on a full page no group is opened, and the base
+    // letters that follow are ordinary letters (dropped too while the page stays full).
+    if (PageFull(*window, false, Objects::SplitLetters(reading).size())) {
+        ReportPageFull(*window);
+        return StatePlaying;
+    }
+    window->body.BeginRuby(reading);
     return StatePlaying;
 }
 

@@ -5,6 +5,7 @@
 // showing and hiding the window, dictionary terms and the place caption. One shared instance
 // each, registered under its tag.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -31,6 +32,10 @@ ZANDREL_SCRIPT_COMMAND(TextBoxCommand);
 ZANDREL_SCRIPT_COMMAND(TipsCommand);
 ZANDREL_SCRIPT_COMMAND(TipsEndCommand);
 ZANDREL_SCRIPT_COMMAND(PlaceCommand);
+
+// What one page can hold at most, readings of ruby groups counted: a script that never ends its
+// page (a loop, a long stretch without "pb") would otherwise grow the page for good.
+inline constexpr std::size_t MaxPageLetters = 2000;
 
 // Adds one letter of the page to a window's body: a line feed moves the pen to the next line and
 // ends the line in the text; inside a ruby group the letter waits for the group's end; a letter of
