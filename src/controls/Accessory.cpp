@@ -191,6 +191,7 @@ Objects::Object* AccessoryLoader::Load(Objects::ObjectLoader& loader)
     const bool ok = r.ReadString(accessory->name) && r.ReadString(accessory->imageFile) &&
                     Objects::ReadAnchor(r, *accessory) && Objects::ReadBoard(r, accessory->rect) &&
                     Objects::ReadAnimationList(r, accessory->animations);
+    if (ok && !Objects::BoardSizeInRange("AccessoryLoader: picture", accessory->rect, accessory->name)) return nullptr;
     return Objects::FinishLoad(std::move(accessory), ok);
 }
 

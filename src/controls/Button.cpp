@@ -179,6 +179,8 @@ Objects::Object* ButtonLoader::Load(Objects::ObjectLoader& loader)
                     Objects::ReadBoard(r, button->pressedRect) && Objects::ReadBoard(r, button->disabledRect);
     // The click effect and its option may be missing: the button keeps its defaults for them.
     if (ok && r.ReadString(button->clickEffect)) r.ReadString(button->clickEffectOption);
+    // The normal picture's size is the button's.
+    if (ok && !Objects::BoardSizeInRange("ButtonLoader: picture", button->normalRect, button->name)) return nullptr;
     return Objects::FinishLoad(std::move(button), ok);
 }
 

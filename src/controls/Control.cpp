@@ -15,7 +15,7 @@ bool Control::HitTest(const Input::Point& point)
 {
     const int left = Objects::TruncatedSum(x, offsetX);
     const int top = Objects::TruncatedSum(y, offsetY);
-    return left <= point.x && point.x < left + width && top <= point.y && point.y < top + height;
+    return Objects::RectContains(left, top, width, height, point.x, point.y);
 }
 
 void Control::AddEventHandler(int eventId, Handler* handler)

@@ -3,6 +3,7 @@
 #include "drawing/TextureBoard.h"
 #include "io/FileManager.h"
 #include "objects/BoardObject.h"
+#include "utility/Saturate.h"
 
 namespace Controls {
 
@@ -30,11 +31,13 @@ void Scrollbar::Finalize()
     Objects::ReleaseBoard(thumbBoard);
 }
 
+int Scrollbar::ThumbLeft() const { return Utility::SaturatingAdd(Utility::SaturateCast<int>(x), thumbOffsetX); }
+
+int Scrollbar::ThumbTop() const { return Utility::SaturatingAdd(Utility::SaturateCast<int>(y), thumbOffsetY); }
+
 bool Scrollbar::InThumb(const Input::Point& point, int w, int h) const
 {
-    const int left = static_cast<int>(x) + thumbOffsetX;
-    const int top = static_cast<int>(y) + thumbOffsetY;
-    return left <= point.x && point.x < left + w && top <= point.y && point.y < top + h;
+    return Objects::RectContains(ThumbLeft(), ThumbTop(), w, h, point.x, point.y);
 }
 
 void Scrollbar::OnLeftButtonDown(Input::Point& point)
@@ -42,8 +45,7 @@ void Scrollbar::OnLeftButtonDown(Input::Point& point)
     if (dragging == 1 || enabled == 0) return;
     if (!InThumb(point, thumbRect.width, thumbRect.height)) return;
     dragging = 1;
-    grabOffset = Vertical() ? point.y - (static_cast<int>(y) + thumbOffsetY)
-                            : point.x - (static_cast<int>(x) + thumbOffsetX);
+    grabOffset = Vertical() ? Utility::SaturatingSub(point.y, ThumbTop()) : Utility::SaturatingSub(point.x, ThumbLeft());
 }
 
 void Scrollbar::OnLeftButtonUp(Input::Point&) { dragging = 0; }
@@ -51,7 +53,9 @@ void Scrollbar::OnLeftButtonUp(Input::Point&) { dragging = 0; }
 void Scrollbar::OnMouseMove(Input::Point& point)
 {
     if (dragging == 1) {
-        int v = Vertical() ? point.y - static_cast<int>(y) - grabOffset : point.x - static_cast<int>(x) - grabOffset;
+        const std::int64_t along = Vertical() ? std::int64_t{point.y} - Utility::SaturateCast<int>(y)
+                                              : std::int64_t{point.x} - Utility::SaturateCast<int>(x);
+        int v = Utility::SaturateCast<int>(along - grabOffset);
         if (v < minimum) v = minimum;
         if (v > maximum) v = maximum;
         int& offset = Vertical() ? thumbOffsetY : thumbOffsetX;
@@ -97,6 +101,11 @@ Objects::Object* ScrollbarLoader::Load(Objects::ObjectLoader& loader)
                     r.ReadInt(scrollbar->orientation) && r.ReadInt(scrollbar->minimum) &&
                     r.ReadInt(scrollbar->maximum) && Objects::ReadBoard(r, scrollbar->trackRect) &&
                     Objects::ReadBoard(r, scrollbar->thumbRect) && Objects::ReadBoard(r, scrollbar->thumbDraggedRect);
+    // The dragged thumb's size is never used: only the track and the thumb are bound.
+    if (ok && !(Objects::BoardSizeInRange("ScrollbarLoader: track", scrollbar->trackRect, scrollbar->name) &&
+                Objects::BoardSizeInRange("ScrollbarLoader: thumb", scrollbar->thumbRect, scrollbar->name))) {
+        return nullptr;
+    }
     return Objects::FinishLoad(std::move(scrollbar), ok);
 }
 

@@ -48,6 +48,9 @@ public:
 
 private:
     // The thumb's rectangle on screen (no anchor offsets), of the given size.
+    // The thumb's top-left corner on screen, held within int's range.
+    int ThumbLeft() const;
+    int ThumbTop() const;
     bool InThumb(const Input::Point& point, int w, int h) const;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/graphics/Matrix.h"
 #include "platform/system/Clock.h"
 #include "setting/SettingManager.h"
+#include "utility/Saturate.h"
 #include "utility/TextUtility.h"
 
 namespace Controls {
@@ -193,9 +194,8 @@ void TextEdit::OnMessage(Platform::MessageFrame* frame, std::uint32_t message, s
 
 bool TextEdit::InField(const Input::Point& point) const
 {
-    const int left = static_cast<int>(x);
-    const int top = static_cast<int>(y);
-    return point.x >= left && point.x < left + width && point.y >= top && point.y < top + height;
+    return Objects::RectContains(Utility::SaturateCast<int>(x), Utility::SaturateCast<int>(y), width, height, point.x,
+                                 point.y);
 }
 
 void TextEdit::Update()

@@ -4,6 +4,7 @@
 #include "objects/BoardObject.h"
 #include "platform/graphics/Matrix.h"
 #include "setting/SettingManager.h"
+#include "utility/Saturate.h"
 #include "utility/SharedConstants.h"
 #include "utility/TextUtility.h"
 #include "variable/SystemVariableManager.h"
@@ -69,11 +70,9 @@ void WordItem::Draw()
 
 bool WordItem::InWord(const Input::Point& point)
 {
-    const int left = static_cast<int>(x) + static_cast<int>(word.x);
-    const int top = static_cast<int>(y) + static_cast<int>(word.y);
-    const int right = left + word.GetWidth();
-    const int bottom = top + word.GetHeight();
-    return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
+    const int left = Utility::SaturatingAdd(Utility::SaturateCast<int>(x), Utility::SaturateCast<int>(word.x));
+    const int top = Utility::SaturatingAdd(Utility::SaturateCast<int>(y), Utility::SaturateCast<int>(word.y));
+    return Objects::RectContains(left, top, word.GetWidth(), word.GetHeight(), point.x, point.y);
 }
 
 void WordItem::OnLeftButtonUp(Input::Point& point)

@@ -1,5 +1,7 @@
 #include "drawing/Camera.h"
 
+#include <algorithm>
+
 #include "drawing/DirectXGraphics.h"
 
 namespace Drawing {
@@ -87,7 +89,10 @@ void MovableCamera::UpdateZoom()
 {
     const int n = zoomFramesLeft;
     if (n < 0) return;
-    zoom = zoomTarget - zoomCurve.Value(n);
+    // Both ends lie in range, but the float curve may overshoot the start on a long ramp (from
+    // the smallest factor it gave exactly 0, and a projection of infinities): held in range.
+    const float eased = zoomTarget - zoomCurve.Value(n);
+    zoom = eased >= MinZoom ? std::min(eased, MaxZoom) : MinZoom;
     float w, h;
     GameSize(&w, &h);
     const float hw = (w / zoom) * 0.5f;

@@ -54,9 +54,10 @@ bool Texture::CreateFromBytes(const std::string& path, const std::string& bytes)
 {
     imageInfo = {};
     Platform::Image::ImageInfo header;
-    if (!Platform::Image::ReadPngInfo(bytes.data(), bytes.size(), &header)) {
+    std::string reason;
+    if (!Platform::Image::ReadPngInfo(bytes.data(), bytes.size(), &header, &reason)) {
         // A file that is there but is no picture is not reported as missing.
-        Debug::DebugManager::Log(bytes.empty() ? NotFoundLine(path) : UndecodableLine(path, "no PNG header"));
+        Debug::DebugManager::Log(bytes.empty() ? NotFoundLine(path) : UndecodableLine(path, reason));
         return false;
     }
     imageInfo = {header.width, header.height, header.hasAlpha};
@@ -71,7 +72,6 @@ bool Texture::CreateFromBytes(const std::string& path, const std::string& bytes)
     LockedRect rect;
     if (!created->Lock(&rect)) return LogResult(Result::Other);
     // Decoded straight into the texture: no picture in between to fill and copy.
-    std::string reason;
     const bool decoded =
         Platform::Image::DecodePngInto(bytes.data(), bytes.size(), rect.bits, rect.pitch, width, height, &reason);
     created->Unlock();

@@ -89,9 +89,12 @@ public:
     // Unlists and deletes a board (in constant time); null is ignored.
     void ReleaseBoard(TextureBoard* board);
 
-    std::list<TextureBoard*> boards;
+    // The listed boards in creation order, to look at: each board keeps its place in the list,
+    // so only the factories and ReleaseBoard change it.
+    const std::list<TextureBoard*>& Boards() const { return boards; }
 
 private:
+    std::list<TextureBoard*> boards;
     std::shared_ptr<Texture> FindByName(const std::string& path);
     void Name(const std::string& path, const std::shared_ptr<Texture>& texture);
     TextureBoard* Keep(std::unique_ptr<TextureBoard> board, bool ok);

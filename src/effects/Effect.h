@@ -62,6 +62,10 @@ private:
     std::shared_ptr<Effect*> lifetime_;
 };
 
+// Every object the effects on these layers hold away from where it stands, with that place,
+// layer by layer in drawing order.
+std::vector<Effect::Displaced> DisplacedOnStage(const Objects::ObjectManager& objects);
+
 // A non-owning reference to an effect that reads as null once the effect is deleted.
 template <class T>
 class EffectRef {

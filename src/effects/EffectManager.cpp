@@ -305,15 +305,7 @@ void EffectManager::RestoreEffects(const std::vector<SavedEffect>& rows, Objects
 StageAtRest::StageAtRest(Objects::ObjectManager* objects)
 {
     if (objects == nullptr) return;
-    std::vector<Effect::Displaced> displaced;
-    for (int layer = 0; layer < LayerCount; ++layer) {
-        std::vector<Objects::Object*> list;
-        objects->GetLayerObjects(layer, list);
-        for (Objects::Object* object : list) {
-            if (const auto* effect = dynamic_cast<const Effect*>(object)) effect->CollectDisplaced(displaced);
-        }
-    }
-    for (const Effect::Displaced& entry : displaced) {
+    for (const Effect::Displaced& entry : DisplacedOnStage(*objects)) {
         moved_.push_back({entry.object, entry.object->x, entry.object->y});
         entry.object->x = entry.restX;
         entry.object->y = entry.restY;

@@ -1,7 +1,6 @@
 #include "effects/ExchangeEffects.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "audio/SoundManager.h"
@@ -11,6 +10,7 @@
 #include "objects/BoardObject.h"
 #include "objects/ObjectManager.h"
 #include "setting/SettingManager.h"
+#include "utility/HexNumber.h"
 
 namespace Effects {
 
@@ -226,26 +226,8 @@ ColorFadeExchangeEffect::~ColorFadeExchangeEffect() { DeleteBoardObject(colorObj
 
 std::uint32_t ColorFadeExchangeEffect::ParseCoverColor(const std::string& text)
 {
-    // As the C library's "%x" reads it: blanks, a sign, an optional 0x, then the digits, in an
-    // unsigned long that saturates (so "-1" is all ones); nothing readable gives 0.
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-    const auto hexDigit = [&](std::size_t i) { return i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); };
-    if (text.compare(at, 2, "0x") == 0 || text.compare(at, 2, "0X") == 0) {
-        if (hexDigit(at + 2)) at += 2;
-    }
-    std::uint64_t value = 0;
-    bool saturated = false;
-    for (; hexDigit(at); ++at) {
-        const char c = text[at];
-        const unsigned digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-        saturated = saturated || value > (UINT64_MAX >> 4);
-        value = saturated ? UINT64_MAX : value << 4 | digit;
-    }
-    if (negative && !saturated) value = 0 - value;
-    return 0xFF000000u | (static_cast<std::uint32_t>(value) & 0x00FFFFFFu);
+    // Read as every colour in content is ("%x"); an unreadable text gives black.
+    return 0xFF000000u | (Utility::ScanHex(text) & 0x00FFFFFFu);
 }
 
 void ColorFadeExchangeEffect::Build(int firstAlpha)

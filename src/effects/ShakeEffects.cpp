@@ -8,6 +8,7 @@
 #include "objects/Character.h"
 #include "objects/EventImage.h"
 #include "objects/ObjectManager.h"
+#include "utility/Saturate.h"
 #include "utility/SharedConstants.h"
 
 namespace Effects {
@@ -61,6 +62,22 @@ void ShakeBase::Restore(Objects::Object* object)
     object->y = static_cast<float>(recordedY);
 }
 
+void ShakeBase::RecordRest(const Objects::Object* target)
+{
+    // Another shake holding the target has moved it off its place: where it stands now is only
+    // that shake's offset, and resting there would leave the target there for good.
+    if (const Objects::ObjectManager* objects = Stage()) {
+        for (const Displaced& held : DisplacedOnStage(*objects)) {
+            if (held.object != target) continue;
+            recordedX = Utility::SaturateCast<int>(held.restX);
+            recordedY = Utility::SaturateCast<int>(held.restY);
+            return;
+        }
+    }
+    recordedX = Utility::SaturateCast<int>(target->x);
+    recordedY = Utility::SaturateCast<int>(target->y);
+}
+
 void ShakeBase::CollectTarget(Objects::Object* object, std::vector<Displaced>& out) const
 {
     if (finished == 1 || !Present(object)) return;
@@ -82,10 +99,7 @@ void ShakeEffect::Initialize()
         }
     }
     if (target == nullptr) target = CharacterByName(objects, position);
-    if (target != nullptr) {
-        recordedX = static_cast<int>(target->x);
-        recordedY = static_cast<int>(target->y);
-    }
+    if (target != nullptr) RecordRest(target);
     frameCount = 0;
     finished = 0;
 }
@@ -99,7 +113,7 @@ void ShakeEffect::Update()
         return;
     }
     currentOffset = ShakeOffset(frameCount);
-    target->x = static_cast<float>(recordedX + static_cast<int>(currentOffset));
+    target->x = static_cast<float>(Utility::SaturatingAdd(recordedX, static_cast<int>(currentOffset)));
     target->y = static_cast<float>(recordedY);
     ++frameCount;
 }
@@ -134,10 +148,7 @@ void OnceShakeEffect::Initialize()
         }
     }
     if (characterTarget == nullptr && boardTarget == nullptr) characterTarget = CharacterByName(objects, position);
-    if (Objects::Object* target = characterTarget != nullptr ? characterTarget : boardTarget) {
-        recordedX = static_cast<int>(target->x);
-        recordedY = static_cast<int>(target->y);
-    }
+    if (Objects::Object* target = characterTarget != nullptr ? characterTarget : boardTarget) RecordRest(target);
 }
 
 void OnceShakeEffect::Update()
@@ -154,8 +165,8 @@ void OnceShakeEffect::Update()
     const int offset = static_cast<int>(currentOffset);
     for (Objects::Object* target : {characterTarget, boardTarget}) {
         if (target == nullptr) continue;
-        target->x = static_cast<float>(recordedX + (Vertical() ? 0 : offset));
-        target->y = static_cast<float>(recordedY + (Vertical() ? offset : 0));
+        target->x = static_cast<float>(Utility::SaturatingAdd(recordedX, Vertical() ? 0 : offset));
+        target->y = static_cast<float>(Utility::SaturatingAdd(recordedY, Vertical() ? offset : 0));
     }
     ++frameCount;
 }

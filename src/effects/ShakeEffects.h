@@ -27,6 +27,9 @@ public:
 protected:
     bool Present(const Objects::Object* object) const;
     void Restore(Objects::Object* object);
+    // Records where the target rests: where a shake already holding it rests it, else where it
+    // stands, as whole pixels.
+    void RecordRest(const Objects::Object* target);
     // The target, when it still stands on the stage, at its recorded place.
     void CollectTarget(Objects::Object* object, std::vector<Displaced>& out) const;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/graphics/Matrix.h"
+#include "utility/Saturate.h"
 
 namespace Drawing {
 class TextureBoard;
@@ -89,11 +90,21 @@ void DrawBoardStandard(Drawing::TextureBoard* board, const Object& object, const
 // Draws a board at the object's world transform with the board's own colours and alpha.
 void DrawBoardAt(Drawing::TextureBoard* board, const Object& object, const Transform* parent);
 
-// Truncation toward zero of a position sum made in 32-bit floats, as the hit tests use it.
+// Truncation toward zero of a position sum made in 32-bit floats, as the hit tests use it; a
+// sum beyond int's range is held at its nearest end.
 inline int TruncatedSum(float a, float b)
 {
     const float sum = a + b;
-    return static_cast<int>(sum);
+    return Utility::SaturateCast<int>(sum);
+}
+
+// Whether a point lies in the rectangle of that top-left corner and size: left and top edges
+// inside, right and bottom outside. The far edges are held within int's range, so a rectangle
+// at the end of the range (a position or size from damaged content) still reads.
+inline bool RectContains(int left, int top, int width, int height, int pointX, int pointY)
+{
+    return left <= pointX && pointX < Utility::SaturatingAdd(left, width) && top <= pointY &&
+           pointY < Utility::SaturatingAdd(top, height);
 }
 
 }  // namespace Objects

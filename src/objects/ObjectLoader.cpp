@@ -82,6 +82,17 @@ bool ReadBoard(IO::FileLoader& reader, Board& board)
            reader.ReadInt(board.height);
 }
 
+bool BoardSizeInRange(const std::string& what, const Board& board, const std::string& objectName)
+{
+    if (board.width >= 0 && board.height >= 0 && board.width <= Drawing::MaxTextureSide &&
+        board.height <= Drawing::MaxTextureSide) {
+        return true;
+    }
+    Debug::DebugManager::Log(what + " size " + std::to_string(board.width) + "x" + std::to_string(board.height) +
+                             " out of range.(" + objectName + ")\n");
+    return false;
+}
+
 bool ReadAnchor(IO::FileLoader& reader, Object& object)
 {
     int anchorX = 0;
@@ -115,12 +126,7 @@ Object* CharacterLoader::Load(ObjectLoader& loader)
                     ReadPartList(r, character->mouths) && ReadAnimationList(r, character->backAnimations) &&
                     ReadAnimationList(r, character->frontAnimations);
     // The body's size is the size of the picture the character is composed into.
-    if (ok && (character->body.width < 0 || character->body.height < 0 ||
-               character->body.width > Drawing::MaxTextureSide || character->body.height > Drawing::MaxTextureSide)) {
-        Debug::DebugManager::Log("CharacterLoader: body size " + std::to_string(character->body.width) + "x" +
-                                 std::to_string(character->body.height) + " out of range.(" + character->name + ")\n");
-        return nullptr;
-    }
+    if (ok && !BoardSizeInRange("CharacterLoader: body", character->body, character->name)) return nullptr;
     return FinishLoad(std::move(character), ok);
 }
 

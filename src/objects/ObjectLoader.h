@@ -62,6 +62,10 @@ struct ObjectTypeRegistration {
 
 // A board as four integers x, y, width, height.
 bool ReadBoard(IO::FileLoader& reader, Board& board);
+// Whether a board read from a file has a size a picture can have (0 to the largest texture side
+// a side); when not, logs "<what> size WxH out of range.(<object name>)". Positions and hit
+// tests add these sizes, so a loader refuses the object rather than keep one.
+bool BoardSizeInRange(const std::string& what, const Board& board, const std::string& objectName);
 // Nested structures shared by the type loaders; false on the first failed read.
 bool ReadAnimationList(IO::FileLoader& reader, AnimationList& animations);
 // The anchor as two integers, stored into the object's offset.

@@ -226,9 +226,7 @@ void ObjectManager::OnLeftButtonDown(Input::Point& point)
             if (control == nullptr) continue;
             const int left = TruncatedSum(object->x, object->offsetX);
             const int top = TruncatedSum(object->y, object->offsetY);
-            const int right = left + object->GetWidth();
-            const int bottom = top + object->GetHeight();
-            if (left <= point.x && point.x < right && top <= point.y && point.y < bottom) {
+            if (RectContains(left, top, object->GetWidth(), object->GetHeight(), point.x, point.y)) {
                 control->OnLeftButtonDown(point);
                 return;
             }

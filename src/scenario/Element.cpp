@@ -87,37 +87,6 @@ double ScanReal(std::string_view text)
     return negative ? -value : value;
 }
 
-std::uint32_t ScanHex(std::string_view text, int width)
-{
-    std::size_t at = SkipBlanks(text);
-    // The width counts every character of the field: sign, prefix and digits.
-    auto take = [&](auto accepts) {
-        if (width <= 0 || at >= text.size() || !accepts(text[at])) return false;
-        ++at;
-        --width;
-        return true;
-    };
-    auto digit = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    const bool negative = at < text.size() && text[at] == '-';
-    take([](char c) { return c == '+' || c == '-'; });
-    bool any = take([](char c) { return c == '0'; });
-    if (any) take([](char c) { return c == 'x' || c == 'X'; });
-    std::uint64_t value = 0;
-    for (int d = 0; width > 0 && at < text.size() && (d = digit(text[at])) >= 0; ++at, --width) {
-        value = std::min<std::uint64_t>(value * 16 + static_cast<std::uint64_t>(d), UINT32_MAX + 1ULL);
-        any = true;
-    }
-    if (!any) return 0;
-    if (value > UINT32_MAX) return UINT32_MAX;
-    const auto result = static_cast<std::uint32_t>(value);
-    return negative ? 0u - result : result;
-}
-
 std::string Element::GetAttribute(const std::string& name) const
 {
     auto found = attributes.find(name);

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "utility/HexNumber.h"
+
 namespace Scenario {
 
 class Element {
@@ -46,11 +48,8 @@ int ScanDecimal(std::string_view text);
 // held at its largest, one too close to 0 is 0.
 double ScanReal(std::string_view text);
 
-// A number as "%<width>x" reads it into an unsigned int: leading white space, then within `width`
-// characters (sign and prefix count) an optional sign, an optional "0x" or "0X" and hexadecimal
-// digits; 0 without digits; a minus gives the negation modulo 2^32; too large a number is held at
-// the largest.
-std::uint32_t ScanHex(std::string_view text, int width);
+// A number as "%<width>x" reads it: the one hexadecimal reader.
+using Utility::ScanHex;
 
 class ElementCollector {
 public:

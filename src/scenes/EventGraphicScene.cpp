@@ -12,6 +12,7 @@
 #include "scenes/ExtrasSupport.h"
 #include "scenes/SceneManager.h"
 #include "scenes/SceneRegistry.h"
+#include "utility/Saturate.h"
 
 namespace Scenes {
 namespace {
@@ -266,10 +267,9 @@ const EventGraphicScene::Region* EventGraphicScene::FindRegion(const Input::Poin
     if (panMode == PanHorizontal) shiftX = panPositions[panPosition].x;
     else if (panMode == PanVertical) shiftY = panPositions[panPosition].y;
     for (const Region& region : regions) {
-        const int left = region.x + shiftX;
-        const int top = region.y + shiftY;
-        if (point.x >= left && point.x < left + region.width && point.y >= top && point.y < top + region.height)
-            return &region;
+        const int left = Utility::SaturatingAdd(region.x, shiftX);
+        const int top = Utility::SaturatingAdd(region.y, shiftY);
+        if (Objects::RectContains(left, top, region.width, region.height, point.x, point.y)) return &region;
     }
     return nullptr;
 }
@@ -279,9 +279,8 @@ bool EventGraphicScene::IsOverControl(const Input::Point& point) const
     for (const char* name : ControlButtons) {
         const Controls::Button* button = FindButton(layout, name);
         if (button == nullptr || button->visible == 0) continue;
-        const int left = static_cast<int>(button->x);
-        const int top = static_cast<int>(button->y);
-        if (point.x >= left && point.x < left + button->width && point.y >= top && point.y < top + button->height)
+        if (Objects::RectContains(Utility::SaturateCast<int>(button->x), Utility::SaturateCast<int>(button->y),
+                                  button->width, button->height, point.x, point.y))
             return true;
     }
     return false;

@@ -104,9 +104,9 @@ bool QuickLoadPlayData::Contains(const Input::Point& point)
 {
     Objects::Object* area = layout.FindChild("collision_dammy");
     if (area == nullptr) return false;
-    const int left = static_cast<int>(x + area->x);
-    const int top = static_cast<int>(y + area->y);
-    return left <= point.x && point.x < left + area->GetWidth() && top <= point.y && point.y < top + area->GetHeight();
+    const int left = Objects::TruncatedSum(x, area->x);
+    const int top = Objects::TruncatedSum(y, area->y);
+    return Objects::RectContains(left, top, area->GetWidth(), area->GetHeight(), point.x, point.y);
 }
 
 void QuickLoadPlayData::OnMouseMove(Input::Point& point)

@@ -18,6 +18,7 @@
 #include "scenes/SceneManager.h"
 #include "scenes/SceneRegistry.h"
 #include "setting/SettingManager.h"
+#include "utility/Saturate.h"
 #include "utility/TextUtility.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
@@ -132,9 +133,8 @@ bool PlayDataParts::Contains(const Input::Point& point)
     Objects::Object* area = layout.FindChild("save_box01");
     if (area == nullptr) return false;
     // The slot's own place; the element's place inside the layout plays no part.
-    const int left = static_cast<int>(x);
-    const int top = static_cast<int>(y);
-    return left <= point.x && point.x < left + area->GetWidth() && top <= point.y && point.y < top + area->GetHeight();
+    return Objects::RectContains(Utility::SaturateCast<int>(x), Utility::SaturateCast<int>(y), area->GetWidth(),
+                                 area->GetHeight(), point.x, point.y);
 }
 
 void PlayDataParts::OnLeftButtonUp(Input::Point& point)

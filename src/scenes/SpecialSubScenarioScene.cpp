@@ -10,6 +10,7 @@
 #include "scenes/SceneRegistry.h"
 #include "scenes/TitleMusic.h"
 #include "scenario/HistoryManager.h"
+#include "utility/Saturate.h"
 #include "variable/PlayData.h"
 #include "variable/VariableManager.h"
 #include "setting/SettingManager.h"
@@ -86,12 +87,10 @@ void SubScenarioItem::ShowMarks(int value)
 
 bool SubScenarioItem::InTitle(const Input::Point& point) const
 {
-    const int left = static_cast<int>(x) + static_cast<int>(title.x);
-    const int top = static_cast<int>(y) + static_cast<int>(title.y);
+    const int left = Utility::SaturatingAdd(Utility::SaturateCast<int>(x), Utility::SaturateCast<int>(title.x));
+    const int top = Utility::SaturatingAdd(Utility::SaturateCast<int>(y), Utility::SaturateCast<int>(title.y));
     Objects::Text& shown = const_cast<Objects::Text&>(title);
-    const int right = left + shown.GetWidth();
-    const int bottom = top + shown.GetHeight();
-    return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
+    return Objects::RectContains(left, top, shown.GetWidth(), shown.GetHeight(), point.x, point.y);
 }
 
 void SubScenarioItem::OnMouseMove(Input::Point& point)

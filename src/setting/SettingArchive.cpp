@@ -37,6 +37,7 @@
 
 #include "platform/system/CodePage.h"
 #include "setting/SettingManager.h"
+#include "utility/HexNumber.h"
 
 BOOST_CLASS_TRACKING(Setting::SettingFont, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Setting::SettingPoint, boost::serialization::track_never)
@@ -172,25 +173,8 @@ void Unsigned(Archive& ar, const char* name, std::uint32_t& value)
     }
 }
 
-// "%x": blanks, an optional 0x, hexadecimal digits in either case. No digit keeps the value.
-void ParseColor(const std::string& text, std::uint32_t& value)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && i + 2 < text.size() &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-        i += 2;
-    }
-    std::uint32_t parsed = 0;
-    bool any = false;
-    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-        char c = text[i];
-        unsigned digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-        parsed = (parsed << 4) | digit;
-        any = true;
-    }
-    if (any) value = parsed;
-}
+// "%x", as every colour in content is read. No digit keeps the value.
+void ParseColor(const std::string& text, std::uint32_t& value) { Utility::ReadHex(text, INT_MAX, value); }
 
 template <class Archive>
 void Color(Archive& ar, const char* name, std::uint32_t& value)

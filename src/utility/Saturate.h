@@ -5,6 +5,7 @@
 // undefined, so every such conversion goes through here.
 
 #include <concepts>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -46,5 +47,9 @@ constexpr To SaturateCast(From value) noexcept
         return static_cast<To>(value);
     }
 }
+
+// a + b and a - b held within int's range: a position plus a size, or a point less a position.
+constexpr int SaturatingAdd(int a, int b) noexcept { return SaturateCast<int>(std::int64_t{a} + b); }
+constexpr int SaturatingSub(int a, int b) noexcept { return SaturateCast<int>(std::int64_t{a} - b); }
 
 }  // namespace Utility

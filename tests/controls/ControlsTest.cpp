@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/ObjectsFixture.h"
 #include "support/SoundFixtures.h"
 #include "audio/SoundManager.h"
@@ -416,6 +418,44 @@ TEST(Scrollbar, DragAlongEitherAxis)
     across.OnMouseMove(Pt(400, 3));
     EXPECT_EQ(across.thumbOffsetX, 5);
     EXPECT_EQ(across.thumbOffsetY, 0);
+}
+
+// A thumb or a place at the end of the int range: the sums are held at the end of the range, so
+// the thumb is still grabbed where it stands and dragged within the range (they wrapped before).
+TEST(Scrollbar, AThumbAtTheEndOfTheIntRangeIsGrabbedWhereItStands)
+{
+    Input::MouseDecorater cursor;
+    Controls::Scrollbar wide;
+    wide.orientation = 0;
+    wide.x = 100;
+    wide.maximum = 1000;
+    wide.thumbRect = {0, 0, std::numeric_limits<int>::max(), 20};
+    wide.OnLeftButtonDown(Pt(150, 5));
+    ASSERT_EQ(wide.dragging, 1);
+    EXPECT_EQ(wide.grabOffset, 50);
+    wide.OnMouseMove(Pt(std::numeric_limits<int>::min(), 5));
+    EXPECT_EQ(wide.thumbOffsetX, 0);
+    wide.OnMouseMove(Pt(std::numeric_limits<int>::max(), 5));
+    EXPECT_EQ(wide.thumbOffsetX, 1000);
+
+    Controls::Scrollbar far;
+    far.orientation = 1;
+    far.y = 2147483000.0f;  // 2147483008 as a float
+    far.thumbOffsetY = 500;  // the thumb's top at 2147483508
+    far.maximum = std::numeric_limits<int>::max();
+    far.thumbRect = {0, 0, 16, 100};
+    far.OnLeftButtonDown(Pt(5, 2147483600));
+    ASSERT_EQ(far.dragging, 1);
+    EXPECT_EQ(far.grabOffset, 92);
+    far.OnMouseMove(Pt(5, 2147483640));
+    EXPECT_EQ(far.thumbOffsetY, 2147483640 - 2147483008 - 92);
+    Controls::Control control;
+    control.x = 2147483600.0f;  // 2147483648 as a float: beyond the range, at its end
+    control.width = 100;
+    control.height = 10;
+    EXPECT_FALSE(control.HitTest(Point{std::numeric_limits<int>::min(), 0}));
+    control.x = 2147483500.0f;
+    EXPECT_TRUE(control.HitTest(Point{2147483600, 0}));
 }
 
 class Groups : public ObjectsFixture {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace Platform::Graphics;
 using Drawing::MovableCamera;
@@ -93,5 +94,31 @@ TEST_F(CameraTest, AZoomWithoutAViewIsRefusedAndTheCameraStaysAsItWas)
         float q[4];
         TransformPoint(camera.projection, 1, 1, 0, q);
         EXPECT_NE(p[0], q[0]) << factor;
+    }
+}
+
+// A ramp between the ends of the range at any speed: every zoom computed on the way stays in
+// range and the projection finite (float rounding once gave exactly 0 on the first frame).
+TEST_F(CameraTest, EveryZoomOfARampBetweenTheEndsStaysInRange)
+{
+    for (const auto& [from, to] : {std::pair{MovableCamera::MinZoom, MovableCamera::MaxZoom},
+                                   std::pair{MovableCamera::MaxZoom, MovableCamera::MinZoom}}) {
+        for (int frames = 1; frames <= 60; ++frames) {
+            SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to) + " in " + std::to_string(frames));
+            MovableCamera camera;
+            camera.ResetToScreen();
+            ASSERT_TRUE(camera.ZoomTo(from, 0));
+            camera.UpdateZoom();
+            ASSERT_TRUE(camera.ZoomTo(to, frames));
+            for (int update = 0; update <= frames; ++update) {
+                camera.UpdateZoom();
+                ASSERT_GE(camera.zoom, MovableCamera::MinZoom) << "update " << update;
+                ASSERT_LE(camera.zoom, MovableCamera::MaxZoom) << "update " << update;
+                float p[4];
+                TransformPoint(camera.projection, 700, 300, 0, p);
+                ASSERT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1])) << "update " << update;
+            }
+            EXPECT_EQ(camera.zoom, to);
+        }
     }
 }

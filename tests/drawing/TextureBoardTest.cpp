@@ -7,6 +7,21 @@ using Drawing::TextureBoard;
 
 class TextureBoardTest : public DrawingTesting::DrawingFixture {};
 
+// Every board keeps its own place in the manager's list for a release in constant time: a list
+// open to anyone could be cleared or reordered under those places.
+template <class Manager>
+concept BoardListOpenToChange = requires(Manager& manager) { manager.boards.clear(); };
+
+TEST_F(TextureBoardTest, OnlyTheManagerChangesItsListOfBoards)
+{
+    EXPECT_FALSE(BoardListOpenToChange<Drawing::TextureBoardManager>);
+    TextureBoard* board = boards->CreateBoard(4, 4, 0);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(boards->Boards(), std::list<TextureBoard*>{board});
+    boards->ReleaseBoard(board);
+    EXPECT_TRUE(boards->Boards().empty());
+}
+
 TEST_F(TextureBoardTest, BoardsShareTexturesByExactPathAndFreeThemWithTheLastHolder)
 {
     const std::string path = WritePng("pic.png", 300, 200, 0xFF336699);
@@ -41,9 +56,9 @@ TEST_F(TextureBoardTest, BoardsShareTexturesByExactPathAndFreeThemWithTheLastHol
     EXPECT_TRUE(shared.expired());
     TextureBoard* third = boards->CreateBoardFromImage(path);  // loaded again
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(boards->boards.size(), 2u);
+    EXPECT_EQ(boards->Boards().size(), 2u);
     boards->ReleaseBoard(nullptr);
-    EXPECT_EQ(boards->boards.size(), 2u);
+    EXPECT_EQ(boards->Boards().size(), 2u);
 }
 
 TEST_F(TextureBoardTest, MissingPictureLogsBothLinesAndYieldsNoBoard)
@@ -55,7 +70,7 @@ TEST_F(TextureBoardTest, MissingPictureLogsBothLinesAndYieldsNoBoard)
     ASSERT_NE(found, lines.end());
     ASSERT_NE(found + 1, lines.end());
     EXPECT_EQ(*(found + 1), "TextureException: load texture failed.(" + path + ")\n");
-    EXPECT_TRUE(boards->boards.empty());
+    EXPECT_TRUE(boards->Boards().empty());
 
     // A file that is there but is no picture is not reported missing: the line says it cannot be
     // decoded, and why.
@@ -64,6 +79,12 @@ TEST_F(TextureBoardTest, MissingPictureLogsBothLinesAndYieldsNoBoard)
     EXPECT_EQ(boards->CreateBoardFromImage(text), nullptr);
     EXPECT_TRUE(Logged("Texture: the picture cannot be decoded.(" + text + ": no PNG header)\n"));
     EXPECT_FALSE(Logged("ファイルが見つかりません。(" + text + ")"));
+    // A picture wider or higher than any texture is no picture: the line says so.
+    for (const auto& [w, h] : {std::pair{16385, 1}, std::pair{1, 40000}}) {
+        const std::string huge = WritePng("huge.png", w, h, 0xFF000000);
+        EXPECT_EQ(boards->CreateBoardFromImage(huge), nullptr);
+        EXPECT_TRUE(Logged("Texture: the picture cannot be decoded.(" + huge + ": picture too large)\n")) << w << "x" << h;
+    }
     // A damaged picture whose header reads: its pixels do not.
     const std::string damaged = WritePng("damaged.png", 64, 64, 0xFF000000);
     std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) - 30);

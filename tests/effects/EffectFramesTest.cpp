@@ -209,6 +209,57 @@ TEST_F(Shakes, WhileASaveLooksEveryShakenObjectStandsWhereItRests)
     const Effects::StageAtRest none(nullptr);
 }
 
+// A shake started while another holds its target rests where the first rests: the stage comes
+// back to its place, however the shakes overlap, and a save in between writes that place.
+TEST_F(Shakes, OverlappingShakesRestWhereTheFirstRests)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* position;  // of both
+        int framesApart;
+    };
+    const Case cases[] = {
+        {"画面振動", "画面振動", "", 3},
+        {"キャラ振動", "キャラ振動", "立ち絵左", 1},
+        {"キャラ振動", "キャラ一回振動", "立ち絵左", 5},
+        {"キャラ一回振動", "キャラ振動", "立ち絵左", 1},
+        {"キャラ1回振動縦", "キャラ1回振動縦", "立ち絵左", 2},
+        {"画面振動", "キャラ1回振動縦", "立ち絵左", 4},
+        {"キャラ振動", "画面振動", "立ち絵左", 7},
+    };
+    auto* background = Add<Objects::Background>(0, 0.0f);
+    Objects::Character* character = AddCharacter(5, 100.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        Start(c.first, "", c.position);
+        for (int frame = 0; frame < c.framesApart; ++frame) Frame();
+        Start(c.second, "", c.position);
+        Frame();
+        {
+            const Effects::StageAtRest atRest(stage.get());
+            EXPECT_EQ(background->x, 0.0f);
+            EXPECT_EQ(character->x, 100.0f);
+            EXPECT_EQ(character->y, 40.0f);
+        }
+        for (int frame = 0; frame < 40; ++frame) Frame();
+        EXPECT_TRUE(Layer(0).size() == 1u && Layer(0)[0] == background);
+        EXPECT_EQ(background->x, 0.0f);
+        EXPECT_EQ(background->y, 7.0f);
+        EXPECT_EQ(character->x, 100.0f);
+        EXPECT_EQ(character->y, 40.0f);
+    }
+    // A screen shake every few frames, for a long time: no drift.
+    for (int frame = 0; frame < 300; ++frame) Frame([&] {
+            if (frame % 4 == 0) Start("画面振動");
+            if (frame % 7 == 0) Start("キャラ一回振動", "", "立ち絵左");
+        });
+    for (int frame = 0; frame < 40; ++frame) Frame();
+    EXPECT_EQ(background->x, 0.0f);
+    EXPECT_EQ(character->x, 100.0f);
+    EXPECT_EQ(character->y, 40.0f);
+}
+
 // ---- flashes, background fades, silhouettes ----
 
 TEST_F(EffectsFixture, FlashesRiseAndFallInEightUpdatesOnTheirLayers)

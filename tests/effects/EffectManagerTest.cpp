@@ -181,11 +181,11 @@ TEST_F(EffectsFixture, DeletingTheScenesObjectsMidTransitionDeletesEveryBoardOnc
         effects->currentTransition = nullptr;
         Start(start);
         Frame();
-        const std::size_t boardsBefore = boards->boards.size();
+        const std::size_t boardsBefore = boards->Boards().size();
         EXPECT_GT(boardsBefore, 0u);
         stage->DeleteAllObjects();
         EXPECT_EQ(effects->currentTransition, nullptr);
-        EXPECT_TRUE(boards->boards.empty());
+        EXPECT_TRUE(boards->Boards().empty());
         EXPECT_EQ(inputOff, 0);
     }
 }

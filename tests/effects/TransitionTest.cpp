@@ -73,7 +73,7 @@ TEST_F(Transitions, EachStyleCoversThenUncoversInItsFramesAndLeavesNothingBehind
         EXPECT_EQ(FramesUntilTransitionEnds(), style.endFrames);
         Frame();
         EXPECT_TRUE(Layer(21).empty());
-        EXPECT_TRUE(boards->boards.empty());
+        EXPECT_TRUE(boards->Boards().empty());
         EXPECT_EQ(inputOff, 0);
         EXPECT_EQ(effects->currentTransition, nullptr);
     }
@@ -87,7 +87,7 @@ TEST_F(Transitions, TheColourCoverTakesTheArgumentAsRgbAndBlackWithout)
         {"0000ff", 0xFF0000FFu},   {"", 0xFF000000u},         {"zz", 0xFF000000u},     {" ff", 0xFF0000FFu},
         {"-1", 0xFFFFFFFFu},       {"0x00FF00", 0xFF00FF00u}, {"+ff0000", 0xFFFF0000u}, {"1ff0000", 0xFFFF0000u},
         {"ff00ffzz", 0xFFFF00FFu}, {"#ff0000", 0xFF000000u},  {"0x", 0xFF000000u},     {"-ff0000", 0xFF010000u},
-        {"fffffffffffffffffff", 0xFFFFFFFFu},
+        {"fffffffffffffffffff", 0xFFFFFFFFu}, {"123456789", 0xFFFFFFFFu},   {"\v\f12", 0xFF000012u},
     };
     for (const auto& [argument, color] : rows) {
         Name("フェードイン開始", argument);
@@ -185,7 +185,7 @@ TEST_F(Transitions, ThePlainExchangeFreezesThePictureUntilRemoved)
     stage->Draw();
     ASSERT_EQ(Recording().draws.size(), 1u);  // the frozen picture over everything
     effects->RemoveEffect(freeze);
-    EXPECT_TRUE(boards->boards.empty());
+    EXPECT_TRUE(boards->Boards().empty());
 }
 
 }  // namespace

@@ -286,6 +286,16 @@ void Engine::AdvanceFrames(int frames, int enterEvery, const std::function<bool(
     if (environment.engine.input != nullptr) environment.engine.input->keys[EnterScanCode] = 0;
 }
 
+void Engine::Click(int x, int y)
+{
+    Platform::Input::ScriptedInputSystem* input = TheEngine().input;
+    if (input == nullptr) return;
+    const Platform::Input::ScreenPoint point = input->ClientToScreen({x, y});
+    input->cursor = point;
+    input->edges.push_back({0, true, point});
+    input->edges.push_back({0, false, point});
+}
+
 bool Engine::StartStory(const std::string& script)
 {
     Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();

@@ -33,6 +33,8 @@ public:
     // One frame step each, the clock moving one frame each; every `enterEvery` frames (0: never)
     // the Enter key goes down for a frame. Ends early once `stop` (asked before each frame) says so.
     void AdvanceFrames(int frames, int enterEvery = 0, const std::function<bool()>& stop = {});
+    // A left click (a press and a release) at a point of the window, told in the next frame.
+    void Click(int x, int y);
     // A new story of `script` (a file in the Scenario folder, without ".qv") from the current
     // screen, as the title's start does.
     bool StartStory(const std::string& script);

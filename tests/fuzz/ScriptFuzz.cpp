@@ -1,7 +1,8 @@
 // Whole scripts played on the engine: the input is the story's start script (CP932 text, as a
 // game ships it), played from a new story for a bounded number of frames with the Enter key
-// going down now and then; in the middle the story is saved into a slot and loaded back, and
-// played on. Whatever the script says, the engine ends every frame, never crashes and never
+// going down now and then and a left click in a corner of the window (every control on the
+// stage is hit-tested); in the middle the story is saved into a slot and loaded back, and played
+// on. Whatever the script says, the engine ends every frame, never crashes and never
 // grows without bound. A script that jumps on without waiting runs its commands again up to the
 // engine's bound of jumps in every frame; a few frames of that show all there is, so the frames
 // end early once the story has made a few frames' worth of jumps (the save and the load still
@@ -41,6 +42,8 @@ ZANDREL_FUZZ_TARGET(Script)
         return jumps >= JumpBudget;
     };
     engine->AdvanceFrames(12, 3, jumpedEnough);
+    engine->Click(1, 1);
+    engine->AdvanceFrames(1);
     IO::SaveManager* saves = IO::SaveManager::GetInstance();
     if (Scenario::IScenarioScene* story = engine->Story(); story != nullptr && saves != nullptr) saves->Save(Slot, *story);
     engine->AdvanceFrames(2, 3, jumpedEnough);

@@ -76,7 +76,7 @@ TEST_F(AchievementTest, PopupsPlayOneAfterTheOtherFor106FramesEach)
     GameData::AchievementManager achievements(&game);
     achievements.Notify("achieve_first_choice", 1);
     achievements.Notify("ED到達", 1);
-    EXPECT_EQ(boards->boards.size(), 2u);
+    EXPECT_EQ(boards->Boards().size(), 2u);
     std::vector<int> xs;
     std::vector<int> alphas;
     int frames = 0;
@@ -95,11 +95,11 @@ TEST_F(AchievementTest, PopupsPlayOneAfterTheOtherFor106FramesEach)
     EXPECT_EQ(xs[31], 728);
     EXPECT_EQ(xs.back(), 729) << "resting one step back";
     EXPECT_EQ(alphas.back(), 15);
-    EXPECT_EQ(boards->boards.size(), 1u) << "the finished popup released its board";
+    EXPECT_EQ(boards->Boards().size(), 1u) << "the finished popup released its board";
     EXPECT_NE(achievements.GetFrontBoard()->texture->name.find("achievement02.png"), std::string::npos);
     achievements.Clear();
     EXPECT_EQ(achievements.QueueLength(), 0u);
-    EXPECT_TRUE(boards->boards.empty());
+    EXPECT_TRUE(boards->Boards().empty());
 }
 
 TEST_F(AchievementTest, PopupWithoutPictureIsDroppedOnItsFirstUpdate)

@@ -204,5 +204,5 @@ TEST_F(MouseDecoraterTest, AMissingImageLeavesItsKindWithoutAPicture)
     EXPECT_EQ(other.currentImage, nullptr);
     EXPECT_FALSE(system->systemCursorShown);
     other.Release();
-    EXPECT_TRUE(boards->boards.empty());
+    EXPECT_TRUE(boards->Boards().empty());
 }

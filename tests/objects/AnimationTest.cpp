@@ -212,10 +212,10 @@ TEST_F(Boards, BackgroundFadingOutIsDeletedFromItsManager)
     manager.AddObject(background, 0);
     manager.Update();
     EXPECT_EQ(background->alpha, 127);
-    const std::size_t live = boards->boards.size();
+    const std::size_t live = boards->Boards().size();
     manager.Update();
     EXPECT_EQ(manager.FindObject(0, ""), nullptr);
-    EXPECT_EQ(boards->boards.size(), live - 1);  // its board went with it
+    EXPECT_EQ(boards->Boards().size(), live - 1);  // its board went with it
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(MovieBoardTest, NothingToShowLeavesNoBoard)
     movie->Draw();
     movie->Finalize();
     EXPECT_TRUE(Recording().draws.empty());
-    EXPECT_TRUE(boards->boards.empty());
+    EXPECT_TRUE(boards->Boards().empty());
 }
 
 // Past its stop time a looping movie starts again at the next update; a movie played once stays
@@ -161,7 +161,7 @@ TEST_F(MovieBoardTest, LoopingRestartsAtTheEndAndPlayingOnceStays)
         }
         movie->Finalize();
         EXPECT_EQ(movie->board, nullptr);
-        EXPECT_TRUE(boards->boards.empty());
+        EXPECT_TRUE(boards->Boards().empty());
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(MovieBoardTest, DrawHoldsTheMovieLockAndFinaliseStopsTheMovieFirst)
     movie->Finalize();
     EXPECT_EQ(movie->board, nullptr);
     EXPECT_EQ(movie->renderer.mediaControl, nullptr);
-    EXPECT_TRUE(boards->boards.empty());
+    EXPECT_TRUE(boards->Boards().empty());
     movie->Draw();
     movie->Update();
     EXPECT_EQ(Recording().draws.size(), 6u);

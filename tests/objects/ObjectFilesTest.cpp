@@ -246,6 +246,36 @@ TEST_F(ObjectFiles, OversizedCharacterBodiesFailTheLoadWithALogLine)
     }
 }
 
+// The sizes that hit tests and thumbs add to positions: outside 0 to the largest texture side the
+// object is refused with a line naming it (a scroll bar's thumb of 2147483647 pixels once
+// overflowed on a click). The dragged thumb's size is never used and is not looked at.
+TEST_F(ObjectFiles, OutOfRangeSizesFailTheLoadWithALogLine)
+{
+    constexpr int Huge = std::numeric_limits<int>::max();
+    struct Case {
+        std::string file;
+        std::string line;  // empty: the object loads
+    };
+    const SF::Rect fine{0, 0, 16, 20};
+    const Case cases[] = {
+        {SF::ObjectFile(SF::Scrollbar{"bar", "b.png", 1, 0, 300, fine, {0, 0, Huge, 20}, fine}),
+         "ScrollbarLoader: thumb size 2147483647x20 out of range.(bar)\n"},
+        {SF::ObjectFile(SF::Scrollbar{"bar", "b.png", 1, 0, 300, {0, 0, 16, -1}, fine, fine}),
+         "ScrollbarLoader: track size 16x-1 out of range.(bar)\n"},
+        {SF::ObjectFile(SF::Scrollbar{"bar", "b.png", 1, 0, 300, fine, fine, {0, 0, Huge, -5}}), ""},
+        {SF::ObjectFile(SF::Accessory{"petal", "p.png", 0, 0, {0, 0, 8193, 8}, {}}),
+         "AccessoryLoader: picture size 8193x8 out of range.(petal)\n"},
+        {SF::ObjectFile(SF::Accessory{"petal", "p.png", 0, 0, {0, 0, 8192, 0}, {}}), ""},
+        {SF::ObjectFile(SF::Button{"ok", "b.png", "", {0, 0, -64, 32}, fine, fine, fine}),
+         "ButtonLoader: picture size -64x32 out of range.(ok)\n"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Objects::Object> object(LoadBytes(c.file));
+        EXPECT_EQ(object != nullptr, c.line.empty()) << c.line;
+        if (!c.line.empty()) { EXPECT_TRUE(Logged(c.line)) << c.line; }
+    }
+}
+
 TEST_F(ObjectFiles, FrameCellsFromHostileSizesNeverTrap)
 {
     struct Case {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/ObjectsFixture.h"
 #include "controls/Control.h"
 #include "objects/EventImage.h"
@@ -199,6 +201,43 @@ TEST(ObjectManager, PressGoesToTheTopmostControlOnly)
     for (const Case& c : {Case{60, 60, "top 60,60"}, Case{10, 10, "low 10,10"}, Case{320, 10, "first 320,10"},
                           Case{500, 0, "offset 500,0"}, Case{509, 9, "offset 509,9"}, Case{510, 0, ""},
                           Case{149, 149, "top 149,149"}, Case{150, 150, ""}}) {
+        log.clear();
+        manager.OnLeftButtonDown(Pt(c.x, c.y));
+        EXPECT_EQ(log, c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected})
+            << c.x << "," << c.y;
+    }
+}
+
+// Controls at the ends of the int range (a script may place one anywhere): the press still goes
+// where the rectangle is, its far edges held at the end of the range, and none is hit by a press
+// elsewhere. The old sums wrapped: the control near the end was never hit, one beyond it was hit
+// near the other end.
+TEST(ObjectManager, ControlsAtTheEndsOfTheIntRangeAreHitWhereTheyStand)
+{
+    std::vector<std::string> log;
+    Objects::ObjectManager manager;
+    struct Placed {
+        const char* name;
+        float x, y, offsetX;
+        int w;
+    };
+    for (const Placed& p : {Placed{"near", 2147483500.0f, 0, 0, 300}, Placed{"beyond", 3.0e9f, 100, 0, 300},
+                            Placed{"below", -3.0e9f, 200, 0, 300}, Placed{"anchored", 2147483647.0f, 300, -120.0f, 300}}) {
+        auto* control = new PressProbe(p.w, 50, &log);
+        control->name = p.name;
+        control->x = p.x;
+        control->y = p.y;
+        control->offsetX = p.offsetX;
+        manager.AddObject(control, 20);
+    }
+    struct Case {
+        int x, y;
+        std::string expected;
+    };
+    for (const Case& c : {Case{2147483600, 10, "near 2147483600,10"}, Case{-2147483600, 10, ""},
+                          Case{std::numeric_limits<int>::min(), 110, ""}, Case{std::numeric_limits<int>::max(), 110, ""},
+                          Case{-2147483000, 210, ""}, Case{2147483600, 310, "anchored 2147483600,310"},
+                          Case{500, 10, ""}}) {
         log.clear();
         manager.OnLeftButtonDown(Pt(c.x, c.y));
         EXPECT_EQ(log, c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected})

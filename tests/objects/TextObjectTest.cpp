@@ -414,7 +414,7 @@ TEST_F(DialogTest, DarkensTheScreenShowsTheQuestionAndAnswersByButtonName)
     dialog.Finalize();
     EXPECT_EQ(dialog.answer, 0);
     EXPECT_EQ(dialog.dimBoard, nullptr);
-    EXPECT_EQ(std::count(boards->boards.begin(), boards->boards.end(), dim), 0);  // back to the manager
+    EXPECT_EQ(std::count(boards->Boards().begin(), boards->Boards().end(), dim), 0);  // back to the manager
 }
 
 TEST_F(DialogTest, YesAloneStillAnswers)

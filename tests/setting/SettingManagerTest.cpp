@@ -224,6 +224,8 @@ TEST(SettingsFile, ValuesOfTheElementText)
         {"<TextBoxColor>FF00FF00</TextBoxColor>", "<TextBoxColor>0x1a2B</TextBoxColor>", true, 0x1A2B, 60},
         {"<TextBoxColor>FF00FF00</TextBoxColor>", "<TextBoxColor></TextBoxColor>", true, 0, 60},
         {"<TextBoxColor>FF00FF00</TextBoxColor>", "<TextBoxColor>zz</TextBoxColor>", true, 0, 60},
+        // Read as every colour in content: too large a number is held at the largest.
+        {"<TextBoxColor>FF00FF00</TextBoxColor>", "<TextBoxColor>123456789</TextBoxColor>", true, 0xFFFFFFFF, 60},
         {"<GameFps>60</GameFps>", "<GameFps> 30 </GameFps>", true, 0xFF00FF00, 30},
         {"<GameFps>60</GameFps>", "<GameFps>-5</GameFps>", true, 0xFF00FF00, -5},
         {"<GameFps>60</GameFps>", "<GameFps>12abc</GameFps>", false, 0, 0},

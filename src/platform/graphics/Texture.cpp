@@ -119,8 +119,11 @@ void Texture::Unlock(const TexelRect& written)
     const std::uint64_t whole = wholeChange_.load(std::memory_order_acquire);
     int stale = 0;
     while (stale < keptChanges_ && changes_[stale].last <= whole) ++stale;
-    std::move(changes_ + stale, changes_ + keptChanges_, changes_);
-    keptChanges_ -= stale;
+    // Moving a range onto its own start is undefined: only when something goes.
+    if (stale > 0) {
+        std::move(changes_ + stale, changes_ + keptChanges_, changes_);
+        keptChanges_ -= stale;
+    }
     if (keptChanges_ == kKeptChanges) {
         RectChange& oldest = changes_[0];
         oldest.last = changes_[1].last;

@@ -40,6 +40,22 @@ bool IsPng(const void* data, std::size_t size)
     return data && size >= 8 && png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) == 0;
 }
 
+// Whether the header (IHDR, always the first chunk) gives a side beyond the limit: libpng would
+// refuse it with its own words for any bad size, and the caller is told the plain reason.
+bool SideBeyondLimit(const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (!IsPng(data, size) || size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0) return false;
+    const auto bigEndian = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+               std::uint32_t{bytes[at + 3]};
+    };
+    // Sides of 2^31 and more are no PNG at all: libpng names that.
+    const std::uint32_t width = bigEndian(16), height = bigEndian(20);
+    constexpr auto limit = static_cast<std::uint32_t>(kMaxSide);
+    return width <= 0x7FFFFFFFu && height <= 0x7FFFFFFFu && (width > limit || height > limit);
+}
+
 // Decoding with libpng's setjmp error path: no C++ objects with destructors may live in here.
 // Where the rows go: the picture's own pixels, or rows of the caller's (then the file must be
 // exactly width x height).
@@ -52,6 +68,10 @@ struct Rows {
 bool DecodeInto(const void* data, std::size_t size, Picture* out, std::string* error, bool headerOnly,
                 Rows given = {})
 {
+    if (SideBeyondLimit(data, size)) {
+        if (error) *error = "picture too large";
+        return false;
+    }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, OnError, OnWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -123,11 +143,18 @@ void Flush(png_structp) {}
 
 }  // namespace
 
-bool ReadPngInfo(const void* data, std::size_t size, ImageInfo* out)
+bool ReadPngInfo(const void* data, std::size_t size, ImageInfo* out, std::string* error)
 {
-    if (!IsPng(data, size)) return false;
+    if (!IsPng(data, size)) {
+        if (error) *error = "no PNG header";
+        return false;
+    }
     Picture picture;
-    if (!DecodeInto(data, size, &picture, nullptr, true)) return false;
+    std::string reason;
+    if (!DecodeInto(data, size, &picture, &reason, true)) {
+        if (error) *error = reason.empty() ? "corrupt PNG header" : reason;
+        return false;
+    }
     out->width = picture.width;
     out->height = picture.height;
     out->hasAlpha = picture.hasAlpha;

@@ -22,8 +22,9 @@ struct Picture {
     std::vector<std::uint32_t> pixels;  // width * height, opaque where the file has no alpha
 };
 
-// Reads the header only. False for anything that is not a readable PNG.
-bool ReadPngInfo(const void* data, std::size_t size, ImageInfo* out);
+// Reads the header only. False, with a reason, for anything that is not a readable PNG and for
+// pictures beyond a sane size.
+bool ReadPngInfo(const void* data, std::size_t size, ImageInfo* out, std::string* error = nullptr);
 
 // Decodes every PNG colour type (palette, grey, 16-bit, tRNS) to 8-bit A8R8G8B8. False, with a
 // reason, for truncated or corrupt data and for pictures beyond a sane size.

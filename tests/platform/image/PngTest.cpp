@@ -92,7 +92,15 @@ TEST(PngTest, RejectsTruncatedAndForeignData)
     EXPECT_FALSE(DecodePng(file.data(), file.size() - 20, &picture, &error));
     EXPECT_FALSE(error.empty());
     ImageInfo info;
-    EXPECT_FALSE(ReadPngInfo("GIF89a....", 10, &info));
+    EXPECT_FALSE(ReadPngInfo("GIF89a....", 10, &info, &error));
+    EXPECT_EQ(error, "no PNG header");
+    std::uint32_t row[16385] = {};
+    std::string wide;
+    ASSERT_TRUE(EncodePng(row, 16385, 1, sizeof row, false, &wide));
+    EXPECT_FALSE(ReadPngInfo(wide.data(), wide.size(), &info, &error));
+    EXPECT_EQ(error, "picture too large");
+    EXPECT_FALSE(DecodePng(wide.data(), wide.size(), &picture, &error));
+    EXPECT_EQ(error, "picture too large");
     EXPECT_FALSE(DecodePng(file.data(), 12, &picture));
     EXPECT_FALSE(DecodePng(nullptr, 0, &picture));
 }
