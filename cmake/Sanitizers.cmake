@@ -34,8 +34,9 @@ if(ZANDREL_SANITIZE)
   endif()
   set(flags -fsanitize=${ZANDREL_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   if("undefined" IN_LIST sanitizers)
-    # Named on its own: some compilers leave the dynamic-type check out of "undefined".
-    list(APPEND flags -fsanitize=vptr)
+    # Named on their own: some compilers leave the dynamic-type check, and a float converted to an
+    # int it does not fit (a position far off the screen), out of "undefined".
+    list(APPEND flags -fsanitize=vptr -fsanitize=float-cast-overflow)
   endif()
   add_compile_options(${flags})
   add_link_options(${flags})
