@@ -98,7 +98,7 @@ TEST(FileSystem, AFifoIsRefusedWithoutWaiting)
         {"copy", [&] { return Platform::Fs::CopyFile(fifo, root.Windows() + "01.qvei"); }},
         {"open", [&] { Platform::Fs::ReadOnlyFile file; return file.Open(fifo); }},
     };
-    for (const Case& c : cases) EXPECT_EQ(StatusOfReadInChild(c.read), 0) << c.what << ": refused, without blocking";
+    for (const Case& c : cases) ASSERT_EQ(StatusOfReadInChild(c.read), 0) << c.what << ": refused, without blocking";
     std::string bytes;
     EXPECT_FALSE(Platform::Fs::ReadWholeFile(fifo, bytes));
     EXPECT_EQ(Platform::Fs::LastErrorText(), std::strerror(EINVAL));
