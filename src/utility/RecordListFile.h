@@ -44,22 +44,23 @@ public:
     // During static initialisation: into the in-process table only.
     void Register(const std::string& name, Factory factory);
 
-    // Creates the kind's file and appends every registration, in order (at most once; Load does
-    // it when it has not been done). False when the file could not be written.
+    // Creates the kind's file and appends every registration not yet written, in order (Load
+    // does it when it has not been done). False when the file could not be written.
     bool WriteFile();
 
     // Reads and deletes the file; the (name, factory) pairs in registration order. A damaged
     // file and records whose index names no factory of this process are logged and skipped.
     std::vector<std::pair<std::string, Factory>> Load();
 
-    // The kind's file; empty until it is written.
+    // The kind's last file; empty until one is written.
     const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
     std::vector<Factory> factories_;
     std::vector<std::string> names_;
-    bool written_ = false;
+    std::size_t written_ = 0;  // registrations already handed to a file
+    bool unread_ = false;      // the file at path_ has not been read yet
     bool fileFailed_ = false;
 };
 
@@ -79,13 +80,14 @@ void FactoryRegistry<Factory>::Register(const std::string& name, Factory factory
 template <class Factory>
 bool FactoryRegistry<Factory>::WriteFile()
 {
-    if (written_) return !fileFailed_;
-    written_ = true;
-    if (names_.empty()) return true;
+    if (fileFailed_) return false;
+    if (written_ == names_.size()) return true;
     path_ = CreateRegistryFile();
-    for (std::size_t i = 0; i < names_.size() && !fileFailed_; ++i) {
+    unread_ = true;
+    for (std::size_t i = written_; i < names_.size() && !fileFailed_; ++i) {
         if (path_.empty() || !RecordListFile::Append(path_, names_[i], static_cast<std::uint32_t>(i))) fileFailed_ = true;
     }
+    written_ = names_.size();
     return !fileFailed_;
 }
 
@@ -100,7 +102,8 @@ std::vector<std::pair<std::string, Factory>> FactoryRegistry<Factory>::Load()
         for (std::size_t i = 0; i < factories_.size(); ++i) table.emplace_back(names_[i], factories_[i]);
         return table;
     }
-    if (path_.empty()) return table;
+    if (path_.empty() || !unread_) return table;
+    unread_ = false;
     std::vector<RecordListFile::Record> records;
     if (!RecordListFile::ReadAll(path_, records)) {
         Logging::Write("RecordListFile: invalid record.(" + path_ + ")\n");
