@@ -1,12 +1,16 @@
 #include "app/ChildView.h"
 
+#include <cstdio>
 #include <string>
 
 #include "app/DebugWindow.h"
 #include "app/MainFrame.h"
+#include "app/ZandrelApp.h"
+#include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
 #include "input/InputManager.h"
 #include "io/FileManager.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/system/Clock.h"
 #include "platform/window/MessageBox.h"
 #include "scenes/SceneManager.h"
@@ -65,6 +69,8 @@ bool CChildView::InitializeEngine()
     }
     // The settings reader leaves a usable window size and frame rate, also without a file.
     settings_ = ReadFrameSettings();
+    // Before anything of the per-user folder is touched.
+    if (!LockSaveFolder()) return false;
 
     if (frame_ != nullptr) frame_->SetWindowText(settings_.title);
 
@@ -122,6 +128,28 @@ void CChildView::FinalizeEngine()
     }
     delete Setting::SettingManager::GetInstance();
     delete IO::FileManager::GetInstance();
+    // Everything of this run is written: another copy may have the folder now.
+    saveFolderLock_.Release();
+}
+
+std::string CChildView::SaveFolderLockPath()
+{
+    const IO::FileManager* files = IO::FileManager::GetInstance();
+    if (files == nullptr) return {};
+    return Platform::Fs::ResolveForWrite(files->GetPath(IO::FileManager::UserData) + CZandrelApp::InstanceName + ".lock");
+}
+
+// The one-copy lock of the runtime folder does not reach a copy started in another session (or
+// with another runtime folder) over the same per-user folder; two copies there would each write
+// their whole save database over the other's. So the per-user folder has a lock of its own.
+bool CChildView::LockSaveFolder()
+{
+    const std::string path = SaveFolderLockPath();
+    if (path.empty() || saveFolderLock_.AcquireFile(path)) return true;
+    std::fprintf(stderr, "%s: %s (%s); this copy ends.\n", CZandrelApp::NoWindowTitle, SaveFolderInUseMessage,
+                 path.substr(0, path.rfind('/')).c_str());
+    if (frame_ != nullptr) frame_->saveFolderInUse = true;
+    return false;
 }
 
 std::uint32_t CChildView::MillisecondsUntilNextFrame() const

@@ -8,6 +8,7 @@
 
 #include "io/FileManager.h"
 #include "platform/input/InputSystem.h"
+#include "platform/system/SingleInstance.h"
 
 #include "times/FPSManager.h"
 
@@ -62,12 +63,20 @@ public:
     // The text of the message box shown when no graphics device can be created.
     static constexpr const char* NoDeviceMessage =
         "グラフィックスデバイスを作成できなかったため、ゲームを起動できません。";
+    // Written to the error output (with the folder) by a copy that ends because another copy
+    // of the game holds its save folder.
+    static constexpr const char* SaveFolderInUseMessage = "another copy of the game is using the save folder";
+    // The lock file in the per-user folder that the running copy holds.
+    static std::string SaveFolderLockPath();
 
 private:
     FrameSettings ReadFrameSettings() const;
+    // Holds the per-user folder for this run; false when another copy holds it.
+    bool LockSaveFolder();
 
     CMainFrame* frame_ = nullptr;
     Scenes::SceneManager* sceneManager_ = nullptr;
     Times::FPSManager fpsManager_;
     FrameSettings settings_;
+    Platform::SingleInstance saveFolderLock_;
 };

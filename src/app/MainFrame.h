@@ -48,6 +48,9 @@ public:
 
     // Set to 1 by the scene layer once the player confirmed the quit; never reset.
     int closeAllowed = 0;
+    // Set by the view when its start-up stopped because another copy of the game holds the
+    // save folder: the program then ends as a second copy does.
+    bool saveFolderInUse = false;
 
 protected:
     virtual int OnCreate();

@@ -39,7 +39,10 @@ bool CZandrelApp::InitInstance()
     // Creating the frame creates the view, which starts the whole engine.
     mainWindow_ = std::make_unique<CMainFrame>();
     if (!mainWindow_->LoadFrame()) {
+        // Another copy holds the save folder: this one ends as a second copy does.
+        anotherInstance_ = mainWindow_->saveFolderInUse;
         mainWindow_.reset();
+        if (anotherInstance_) return false;
         // No window at all (no display): the player would otherwise see nothing and learn nothing.
         if (const std::string why = Platform::MainWindow::CreateError(); !why.empty())
             Platform::ReportFatal(NoWindowTitle, std::string(NoWindowMessage) + "\n(" + why + ")");

@@ -1,5 +1,6 @@
 #include "drawing/SaveThumbnail.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -74,5 +75,32 @@ void CaptureThumbnail()
 }
 
 void CopyThumbnailToSlot(int slot) { Platform::Fs::CopyFile(GetThumbnailPath(), GetSlotThumbnailPath(slot)); }
+
+bool SlotPictureFits(const std::string& path, int shownWidth, int shownHeight)
+{
+    // Only the header is read: a picture of any size costs its decoding (and its memory) only
+    // once it is known to be no larger than a save makes it.
+    Platform::Fs::ReadOnlyFile file;
+    std::uint8_t header[Platform::Image::PngSizeBytes] = {};
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!file.Open(path) || file.ReadAt(0, header, sizeof header) != sizeof header ||
+        !Platform::Image::ReadPngSize(header, sizeof header, &width, &height))
+        return true;
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    int maxWidth = settings != nullptr ? settings->system.save.thumnailSize.width : 0;
+    int maxHeight = settings != nullptr ? settings->system.save.thumnailSize.height : 0;
+    if (maxWidth <= 0 || maxHeight <= 0) {
+        maxWidth = shownWidth;
+        maxHeight = shownHeight;
+    }
+    if (width <= static_cast<std::uint32_t>(std::max(maxWidth, 0)) &&
+        height <= static_cast<std::uint32_t>(std::max(maxHeight, 0)))
+        return true;
+    Debug::DebugManager::Log("SaveThumbnail: slot picture " + std::to_string(width) + "x" + std::to_string(height) +
+                             " is larger than the thumbnail " + std::to_string(maxWidth) + "x" +
+                             std::to_string(maxHeight) + "; not shown.(" + path + ")\n");
+    return false;
+}
 
 }  // namespace Drawing::SaveThumbnail

@@ -20,4 +20,10 @@ void CaptureThumbnail();
 // Copies the current thumbnail over the slot's; without a current thumbnail the slot has none.
 void CopyThumbnailToSlot(int slot);
 
+// Whether the slot picture at `path` may be decoded for a slot: false, with a log line naming
+// the file, when its header states a picture larger than the thumbnail a save writes (the
+// configured thumbnail size; `shownWidth` x `shownHeight`, the size it is shown at, where none
+// is configured). Any other file is left to the picture loader, which reports its own faults.
+bool SlotPictureFits(const std::string& path, int shownWidth, int shownHeight);
+
 }  // namespace Drawing::SaveThumbnail

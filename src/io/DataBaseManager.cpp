@@ -1,6 +1,8 @@
 #include "io/DataBaseManager.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -8,9 +10,14 @@
 #include "io/FileManager.h"
 #include "platform/fs/FileSystem.h"
 #include "setting/SettingManager.h"
+#include "utility/SharedConstants.h"
 
 namespace IO {
 namespace {
+
+// The quick-save slots, whose pictures the start-up removes.
+constexpr int FirstQuickSlotPicture = 100;
+constexpr int EndQuickSlotPicture = 200;
 
 Setting::SystemSetting System()
 {
@@ -116,9 +123,26 @@ void DataBaseManager::RemoveStagingLeftovers(const std::string& userFile) const
     const std::size_t slash = userFile.rfind('\\');
     if (slash == std::string::npos) return;
     const std::string folder = userFile.substr(0, slash + 1);
-    const std::string prefix = userFile.substr(slash + 1) + ".QVe";
+    const std::string saveFile = userFile.substr(slash + 1);
+    // The pictures of the quick slots: those slots are emptied at every end of a run, and no
+    // screen shows their pictures.
+    std::vector<std::string> quickPictures;
+    for (int slot = FirstQuickSlotPicture; slot < EndQuickSlotPicture; ++slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%02x", static_cast<unsigned>(slot));
+        quickPictures.push_back(name + std::string(SaveImageNames::SlotExtension));
+    }
     for (const std::string& name : Platform::Fs::ListFiles(folder)) {
-        if (name.compare(0, prefix.size(), prefix) == 0) Platform::Fs::RemoveFile(folder + name);
+        // What a killed write of the save file, the thumbnail or a slot picture left beside it:
+        // the file's own name, ".QVe" and a unique ending.
+        const std::size_t staging = name.find(".QVe");
+        const std::string owner = staging == std::string::npos ? std::string() : name.substr(0, staging);
+        const bool picture = owner.size() > SaveImageNames::SlotExtension.size() &&
+                             owner.compare(owner.size() - SaveImageNames::SlotExtension.size(), std::string::npos,
+                                           SaveImageNames::SlotExtension) == 0;
+        const bool leftover = !owner.empty() && (owner == saveFile || owner == SaveImageNames::Thumbnail || picture);
+        if (leftover || std::find(quickPictures.begin(), quickPictures.end(), name) != quickPictures.end())
+            Platform::Fs::RemoveFile(folder + name);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "scenario/StageArchive.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "controls/Accessory.h"
@@ -87,10 +88,11 @@ void ReadColors(const SQLite::PreparedStatement& s, int first, std::uint32_t col
 
 // Runs one query of the slot's rows (bound to the slot id, then `objectId` when given) and
 // appends a record per row; false when none was read. `prepareError` is logged when the query
-// cannot be prepared.
+// cannot be prepared. With `limit`, rows beyond it are not read but counted into `refused`.
 template <class Row, class Read>
 bool ReadRows(SQLite::Connection& connection, const char* sql, const std::string& prepareError, int slot,
-              const long long* objectId, std::vector<Row>& rows, Read read)
+              const long long* objectId, std::vector<Row>& rows, Read read, std::size_t limit = SIZE_MAX,
+              std::size_t* refused = nullptr)
 {
     auto s = connection.Prepare(sql);
     if (!s) {
@@ -100,7 +102,13 @@ bool ReadRows(SQLite::Connection& connection, const char* sql, const std::string
     s->BindInt(1, slot);
     if (objectId != nullptr) s->BindInt64(2, *objectId);
     bool any = false;
+    std::size_t kept = 0;
     while (s->StepRow()) {
+        if (kept == limit) {
+            if (refused != nullptr) ++*refused;
+            continue;
+        }
+        ++kept;
         Row row;
         row.playdataId = slot;
         read(*s, row);
@@ -247,22 +255,30 @@ long long SaveObject(Objects::Object* object, SQLite::Connection& connection, in
 
 bool LoadObjectRows(SQLite::Connection& connection, int slot, std::vector<ObjectRow>& rows)
 {
-    return ReadRows(connection, SelectObjects, SlotText("variable deserialize error", slot), slot, nullptr, rows,
-                    [](const SQLite::PreparedStatement& s, ObjectRow& row) {
-                        row.layer = s.ColumnInt(0);
-                        row.type = s.ColumnText(1);
-                        row.name = s.ColumnText(2);
-                        row.alpha = s.ColumnInt(3);
-                        row.x = s.ColumnInt(4);
-                        row.y = s.ColumnInt(5);
-                        row.faceIndex = s.ColumnInt(6);
-                        row.cheekIndex = s.ColumnInt(7);
-                        row.cheekVisible = s.ColumnInt(8);
-                        row.id = s.ColumnInt64(9);
-                        row.offsetX = s.ColumnInt(10);
-                        row.offsetY = s.ColumnInt(11);
-                        ReadColors(s, 12, row.colors);
-                    });
+    std::size_t refused = 0;
+    const bool any = ReadRows(
+        connection, SelectObjects, SlotText("variable deserialize error", slot), slot, nullptr, rows,
+        [](const SQLite::PreparedStatement& s, ObjectRow& row) {
+            row.layer = s.ColumnInt(0);
+            row.type = s.ColumnText(1);
+            row.name = s.ColumnText(2);
+            row.alpha = s.ColumnInt(3);
+            row.x = s.ColumnInt(4);
+            row.y = s.ColumnInt(5);
+            row.faceIndex = s.ColumnInt(6);
+            row.cheekIndex = s.ColumnInt(7);
+            row.cheekVisible = s.ColumnInt(8);
+            row.id = s.ColumnInt64(9);
+            row.offsetX = s.ColumnInt(10);
+            row.offsetY = s.ColumnInt(11);
+            ReadColors(s, 12, row.colors);
+        },
+        MaxRestoredObjects, &refused);
+    if (refused > 0) {
+        Log("objectdata: " + std::to_string(refused) + " object rows of slot " + std::to_string(slot) +
+            " refused (more than " + std::to_string(MaxRestoredObjects) + ")");
+    }
+    return any;
 }
 
 bool LoadAnimationRows(SQLite::Connection& connection, int slot, long long objectId, std::vector<AnimationRow>& rows)

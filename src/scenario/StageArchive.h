@@ -6,6 +6,7 @@
 // the stage from those rows through the same placement the script tags use. Every row is written
 // in a transaction of its own, or as a savepoint inside the transaction of a whole save.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,7 +83,13 @@ long long SaveEventImage(Objects::EventImage* picture, SQLite::Connection& conne
 // Any other object of a background layer (a movie background), saved as a background by name.
 long long SaveObject(Objects::Object* object, SQLite::Connection& connection, int slot, int layer);
 
-// The slot's object rows in the order they were written; true when at least one was read.
+// The most objects a slot brings back. A stage holds a few dozen at most (a background or two,
+// a character per standing layer, faces, event pictures, some accessories), and each costs its
+// pictures and animations when placed: more rows than this are no stage a script built.
+inline constexpr std::size_t MaxRestoredObjects = 64;
+
+// The slot's object rows in the order they were written, at most MaxRestoredObjects of them (the
+// rest refused with one log line); true when at least one was read.
 bool LoadObjectRows(SQLite::Connection& connection, int slot, std::vector<ObjectRow>& rows);
 bool LoadAnimationRows(SQLite::Connection& connection, int slot, long long objectId, std::vector<AnimationRow>& rows);
 

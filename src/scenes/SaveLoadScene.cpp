@@ -7,6 +7,7 @@
 #include "controls/VolumeSlider.h"
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
+#include "drawing/SaveThumbnail.h"
 #include "drawing/TextureBoard.h"
 #include "io/DataBaseManager.h"
 #include "io/FileManager.h"
@@ -113,7 +114,10 @@ void PlayDataParts::Refresh()
         mark->visible = newest ? 1 : 0;
     }
     if (auto* thumb = dynamic_cast<Objects::BoardObject*>(layout.FindChild("save_box01_thumb02"))) {
-        if (thumbnailPath.empty()) {
+        // A picture larger than a save makes is refused before it is decoded (it says so); the
+        // slot is shown without one.
+        if (thumbnailPath.empty() ||
+            !Drawing::SaveThumbnail::SlotPictureFits(thumbnailPath, thumb->source.width, thumb->source.height)) {
             thumb->visible = 0;
         } else {
             // The old board goes first: pictures are shared by path, and a board made while the

@@ -34,22 +34,33 @@ public:
 // the registry file. Keep each kind's registry in a function-local static, so registrations from
 // any module's static initialisation find it constructed. When the temporary folder cannot be
 // written, the registrations are kept in memory instead, so the game still finds its factories.
+//
+// The file is written only when the manager loads it, at engine start-up: registration runs
+// before the program knows whether it is the one copy that may run, and a second copy that ends
+// at once would otherwise leave its files behind on every start.
 template <class Factory>
 class FactoryRegistry {
 public:
-    // During static initialisation. The first registration creates the kind's file.
+    // During static initialisation: into the in-process table only.
     void Register(const std::string& name, Factory factory);
+
+    // Creates the kind's file and appends every registration not yet written, in order (Load
+    // does it when it has not been done). False when the file could not be written.
+    bool WriteFile();
 
     // Reads and deletes the file; the (name, factory) pairs in registration order. A damaged
     // file and records whose index names no factory of this process are logged and skipped.
     std::vector<std::pair<std::string, Factory>> Load();
 
+    // The kind's last file; empty until one is written.
     const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
     std::vector<Factory> factories_;
     std::vector<std::string> names_;
+    std::size_t written_ = 0;  // registrations already handed to a file
+    bool unread_ = false;      // the file at path_ has not been read yet
     bool fileFailed_ = false;
 };
 
@@ -62,26 +73,37 @@ void RemoveRegistryFile(const std::string& path);
 template <class Factory>
 void FactoryRegistry<Factory>::Register(const std::string& name, Factory factory)
 {
-    if (path_.empty() && !fileFailed_) path_ = CreateRegistryFile();
     factories_.push_back(std::move(factory));
     names_.push_back(name);
-    if (fileFailed_ || path_.empty() ||
-        !RecordListFile::Append(path_, name, static_cast<std::uint32_t>(factories_.size() - 1))) {
-        fileFailed_ = true;
+}
+
+template <class Factory>
+bool FactoryRegistry<Factory>::WriteFile()
+{
+    if (fileFailed_) return false;
+    if (written_ == names_.size()) return true;
+    path_ = CreateRegistryFile();
+    unread_ = true;
+    for (std::size_t i = written_; i < names_.size() && !fileFailed_; ++i) {
+        if (path_.empty() || !RecordListFile::Append(path_, names_[i], static_cast<std::uint32_t>(i))) fileFailed_ = true;
     }
+    written_ = names_.size();
+    return !fileFailed_;
 }
 
 template <class Factory>
 std::vector<std::pair<std::string, Factory>> FactoryRegistry<Factory>::Load()
 {
     std::vector<std::pair<std::string, Factory>> table;
+    WriteFile();
     if (fileFailed_) {
         Logging::Write("RecordListFile: registry file could not be written; using the registrations in memory.\n");
         if (!path_.empty()) RemoveRegistryFile(path_);
         for (std::size_t i = 0; i < factories_.size(); ++i) table.emplace_back(names_[i], factories_[i]);
         return table;
     }
-    if (path_.empty()) return table;
+    if (path_.empty() || !unread_) return table;
+    unread_ = false;
     std::vector<RecordListFile::Record> records;
     if (!RecordListFile::ReadAll(path_, records)) {
         Logging::Write("RecordListFile: invalid record.(" + path_ + ")\n");

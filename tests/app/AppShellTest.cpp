@@ -13,6 +13,8 @@
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
 #include "platform/system/Clock.h"
+#include "platform/system/SystemFolders.h"
+#include "support/TempFolder.h"
 #include "platform/window/Window.h"
 #include "scenes/Scene.h"
 #include "scenes/SceneManager.h"
@@ -48,10 +50,17 @@ protected:
     void SetUp() override
     {
         Platform::SetClockForTesting([this] { return now; });
+        // A per-user folder of its own: the engine holds its per-user folder while it runs, and
+        // these tests run side by side.
+        CChildView::StartOptions options;
+        options.locations = IO::FileManager::Locations{Platform::GetProgramPath(), userRoot.Path().string(),
+                                                       Platform::GetTempFolderPath()};
+        CChildView::SetStartOptionsForTesting(std::move(options));
     }
     void TearDown() override
     {
         frame.reset();
+        CChildView::SetStartOptionsForTesting({});
         Platform::SetClockForTesting({});
     }
     bool Open()
@@ -61,6 +70,7 @@ protected:
     }
 
     std::uint32_t now = 1000;
+    TestSupport::TempFolder userRoot;
     std::unique_ptr<CMainFrame> frame;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ChildView.h"
 #include "app/ZandrelApp.h"
 #include "platform/system/SingleInstance.h"
 
@@ -101,9 +103,11 @@ protected:
         return -1;
     }
 
-    bool LockHeldByAnother() const
+    bool LockHeldByAnother() const { return HeldByAnother(lockPath); }
+
+    static bool HeldByAnother(const std::string& path)
     {
-        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) return false;
         const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
         if (!held) ::flock(fd, LOCK_UN);
@@ -126,6 +130,50 @@ protected:
         return false;
     }
 
+    // The lock file a running copy holds in its per-user folder (under the data folder); empty
+    // while there is none.
+    std::string SaveFolderLock() const
+    {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(home / "data", ec))
+            if (entry.path().filename() == std::string(CZandrelApp::InstanceName) + ".lock") return entry.path().string();
+        return {};
+    }
+
+    // Waits until a copy holds the per-user folder.
+    bool WaitUntilSaveFolderHeld()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string lock = SaveFolderLock();
+            if (!lock.empty() && HeldByAnother(lock)) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    // The names of the temporary folder's "QVe" files.
+    std::vector<std::string> TemporaryFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(home / "tmp"))
+            if (entry.path().filename().string().rfind("QVe", 0) == 0) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void SetEnv(const std::string& name, const std::string& value)
+    {
+        std::erase_if(env, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+        env.push_back(name + "=" + value);
+    }
+
+    static std::string ReadText(const fs::path& file)
+    {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
     fs::path home;
     std::vector<std::string> env;
     std::string lockPath;
@@ -137,10 +185,12 @@ TEST_F(ProgramTest, ASecondCopyEndsQuietlyAndACopyAfterTheFirstStartsNormally)
     const pid_t first = Start();
     ASSERT_TRUE(WaitUntilRunning(first));
 
+    const std::vector<std::string> before = TemporaryFiles();
     const pid_t second = Start();
     EXPECT_EQ(WaitForExit(second), 0) << "the second copy ends by itself with status 0";
     EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first copy is unaffected";
     EXPECT_TRUE(LockHeldByAnother());
+    EXPECT_EQ(TemporaryFiles(), before) << "the second copy made no temporary file";
 
     // A termination request shuts the first copy down in order; it ends normally.
     ::kill(first, SIGTERM);
@@ -149,6 +199,38 @@ TEST_F(ProgramTest, ASecondCopyEndsQuietlyAndACopyAfterTheFirstStartsNormally)
 
     const pid_t third = Start();
     EXPECT_TRUE(WaitUntilRunning(third)) << "a copy after the first exited starts normally";
+    ::kill(third, SIGTERM);
+    EXPECT_EQ(WaitForExit(third), 0);
+}
+
+// Two copies over one per-user folder started with runtime folders of their own (two sessions):
+// the second says so and ends, the first runs on; once the first has ended, a copy of the other
+// session starts normally.
+TEST_F(ProgramTest, ASecondCopyOverTheSameSaveFolderEndsWhateverItsRuntimeFolder)
+{
+    const pid_t first = Start();
+    ASSERT_TRUE(WaitUntilRunning(first));
+    ASSERT_TRUE(WaitUntilSaveFolderHeld());
+
+    const fs::path otherRun = home / "run-other";
+    fs::create_directories(otherRun);
+    fs::permissions(otherRun, fs::perms::owner_all);
+    SetEnv("XDG_RUNTIME_DIR", otherRun.string());
+    const std::string otherLock = (otherRun / (std::string(CZandrelApp::InstanceName) + ".lock")).string();
+    const fs::path errors = home / "second.txt";
+    const pid_t second = Start(errors.string());
+    EXPECT_EQ(WaitForExit(second), 0) << "the second copy ends by itself with status 0";
+    EXPECT_NE(ReadText(errors).find(CChildView::SaveFolderInUseMessage), std::string::npos) << ReadText(errors);
+    EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first copy is unaffected";
+    EXPECT_TRUE(HeldByAnother(SaveFolderLock()));
+
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(WaitForExit(first), 0);
+    EXPECT_FALSE(HeldByAnother(SaveFolderLock()));
+    const pid_t third = Start();
+    ASSERT_TRUE(WaitUntilSaveFolderHeld()) << "a copy of the other session starts once the first has ended";
+    EXPECT_TRUE(HeldByAnother(otherLock));
+    EXPECT_EQ(::waitpid(third, nullptr, WNOHANG), 0);
     ::kill(third, SIGTERM);
     EXPECT_EQ(WaitForExit(third), 0);
 }

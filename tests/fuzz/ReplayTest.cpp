@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -16,10 +17,17 @@
 
 #include "FuzzEngine.h"
 #include "FuzzTarget.h"
+#include "FuzzDatabase.h"
+#include "objects/Character.h"
 #include "objects/MovieBoard.h"
 #include "objects/ObjectManager.h"
 #include "platform/system/CodePage.h"
+#include "scenario/SaveManager.h"
 #include "scenario/ScenarioConductor.h"
+#include "scenario/ScenarioScene.h"
+#include "scenario/StageArchive.h"
+#include "scenes/SaveLoadScene.h"
+#include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "sqlite/Connection.h"
 #include "sqlite/PreparedStatement.h"
@@ -79,20 +87,32 @@ INSTANTIATE_TEST_SUITE_P(Readers, Replay, ::testing::ValuesIn(Readers()),
 // given name of 4 MiB, resumed at a page that says her name ("＠%name%", then the name in the
 // text), loaded through the save manager and through the load screen (from the title and over
 // a story).
-TEST(ReplayMade, AGivenNameOfFourMebibytesResumedWhereTheStorySaysIt)
+// The bytes of the shipped save database after `craft` has changed a copy of it; empty when the
+// copy could not be made or changed.
+std::vector<std::uint8_t> MadeSaveDatabase(const std::function<bool(SQLite::Connection&)>& craft)
 {
     const std::filesystem::path shipped = std::filesystem::path(ZANDREL_BINARY_DIR) / "game" / "System" / "savedata.qved";
     const std::filesystem::path made = std::filesystem::temp_directory_path() / ("zandrel-replay-" + std::to_string(getpid()) + ".qved");
     std::filesystem::copy_file(shipped, made, std::filesystem::copy_options::overwrite_existing);
+    bool crafted = false;
     {
         SQLite::Connection db;
-        ASSERT_TRUE(db.Open(made.string()));
-        auto insert = db.Prepare("INSERT INTO playdata VALUES (0, 0, 'grammar', 6, '202401010000', 0, 0, 'F', ?, 0, 0, '', 0, 0)");
-        ASSERT_TRUE(insert && insert->BindText(1, std::string(std::size_t{4} << 20, 'N')) && insert->StepDone());
+        crafted = db.Open(made.string()) && craft(db);
     }
     std::ifstream in(made, std::ios::binary);
     std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
     std::filesystem::remove(made);
+    if (!crafted) file.clear();
+    return file;
+}
+
+TEST(ReplayMade, AGivenNameOfFourMebibytesResumedWhereTheStorySaysIt)
+{
+    const std::vector<std::uint8_t> file = MadeSaveDatabase([](SQLite::Connection& db) {
+        auto insert = db.Prepare("INSERT INTO playdata VALUES (0, 0, 'grammar', 6, '202401010000', 0, 0, 'F', ?, 0, 0, '', 0, 0)");
+        return insert && insert->BindText(1, std::string(std::size_t{4} << 20, 'N')) && insert->StepDone();
+    });
     ASSERT_GT(file.size(), std::size_t{4} << 20);
     for (const auto& [target, mode] : {std::pair<const char*, std::uint8_t>{"SaveSlot", 1}, {"LoadScreen", 1}, {"LoadScreen", 3}}) {
         SCOPED_TRACE(std::string(target) + " " + std::to_string(mode));
@@ -106,6 +126,86 @@ TEST(ReplayMade, AGivenNameOfFourMebibytesResumedWhereTheStorySaysIt)
         ASSERT_NE(play, nullptr);
         EXPECT_EQ(play->givenname, std::string(Variable::PlayData::MaxNameCharacters, 'N'));
         EXPECT_EQ(play->familyname, "F");
+    }
+}
+
+// The characters standing on a story's stage.
+std::size_t CharactersOnStage(Scenario::IScenarioScene* story)
+{
+    Objects::ObjectManager* objects = story != nullptr ? story->GetObjectManager() : nullptr;
+    if (objects == nullptr) return 0;
+    std::size_t count = 0;
+    for (int layer = 0; layer < 22; ++layer) {
+        std::vector<Objects::Object*> standing;
+        objects->GetLayerObjects(layer, standing);
+        for (Objects::Object* object : standing) count += dynamic_cast<Objects::Character*>(object) != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+// The shipped save database with slot 001 holding 1,000 character rows of the sample's heroine
+// (the stored input h07a-chars-1000). Each character placed costs its pictures and animations:
+// loaded directly, from the load screen over the title and over a story, the slot brings back no
+// more than the bound, and the game plays on.
+TEST(ReplayMade, ASlotOfAThousandCharactersBringsBackNoMoreThanTheBound)
+{
+    const std::vector<std::uint8_t> file = MadeSaveDatabase([](SQLite::Connection& db) {
+        return db.Execute(
+            "INSERT INTO playdata VALUES (0, 0, 'stage', 0, '202401010000', 0, 0, 'F', 'G', 0, 0, '', 0, 0);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+            "  INSERT INTO objectdata SELECT NULL, 0, 5, 'character', 'sakura', 255, (i % 800), 0, 0, 0, 0, 0, 0,"
+            "  -1, -1, -1, -1 FROM n;");
+    });
+    ASSERT_FALSE(file.empty());
+    std::vector<std::uint8_t> input{1};  // the whole save database's bytes follow
+    input.insert(input.end(), file.begin(), file.end());
+
+    Fuzz::Engine* engine = Fuzz::Engine::Use();
+    Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(scenes, nullptr);
+    constexpr int Slot = 0;
+    constexpr int YesAnswer = 2;
+    for (const char* way : {"directly", "from the load screen over the title", "from the load screen over a story"}) {
+        SCOPED_TRACE(way);
+        Scenes::Scene* screen = nullptr;
+        if (std::string(way) == "directly") {
+            ASSERT_TRUE(engine->StartStory("stage"));
+            engine->AdvanceFrames(2);
+        } else if (std::string(way) == "from the load screen over a story") {
+            ASSERT_TRUE(engine->StartStory("stage"));
+            engine->AdvanceFrames(2);
+            auto* story = dynamic_cast<Scenes::ScenarioScene*>(scenes->current);
+            ASSERT_NE(story, nullptr);
+            screen = story->OpenOver("SaveLoadScene", false, Scenes::SaveLoadScene::LoadMode);
+        } else {
+            auto* load = dynamic_cast<Scenes::SaveLoadScene*>(scenes->CreateScene("SaveLoadScene"));
+            ASSERT_NE(load, nullptr);
+            load->SetOpenMode(Scenes::SaveLoadScene::LoadMode);
+            scenes->ReplaceScene(load, scenes->current);
+            scenes->DiscardOtherScenes();
+            screen = load;
+        }
+        if (screen != nullptr) engine->AdvanceFrames(2);
+        {
+            const Fuzz::CraftedDatabase slot = Fuzz::CraftedDatabase::SaveSlot(input.data(), input.size(), Slot);
+            ASSERT_TRUE(slot.Made());
+            if (screen == nullptr) {
+                IO::SaveManager* saves = IO::SaveManager::GetInstance();
+                ASSERT_NE(saves, nullptr);
+                ASSERT_NE(engine->Story(), nullptr);
+                saves->Load(*engine->Story(), Slot);
+            } else {
+                ASSERT_EQ(scenes->current, screen);
+                screen->OnDialogResult("000", YesAnswer);
+            }
+            Scenario::IScenarioScene* story = dynamic_cast<Scenes::ScenarioScene*>(scenes->current);
+            ASSERT_NE(story, nullptr) << "the slot's story is current";
+            EXPECT_EQ(CharactersOnStage(story), Scenario::MaxRestoredObjects);
+            engine->AdvanceFrames(4);
+        }
+        engine->AdvanceFrames(2);
+        Fuzz::EndInput();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 
 #include "support/GameFolder.h"
@@ -224,6 +225,27 @@ TEST_P(DataBaseManagerRunTest, FirstRunKilledAtAnyStepLeavesNoFileOrTheWholeOne)
             << killAt << ": nothing of the killed run is left beside the save file";
         EXPECT_TRUE(std::filesystem::is_empty(game.Temp())) << killAt;
     }
+}
+
+// A run killed while it wrote the save file, the thumbnail or a slot picture leaves a staging
+// file beside it; the quick slots are emptied at every end of a run and leave their pictures.
+// The next start-up removes all of these, and nothing else of the per-user folder.
+TEST_P(DataBaseManagerRunTest, TheStartUpRemovesWhatKilledWritesAndQuickSlotsLeftBehind)
+{
+    const int crypt = GetParam();
+    const std::string saveFile = crypt ? "sd.dat" : "savedata.qved";
+    game.StartManagers(crypt, crypt);
+    StartUp()->Close();
+    std::vector<std::string> kept = {saveFile, "00.qvei", "0a.qvei", "63.qvei", "thumbnail.qve",
+                                     saveFile + ".damaged-20240101-000000", "notes.QVe.txt"};
+    const std::vector<std::string> leftovers = {saveFile + ".QVe4Hj2Kq", "thumbnail.qve.QVeA1b2C3", "00.qvei.QVexY12zz",
+                                                "64.qvei.QVe000000", "64.qvei", "7f.qvei", "c7.qvei"};
+    for (const auto& names : {kept, leftovers})
+        for (const std::string& name : names)
+            if (name != saveFile) std::ofstream(game.UserFolder() / name) << "bytes";
+    StartUp()->Close();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(FilesIn(game.UserFolder()), kept);
 }
 
 // The player moved the saves to another disk and left a link in their place: plain or scrambled,

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "support/TempFolder.h"
 #include "platform/fs/FileSystem.h"
@@ -54,6 +63,49 @@ TEST(FileSystem, FindsFilesCreatedAfterTheFolderWasIndexed)
     EXPECT_EQ(bytes, "new");
     std::filesystem::remove(root.Path() / "Sound/A.ogg");
     EXPECT_FALSE(Platform::Fs::ReadWholeFile(root.Windows() + "sound\\a.ogg", bytes));
+}
+
+// What a child process returns from `read`: its exit status, or -1 when it was still blocked
+// after a bound far beyond any read (then it is killed). The bound only keeps a broken reader
+// from hanging the test; it measures nothing.
+int StatusOfReadInChild(const std::function<bool()>& read)
+{
+    const pid_t pid = fork();
+    if (pid == 0) _exit(read() ? 1 : 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+// A FIFO put in a player's folder under a slot picture's name: every read refuses it at once
+// instead of waiting for good for a writer that never comes.
+TEST(FileSystem, AFifoIsRefusedWithoutWaiting)
+{
+    TempFolder root;
+    ASSERT_EQ(mkfifo((root.Path() / "00.qvei").c_str(), 0600), 0);
+    const std::string fifo = root.Windows() + "00.qvei";
+    struct Case {
+        const char* what;
+        std::function<bool()> read;
+    } cases[] = {
+        {"read whole", [&] { std::string bytes; return Platform::Fs::ReadWholeFile(fifo, bytes); }},
+        {"copy", [&] { return Platform::Fs::CopyFile(fifo, root.Windows() + "01.qvei"); }},
+        {"open", [&] { Platform::Fs::ReadOnlyFile file; return file.Open(fifo); }},
+    };
+    for (const Case& c : cases) ASSERT_EQ(StatusOfReadInChild(c.read), 0) << c.what << ": refused, without blocking";
+    std::string bytes;
+    EXPECT_FALSE(Platform::Fs::ReadWholeFile(fifo, bytes));
+    EXPECT_EQ(Platform::Fs::LastErrorText(), std::strerror(EINVAL));
+
+    root.Write("01.qvei", "picture");
+    ASSERT_TRUE(Platform::Fs::ReadWholeFile(root.Windows() + "01.qvei", bytes)) << "a regular file reads as before";
+    EXPECT_EQ(bytes, "picture");
 }
 
 TEST(FileSystem, WritesGoToTheExactName)

@@ -29,14 +29,16 @@ public:
 ZANDREL_COMMAND("zz_registry_test", FirstCommand);
 ZANDREL_COMMAND("zz_registry_test", SecondCommand);
 
-// One test: every test program run registers, and only building the table removes the file.
+// One test: every test program run registers. Registering makes no file (it runs before the
+// program knows whether it may run at all); building the table goes through the kind's file and
+// leaves none.
 TEST(CommandRegistryTest, FirstRegistrationWinsAndTheCatalogueHoldsFortyEightTags)
 {
-    const std::string file = Scenario::CommandManager::RegistryFilePath();
-    ASSERT_FALSE(file.empty());
-    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(Scenario::CommandManager::RegistryFilePath().empty());
     Scenario::CommandManager commands;
     commands.CreateCommands();
+    const std::string file = Scenario::CommandManager::RegistryFilePath();
+    ASSERT_FALSE(file.empty());
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(firstCreated, 1);
     EXPECT_EQ(secondCreated, 0) << "the second factory of a tag is never called";

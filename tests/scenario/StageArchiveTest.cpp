@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -212,6 +213,32 @@ TEST_F(StageArchiveTest, TheStageComesBackFromItsRows)
     // An empty slot restores nothing.
     scene->objects.DeleteAllObjects();
     EXPECT_EQ(Scenario::RestoreStageObjects(db, 4, scene.get()), 0);
+}
+
+// A slot brings back at most MaxRestoredObjects objects, the first ones written; more rows than
+// that are refused with one line, whatever their number.
+TEST_F(StageArchiveTest, ASlotBringsBackNoMoreObjectsThanTheBound)
+{
+    const std::size_t bound = Scenario::MaxRestoredObjects;
+    for (const std::size_t rows : {bound, bound + 1, bound * 10}) {
+        SCOPED_TRACE(rows);
+        ASSERT_TRUE(db.Execute("DELETE FROM objectdata"));
+        const std::string insert =
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
+            ") INSERT INTO objectdata (playdata_id, layer, type, name, alpha, x, y) SELECT 9, 5, 'character', 'alice', "
+            "255, i, 0 FROM n";
+        ASSERT_TRUE(db.Execute(insert.c_str()));
+        scene->objects.DeleteAllObjects();
+        ClearLog();
+        EXPECT_EQ(Scenario::RestoreStageObjects(db, 9, scene.get()), static_cast<int>(std::min(rows, bound)));
+        const auto standing = OnLayer<Character>(5);
+        ASSERT_EQ(standing.size(), std::min(rows, bound));
+        EXPECT_EQ(standing.back()->x, static_cast<float>(std::min(rows, bound))) << "the first rows written";
+        const std::vector<std::string> said = NewLines();
+        const std::string refused = "objectdata: " + std::to_string(rows - std::min(rows, bound)) +
+                                    " object rows of slot 9 refused (more than " + std::to_string(bound) + ")";
+        EXPECT_EQ(std::count(said.begin(), said.end(), refused), rows > bound ? 1 : 0);
+    }
 }
 
 TEST_F(StageArchiveTest, AFailedRowStopsTheWriterAndLeavesNothingThatHangsOnIt)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -15,6 +18,8 @@
 #include "drawing/Texture.h"
 #include "drawing/TextureBoard.h"
 #include "objects/BoardObject.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/image/Png.h"
 #include "scenario/SaveManager.h"
 #include "scenes/QuickLoadScene.h"
 #include "scenes/SaveLoadScene.h"
@@ -295,6 +300,67 @@ TEST_F(SaveLoadScreensTest, QuickLoadScrollsWithinTheRingAndLightsTheRowUnderThe
     EXPECT_EQ(DialogName(), "none");
     scene->OnLeftButtonUp(inside);
     EXPECT_EQ(DialogName(), "100");
+}
+
+// A slot picture no larger than the thumbnail a save writes is shown. A larger one is refused
+// before it is decoded, by the size its header states, with a line naming it, and the slot shows
+// its save without a picture; so is a FIFO in a picture's place, without waiting for a writer.
+TEST_F(SaveLoadScreensTest, ASlotPictureLargerThanTheThumbnailIsRefusedBeforeItIsDecoded)
+{
+    settings->system.save.thumnailSize = {160, 90};
+    settings->system.companyName = "Maker";
+    settings->system.productName = "Game";
+    std::filesystem::create_directories(root / "user");
+    WriteLayout("Save_Box", {Board("save_box01", 0, 0, {0, 0, 40, 30}), Board("save_box01_thumb02", 0, 0, {0, 0, 160, 90})});
+    const auto writePicture = [](int slot, int width, int height) {
+        std::string png;
+        const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFF336699u);
+        ASSERT_TRUE(Platform::Image::EncodePng(pixels.data(), width, height, width * 4, false, &png));
+        ASSERT_TRUE(Platform::Fs::WriteWholeFile(IO::SaveManager::GetSlotThumbnailPath(slot), png.data(), png.size()));
+    };
+    // What a crafted file of 8192 x 8192 begins with: the signature and the header chunk alone.
+    const std::string hugeHeader = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x20\0\0\0\x20\0\x08\x06\0\0\0", 29) +
+                                   std::string(4, '\0');
+    struct Case {
+        int slot;
+        const char* what;
+        bool shown;
+        const char* logged;  // part of the line that names the picture; empty for none
+    } cases[] = {
+        {0, "the thumbnail's size", true, ""},
+        {1, "smaller", true, ""},
+        {2, "one pixel wider", false, "slot picture 161x90 is larger than the thumbnail 160x90"},
+        {3, "one pixel taller", false, "slot picture 160x91 is larger than the thumbnail 160x90"},
+        {4, "8192 x 8192", false, "slot picture 8192x8192 is larger than the thumbnail 160x90"},
+        {5, "a FIFO", false, ""},
+    };
+    for (const Case& c : cases) AddSlot(c.slot);
+    writePicture(0, 160, 90);
+    writePicture(1, 80, 45);
+    writePicture(2, 161, 90);
+    writePicture(3, 160, 91);
+    ASSERT_TRUE(Platform::Fs::WriteWholeFile(IO::SaveManager::GetSlotThumbnailPath(4), hugeHeader.data(), hugeHeader.size()));
+    ASSERT_EQ(mkfifo(Platform::Fs::ResolveForWrite(IO::SaveManager::GetSlotThumbnailPath(5)).c_str(), 0600), 0);
+
+    auto* scene = OpenSaveLoad(SaveLoadScene::LoadMode);
+    ASSERT_NE(scene, nullptr);
+    const std::vector<std::string> lines = debug->Lines();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlayDataParts& slot = scene->slots[c.slot];
+        EXPECT_NE(slot.saveTime, 0) << "the save is shown whatever its picture";
+        auto* thumb = dynamic_cast<Objects::BoardObject*>(slot.layout.FindChild("save_box01_thumb02"));
+        ASSERT_NE(thumb, nullptr);
+        EXPECT_EQ(thumb->visible == 1 && thumb->board != nullptr, c.shown);
+        if (std::string(c.logged).empty()) continue;
+        const std::string path = Platform::Fs::ToPosixPath(IO::SaveManager::GetSlotThumbnailPath(c.slot));
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.find(c.logged) != std::string::npos && line.find(path) != std::string::npos;
+                                }),
+                  1)
+            << "one line, naming the file";
+    }
 }
 
 TEST_F(SaveLoadScreensTest, ALoadThatCannotBeDoneLeavesTheScreenWhereItIs)

@@ -134,6 +134,9 @@ TEST(RecordListFile, FactoryRegistryUsesIndicesIntoItsOwnTable)
     Utility::FactoryRegistry<std::function<int()>> registry;
     registry.Register("one", [] { return 1; });
     registry.Register("二", [] { return 2; });
+    // Registration runs before the program knows it may run at all: it makes no file.
+    EXPECT_TRUE(registry.Path().empty());
+    ASSERT_TRUE(registry.WriteFile());
     std::string path = registry.Path();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("QVe", 0), 0u);
@@ -164,6 +167,7 @@ TEST(RecordListFile, RegistrationsSurviveAnUnwritableTemporaryFolder)
     Utility::FactoryRegistry<std::function<int()>> registry;
     registry.Register("one", [] { return 1; });
     registry.Register("two", [] { return 2; });
+    EXPECT_FALSE(registry.WriteFile());
     if (old) setenv("TMPDIR", saved.c_str(), 1);
     else unsetenv("TMPDIR");
     EXPECT_TRUE(registry.Path().empty());

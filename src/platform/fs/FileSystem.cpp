@@ -475,12 +475,21 @@ bool ReadOnlyFile::Open(std::string_view name)
     Close();
     std::string path = ResolveForRead(name);
     if (path.empty()) return Fail(ENOENT);
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO or a device in a player's folder would otherwise block the
+    // open (and the game) for good. Its type is checked on the descriptor itself, so nothing can
+    // be swapped in between; a regular file then reads as usual.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(errno);
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        close(fd);
+        return Fail(error);
     }
     fd_ = fd;
     size_ = static_cast<std::uint64_t>(st.st_size);

@@ -161,6 +161,21 @@ bool ReadPngInfo(const void* data, std::size_t size, ImageInfo* out, std::string
     return out->width > 0 && out->height > 0;
 }
 
+bool ReadPngSize(const void* data, std::size_t size, std::uint32_t* width, std::uint32_t* height)
+{
+    // Signature (8 bytes), then the IHDR chunk: length (4), type (4), width (4), height (4),
+    // both big-endian.
+    if (!IsPng(data, size) || size < PngSizeBytes) return false;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (std::memcmp(bytes + 12, "IHDR", 4) != 0) return false;
+    const auto bigEndian = [](const std::uint8_t* p) {
+        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    };
+    *width = bigEndian(bytes + 16);
+    *height = bigEndian(bytes + 20);
+    return true;
+}
+
 namespace {
 
 // A whole decode with the reasons a caller is told: not a PNG, or what libpng said.

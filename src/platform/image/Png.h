@@ -26,6 +26,11 @@ struct Picture {
 // pictures beyond a sane size.
 bool ReadPngInfo(const void* data, std::size_t size, ImageInfo* out, std::string* error = nullptr);
 
+// The picture's size as its first chunk (IHDR) states it, from the first PngSizeBytes bytes of
+// the file alone: nothing is decoded. False when they are not the start of a PNG file.
+inline constexpr std::size_t PngSizeBytes = 24;
+bool ReadPngSize(const void* data, std::size_t size, std::uint32_t* width, std::uint32_t* height);
+
 // Decodes every PNG colour type (palette, grey, 16-bit, tRNS) to 8-bit A8R8G8B8. False, with a
 // reason, for truncated or corrupt data and for pictures beyond a sane size.
 bool DecodePng(const void* data, std::size_t size, Picture* out, std::string* error = nullptr);

@@ -30,10 +30,11 @@ std::string SingleInstance::LockFilePath(std::string_view name)
     return (temp / (std::string(name) + "." + std::to_string(::getuid()) + ".lock")).string();
 }
 
-bool SingleInstance::Acquire(std::string_view name)
+bool SingleInstance::Acquire(std::string_view name) { return AcquireFile(LockFilePath(name)); }
+
+bool SingleInstance::AcquireFile(const std::string& path)
 {
     if (fd_ >= 0) return true;
-    const std::string path = LockFilePath(name);
     // No symbolic links: in a shared folder another user could point one elsewhere.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {

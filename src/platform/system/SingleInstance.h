@@ -17,6 +17,9 @@ public:
     // True when this process now holds the lock (or the lock file cannot be made at all: then
     // nothing can tell, and the program runs); false when another process holds it.
     bool Acquire(std::string_view name);
+    // The same for a lock file of the caller's (a folder that only one copy may write): the
+    // file is made when missing and stays.
+    bool AcquireFile(const std::string& path);
     void Release();
     bool Held() const { return fd_ >= 0; }
 
