@@ -288,7 +288,7 @@ void Engine::AdvanceFrames(int frames, int enterEvery, const std::function<bool(
 
 void Engine::Click(int x, int y)
 {
-    Platform::Input::ScriptedInputSystem* input = TheEngine().input;
+    Platform::Input::ScriptedInputSystem* input = TheEngine().engine.input;
     if (input == nullptr) return;
     const Platform::Input::ScreenPoint point = input->ClientToScreen({x, y});
     input->cursor = point;
