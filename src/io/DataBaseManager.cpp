@@ -1,9 +1,15 @@
 #include "io/DataBaseManager.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <set>
 #include <vector>
 
 #include "debug/DebugManager.h"
@@ -76,8 +82,9 @@ bool DataBaseManager::CopyShippedSaveDb(const std::string& destination, const St
     // made in the temporary folder, as every plain working copy is, and its scrambled image is
     // what goes into place.
     const std::string staging = scrambled ? CreateTempFile() : ToWindowsPath(Platform::Fs::CreateFileBeside(destination));
+    std::string failure = staging.empty() && scrambled ? TempFileFailure() : std::string();
     bool ok = !staging.empty() && Platform::Fs::WriteWholeFile(staging, bytes.data(), bytes.size());
-    std::string failure = ok ? std::string() : Platform::Fs::LastErrorText();
+    if (!ok && failure.empty()) failure = Platform::Fs::LastErrorText();
     if (ok) {
         step("staged");
         SQLite::Connection db;
@@ -183,36 +190,64 @@ bool DataBaseManager::OpenSaveDb(const StartSetWriter& writeStartSet)
     RemoveStagingLeftovers(userFile);
     damagedSaveDbKeptAs_.clear();
     if (!MakeSaveDbIfMissing(userFile, writeStartSet) || !OpenSaveFile(userFile)) return false;
-    const std::string damage = SaveDbDamage();
-    if (damage.empty()) return true;
+    std::string damage = SaveDbDamage(userFile);
+    if (damage.empty()) {
+        UseRollbackJournal(userFile);
+        return true;
+    }
 
     // A damaged file would refuse every save for good: it goes aside, under a dated name, and the
     // saves start anew as on a first run.
     CloseSaveFile();
+    const std::string anew = KeepDamagedAside(userFile, damage);
+    if (anew.empty() || !MakeSaveDbIfMissing(anew, writeStartSet) || !OpenSaveFile(userFile)) return false;
+    UseRollbackJournal(userFile);
+    return true;
+}
+
+std::string DataBaseManager::KeepDamagedAside(const std::string& userFile, const std::string& damage)
+{
+    // The player may have moved the saves elsewhere and left a link: the file it leads to goes
+    // aside and is made anew, and the link stays.
+    std::string target = userFile;
+    std::error_code error;
+    const std::filesystem::path disk(Platform::Fs::ResolveForWrite(userFile));
+    if (std::filesystem::is_symlink(disk, error)) {
+        const std::filesystem::path file = std::filesystem::canonical(disk, error);
+        if (!error) target = file.string();
+    }
     char stamp[32] = "";
     const std::time_t now = std::time(nullptr);
     std::tm utc {};
     if (gmtime_r(&now, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    std::string aside = userFile + ".damaged-" + stamp;
-    bool moved = Platform::Fs::RenameNoReplace(userFile, aside);
+    std::string aside = target + ".damaged-" + stamp;
+    bool moved = Platform::Fs::RenameNoReplace(target, aside);
+    // The reason of the rename itself, before the look for a free name asks the disk again.
+    std::string reason = moved ? std::string() : Platform::Fs::LastErrorText();
     for (int n = 2; !moved && n < 100 && Platform::Fs::FileExists(aside); ++n) {
-        aside = userFile + ".damaged-" + stamp + "-" + std::to_string(n);
-        moved = Platform::Fs::RenameNoReplace(userFile, aside);
+        aside = target + ".damaged-" + stamp + "-" + std::to_string(n);
+        moved = Platform::Fs::RenameNoReplace(target, aside);
+        if (!moved) reason = Platform::Fs::LastErrorText();
     }
     if (!moved) {
-        Debug::DebugManager::Log("save db damaged: " + userFile + ": " + damage +
-                                 "; it could not be kept aside: " + Platform::Fs::LastErrorText());
-        return false;
+        Debug::DebugManager::Log("save db damaged: " + userFile + ": " + damage + "; it could not be kept aside: " + reason);
+        return {};
     }
-    Debug::DebugManager::Log("save db damaged: " + userFile + ": " + damage + "; kept as " + aside +
+    damagedSaveDbKeptAs_ = Platform::Fs::ToPosixPath(aside);
+    Debug::DebugManager::Log("save db damaged: " + userFile + ": " + damage + "; kept as " + damagedSaveDbKeptAs_ +
                              ", a new save database is started");
-    damagedSaveDbKeptAs_ = aside;
-    return MakeSaveDbIfMissing(userFile, writeStartSet) && OpenSaveFile(userFile);
+    return target;
 }
 
 bool DataBaseManager::MakeSaveDbIfMissing(const std::string& userFile, const StartSetWriter& writeStartSet)
 {
-    if (Platform::Fs::FileExists(userFile) || CopyShippedSaveDb(userFile, writeStartSet)) return true;
+    if (Platform::Fs::FileExists(userFile)) return true;
+    // Not a missing file: no copy may take the folder's place.
+    if (Platform::Fs::DirectoryExists(userFile)) {
+        Debug::DebugManager::Log("open save db error: " + userFile + ": " + std::strerror(EISDIR));
+        return false;
+    }
+    if (CopyShippedSaveDb(userFile, writeStartSet)) return true;
     // Opening now would create an empty database that the next run takes for the player's.
     Debug::DebugManager::Log("open save db error: " + userFile + ": no save database could be made");
     return false;
@@ -234,7 +269,7 @@ bool DataBaseManager::OpenSaveFile(const std::string& userFile)
         path = Platform::Fs::ResolveForRead(userFile);
         if (path.empty()) failure = Platform::Fs::LastErrorText();
     }
-    if (path.empty() || !saveDb_.Open(path)) {
+    if (path.empty() || !saveDb_.OpenAsData(path)) {
         Debug::DebugManager::Log("open save db error: " + userFile + ": " + (path.empty() ? failure : saveDb_.OpenError()));
         CloseSaveFile();
         return false;
@@ -245,6 +280,7 @@ bool DataBaseManager::OpenSaveFile(const std::string& userFile)
         Debug::DebugManager::Log("save db is read only, nothing of this run will be kept: " + userFile + ": " +
                                  Platform::Fs::LastErrorText());
     }
+    storedChanges_ = saveDb_.TotalChanges();
     return true;
 }
 
@@ -255,27 +291,53 @@ void DataBaseManager::CloseSaveFile()
     saveDbPath_.clear();
 }
 
-std::string DataBaseManager::SaveDbDamage()
+std::string DataBaseManager::SaveDbDamage(const std::string& userFile)
 {
     // SQLite opens any file; reading tells whether it is a database, whole, with the save tables.
     // A file that cannot be read now (locked by another program, a failing disk) is not damaged:
-    // it stays where it is, and what could not be read is not written back.
-    const auto unreadable = [this] { return saveDb_.LastFailureIsDamage() ? SQLiteReason(saveDb_) : std::string(); };
+    // it stays where it is, and what could not be read is not written back (its readers refuse).
+    const auto unreadable = [&] {
+        if (saveDb_.LastFailureIsDamage()) return SQLiteReason(saveDb_);
+        Debug::DebugManager::Log("save db could not be read: " + userFile + ": " + SQLiteReason(saveDb_) +
+                                 "; what it holds is kept, and this run keeps only what it could read");
+        return std::string();
+    };
     auto check = saveDb_.Prepare("PRAGMA quick_check");
     if (!check || !check->StepRow()) return unreadable();
     const std::string verdict = check->ColumnText(0);
     check.reset();
     if (verdict != "ok") return "the file is damaged (" + verdict + ")";
-    auto tables = saveDb_.Prepare(
-        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('playdata', 'systemdata', 'systemvariable')");
-    if (!tables || !tables->StepRow()) return unreadable();
-    if (tables->ColumnInt(0) != 3) return "the file holds no save tables";
+    // Every table a writer uses, each a table (a view in its place is no table): without one,
+    // every save would fail for good.
+    auto tables = saveDb_.Prepare("SELECT lower(name) FROM sqlite_master WHERE type = 'table'");
+    if (!tables) return unreadable();
+    std::set<std::string> present;
+    int rc;
+    while ((rc = tables->Step()) == SQLITE_ROW) present.insert(tables->ColumnText(0));
+    if (rc != SQLITE_DONE) return unreadable();
+    std::string missing;
+    for (const char* table : SaveTables) {
+        if (present.count(table) == 0) missing += (missing.empty() ? "" : ", ") + std::string(table);
+    }
+    if (!missing.empty()) return "the file holds no save table " + missing;
     return {};
+}
+
+void DataBaseManager::UseRollbackJournal(const std::string& userFile)
+{
+    // A file left in WAL mode (by a tool) keeps its writes in a side file: beside a working copy
+    // they would never reach the player's file.
+    auto mode = saveDb_.Prepare("PRAGMA journal_mode = DELETE");
+    if (mode && mode->StepRow() && mode->ColumnText(0) == "delete") return;
+    // A file that cannot be read now was reported by the damage check already.
+    if (saveDb_.IsReadOnly() || (saveDb_.ErrorCode() & 0xFF) == SQLITE_BUSY) return;
+    Debug::DebugManager::Log("save db journal error: " + userFile + ": " + SQLiteReason(saveDb_));
 }
 
 bool DataBaseManager::OpenHistoryDb()
 {
-    if (!historyDb_.Open(":memory:")) {
+    // A copy of the save database: its triggers and views no more run here than there.
+    if (!historyDb_.OpenAsData(":memory:")) {
         Debug::DebugManager::Log("open history db error");
         return false;
     }
@@ -289,6 +351,7 @@ bool DataBaseManager::OpenHistoryDb()
 bool DataBaseManager::WriteBackSaveDb()
 {
     if (saveWorkingCopy_.Path().empty() || saveDbPath_.empty()) return false;
+    const long long changes = saveDb_.TotalChanges();
     std::vector<std::uint8_t> bytes;
     if (!Platform::Fs::ReadWholeFile(saveWorkingCopy_.Path(), bytes) || bytes.empty()) {
         Debug::DebugManager::Log("write save db error: " + saveWorkingCopy_.Path() + ": " +
@@ -302,7 +365,10 @@ bool DataBaseManager::WriteBackSaveDb()
     }
     // A new scrambled file beside the old one, flushed, then renamed over it: a crash leaves the
     // old or the new save database, never a half-written or unscrambled one.
-    if (Platform::Fs::ReplaceWholeFile(Platform::Fs::ResolveForWrite(saveDbPath_), bytes.data(), bytes.size())) return true;
+    if (Platform::Fs::ReplaceWholeFile(Platform::Fs::ResolveForWrite(saveDbPath_), bytes.data(), bytes.size())) {
+        storedChanges_ = changes;
+        return true;
+    }
     Debug::DebugManager::Log("write save db error: " + saveDbPath_ + ": " + Platform::Fs::LastErrorText());
     return false;
 }
@@ -325,25 +391,36 @@ std::string DataBaseManager::SaveDbFailure() const
 bool DataBaseManager::RevertSaveDb()
 {
     if (System().saveDataCrypt == 0 || saveDbPath_.empty() || !saveDb_.IsOpen()) return false;
-    WorkingCopy disk;
+    // Read into memory: a write-back fails mostly for want of room, and a working copy in the
+    // temporary folder (often on the same disk) would want room again.
+    std::vector<std::uint8_t> bytes;
     SQLite::Connection stored;
-    if (!disk.Create(saveDbPath_) || !stored.OpenReadOnly(Platform::Fs::ResolveForRead(disk.Path())) ||
-        !saveDb_.BackupFrom(stored)) {
-        Debug::DebugManager::Log("revert save db error: " + saveDbPath_ + ": " +
-                                 (stored.IsOpen() ? saveDb_.LastFailure() : Platform::Fs::LastErrorText()));
+    std::string failure;
+    if (!Platform::Fs::ReadWholeFile(saveDbPath_, bytes) || bytes.empty()) {
+        failure = bytes.empty() && Platform::Fs::FileExists(saveDbPath_) ? "the file is empty" : Platform::Fs::LastErrorText();
+    } else {
+        InvertBytes(bytes.data(), bytes.size());
+        if (!stored.OpenImage(bytes)) failure = stored.OpenError();
+        else if (!saveDb_.BackupFrom(stored)) failure = saveDb_.ErrorMessage();
+    }
+    if (!failure.empty()) {
+        Debug::DebugManager::Log("revert save db error: " + saveDbPath_ + ": " + failure);
         return false;
     }
+    storedChanges_ = saveDb_.TotalChanges();
     return true;
 }
 
 void DataBaseManager::Close()
 {
+    // The file is written at the end only when it does not hold the database as it stands.
+    const bool changed = !saveDb_.IsOpen() || saveDb_.TotalChanges() != storedChanges_;
     gameDb_.Close();
     saveDb_.Close();
     historyDb_.Close();
     gameWorkingCopy_.Remove();
     if (!saveWorkingCopy_.Path().empty()) {
-        WriteBackSaveDb();
+        if (changed) WriteBackSaveDb();
         saveWorkingCopy_.Remove();
         saveDbPath_.clear();
     }

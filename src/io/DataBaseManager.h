@@ -23,6 +23,10 @@ public:
     static constexpr const char* ScrambledSaveDbFileName = "sd.dat";
     static constexpr const char* GameDbFileName = "gamedata.qved";
     static constexpr const char* ScrambledGameDbFileName = "gd.dat";
+    // Every table the writers of the save database use; a file without one of them is damaged.
+    static constexpr const char* SaveTables[] = {
+        "playdata",   "playvariable",  "objectdata", "accessorydata",      "animationdata",  "sounddata",
+        "effectdata", "waitingcommand", "systemdata", "charactervoicedata", "systemvariable", "alreadyreaddata"};
 
     // The per-user save file; the run on which it does not exist yet is the first run.
     std::string GetSaveDbPath() const;
@@ -49,14 +53,17 @@ public:
     // Brings the per-user scrambled save file up to date (only with saveDataCrypt on).
     bool CommitSaveDb();
     // After a failed CommitSaveDb: the open save database goes back to what the per-user file
-    // holds, so that nothing the file does not hold shows as saved. False when the file could not
-    // be read back.
+    // holds, so that nothing the file does not hold shows as saved. The file is read into memory,
+    // so this needs no room on any disk. False (and the save database left as it is) when the
+    // file could not be read back.
     bool RevertSaveDb();
-    // Closes the three databases and writes the save database back; a second call does nothing.
+    // Closes the three databases and writes the save database back when anything changed since
+    // it was last written; a second call does nothing.
     void Close();
 
-    // The dated name the damaged save database was kept under at this start, when it was found
-    // damaged and a new one started; empty otherwise. The start-up tells the player once.
+    // The dated name (with "/", as the system writes paths) the damaged save database was kept
+    // under at this start, when it was found damaged and a new one started; empty otherwise. The
+    // start-up tells the player once.
     const std::string& DamagedSaveDbKeptAs() const { return damagedSaveDbKeptAs_; }
 
     SQLite::Connection& GetSaveDb() { return saveDb_; }
@@ -84,9 +91,14 @@ private:
     // Opens the per-user file (through a working copy when scrambled); logged on failure.
     bool OpenSaveFile(const std::string& userFile);
     void CloseSaveFile();
-    // Why the open save database cannot serve as one (not a database, damaged, without the save
-    // tables); empty when it can.
-    std::string SaveDbDamage();
+    // Why the open save database cannot serve as one (not a database, damaged, without a save
+    // table); empty when it can. A file that cannot be read now is not damaged: logged once.
+    std::string SaveDbDamage(const std::string& userFile);
+    // Puts the damaged file aside under a dated name (the file a link leads to, when it is one);
+    // the file to make anew in its place, or empty (logged) when it could not be moved.
+    std::string KeepDamagedAside(const std::string& userFile, const std::string& damage);
+    // The rollback journal the writers' transactions rely on, whatever mode the file was left in.
+    void UseRollbackJournal(const std::string& userFile);
     // Removes what earlier interrupted writes of the save file left beside it.
     void RemoveStagingLeftovers(const std::string& userFile) const;
 
@@ -98,6 +110,8 @@ private:
     // The per-user file that the save working copy is written back to.
     std::string saveDbPath_;
     std::string damagedSaveDbKeptAs_;
+    // TotalChanges of the save database when the per-user file last matched it.
+    long long storedChanges_ = 0;
 };
 
 }  // namespace IO

@@ -40,6 +40,11 @@ std::string CreateTempFile()
     return posix.empty() ? std::string() : ToWindowsPath(posix);
 }
 
+std::string TempFileFailure()
+{
+    return "no file could be made in the temporary folder " + Platform::GetTempFolderPath() + ": " + std::strerror(errno);
+}
+
 bool RemoveTempFile(const std::string& path)
 {
     const std::string posix = ResolveDiskPath(path);
@@ -61,7 +66,7 @@ bool WorkingCopy::Create(const std::string& scrambledPath)
     }
     path_ = CreateTempFile();
     if (path_.empty()) {
-        failure_ = "no working copy in the temporary folder " + Platform::GetTempFolderPath() + ": " + std::strerror(errno);
+        failure_ = "no working copy: " + TempFileFailure();
         return false;
     }
     InvertBytes(bytes.data(), bytes.size());

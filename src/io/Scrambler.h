@@ -42,6 +42,8 @@ private:
 
 // Creates a new empty temporary file with the prefix "QVe"; its Windows-style name, or empty.
 std::string CreateTempFile();
+// Why CreateTempFile just failed: the temporary folder and the system's reason.
+std::string TempFileFailure();
 
 // Removes a file made by CreateTempFile (Windows-style name) and gives up its hold on it.
 bool RemoveTempFile(const std::string& path);

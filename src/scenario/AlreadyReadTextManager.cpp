@@ -1,7 +1,10 @@
 #include "scenario/AlreadyReadTextManager.h"
 
+#include <sqlite3.h>
+
 #include <set>
 
+#include "debug/DebugManager.h"
 #include "scenario/ElementParser.h"
 #include "scenario/ScenarioParser.h"
 #include "sqlite/Transaction.h"
@@ -91,6 +94,11 @@ bool AlreadyReadTextManager::InsertRows(SQLite::Connection& connection)
 
 bool AlreadyReadTextManager::Save(SQLite::Connection& connection)
 {
+    // Writing marks that are missing rows would replace the player's marks by them.
+    if (!complete_) {
+        Debug::DebugManager::Log("alreadyreaddata save skipped: the read marks were not read completely");
+        return false;
+    }
     SQLite::Transaction transaction(connection);
     if (!transaction.IsOpen()) return false;
     return transaction.Finish(DeleteRows(connection) && InsertRows(connection));
@@ -99,12 +107,17 @@ bool AlreadyReadTextManager::Save(SQLite::Connection& connection)
 void AlreadyReadTextManager::Load(SQLite::Connection& connection)
 {
     Clear();
+    complete_ = false;
     auto statement = connection.Prepare("select scriptfile, scriptline, value from alreadyreaddata");
-    if (!statement) return;
+    if (!statement) {
+        Debug::DebugManager::Log("alreadyreaddata load error: " + connection.LastFailure());
+        return;
+    }
     std::string name;
     // Scripts that could not be opened, tried once however many rows name them.
     std::set<std::string> unreadable;
-    while (statement->StepRow()) {
+    int rc;
+    while ((rc = statement->Step()) == SQLITE_ROW) {
         if (!statement->ColumnText(0, name)) break;
         const std::int64_t line = statement->ColumnInt64(1);
         if (line < INT32_MIN || line > INT32_MAX) continue;
@@ -116,6 +129,8 @@ void AlreadyReadTextManager::Load(SQLite::Connection& connection)
         }
         SetReadFlag(name, static_cast<int>(line), statement->ColumnInt(2));
     }
+    complete_ = rc == SQLITE_DONE;
+    if (!complete_) Debug::DebugManager::Log("alreadyreaddata load error: " + connection.LastFailure());
 }
 
 }  // namespace Scenario

@@ -32,11 +32,12 @@ public:
     void SetReadFlag(const std::string& scriptName, int line, int value);
     void Clear() { scripts_.clear(); }
 
-    // Rewrites the table in one transaction; false (and the table as it was) on any failure.
+    // Rewrites the table in one transaction; false (and the table as it was) on any failure, and
+    // refused (logged) after a Load that could not read the table whole.
     bool Save(SQLite::Connection& connection);
     bool DeleteRows(SQLite::Connection& connection);
     bool InsertRows(SQLite::Connection& connection);
-    // Replaces the marks with the table's rows.
+    // Replaces the marks with the table's rows; a table that cannot be read whole is logged.
     void Load(SQLite::Connection& connection);
 
     const std::map<std::string, std::map<int, unsigned char>>& Scripts() const { return scripts_; }
@@ -44,6 +45,8 @@ public:
 private:
     std::map<std::string, std::map<int, unsigned char>> scripts_;
     std::vector<std::string> markers_;
+    // False after a Load that could not read the table whole.
+    bool complete_ = true;
 };
 
 }  // namespace Scenario

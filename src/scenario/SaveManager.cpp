@@ -166,11 +166,9 @@ bool SaveManager::Save(int slot, Scenario::IScenarioScene& scene, bool writeBack
         Debug::DebugManager::Log(WithSlot("save error(%d): ", slot) + DataBaseManager::GetInstance()->SaveDbFailure());
         return false;
     }
-    // The scrambled file on the disk is the save as the player keeps it: it is brought up to date
-    // (written beside, flushed, renamed over, folder flushed) now, not at the end of the run.
-    if (writeBack && !WriteBack(slot)) return false;
-    // The picture follows the rows only once they are stored.
-    if (slot < FirstBacklogSlot) CopyThumbnailToSlot(slot);
+    // The ids are set now, so that the preferences written with the save hold them; they go back
+    // when the save does not reach the file.
+    pending_ = Pending{slot, Keep()};
     Variable::Preference* preference = Variable::Preference::GetInstance();
     if (slot >= FirstBacklogSlot) {
         nextBacklogId = slot + 1;
@@ -179,19 +177,40 @@ bool SaveManager::Save(int slot, Scenario::IScenarioScene& scene, bool writeBack
     } else if (preference != nullptr) {
         preference->lastquicksaveid = slot + 1 >= QuickSlotEnd ? FirstQuickSlot : slot + 1;
     }
-    return true;
+    // The scrambled file on the disk is the save as the player keeps it: it is brought up to date
+    // (written beside, flushed, renamed over, folder flushed) now, not at the end of the run.
+    return !writeBack || WriteBack(slot);
+}
+
+SaveManager::Bookkeeping SaveManager::Keep() const
+{
+    const Variable::Preference* preference = Variable::Preference::GetInstance();
+    return Bookkeeping{preference != nullptr ? preference->lastsaveid : 0,
+                       preference != nullptr ? preference->lastquicksaveid : 0, nextBacklogId};
 }
 
 bool SaveManager::WriteBack(int slot)
 {
+    const std::optional<Pending> saved = slot >= 0 && pending_ && pending_->slot == slot ? pending_ : std::nullopt;
+    pending_.reset();
     auto* databases = DataBaseManager::GetInstance();
-    if (databases == nullptr || databases->CommitSaveDb()) return true;
-    Debug::DebugManager::Log(WithSlot("save error(%d): the save file could not be written", slot));
-    // What the file does not hold must not show as saved for the rest of the run; when even the
-    // file cannot be read back, the slot's new rows go.
-    if (!databases->RevertSaveDb() && slot >= 0) {
-        if (SQLite::Connection* db = SaveDb()) Delete(*db, slot);
+    if (databases == nullptr || databases->CommitSaveDb()) {
+        // The picture follows the rows only once they are stored.
+        if (saved && slot < FirstBacklogSlot) CopyThumbnailToSlot(slot);
+        return true;
     }
+    Debug::DebugManager::Log(WithSlot("save error(%d): the save file could not be written", slot));
+    if (saved) {
+        if (Variable::Preference* preference = Variable::Preference::GetInstance()) {
+            preference->lastsaveid = saved->before.lastsaveid;
+            preference->lastquicksaveid = saved->before.lastquicksaveid;
+        }
+        nextBacklogId = saved->before.nextBacklogId;
+    }
+    // What the file does not hold must not show as saved for the rest of the run. When even the
+    // file cannot be read back, the save database stays as it is: whatever it holds beyond the
+    // file is written with the next save, and nothing the file holds is ever dropped.
+    databases->RevertSaveDb();
     return false;
 }
 

@@ -10,6 +10,7 @@
 // slot's previous save as it was, and the caller is told. The scrambled save file is brought up to
 // date (and flushed to the disk) after every save.
 
+#include <optional>
 #include <string>
 
 #include "sqlite/Connection.h"
@@ -60,11 +61,13 @@ public:
 
     // Saves into the save database; false (logged, and the slot's previous save kept) on failure.
     // With `writeBack` the scrambled save file is brought up to date too; a caller that writes
-    // more rows with the save passes false and calls WriteBack itself, once.
+    // more rows with the save passes false and calls WriteBack itself, once. The slot's picture
+    // is copied only once the save is stored.
     bool Save(int slot, Scenario::IScenarioScene& scene, bool writeBack = true);
-    // Brings the scrambled save file up to date after slot `slot` was saved; on failure (logged)
-    // the save database goes back to what the file holds, so the slot does not show as saved.
-    // `slot` is -1 when no slot was saved (only other rows were written).
+    // Brings the scrambled save file up to date after slot `slot` was saved (then the slot gets
+    // its picture); on failure (logged) the save database goes back to what the file holds and
+    // the save ids to what they were, so the slot does not show as saved. `slot` is -1 when no
+    // slot was saved (only other rows were written).
     bool WriteBack(int slot);
     // Saves a jump-back snapshot into the history database under the next backlog id.
     bool SaveBacklog(Scenario::IScenarioScene& scene);
@@ -89,6 +92,20 @@ public:
 
     int nextBacklogId = FirstBacklogSlot;
     PlayDataSerializer serializer;
+
+private:
+    // The save ids as they were before a save that has not reached the file yet.
+    struct Bookkeeping {
+        int lastsaveid = 0;
+        int lastquicksaveid = 0;
+        int nextBacklogId = FirstBacklogSlot;
+    };
+    struct Pending {
+        int slot = -1;
+        Bookkeeping before;
+    };
+    Bookkeeping Keep() const;
+    std::optional<Pending> pending_;
 };
 
 }  // namespace IO

@@ -340,6 +340,8 @@ void SaveLoadScene::OnDialogResult(const std::string& dialogName, int answer)
 {
     Scene::OnDialogResult(dialogName, answer);
     if (dialogName == "Title" || dialogName == "GameEnd" || answer != YesAnswer) return;
+    // The notice of a failed save asks nothing.
+    if (dialogName == SceneManager::SaveFailedDialog) return;
     int slot = 0;
     if (std::sscanf(dialogName.c_str(), "%03d", &slot) != 1) slot = 0;
     if (mode == SaveMode) {
@@ -364,6 +366,9 @@ bool SaveLoadScene::SaveToSlot(int slot)
     if (auto* marks = Scenario::AlreadyReadTextManager::GetInstance()) marks->Save(*saveDb);
     if (!saves->WriteBack(saved ? slot : -1)) saved = false;
     refreshPending = true;
+    if (!saved) {
+        if (SceneManager* manager = SceneManager::GetInstance()) manager->TellSaveFailed();
+    }
     return saved;
 }
 

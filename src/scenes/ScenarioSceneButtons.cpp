@@ -106,8 +106,9 @@ void ScenarioScene::QuickSave()
     auto* saves = IO::SaveManager::GetInstance();
     if (saves == nullptr) return;
     const int slot = QuickSaveSlot(preference != nullptr ? preference->lastquicksaveid : 0);
-    // A failed save keeps the slot's previous one and says so in the log.
-    saves->Save(slot, *this);
+    // A failed save keeps the slot's previous one, says why in the log and tells the player.
+    if (saves->Save(slot, *this)) return;
+    if (SceneManager* manager = SceneManager::GetInstance()) manager->TellSaveFailed();
 }
 
 void ScenarioScene::HideCurrentWindow()

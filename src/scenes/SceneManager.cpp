@@ -371,6 +371,12 @@ void SceneManager::OpenDialog(const std::string& dialogName, const std::string& 
     UpdateInputGates();
 }
 
+void SceneManager::TellSaveFailed()
+{
+    // The game's own words: the settings hold questions only.
+    OpenDialog(SaveFailedDialog, "セーブできませんでした。\\nスロットの内容は変わっていません。");
+}
+
 void SceneManager::CloseDialog()
 {
     if (dialog == nullptr) return;

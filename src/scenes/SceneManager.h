@@ -81,6 +81,10 @@ public:
     void TakeSnapshot();
     // Opens the modal yes/no dialog; a backslash followed by "n" in the message breaks the line.
     void OpenDialog(const std::string& dialogName, const std::string& message);
+    // Tells the player that a save did not reach the disk, in the dialog named SaveFailedDialog;
+    // either answer only closes it.
+    static constexpr const char* SaveFailedDialog = "SaveFailed";
+    void TellSaveFailed();
     // The player confirmed quitting: the program is told through `onQuit`.
     void RequestQuit();
 

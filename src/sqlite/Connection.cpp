@@ -44,6 +44,56 @@ bool Connection::OpenReadOnly(const std::string& utf8Path)
     return OpenWithFlags(utf8Path.c_str(), SQLITE_OPEN_READONLY);
 }
 
+bool Connection::LimitToData()
+{
+    const struct {
+        int option;
+        int value;
+    } settings[] = {{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+                    {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+                    {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+                    {SQLITE_DBCONFIG_DEFENSIVE, 1}};
+    for (const auto& setting : settings) {
+        int now = -1;
+        if (sqlite3_db_config(db_, setting.option, setting.value, &now) != SQLITE_OK || now != setting.value) {
+            openError_ = "the database cannot be limited to its data";
+            Debug::DebugManager::Log(openError_);
+            Close();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Connection::OpenAsData(const std::string& utf8Path)
+{
+    return OpenWithFlags(utf8Path.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && LimitToData();
+}
+
+bool Connection::OpenImage(const std::vector<std::uint8_t>& image)
+{
+    if (image.empty() || !OpenAsData(":memory:")) return false;
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+    if (copy == nullptr) {
+        openError_ = sqlite3_errstr(SQLITE_NOMEM);
+        Close();
+        return false;
+    }
+    std::memcpy(copy, image.data(), image.size());
+    // A file left in WAL mode says so in its header; in memory its pages read as a rollback
+    // journal file's.
+    if (image.size() > 19 && (copy[18] == 2 || copy[19] == 2)) copy[18] = copy[19] = 1;
+    const auto size = static_cast<sqlite3_int64>(image.size());
+    const int rc = sqlite3_deserialize(db_, "main", copy, size, size,
+                                       SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (rc != SQLITE_OK) {
+        openError_ = sqlite3_errstr(rc);
+        Close();
+        return false;
+    }
+    return true;
+}
+
 void Connection::FinalizeAll()
 {
     if (db_ == nullptr) return;
@@ -153,6 +203,8 @@ long long Connection::LastInsertRowId() const
 {
     return db_ != nullptr ? sqlite3_last_insert_rowid(db_) : 0;
 }
+
+long long Connection::TotalChanges() const { return db_ != nullptr ? sqlite3_total_changes64(db_) : 0; }
 
 int Connection::ErrorCode() const { return db_ != nullptr ? sqlite3_errcode(db_) : 0; }
 

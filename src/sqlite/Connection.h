@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "sqlite/PreparedStatement.h"
 
@@ -27,6 +29,13 @@ public:
     bool Open(const std::string& utf8Path) { return Open(utf8Path.c_str()); }
     // Opens an existing file read-only; never creates one.
     bool OpenReadOnly(const std::string& utf8Path);
+    // Opens read-write (creating like Open) a database that is data from outside, such as the
+    // player's saves: no trigger or view the file holds ever runs, functions in its schema are
+    // not trusted, and the schema changes only through SQL (SQLite's defensive mode). A crafted
+    // file can then neither loop nor act on a read or a write.
+    bool OpenAsData(const std::string& utf8Path);
+    // Opens, as data, an in-memory database that holds a copy of a whole database file's bytes.
+    bool OpenImage(const std::vector<std::uint8_t>& image);
 
     // Closes the handle; statements still prepared are finalized first when SQLite refuses.
     void Close();
@@ -62,6 +71,9 @@ public:
     bool BackupFrom(Connection& source);
 
     long long LastInsertRowId() const;
+    // Rows inserted, changed or deleted on this connection since it was opened (also those of
+    // statements rolled back later).
+    long long TotalChanges() const;
     // Tests make a statement fail as SQLite would: called before each statement runs (Execute and
     // Step alike); a non-zero SQLite result code is taken as that statement's result, without
     // running it. Null in the program.
@@ -85,6 +97,8 @@ private:
     void NoteFailure(int code);
 
     bool OpenWithFlags(const char* utf8Path, int flags);
+    // Switches the open connection to data only (see OpenAsData); closes it when SQLite refuses.
+    bool LimitToData();
     void NoteFailure();
 
     sqlite3* db_ = nullptr;

@@ -52,11 +52,19 @@ public:
 private:
     void Undo()
     {
+        // The failure that sends the unit back stays the one reported, not one of the undo's own
+        // ("cannot release savepoint" while the failed statement is still in progress).
+        const std::string failure = connection_.lastFailure_;
+        const int code = connection_.lastFailureCode_;
         if (nested_) {
             connection_.Execute("ROLLBACK TO zandrel_writer;");
             connection_.Execute("RELEASE zandrel_writer;");
         } else {
             connection_.Rollback();
+        }
+        if (!failure.empty()) {
+            connection_.lastFailure_ = failure;
+            connection_.lastFailureCode_ = code;
         }
     }
 

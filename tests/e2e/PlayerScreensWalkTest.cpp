@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "GameHarness.h"
 #include "audio/SoundManager.h"
@@ -78,6 +79,21 @@ void ClickCentre(E2e::GameHarness& game, Objects::Object& object, float x, float
     game.Click(static_cast<int>(x) + object.GetWidth() / 2, static_cast<int>(y) + object.GetHeight() / 2);
 }
 
+// From the title through the name entry into the story, its first page shown.
+bool IntoTheStory(E2e::GameHarness& game)
+{
+    if (!game.ShowScene("TitleScene")) return false;
+    game.AdvanceFrames(40);
+    if (!game.ClickButton("title_Start") || !game.AdvanceUntilScene("NameEntryScene", 60)) return false;
+    game.AdvanceFrames(20);
+    auto* entry = dynamic_cast<Scenes::NameEntryScene*>(Manager().current);
+    if (entry == nullptr) return false;
+    entry->nameEdit.AddCharacters("Mio");
+    if (!game.ClickButton("nameentry_entry") || !game.AdvanceUntilScene("ScenarioScene", 60)) return false;
+    game.AdvanceFrames(60);
+    return true;
+}
+
 }  // namespace
 
 TEST(PlayerScreensWalk, ConfigurationFromTheTitle)
@@ -146,15 +162,7 @@ TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
     // Sound moves only with the walk: the replayed voice is still loaded when checked.
     E2e::GameHarness game(100000, E2e::SoundMode::Manual);
     if (!game.Started()) GTEST_SKIP() << "no GL context";
-    ASSERT_TRUE(game.ShowScene("TitleScene"));
-    game.AdvanceFrames(40);
-    ASSERT_TRUE(game.ClickButton("title_Start"));
-    ASSERT_TRUE(game.AdvanceUntilScene("NameEntryScene", 60));
-    game.AdvanceFrames(20);
-    dynamic_cast<Scenes::NameEntryScene*>(Manager().current)->nameEdit.AddCharacters("Mio");
-    ASSERT_TRUE(game.ClickButton("nameentry_entry"));
-    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
-    game.AdvanceFrames(60);
+    ASSERT_TRUE(IntoTheStory(game));
     auto* story = dynamic_cast<Scenes::ScenarioScene*>(Manager().current);
     ASSERT_NE(story, nullptr);
     ASSERT_TRUE(ReadPages(game, 2));
@@ -310,4 +318,60 @@ TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->CurrentTextBox(), nullptr);
     EXPECT_EQ(loaded->CurrentTextBox()->body.text, savedPage) << "the page saved in slot 37";
+}
+
+// Saves that cannot be stored (another program holds the save file locked): the save screen and
+// the quick save tell the player, once each; the slot gets neither rows, nor a picture, nor the
+// newest mark, and the notice's answer saves nothing. Once the lock is gone, saving works again.
+TEST(PlayerScreensWalk, ASaveThatCannotBeStoredIsToldAndChangesNothing)
+{
+    E2e::GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(IntoTheStory(game));
+    ASSERT_TRUE(ReadPages(game, 2));
+    game.AdvanceFrames(30);
+
+    std::string saveFile = IO::DataBaseManager::GetInstance()->GetSaveDbPath();
+    std::replace(saveFile.begin(), saveFile.end(), '\\', '/');
+    SQLite::Connection other;
+    ASSERT_TRUE(other.Open(saveFile));
+    ASSERT_TRUE(other.Execute("BEGIN IMMEDIATE; DELETE FROM systemvariable WHERE 0;"));
+    const int lastSave = Variable::Preference::GetInstance()->lastsaveid;
+
+    ASSERT_TRUE(Press(game, "tbD_SAVE"));
+    ASSERT_TRUE(game.AdvanceUntilScene("SaveLoadScene", 60));
+    game.AdvanceFrames(20);
+    auto* save = dynamic_cast<Scenes::SaveLoadScene*>(Manager().current);
+    ASSERT_NE(save, nullptr);
+    ClickCentre(game, *save->slots[1].layout.FindChild("save_box01"), save->slots[1].x, save->slots[1].y);
+    game.AdvanceFrames(2);
+    ASSERT_NE(Manager().dialog, nullptr) << "the player is told";
+    EXPECT_EQ(Manager().dialog->dialogName, Scenes::SceneManager::SaveFailedDialog);
+    ASSERT_TRUE(other.Execute("ROLLBACK;"));
+    game.AdvanceFrames(10);
+    ASSERT_TRUE(Press(game, "adv_yes"));
+    EXPECT_EQ(Manager().dialog, nullptr);
+    EXPECT_FALSE(SlotSaved(1));
+    EXPECT_FALSE(SlotSaved(0)) << "the notice's answer saves nothing";
+    std::string picture = IO::SaveManager::GetSlotThumbnailPath(1);
+    std::replace(picture.begin(), picture.end(), '\\', '/');
+    EXPECT_FALSE(std::filesystem::exists(picture)) << "no picture for a slot not saved";
+    EXPECT_EQ(Variable::Preference::GetInstance()->lastsaveid, lastSave);
+    EXPECT_FALSE(save->slots[1].newest);
+    ASSERT_TRUE(Press(game, "!_back"));
+    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
+    game.AdvanceFrames(20);
+
+    ASSERT_TRUE(other.Execute("BEGIN IMMEDIATE; DELETE FROM systemvariable WHERE 0;"));
+    ASSERT_TRUE(Press(game, "tbU_QSAVE"));
+    ASSERT_NE(Manager().dialog, nullptr) << "a failed quick save is told too";
+    EXPECT_EQ(Manager().dialog->dialogName, Scenes::SceneManager::SaveFailedDialog);
+    EXPECT_EQ(Variable::Preference::GetInstance()->lastquicksaveid, 0) << "the ring does not move on";
+    ASSERT_TRUE(other.Execute("ROLLBACK;"));
+    game.AdvanceFrames(10);
+    ASSERT_TRUE(Press(game, "adv_no"));
+    EXPECT_EQ(Manager().dialog, nullptr);
+    ASSERT_TRUE(Press(game, "tbU_QSAVE"));
+    EXPECT_EQ(Manager().dialog, nullptr);
+    EXPECT_TRUE(SlotSaved(100));
 }

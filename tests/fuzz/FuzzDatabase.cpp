@@ -149,6 +149,21 @@ std::filesystem::path CraftedFile(const char* name)
     return file;
 }
 
+int runAways = 0;
+
+// Ends a statement of the crafted database that runs away, and counts it.
+void WatchForRunAways(SQLite::Connection& connection)
+{
+    static int thousandSteps = 0;
+    thousandSteps = 0;
+    sqlite3_progress_handler(connection.Handle(), 1000, [](void*) {
+        if (++thousandSteps <= 1000) return 0;
+        ++runAways;
+        thousandSteps = 0;
+        return 1;
+    }, nullptr);
+}
+
 // The file the connection has open, or empty.
 std::string FileOf(SQLite::Connection& connection)
 {
@@ -178,7 +193,9 @@ CraftedDatabase CraftedDatabase::SaveSlot(const std::uint8_t* data, std::size_t 
         crafted.swappedFrom_ = FileOf(saveDb);
         if (crafted.swappedFrom_.empty()) return crafted;
         saveDb.Close();
-        crafted.made_ = saveDb.Open(file.string());
+        // The save database is data from outside: opened as the engine opens the player's.
+        crafted.made_ = saveDb.OpenAsData(file.string());
+        if (crafted.made_) WatchForRunAways(saveDb);
         return crafted;
     }
     sqlite3* db = saveDb.Handle();
@@ -233,7 +250,9 @@ CraftedDatabase::~CraftedDatabase()
     SQLite::Connection& connection = game_ ? databases->GetGameDb() : databases->GetSaveDb();
     connection.Close();
     if (game_) connection.OpenReadOnly(swappedFrom_);
-    else connection.Open(swappedFrom_);
+    else connection.OpenAsData(swappedFrom_);
 }
+
+int CraftedDatabase::RunAways() { return runAways; }
 
 }  // namespace Fuzz

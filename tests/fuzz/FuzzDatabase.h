@@ -7,8 +7,9 @@
 //         A save slot's old rows go first and a plain play-data row comes in before them; the
 //         game database gets its rows added to a copy of the shipped one.
 //   odd:  the whole database file, as bytes.
-// The crafted database stands in for the engine's own while the object lives; the engine's own
-// is back (as it was, for the game database; without the slot's old rows, for a save) after it.
+// The crafted database stands in for the engine's own while the object lives, opened as the
+// engine opens its own; the engine's own is back (as it was, for the game database; without the
+// slot's old rows, for a save) after it.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,10 @@ public:
 
     // False when the input made nothing to read.
     bool Made() const { return made_; }
+
+    // How many statements on a crafted database ran away (a million steps of SQLite's machine,
+    // far beyond any of the engine's) and were ended: a hang the engine must never have.
+    static int RunAways();
 
 private:
     CraftedDatabase() = default;

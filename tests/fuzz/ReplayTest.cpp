@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "FuzzDatabase.h"
 #include "FuzzEngine.h"
 #include "FuzzTarget.h"
 #include "FuzzDatabase.h"
@@ -206,6 +207,48 @@ TEST(ReplayMade, ASlotOfAThousandCharactersBringsBackNoMoreThanTheBound)
         }
         engine->AdvanceFrames(2);
         Fuzz::EndInput();
+    }
+}
+
+// Crafted save files (crafted-saves/: SQL run on a copy of the shipped save database) loaded
+// from the load screen (from the title and over a story) and straight through the save manager:
+// each is loaded or refused, none of its triggers and views runs, and the game plays on.
+TEST(ReplayMade, CraftedSaveFilesLoadWithTheGamePlayingOn)
+{
+    const std::filesystem::path folder = std::filesystem::path(ZANDREL_SOURCE_DIR) / "tests" / "fuzz" / "crafted-saves";
+    const std::filesystem::path shipped = std::filesystem::path(ZANDREL_BINARY_DIR) / "game" / "System" / "savedata.qved";
+    std::vector<std::filesystem::path> crafted;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) crafted.push_back(entry.path());
+    std::sort(crafted.begin(), crafted.end());
+    ASSERT_EQ(crafted.size(), 5u);
+    for (const auto& sqlFile : crafted) {
+        SCOPED_TRACE(sqlFile.filename().string());
+        const std::filesystem::path made =
+            std::filesystem::temp_directory_path() / ("zandrel-crafted-" + std::to_string(getpid()) + ".qved");
+        std::filesystem::copy_file(shipped, made, std::filesystem::copy_options::overwrite_existing);
+        {
+            SQLite::Connection db;
+            ASSERT_TRUE(db.Open(made.string()));
+            std::ifstream sql(sqlFile, std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(sql), std::istreambuf_iterator<char>()};
+            ASSERT_TRUE(db.Execute(text.c_str())) << db.ErrorMessage();
+        }
+        std::ifstream in(made, std::ios::binary);
+        const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::filesystem::remove(made);
+        for (const auto& [target, mode] : {std::pair<const char*, std::uint8_t>{"LoadScreen", 1}, {"LoadScreen", 3}, {"SaveSlot", 1}}) {
+            SCOPED_TRACE(std::string(target) + " " + std::to_string(mode));
+            const Fuzz::Body body = Fuzz::Find(target);
+            ASSERT_NE(body, nullptr);
+            std::vector<std::uint8_t> input = file;
+            input.insert(input.begin(), mode);
+            const int before = Fuzz::CraftedDatabase::RunAways();
+            body(input.data(), input.size());
+            EXPECT_EQ(Fuzz::CraftedDatabase::RunAways(), before) << "a statement of the file ran away";
+            const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance();
+            ASSERT_NE(scenes, nullptr);
+            EXPECT_NE(scenes->current, nullptr) << "a screen plays on";
+        }
     }
 }
 

@@ -39,6 +39,20 @@ int CountRows(SQLite::Connection& db, const char* table)
     return stmt && stmt->StepRow() ? stmt->ColumnInt(0) : -1;
 }
 
+// A save database's bytes changed by `sql` (run where triggers and views may be made).
+std::string Crafted(const std::string& plain, const std::string& sql, const std::filesystem::path& scratch)
+{
+    std::ofstream(scratch, std::ios::binary | std::ios::trunc) << plain;
+    {
+        SQLite::Connection db;
+        EXPECT_TRUE(db.Open(scratch.string()));
+        EXPECT_TRUE(db.Execute(sql.c_str())) << db.ErrorMessage();
+    }
+    std::string bytes = TestSupport::GameFolder::ReadBytes(scratch);
+    std::filesystem::remove(scratch);
+    return bytes;
+}
+
 class DataBaseManagerRunTest : public ::testing::TestWithParam<int> {
 protected:
     GameFolder game;
@@ -193,6 +207,20 @@ std::unique_ptr<IO::DataBaseManager> StartUp()
     return db;
 }
 
+// The player moved the save database made by a first run to another disk and left a link in
+// its place; the file's new place.
+std::filesystem::path MoveBehindALink(TestSupport::GameFolder& game, int crypt, const std::filesystem::path& userFile)
+{
+    const auto otherDisk = game.Temp() / "other-disk";
+    const auto moved = otherDisk / userFile.filename();
+    game.StartManagers(crypt, crypt);
+    StartUp()->Close();
+    std::filesystem::create_directories(otherDisk);
+    std::filesystem::rename(userFile, moved);
+    std::filesystem::create_symlink(moved, userFile);
+    return moved;
+}
+
 // A first run killed at any of its steps leaves either no per-user file (and the next start is
 // a first run again) or the whole file with the start set; never a file without it.
 TEST_P(DataBaseManagerRunTest, FirstRunKilledAtAnyStepLeavesNoFileOrTheWholeOne)
@@ -255,13 +283,8 @@ TEST_P(DataBaseManagerRunTest, ASaveDatabaseThatIsALinkStaysALink)
 {
     const int crypt = GetParam();
     const auto userFile = game.UserFolder() / (crypt ? "sd.dat" : "savedata.qved");
-    const auto otherDisk = game.Temp() / "other-disk";
-    const auto moved = otherDisk / userFile.filename();
-    game.StartManagers(crypt, crypt);
-    StartUp()->Close();
-    std::filesystem::create_directories(otherDisk);
-    std::filesystem::rename(userFile, moved);
-    std::filesystem::create_symlink(moved, userFile);
+    const auto moved = MoveBehindALink(game, crypt, userFile);
+    const auto otherDisk = moved.parent_path();
 
     for (int value : {5, 6}) {
         auto db = StartUp();
@@ -303,13 +326,25 @@ TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseIsKeptAsideAndStartedAnew)
     StartUp()->Close();
     const std::string whole = GameFolder::ReadBytes(userFile);
     ASSERT_GT(whole.size(), 4096u);
+    const std::string plain = crypt ? GameFolder::Inverted(whole) : whole;
+    const auto stored = [&](const std::string& sql) {
+        const std::string bytes = Crafted(plain, sql, game.Temp() / "crafted.qved");
+        return crypt ? GameFolder::Inverted(bytes) : bytes;
+    };
     const struct {
         const char* name;
         std::string bytes;
+        const char* reason;
     } cases[] = {
-        {"garbage", std::string(8192, 'x')},
-        {"cut short", whole.substr(0, whole.size() / 2)},
-        {"empty", std::string()},
+        {"garbage", std::string(8192, 'x'), ""},
+        {"cut short", whole.substr(0, whole.size() / 2), ""},
+        {"empty", std::string(), ""},
+        // Every save would fail for good without a table a writer uses.
+        {"without a slot table", stored("DROP TABLE effectdata;"), "the file holds no save table effectdata"},
+        {"a view in place of a table",
+         stored("DROP TABLE alreadyreaddata;"
+                "CREATE VIEW alreadyreaddata AS SELECT 'stage' AS scriptfile, 1 AS scriptline, 1 AS value;"),
+         "the file holds no save table alreadyreaddata"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,7 +354,9 @@ TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseIsKeptAsideAndStartedAnew)
         ASSERT_TRUE(db->GetSaveDb().IsOpen());
         const std::string aside = db->DamagedSaveDbKeptAs();
         ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(aside.find('\\'), std::string::npos) << "the player is shown the path as the system writes it: " << aside;
         const std::string line = log.Find("save db damaged: " + userFile.string() + ": ");
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
         EXPECT_NE(line.find("kept as " + Platform::Fs::ToPosixPath(aside)), std::string::npos) << line;
         EXPECT_EQ(GameFolder::ReadBytes(IO::ResolveDiskPath(aside)), c.bytes) << "the damaged file is kept as it was";
         Variable::SystemVariableManager variables;
@@ -338,44 +375,118 @@ TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseIsKeptAsideAndStartedAnew)
     }
 }
 
+// A damaged save database that is a link: the file it leads to is kept aside and made anew
+// there; the link stays a link.
+TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseThatIsALinkIsKeptAsideWhereItLeads)
+{
+    const int crypt = GetParam();
+    const auto userFile = game.UserFolder() / (crypt ? "sd.dat" : "savedata.qved");
+    const auto moved = MoveBehindALink(game, crypt, userFile);
+    const auto otherDisk = moved.parent_path();
+    const std::string garbage(8192, 'x');
+    std::ofstream(moved, std::ios::binary | std::ios::trunc) << garbage;
+
+    auto db = StartUp();
+    ASSERT_TRUE(db->GetSaveDb().IsOpen());
+    const std::filesystem::path aside = db->DamagedSaveDbKeptAs();
+    EXPECT_EQ(aside.parent_path(), otherDisk) << aside;
+    EXPECT_EQ(GameFolder::ReadBytes(aside), garbage) << "the damaged file is kept as it was";
+    Variable::PlayData data;
+    data.scriptline = 3;
+    ASSERT_TRUE(data.Serialize(db->GetSaveDb(), 1));
+    db->Close();
+    EXPECT_TRUE(std::filesystem::is_symlink(userFile));
+    EXPECT_EQ(FilesIn(game.UserFolder()), std::vector<std::string>{userFile.filename().string()});
+    const std::string bytes = GameFolder::ReadBytes(moved);
+    EXPECT_TRUE(GameFolder::IsSqlite(crypt ? GameFolder::Inverted(bytes) : bytes)) << "a new database where the link leads";
+
+    auto next = StartUp();
+    EXPECT_TRUE(next->DamagedSaveDbKeptAs().empty());
+    EXPECT_EQ(CountRows(next->GetSaveDb(), "playdata"), 1);
+    next->Close();
+}
+
+// A file a tool left in WAL mode: the writes reach the file itself (what a kill leaves), never a
+// side file beside a working copy.
+TEST_P(DataBaseManagerRunTest, AFileLeftInWalModeKeepsEveryWriteInTheFile)
+{
+    const int crypt = GetParam();
+    const auto userFile = game.UserFolder() / (crypt ? "sd.dat" : "savedata.qved");
+    game.StartManagers(crypt, crypt);
+    StartUp()->Close();
+    const std::string whole = GameFolder::ReadBytes(userFile);
+    const std::string wal = Crafted(crypt ? GameFolder::Inverted(whole) : whole, "PRAGMA journal_mode = WAL;", game.Temp() / "wal.qved");
+    ASSERT_EQ(wal[18], 2);
+    std::ofstream(userFile, std::ios::binary | std::ios::trunc) << (crypt ? GameFolder::Inverted(wal) : wal);
+
+    auto db = StartUp();
+    ASSERT_TRUE(db->GetSaveDb().IsOpen());
+    Variable::PlayData data;
+    data.scriptline = 3;
+    ASSERT_TRUE(data.Serialize(db->GetSaveDb(), 1));
+    ASSERT_TRUE(db->CommitSaveDb());
+    // What a kill right now leaves: the player's file alone.
+    const std::string now = GameFolder::ReadBytes(userFile);
+    const auto check = game.Temp() / "check.qved";
+    std::ofstream(check, std::ios::binary | std::ios::trunc) << (crypt ? GameFolder::Inverted(now) : now);
+    SQLite::Connection reopened;
+    ASSERT_TRUE(reopened.OpenReadOnly(check.string()));
+    EXPECT_EQ(CountRows(reopened, "playdata"), 1);
+    reopened.Close();
+    db->Close();
+}
+
 TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
 {
     GameFolder game;
     // Every account may use the temporary folder, as the system's own.
     std::filesystem::permissions(game.Temp(), std::filesystem::perms::all);
-    const auto userFile = game.UserFolder() / "savedata.qved";
-    const std::string shownUserFile = userFile.string();
+    const auto readOnlyFolder = [&] {
+        std::filesystem::permissions(game.UserFolder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                            std::filesystem::perms::others_read |
+                                                            std::filesystem::perms::others_exec);
+    };
+    const std::string noTemp = (game.Temp() / "no-such-folder").string();
     struct Case {
         const char* name;
-        std::function<void()> prepare;
+        std::function<void(const std::filesystem::path& userFile)> prepare;
         bool unprivileged;
         long fileSizeLimit;  // 0: none
-        const char* line;    // the log line that must name the file and the reason
-        const char* reason;
+        std::string line;    // the log line that must name the file and the reason
+        std::string reason;
         bool firstRunAgain;  // no per-user file is left
+        int crypt = 0;
     } cases[] = {
-        {"full data folder", [] {}, false, 4096, "copy save db error: ", "File too large", true},
-        {"read-only data folder",
-         [&] { std::filesystem::permissions(game.UserFolder(), std::filesystem::perms::owner_read |
-                                                                    std::filesystem::perms::owner_exec |
-                                                                    std::filesystem::perms::others_read |
-                                                                    std::filesystem::perms::others_exec); },
-         true, 0, "copy save db error: ", "Permission denied", true},
+        {"full data folder", [](const auto&) {}, false, 4096, "copy save db error: ", "File too large", true},
+        {"read-only data folder", [&](const auto&) { readOnlyFolder(); }, true, 0, "copy save db error: ", "Permission denied", true},
         {"read-only save file",
-         [&] {
+         [&](const std::filesystem::path& userFile) {
              std::filesystem::copy_file(game.Program() / "savedata.qved", userFile);
              std::filesystem::permissions(userFile, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
          },
          true, 0, "save db is read only, nothing of this run will be kept: ", "Permission denied", false},
+        {"a folder in the save file's place",
+         [](const std::filesystem::path& userFile) { std::filesystem::create_directories(userFile); }, false, 0,
+         "open save db error: ", "Is a directory", false},
+        {"a damaged file in a read-only folder",
+         [&](const std::filesystem::path& userFile) {
+             std::ofstream(userFile, std::ios::binary) << std::string(8192, 'x');
+             readOnlyFolder();
+         },
+         true, 0, "save db damaged: ", "it could not be kept aside: Permission denied", false},
+        {"a scrambled first run without a temporary folder",
+         [&](const auto&) { setenv("TMPDIR", noTemp.c_str(), 1); }, false, 0, "copy save db error: ",
+         "no file could be made in the temporary folder " + noTemp + ": No such file or directory", true, 1},
     };
     for (const Case& c : cases) {
-        game.StartManagers(0, 0);
+        const auto userFile = game.UserFolder() / (c.crypt ? "sd.dat" : "savedata.qved");
+        game.StartManagers(c.crypt, 0);
         // The per-user folder exists and belongs to the player.
         std::filesystem::create_directories(game.UserFolder());
         std::filesystem::permissions(game.UserFolder(), std::filesystem::perms::all);
         std::filesystem::remove(userFile);
-        c.prepare();
-        const std::string expected = std::string(c.line) + shownUserFile + ": ";
+        c.prepare(userFile);
+        const std::string expected = c.line + userFile.string() + ": ";
         const int status = InChild(
             [&] {
                 if (c.fileSizeLimit > 0) {
@@ -386,13 +497,50 @@ TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
                 TestSupport::LogCapture log;
                 StartUp();
                 const std::string line = log.Find(expected);
-                return !line.empty() && line.find(c.reason) != std::string::npos ? 0 : 1;
+                if (!line.empty() && line.find(c.reason) != std::string::npos) return 0;
+                for (const std::string& l : log.Lines()) std::fprintf(stderr, "  logged: %s\n", l.c_str());
+                return 1;
             },
             c.unprivileged);
         EXPECT_EQ(status, 0) << c.name << ": no line \"" << expected << "... " << c.reason << "\"";
         EXPECT_EQ(std::filesystem::exists(userFile), !c.firstRunAgain) << c.name;
         std::filesystem::permissions(game.UserFolder(), std::filesystem::perms::all);
+        setenv("TMPDIR", game.Temp().c_str(), 1);
+        std::filesystem::remove(userFile);
     }
+}
+
+// The scrambled file is written when the save database has changed since it was last written:
+// a shutdown right after a save, or after a run that wrote nothing, writes it no more.
+TEST(DataBaseManagerTest, CloseWritesTheScrambledFileOnlyWhenItIsBehind)
+{
+    GameFolder game;
+    game.StartManagers(1, 0);
+    OpenAll()->Close();
+    int writes = 0;
+    IO::DataBaseManager::writeBackFailsForTesting = [&] {
+        ++writes;
+        return false;
+    };
+    auto db = OpenAll();
+    Variable::SystemVariableManager system;
+    system.Add("flag", 5);
+    ASSERT_TRUE(system.Serialize(db->GetSaveDb()));
+    ASSERT_TRUE(db->CommitSaveDb());
+    db->Close();
+    EXPECT_EQ(writes, 1) << "nothing changed after the commit";
+    OpenAll()->Close();
+    EXPECT_EQ(writes, 1) << "a run that wrote nothing";
+
+    db = OpenAll();
+    system.Set("flag", 6);
+    ASSERT_TRUE(system.Serialize(db->GetSaveDb()));
+    db->Close();
+    EXPECT_EQ(writes, 2) << "what changed since is written";
+    IO::DataBaseManager::writeBackFailsForTesting = nullptr;
+    db = OpenAll();
+    system.Deserialize(db->GetSaveDb());
+    EXPECT_EQ(system.GetValue("flag"), 6);
 }
 
 TEST(DataBaseManagerTest, FailedFirstRunCopyLeavesNoEmptySaveDatabase)

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,9 +255,18 @@ TEST_F(ScrambledSaveTest, AFailedWriteOfTheScrambledFileShowsTheSlotAsNotSaved)
         ++writes;
         return fail;
     };
+    // The picture every save copies to its slot.
+    const auto onDisk = [](std::string path) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    };
+    std::ofstream(onDisk(IO::SaveManager::GetThumbnailPath()), std::ios::binary) << "picture";
+    const auto picture = [&](int slot) { return std::filesystem::exists(onDisk(IO::SaveManager::GetSlotThumbnailPath(slot))); };
     Play("chapter1", 12, 7);
     ASSERT_TRUE(saves_.Save(8, scene_));
     EXPECT_EQ(writes, 1) << "one write of the scrambled file per save";
+    EXPECT_TRUE(picture(8));
+    EXPECT_EQ(preference_.lastsaveid, 8);
 
     fail = true;
     Play("chapter2", 40, 9);
@@ -262,6 +274,15 @@ TEST_F(ScrambledSaveTest, AFailedWriteOfTheScrambledFileShowsTheSlotAsNotSaved)
     EXPECT_FALSE(saves_.Save(11, scene_));
     EXPECT_FALSE(log_.Find("save error(8): the save file could not be written").empty());
     EXPECT_EQ(SlotRows("playdata", 11), 0) << "a slot that never reached the disk is not shown as saved";
+    EXPECT_FALSE(picture(11)) << "nor gets a picture";
+    EXPECT_EQ(preference_.lastsaveid, 8) << "nor is marked as the last save";
+    // The same with the save screen's order: the rows, then the preferences, then one write.
+    EXPECT_TRUE(saves_.Save(12, scene_, false));
+    EXPECT_FALSE(saves_.WriteBack(12));
+    EXPECT_FALSE(picture(12));
+    EXPECT_EQ(preference_.lastsaveid, 8);
+    EXPECT_FALSE(saves_.Save(150, scene_));
+    EXPECT_EQ(preference_.lastquicksaveid, 0) << "the quick-save ring does not move on";
     ASSERT_TRUE(saves_.Load(scene_, 8));
     EXPECT_EQ(play_.scriptfile, "chapter1") << "the slot shows the save the disk holds";
     EXPECT_EQ(variables_.GetValue(FirstVariable()), 7);
@@ -271,6 +292,61 @@ TEST_F(ScrambledSaveTest, AFailedWriteOfTheScrambledFileShowsTheSlotAsNotSaved)
     ASSERT_TRUE(saves_.Save(11, scene_));
     IO::DataBaseManager::writeBackFailsForTesting = nullptr;
     EXPECT_EQ(SlotRows("playdata", 11), 1);
+    EXPECT_TRUE(picture(11));
+    EXPECT_EQ(preference_.lastsaveid, 11);
+}
+
+// A write-back that fails while the temporary folder fails too (one full disk): the save
+// database goes back to what the file holds without a file of its own, so the slot keeps its
+// older save through the rest of the run and the next start.
+TEST_F(ScrambledSaveTest, AFailedWriteWithoutATemporaryFolderKeepsTheOlderSave)
+{
+    bool fail = false;
+    IO::DataBaseManager::writeBackFailsForTesting = [&] { return fail; };
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.Save(8, scene_));
+
+    const std::string gone = (folder_.Temp() / "no-such-folder").string();
+    setenv("TMPDIR", gone.c_str(), 1);
+    fail = true;
+    Play("chapter2", 40, 9);
+    EXPECT_FALSE(saves_.Save(8, scene_));
+    setenv("TMPDIR", folder_.Temp().c_str(), 1);
+    fail = false;
+    IO::DataBaseManager::writeBackFailsForTesting = nullptr;
+    EXPECT_TRUE(log_.Find("revert save db error").empty()) << log_.Find("revert save db error");
+    // Another save goes through: the file gets everything but the failed save.
+    Play("chapter3", 50, 3);
+    ASSERT_TRUE(saves_.Save(2, scene_));
+
+    databases_->Close();
+    databases_ = std::make_unique<IO::DataBaseManager>();
+    databases_->OpenGameDb();
+    ASSERT_TRUE(databases_->OpenSaveDb());
+    ASSERT_TRUE(databases_->OpenHistoryDb());
+    ASSERT_TRUE(saves_.Load(scene_, 8));
+    EXPECT_EQ(play_.scriptfile, "chapter1") << "the older save of the slot";
+    EXPECT_EQ(variables_.GetValue(FirstVariable()), 7);
+    ASSERT_TRUE(saves_.Load(scene_, 2));
+    EXPECT_EQ(play_.scriptfile, "chapter3");
+}
+
+// Another program holds the plain save file locked: the save fails, keeps the older one and the
+// line says the file is locked.
+TEST_F(SaveManagerTest, ASaveWhileAnotherProgramHoldsTheLockSaysSo)
+{
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.Save(4, scene_));
+    SQLite::Connection other;
+    ASSERT_TRUE(other.Open((folder_.UserFolder() / "savedata.qved").string()));
+    ASSERT_TRUE(other.Execute("BEGIN IMMEDIATE; DELETE FROM systemvariable WHERE 0;"));
+    Play("chapter2", 40, 9);
+    EXPECT_FALSE(saves_.Save(4, scene_));
+    const std::string line = log_.Find("save error(4): ");
+    EXPECT_NE(line.find("database is locked"), std::string::npos) << line;
+    ASSERT_TRUE(other.Execute("ROLLBACK;"));
+    ASSERT_TRUE(saves_.Load(scene_, 4));
+    EXPECT_EQ(play_.scriptfile, "chapter1");
 }
 
 // The lines name the player's "sd.dat" and the true reason, never the working copy in the

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "debug/DebugManager.h"
 #include "gamedata/TipsManager.h"
 #include "io/DataBaseManager.h"
+#include "scenario/AlreadyReadTextManager.h"
 #include "scenes/SceneManager.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
@@ -116,13 +119,18 @@ TEST_P(StartUpStorageTest, AFirstRunWithoutAReadableGameDatabaseLeavesNoSaveData
 
 INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, StartUpStorageTest, ::testing::Values(0, 1));
 
-// A start-up that cannot read the player's options and unlocks (another program holds the save
-// database locked meanwhile) must not write its defaults over them at shutdown.
+// A start-up that cannot read the player's options, unlocks and read marks (another program
+// holds the save database locked meanwhile) says so once and must not write its defaults over
+// them at shutdown.
 TEST(StartUpStorageFailureTest, WhatCouldNotBeReadAtStartUpIsNotWrittenBack)
 {
     TestSupport::GameFolder game;
+    std::filesystem::create_directories(game.Program().parent_path() / "Resource" / "Scenario");
+    std::ofstream(game.Program().parent_path() / "Resource" / "Scenario" / "marks.qv") << "<name>a\ntext\n<name>b\n";
     const auto run = [&game](const std::function<void()>& during, const std::function<void()>& afterStart) {
         game.StartManagers(0, 0);
+        game.Settings().system.debugWindow = 1;
+        game.Settings().system.alreadyReadTextDelimiter = "name";
         Scenes::SceneManager scenes;
         scenes.Initialize();
         afterStart();
@@ -133,13 +141,27 @@ TEST(StartUpStorageFailureTest, WhatCouldNotBeReadAtStartUpIsNotWrittenBack)
         [] {
             GameData::TipsManager::GetInstance()->Unlock("用語_神様");
             Variable::Preference::GetInstance()->messagespeed = 0;
+            auto* marks = Scenario::AlreadyReadTextManager::GetInstance();
+            marks->LoadScript("marks");
+            marks->MarkRead("marks", 0);
+            marks->MarkRead("marks", 2);
         },
         [] {});
 
+    const std::string saveFile = (game.UserFolder() / "savedata.qved").string();
     SQLite::Connection other;
-    ASSERT_TRUE(other.Open((game.UserFolder() / "savedata.qved").string()));
+    ASSERT_TRUE(other.Open(saveFile));
     ASSERT_TRUE(other.Execute("BEGIN EXCLUSIVE;"));
-    run([] { EXPECT_FALSE(Variable::SystemVariableManager::GetInstance()->IsComplete()); },
+    run(
+        [&saveFile] {
+            EXPECT_FALSE(Variable::SystemVariableManager::GetInstance()->IsComplete());
+            EXPECT_FALSE(Scenario::AlreadyReadTextManager::GetInstance()->IsRead("marks", 0));
+            int told = 0;
+            for (const std::string& line : Debug::DebugManager::GetInstance()->Lines()) {
+                if (line.rfind("save db could not be read: " + saveFile + ": database is locked", 0) == 0) ++told;
+            }
+            EXPECT_EQ(told, 1) << "one line names the file and the lock";
+        },
         [&other] { ASSERT_TRUE(other.Execute("COMMIT;")); });
     other.Close();
 
@@ -148,8 +170,135 @@ TEST(StartUpStorageFailureTest, WhatCouldNotBeReadAtStartUpIsNotWrittenBack)
             EXPECT_EQ(Variable::SystemVariableManager::GetInstance()->GetValue("用語_神様"), 1);
             EXPECT_EQ(Variable::SystemVariableManager::GetInstance()->GetValue("用語_月詠町"), 1);
             EXPECT_EQ(Variable::Preference::GetInstance()->messagespeed, 0);
+            auto* marks = Scenario::AlreadyReadTextManager::GetInstance();
+            EXPECT_TRUE(marks->IsRead("marks", 0) && marks->IsRead("marks", 2)) << "the read marks are kept";
         },
         [] {});
 }
+
+// Crafted save files (tests/fuzz/crafted-saves/, SQL run on a copy of the shipped save database)
+// in place of the player's: each start either keeps a damaged file aside and tells the player,
+// or opens the file as data, so that none of its triggers and views runs; every start, save and
+// shutdown ends, and what is saved reaches the player's file.
+class CraftedSaveStartTest : public ::testing::TestWithParam<int> {
+protected:
+    // The shipped save database changed by the crafted file's SQL, stored as the player's.
+    void PlaceCrafted(const std::string& name)
+    {
+        const auto scratch = game.Temp() / "crafted.qved";
+        std::filesystem::copy_file(game.Program() / "savedata.qved", scratch, std::filesystem::copy_options::overwrite_existing);
+        {
+            SQLite::Connection db;
+            ASSERT_TRUE(db.Open(scratch.string()));
+            const std::string sql =
+                TestSupport::ReadSource("tests/fuzz/crafted-saves/" + name + ".sql");
+            ASSERT_TRUE(db.Execute(sql.c_str())) << db.ErrorMessage();
+        }
+        const std::string bytes = TestSupport::GameFolder::ReadBytes(scratch);
+        std::filesystem::remove(scratch);
+        std::filesystem::create_directories(game.UserFolder());
+        std::ofstream(UserFile(), std::ios::binary | std::ios::trunc)
+            << (GetParam() != 0 ? TestSupport::GameFolder::Inverted(bytes) : bytes);
+    }
+    std::filesystem::path UserFile() const { return game.UserFolder() / (GetParam() != 0 ? "sd.dat" : "savedata.qved"); }
+    // The player's file as it is on the disk now, plain, opened for a look.
+    int RowsOnDisk(const std::string& sql)
+    {
+        const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
+        const auto look = game.Temp() / "look.qved";
+        std::ofstream(look, std::ios::binary | std::ios::trunc) << (GetParam() != 0 ? TestSupport::GameFolder::Inverted(bytes) : bytes);
+        SQLite::Connection db;
+        if (!db.OpenReadOnly(look.string())) return -1;
+        auto statement = db.Prepare(sql);
+        const int rows = statement && statement->StepRow() ? statement->ColumnInt(0) : -1;
+        statement.reset();
+        db.Close();
+        std::filesystem::remove(look);
+        return rows;
+    }
+    // A start and a shutdown with `during` between; SQL on the save database that runs away
+    // (a million steps of SQLite's machine, far beyond any of the engine's statements) is ended
+    // and counted instead of hanging the test.
+    void Run(const std::function<void()>& during)
+    {
+        game.StartManagers(GetParam(), GetParam());
+        game.Settings().system.debugWindow = 1;
+        Scenes::SceneManager scenes;
+        testing::internal::CaptureStderr();
+        scenes.Initialize();
+        told = testing::internal::GetCapturedStderr();
+        sqlite3_progress_handler(IO::DataBaseManager::GetInstance()->GetSaveDb().Handle(), 1000,
+                                 [](void* steps) { return ++*static_cast<int*>(steps) > 1000 ? 1 : 0; }, &thousandSteps);
+        during();
+        scenes.Shutdown();
+    }
+
+    TestSupport::GameFolder game;
+    std::string told;  // what the start-up told the player (no display here: on stderr)
+    int thousandSteps = 0;
+};
+
+TEST_P(CraftedSaveStartTest, DamagedFilesAreKeptAsideAndTheSavesStartAnew)
+{
+    for (const std::string name : {"without-a-slot-table", "endless-view-for-read-marks"}) {
+        SCOPED_TRACE(name);
+        PlaceCrafted(name);
+        std::string keptAs;
+        Run([&] {
+            keptAs = IO::DataBaseManager::GetInstance()->DamagedSaveDbKeptAs();
+            Variable::PlayData play;
+            EXPECT_TRUE(play.Serialize(IO::DataBaseManager::GetInstance()->GetSaveDb(), 3)) << "saving works";
+            EXPECT_TRUE(IO::DataBaseManager::GetInstance()->CommitSaveDb());
+        });
+        ASSERT_FALSE(keptAs.empty());
+        EXPECT_NE(told.find("セーブデータが壊れていたため"), std::string::npos) << told;
+        EXPECT_NE(told.find(keptAs), std::string::npos) << told;
+        EXPECT_TRUE(std::filesystem::exists(keptAs));
+        EXPECT_EQ(thousandSteps, 0);
+        EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id = 3"), 1);
+        std::filesystem::remove(keptAs);
+    }
+}
+
+TEST_P(CraftedSaveStartTest, TriggersOfTheFileNeverRun)
+{
+    // An endless trigger on saving: the first save of a slot.
+    PlaceCrafted("endless-trigger-on-saving");
+    Run([] {
+        auto* databases = IO::DataBaseManager::GetInstance();
+        EXPECT_TRUE(databases->DamagedSaveDbKeptAs().empty()) << "a file with triggers is data like any other";
+        Variable::PlayData play;
+        play.scriptline = 5;
+        EXPECT_TRUE(play.Serialize(databases->GetSaveDb(), 1));
+        EXPECT_TRUE(databases->CommitSaveDb());
+    });
+    EXPECT_EQ(thousandSteps, 0);
+    EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id = 1"), 1);
+
+    // An endless trigger on deleting: the quick saves go at shutdown.
+    PlaceCrafted("endless-trigger-on-deleting");
+    thousandSteps = 0;
+    Run([] {});
+    EXPECT_EQ(thousandSteps, 0);
+    EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id = 100"), 0) << "the quick save went";
+}
+
+TEST_P(CraftedSaveStartTest, AFileLeftInWalModeIsWrittenWhole)
+{
+    PlaceCrafted("left-in-wal-mode");
+    Run([this] {
+        auto* databases = IO::DataBaseManager::GetInstance();
+        Variable::PlayData play;
+        play.scriptline = 5;
+        EXPECT_TRUE(play.Serialize(databases->GetSaveDb(), 1));
+        EXPECT_TRUE(databases->CommitSaveDb());
+        EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id IN (0, 1)"), 2) << "what a kill now leaves";
+    });
+    EXPECT_EQ(thousandSteps, 0);
+    const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
+    EXPECT_EQ((GetParam() != 0 ? TestSupport::GameFolder::Inverted(bytes) : bytes)[18], 1) << "a rollback journal file now";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, CraftedSaveStartTest, ::testing::Values(0, 1));
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "support/SchemaDatabase.h"
 #include "sqlite/Connection.h"
@@ -165,6 +169,83 @@ TEST_F(ConnectionTest, WriterInsideAnOpenTransactionUndoesOnlyItsOwnRows)
     auto names = db.Prepare("SELECT group_concat(name) FROM t");
     ASSERT_TRUE(names->StepRow());
     EXPECT_EQ(names->ColumnText(0), "outer,writer");
+}
+
+// A database opened as data runs none of the code its file holds: a trigger that never ends, a
+// view in place of a table and a write into its own schema are refused or never run.
+TEST(ConnectionDataTest, NoCodeOfTheFileRuns)
+{
+    const auto file = std::filesystem::temp_directory_path() / ("zandrel_data_test_" + std::to_string(::getpid()) + ".qved");
+    std::filesystem::remove(file);
+    {
+        SQLite::Connection maker;
+        ASSERT_TRUE(maker.Open(file.string()));
+        ASSERT_TRUE(maker.Execute(
+            "CREATE TABLE t (id INTEGER); CREATE TABLE log (n INTEGER);"
+            "CREATE TRIGGER endless AFTER INSERT ON t BEGIN SELECT count(*) FROM (WITH RECURSIVE c(i) AS "
+            "(SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT i FROM c); END;"
+            "CREATE TRIGGER noted AFTER DELETE ON t BEGIN INSERT INTO log VALUES (1); END;"
+            "CREATE VIEW v AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT i FROM c;"));
+    }
+    SQLite::Connection db;
+    ASSERT_TRUE(db.OpenAsData(file.string()));
+    // Ends a run-away statement instead of hanging the test; counted in steps, not in time.
+    int budget = 100000;
+    sqlite3_progress_handler(db.Handle(), 1000, [](void* left) { return --*static_cast<int*>(left) < 0 ? 1 : 0; }, &budget);
+    EXPECT_TRUE(db.Execute("INSERT INTO t VALUES (1)"));
+    EXPECT_TRUE(db.Execute("DELETE FROM t"));
+    auto logged = db.Prepare("SELECT count(*) FROM log");
+    ASSERT_TRUE(logged && logged->StepRow());
+    EXPECT_EQ(logged->ColumnInt(0), 0) << "no trigger ran";
+    logged.reset();
+    EXPECT_EQ(db.Prepare("SELECT i FROM v LIMIT 1"), nullptr) << "a view is not read";
+    EXPECT_FALSE(db.Execute("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = '' WHERE name = 't'"));
+    EXPECT_GT(budget, 0) << "nothing ran away";
+    db.Close();
+
+    // The same file's bytes in memory: read as data too, also when the file says WAL.
+    SQLite::Connection maker;
+    ASSERT_TRUE(maker.Open(file.string()));
+    ASSERT_TRUE(maker.Execute("PRAGMA journal_mode = WAL; INSERT INTO log VALUES (7);"));
+    maker.Close();
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(image[18], 2) << "the file is in WAL mode";
+    SQLite::Connection memory;
+    ASSERT_TRUE(memory.OpenImage(image));
+    auto rows = memory.Prepare("SELECT sum(n) FROM log");
+    ASSERT_TRUE(rows && rows->StepRow());
+    EXPECT_EQ(rows->ColumnInt(0), 7);
+    rows.reset();
+    EXPECT_EQ(memory.Prepare("SELECT i FROM v LIMIT 1"), nullptr);
+    std::filesystem::remove(file);
+}
+
+// A writer refused by a lock another connection holds reports the lock, not what undoing it met.
+TEST(ConnectionLockTest, AWriterRefusedByALockSaysSo)
+{
+    const auto file = std::filesystem::temp_directory_path() / ("zandrel_lock_test_" + std::to_string(::getpid()) + ".qved");
+    std::filesystem::remove(file);
+    SQLite::Connection db;
+    ASSERT_TRUE(db.Open(file.string()));
+    ASSERT_TRUE(db.Execute("CREATE TABLE t (id INTEGER); INSERT INTO t VALUES (1);"));
+    SQLite::Connection other;
+    ASSERT_TRUE(other.Open(file.string()));
+    ASSERT_TRUE(other.Execute("BEGIN IMMEDIATE; INSERT INTO t VALUES (2);"));
+    {
+        SQLite::Transaction unit(db);
+        ASSERT_TRUE(unit.IsOpen());
+        auto remove = db.Prepare("DELETE FROM t WHERE id = ?");
+        ASSERT_TRUE(remove);
+        SQLite::Transaction writer(db);
+        ASSERT_TRUE(writer.IsOpen());
+        EXPECT_FALSE(remove->BindInt(1, 1) && remove->StepDone());
+        EXPECT_FALSE(writer.Finish(false));
+        EXPECT_FALSE(unit.Finish(false));
+    }
+    EXPECT_NE(db.LastFailure().find("database is locked"), std::string::npos) << db.LastFailure();
+    ASSERT_TRUE(other.Execute("ROLLBACK;"));
+    std::filesystem::remove(file);
 }
 
 TEST(Utf16Test, MalformedUtf8BecomesReplacementCharacters)

@@ -3,6 +3,7 @@
 // Test databases built from the shipped schemas of the sample game (sample/schema/).
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,8 @@ inline void RefuseInsert(SQLite::Connection& db, const std::string& table, const
 {
     const std::string sql = "CREATE TRIGGER refuse_" + table + " BEFORE INSERT ON " + table + " WHEN " + condition +
                             " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+    // The engine opens the save database as data, with triggers off: the test's own one runs.
+    sqlite3_db_config(db.Handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
     ASSERT_TRUE(db.Execute(sql.c_str())) << db.ErrorMessage();
 }
 
