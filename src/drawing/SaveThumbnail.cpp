@@ -45,7 +45,10 @@ void CaptureThumbnail()
         return;
     }
     const Platform::Graphics::TexturePtr capture = graphics->CaptureScreen(0);
-    if (!capture) return;
+    if (!capture) {
+        Debug::DebugManager::Log("SaveThumbnail: the screen could not be captured; the save keeps no picture.\n");
+        return;
+    }
 
     // The full-size capture stays in memory: a file of it in the shared temporary folder could
     // be blocked or redirected by another account.
@@ -69,12 +72,24 @@ void CaptureThumbnail()
             if (pixel == 0xFF000000u) pixel = 0;
     }
     std::string thumbnail;
-    if (Platform::Image::EncodePng(scaled.pixels.data(), scaled.width, scaled.height, scaled.width * 4, scaled.hasAlpha,
-                                   &thumbnail))
-        Platform::Fs::ReplaceWholeFile(GetThumbnailPath(), thumbnail.data(), thumbnail.size());
+    if (!Platform::Image::EncodePng(scaled.pixels.data(), scaled.width, scaled.height, scaled.width * 4, scaled.hasAlpha,
+                                    &thumbnail)) {
+        Debug::DebugManager::Log("SaveThumbnail: the picture could not be encoded; the save keeps no picture.\n");
+        return;
+    }
+    if (!Platform::Fs::ReplaceWholeFile(GetThumbnailPath(), thumbnail.data(), thumbnail.size()))
+        Debug::DebugManager::Log("SaveThumbnail: the picture could not be written.(" + GetThumbnailPath() + ": " +
+                                 Platform::Fs::LastErrorText() + ")\n");
 }
 
-void CopyThumbnailToSlot(int slot) { Platform::Fs::CopyFile(GetThumbnailPath(), GetSlotThumbnailPath(slot)); }
+void CopyThumbnailToSlot(int slot)
+{
+    // No capture was made (no usable thumbnail size): the slot simply has no picture.
+    if (!Platform::Fs::FileExists(GetThumbnailPath())) return;
+    if (!Platform::Fs::CopyFile(GetThumbnailPath(), GetSlotThumbnailPath(slot)))
+        Debug::DebugManager::Log("SaveThumbnail: the slot's picture could not be written.(" +
+                                 GetSlotThumbnailPath(slot) + ": " + Platform::Fs::LastErrorText() + ")\n");
+}
 
 bool SlotPictureFits(const std::string& path, int shownWidth, int shownHeight)
 {

@@ -4,6 +4,7 @@
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
 #include "io/FileManager.h"
+#include "platform/fs/FileSystem.h"
 #include "io/ResourceFile.h"
 #include "platform/image/Png.h"
 
@@ -25,6 +26,13 @@ std::string CreateFailureLine(const char* prefix, Result result)
 
 namespace {
 std::string NotFoundLine(const std::string& path) { return "ファイルが見つかりません。(" + path + ")"; }
+// A picture file that gave no bytes: only one that is not there is "not found".
+std::string NoBytesLine(const std::string& path, bool read)
+{
+    if (read) return "Texture: the picture file is empty.(" + path + ")\n";
+    if (Platform::Fs::DirectoryExists(path)) return "Texture: the picture's name is a folder.(" + path + ")\n";
+    return NotFoundLine(path);
+}
 std::string UndecodableLine(const std::string& path, const std::string& reason)
 {
     return "Texture: the picture cannot be decoded.(" + path + ": " + (reason.empty() ? "damaged" : reason) + ")\n";
@@ -90,7 +98,10 @@ bool Texture::LoadFile(const std::string& path)
 {
     if (!DirectXGraphics::Device()) return false;
     std::string bytes;
-    IO::ReadDiskFile(path, bytes);  // a missing file reads as no header below
+    if (const bool read = IO::ReadDiskFile(path, bytes); bytes.empty()) {
+        Debug::DebugManager::Log(NoBytesLine(path, read));
+        return false;
+    }
     return CreateFromBytes(path, bytes);
 }
 
@@ -98,7 +109,10 @@ bool Texture::Load(const std::string& path)
 {
     if (!DirectXGraphics::Device()) return false;
     std::string bytes;
-    IO::ReadResourceFile(path, bytes);  // a missing file reads as no header below
+    if (const bool read = IO::ReadResourceFile(path, bytes); bytes.empty()) {
+        Debug::DebugManager::Log(NoBytesLine(path, read));
+        return false;
+    }
     return CreateFromBytes(path, bytes);
 }
 

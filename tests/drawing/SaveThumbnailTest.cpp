@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "support/DrawingFixture.h"
 #include "drawing/SaveThumbnail.h"
 #include "drawing/Screen.h"
@@ -128,11 +130,23 @@ TEST_F(SaveThumbnailTest, FailuresLeaveEveryFileAsItWas)
     Recording().createTextureResult = Platform::Graphics::Result::OutOfMemory;  // the capture fails
     SaveThumbnail::CaptureThumbnail();
     EXPECT_EQ(Read(user / "thumbnail.qve").pixels, before);
+    EXPECT_TRUE(Logged("SaveThumbnail: the screen could not be captured; the save keeps no picture.\n"));
     Recording().createTextureResult = Platform::Graphics::Result::Ok;
     settings->system.save.thumnailSize = {0, 0};  // no usable size: nothing is saved
     SaveThumbnail::CaptureThumbnail();
     EXPECT_EQ(Read(user / "thumbnail.qve").pixels, before);
     EXPECT_FALSE(std::filesystem::exists(folder / "temp" / "thumbnail.qve.tmp"));
+
+    // A slot's picture that cannot be written says where and why.
+    std::filesystem::create_directories(user / "05.qvei" / "inside");
+    SaveThumbnail::CopyThumbnailToSlot(5);
+    const auto lines = debug->Lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) {
+                               return line.rfind("SaveThumbnail: the slot's picture could not be written.(", 0) == 0 &&
+                                      line.find("05.qvei: ") != std::string::npos;
+                           }),
+              lines.end());
 }
 
 TEST_F(SaveThumbnailTest, TheCaptureNeverGoesThroughTheSharedTemporaryFolder)

@@ -79,6 +79,16 @@ TEST_F(TextureBoardTest, MissingPictureLogsBothLinesAndYieldsNoBoard)
     EXPECT_EQ(boards->CreateBoardFromImage(text), nullptr);
     EXPECT_TRUE(Logged("Texture: the picture cannot be decoded.(" + text + ": no PNG header)\n"));
     EXPECT_FALSE(Logged("ファイルが見つかりません。(" + text + ")"));
+    // Neither is an empty file or a folder in a picture's place: each line names what it found.
+    const std::string empty = (folder / "empty.png").string();
+    std::ofstream(empty).flush();
+    const std::string inPlace = (folder / "folder.png").string();
+    std::filesystem::create_directory(inPlace);
+    EXPECT_EQ(boards->CreateBoardFromImage(empty), nullptr);
+    EXPECT_EQ(boards->CreateBoardFromImage(inPlace), nullptr);
+    EXPECT_TRUE(Logged("Texture: the picture file is empty.(" + empty + ")\n"));
+    EXPECT_TRUE(Logged("Texture: the picture's name is a folder.(" + inPlace + ")\n"));
+    for (const std::string& there : {empty, inPlace}) EXPECT_FALSE(Logged("ファイルが見つかりません。(" + there + ")"));
     // A picture wider or higher than any texture is no picture: the line says so.
     for (const auto& [w, h] : {std::pair{16385, 1}, std::pair{1, 40000}}) {
         const std::string huge = WritePng("huge.png", w, h, 0xFF000000);
