@@ -29,7 +29,7 @@ int SelectCommand::Execute(IScenarioScene* scene, Element&)
 int CaseCommand::Execute(IScenarioScene* scene, Element& element)
 {
     if (ConductorOf(scene) == nullptr) return StatePlaying;
-    CaseItem item{element.GetAttribute("value"), element.GetAttribute("block")};
+    CaseItem item{element.GetAttribute("value"), element.GetAttribute("block"), element.line};
     if (!item.text.empty() && !item.block.empty()) scene->CaseItems().push_back(std::move(item));
     return StatePlaying;
 }
