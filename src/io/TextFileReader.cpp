@@ -24,10 +24,10 @@ void AppendText(std::string& line, const char* begin, const char* end, bool& cut
     line.append(begin, std::min(static_cast<std::size_t>(zero - begin), room));
 }
 
-// The carriage returns at the end of a line's text go.
-void EndLine(std::string& line)
+// Where the line that starts at `begin` ends: its first line feed or carriage return.
+const char* FindLineEnd(const char* begin, const char* end)
 {
-    while (!line.empty() && line.back() == '\r') line.pop_back();
+    return std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r'; });
 }
 
 }  // namespace
@@ -64,12 +64,20 @@ bool MemStdioFile::ReadString(std::string& line, std::size_t limit)
     if (state_ != 0 || position_ >= data_.size()) return false;
     const char* begin = reinterpret_cast<const char*>(data_.data()) + position_;
     const char* end = reinterpret_cast<const char*>(data_.data()) + data_.size();
-    const char* feed = std::find(begin, end, '\n');
-    position_ += static_cast<std::size_t>((feed == end ? end : feed + 1) - begin);
+    const char* stop = FindLineEnd(begin, end);
+    const char* next = stop == end ? end : stop + 1;
+    if (stop != end && *stop == '\r' && next != end && *next == '\n') ++next;
+    position_ += static_cast<std::size_t>(next - begin);
     line.clear();
-    bool cut = false;
-    AppendText(line, begin, feed, cut, limit);
-    EndLine(line);
+    cutByZero_ = false;
+    AppendText(line, begin, stop, cutByZero_, limit);
+    return true;
+}
+
+bool MemStdioFile::Seek(std::uint64_t offset)
+{
+    if (state_ != 0 || offset > data_.size()) return false;
+    position_ = static_cast<std::size_t>(offset);
     return true;
 }
 
@@ -95,6 +103,14 @@ void DiskStdioFile::Close()
     position_ = 0;
 }
 
+bool DiskStdioFile::Seek(std::uint64_t offset)
+{
+    if (!file_.IsOpen()) return false;
+    begin_ = end_ = 0;
+    position_ = offset;
+    return true;
+}
+
 bool DiskStdioFile::Fill()
 {
     if (!file_.IsOpen()) return false;
@@ -111,18 +127,25 @@ bool DiskStdioFile::ReadString(std::string& line, std::size_t limit)
 {
     if (begin_ == end_ && !Fill()) return false;
     line.clear();
-    bool cut = false;
+    cutByZero_ = false;
     for (;;) {
         const char* begin = buffer_.data() + begin_;
         const char* end = buffer_.data() + end_;
-        const char* feed = std::find(begin, end, '\n');
-        AppendText(line, begin, feed, cut, limit);
-        const std::size_t used = static_cast<std::size_t>((feed == end ? end : feed + 1) - begin);
+        const char* stop = FindLineEnd(begin, end);
+        AppendText(line, begin, stop, cutByZero_, limit);
+        const std::size_t used = static_cast<std::size_t>((stop == end ? end : stop + 1) - begin);
         begin_ += used;
         position_ += used;
-        if (feed != end || !Fill()) break;
+        if (stop != end) {
+            // A carriage return and the line feed after it, perhaps in the next block, end one line.
+            if (*stop == '\r' && (begin_ < end_ || Fill()) && buffer_[begin_] == '\n') {
+                ++begin_;
+                ++position_;
+            }
+            break;
+        }
+        if (!Fill()) break;
     }
-    EndLine(line);
     return true;
 }
 
@@ -166,6 +189,18 @@ bool StdioFileMediator::ReadText(std::string& line)
     if (!ReadString(line)) return false;
     line = Platform::Cp932ToUtf8(line);
     return true;
+}
+
+bool StdioFileMediator::Seek(std::uint64_t offset)
+{
+    if (mode_ == Archive) return memory_ != nullptr && memory_->Seek(offset);
+    return disk_ != nullptr && disk_->Seek(offset);
+}
+
+bool StdioFileMediator::CutByZero() const
+{
+    if (mode_ == Archive) return memory_ != nullptr && memory_->CutByZero();
+    return disk_ != nullptr && disk_->CutByZero();
 }
 
 std::uint64_t StdioFileMediator::GetPosition() const

@@ -1,9 +1,9 @@
 #pragma once
 
 // Line readers for script files, from disk or from an archive entry, with the same lines and the
-// same byte positions from either source: a line ends at a line feed; trailing line feeds and
-// then trailing carriage returns are removed; a zero byte cuts the line's text while the position
-// still moves past the whole line. Script files are stored in CP932: ReadText gives the program's
+// same byte positions from either source: a line ends at a line feed, at a carriage return and
+// line feed, or at a carriage return alone (files saved with any of the three conventions read
+// alike); a zero byte cuts the line's text while the position still moves past the whole line. Script files are stored in CP932: ReadText gives the program's
 // UTF-8 text, ReadString the stored bytes.
 //
 // A disk file is read a block at a time, so what a reader holds does not grow with the file; a
@@ -39,9 +39,14 @@ public:
     // The next line converted from CP932.
     bool ReadText(std::string& line);
     std::uint64_t GetPosition() const { return position_; }
+    // Reads on from a byte offset (the start of a line); false past the end.
+    bool Seek(std::uint64_t offset);
+    // Whether a zero byte cut the last line read.
+    bool CutByZero() const { return cutByZero_; }
 
 private:
     std::vector<std::uint8_t> data_;
+    bool cutByZero_ = false;
     std::size_t position_ = 0;
     int state_ = -1;  // -1 closed, 0 open
 };
@@ -56,6 +61,8 @@ public:
 
     bool ReadString(std::string& line, std::size_t limit = WholeLine);
     std::uint64_t GetPosition() const { return position_; }
+    bool Seek(std::uint64_t offset);
+    bool CutByZero() const { return cutByZero_; }
 
 private:
     // Reads the next block; false at the end of the file or on a read error.
@@ -66,6 +73,7 @@ private:
     std::size_t begin_ = 0;  // the unread bytes are buffer_[begin_, end_)
     std::size_t end_ = 0;
     std::uint64_t position_ = 0;  // the file offset of buffer_[begin_]
+    bool cutByZero_ = false;
 };
 
 // What a reader of a path would read now, told apart without reading it: the file's stamp on
@@ -96,6 +104,10 @@ public:
     bool ReadString(std::string& line, std::size_t limit = WholeLine);
     bool ReadText(std::string& line);
     std::uint64_t GetPosition() const;
+    // Reads on from a byte offset that starts a line (as GetPosition gave it); false when nothing is open.
+    bool Seek(std::uint64_t offset);
+    // Whether a zero byte cut the last line read.
+    bool CutByZero() const;
     int GetMode() const { return mode_; }
     void Close();
 

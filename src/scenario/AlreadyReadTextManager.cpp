@@ -35,7 +35,8 @@ void AlreadyReadTextManager::LoadScript(const std::string& scriptName)
     std::map<int, unsigned char> table;
     std::string line;
     // The markers are tested on the stored line as it stands: nothing trimmed or cut.
-    for (int index = 0; ScenarioParser::ReadLine(file, line, scriptName, index); ++index) {
+    // The reader logs what is wrong with a line when it plays it; this scan does not again.
+    for (int index = 0; ScenarioParser::ReadLine(file, line); ++index) {
         for (const auto& marker : markers_) {
             if (line.compare(0, marker.size(), marker) == 0) {
                 table.emplace(index, 0);

@@ -1,6 +1,10 @@
 #include "scenario/ScenarioConductor.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "debug/DebugManager.h"
+#include "log/Log.h"
 #include "scenario/HistoryManager.h"
 #include "scenario/SelectState.h"
 #include "setting/SettingManager.h"
@@ -56,9 +60,14 @@ void ScenarioConductor::JoinWorker()
 
 void ScenarioConductor::Stop()
 {
+    Halt();
+    reader.Close();
+}
+
+void ScenarioConductor::Halt()
+{
     JoinWorker();
     readAheadDue_ = false;
-    reader.Close();
     backQueue.Clear();
     frontQueue.Clear();
     stateId = StateNone;
@@ -86,6 +95,7 @@ void ScenarioConductor::Start(const std::string& scriptName)
         return;
     }
     ended_ = false;
+    chunkElements_ = MaxChunkElements;
     reader.ParseChunk();
     StartParsing();
     stateId = StatePlaying;
@@ -96,8 +106,9 @@ void ScenarioConductor::Start(const std::string& scriptName)
 void ScenarioConductor::JumpTo(const std::string& scriptName, int lineIndex)
 {
     ++jumps_;
-    Stop();
-    if (!reader.Open(scriptName)) {
+    jumpLine_ = lineIndex;
+    Halt();
+    if (!reader.Reopen(scriptName)) {
         ScriptMissing(scriptName);
         return;
     }
@@ -109,7 +120,10 @@ void ScenarioConductor::JumpTo(const std::string& scriptName, int lineIndex)
         // The story then meets the end of its script.
         Debug::DebugManager::Log("script line past its end(" + scriptName + ":" + std::to_string(lineIndex) + ")");
     }
-    reader.ParseChunk();
+    // The first chunk after a jump is short and the next ones grow: a script that jumps again
+    // soon throws little away.
+    chunkElements_ = FirstChunkElements;
+    reader.ParseChunk(chunkElements_);
     StartParsing();
     stateId = StatePlaying;
 }
@@ -120,7 +134,7 @@ void ScenarioConductor::StartParsing()
     // A chunk whose reading ahead never started is read now.
     if (readAheadDue_) {
         readAheadDue_ = false;
-        reader.ParseChunk();
+        reader.ParseChunk(NextChunkElements());
     }
     frontQueue.Swap(backQueue);
     if (scene_ != nullptr) {
@@ -138,7 +152,13 @@ void ScenarioConductor::StartReadAhead()
 {
     if (!readAheadDue_ || worker_.joinable()) return;
     readAheadDue_ = false;
-    if (reader.IsOpen()) worker_ = std::thread([this] { reader.ParseChunk(); });
+    if (reader.IsOpen()) worker_ = std::thread([this, elements = NextChunkElements()] { reader.ParseChunk(elements); });
+}
+
+std::size_t ScenarioConductor::NextChunkElements()
+{
+    chunkElements_ = std::min(chunkElements_ * 2, MaxChunkElements);
+    return chunkElements_;
 }
 
 void ScenarioConductor::Update()
@@ -167,6 +187,9 @@ void ScenarioConductor::Update()
     if (ended_) result = StateNone;
     const int stored = stateId;
     if (result != stored) {
+        const std::string script = currentScript;
+        std::optional<Logging::Source> place;
+        if (!script.empty() && executedLine >= 0) place.emplace(script, executedLine + 1);
         if (IScenarioState* old = State(stored)) old->Leave(*scene_);
         if (IScenarioState* next = State(result)) next->Enter(*scene_);
     }

@@ -25,6 +25,9 @@
 
 namespace Scenario {
 
+// How many elements the first chunk after a jump holds at most.
+inline constexpr std::size_t FirstChunkElements = 64;
+
 class ScenarioConductor : public ConductorView {
 public:
     // `scene` is the story screen that embeds the conductor. Loads the mode indicators and
@@ -73,6 +76,8 @@ public:
     bool HasWorker() const { return worker_.joinable(); }
     // How many jumps were made so far (the executor bounds them per frame).
     std::uint64_t JumpCount() const { return jumps_; }
+    // The line the last jump went to.
+    int JumpLine() const { return jumpLine_; }
 
     int stateId = StateNone;
     // When the page or wait command began the current wait; the auto mode counts from it.
@@ -83,6 +88,9 @@ public:
     bool pageEnded = false;
     bool insideSelectItem = false;
     bool ifFlag = false;
+    // The line of the element the executor ran last, -1 before any: what a state logs when it
+    // is entered or left names this place.
+    int executedLine = -1;
 
     ElementCollector backQueue;
     ElementCollector frontQueue;
@@ -95,6 +103,10 @@ public:
 private:
     void CreateStates();
     void JoinWorker();
+    // Stop without closing the reader, so that a jump can read on in the script it holds.
+    void Halt();
+    // How many elements the next chunk may hold.
+    std::size_t NextChunkElements();
     // Logs and ends the story when its script cannot be opened.
     void ScriptMissing(const std::string& scriptName);
 
@@ -104,6 +116,8 @@ private:
     // Set when a script could not be opened: the story stays ended whatever the update returns.
     bool ended_ = false;
     std::uint64_t jumps_ = 0;
+    int jumpLine_ = 0;
+    std::size_t chunkElements_ = MaxChunkElements;
     // Set by a hand-over: the next chunk is to be read (by the worker, or at the next hand-over).
     bool readAheadDue_ = false;
 };

@@ -69,7 +69,8 @@ int ScenarioExecutor::Run()
 {
     if (conductor_ == nullptr) return StatePlaying;
     ElementCollector& front = conductor_->frontQueue;
-    const std::uint64_t firstJump = conductor_->JumpCount();
+    const std::uint64_t firstBytes = conductor_->reader.BytesRead();
+    int loops = 0;
     // The script the queued elements come from; a jump replaces both while its command runs.
     std::string script = conductor_->currentScript;
     int elements = 0;
@@ -81,13 +82,15 @@ int ScenarioExecutor::Run()
             const int delay = GetDelay(*element);
             if (delay <= 0 || conductor_->readingMode == ReadJump) {
                 const std::uint64_t jumps = conductor_->JumpCount();
+                conductor_->executedLine = element->line;
                 const int result = ExecuteElement(element.get());
                 if (result != StatePlaying) {
                     loopReported_ = false;
                     return result;
                 }
                 jumped = conductor_->JumpCount() != jumps;
-                if (jumped && conductor_->JumpCount() - firstJump >= MaxJumpsPerFrame) {
+                if (jumped && (conductor_->currentScript != script || conductor_->JumpLine() <= element->line)) ++loops;
+                if (jumped && loops >= MaxJumpsPerFrame) {
                     if (!loopReported_) {
                         loopReported_ = true;
                         Debug::DebugManager::Log("script jumps " + std::to_string(MaxJumpsPerFrame) +
@@ -102,6 +105,7 @@ int ScenarioExecutor::Run()
         }
         if (jumped) script = conductor_->currentScript;
         if (++elements >= MaxElementsPerFrame) return StatePlaying;
+        if (conductor_->reader.BytesRead() - firstBytes >= MaxBytesReadPerFrame) return StatePlaying;
     }
     return StatePlaying;
 }

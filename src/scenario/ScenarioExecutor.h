@@ -23,10 +23,13 @@ inline constexpr const char* DelayableTags[] = {"set",         "clear",       "e
                                                 "objectcolor", "se",          "bgm",    "move"};
 
 // How much of the script one frame runs at most. A script that jumps back without anything that
-// waits would otherwise hold the window for good; past either bound the rest of the queue runs
-// in the next frame, as if the story had waited one frame there.
+// waits would otherwise hold the window for good; past any bound the rest of the queue runs in
+// the next frame, as if the story had waited one frame there. Only jumps that can repeat count
+// (back, or to another script): a forward jump, such as a false condition's, cannot loop.
 inline constexpr int MaxElementsPerFrame = 20000;
 inline constexpr int MaxJumpsPerFrame = 100;
+// Bytes of script read in one frame, jumps' reading included.
+inline constexpr std::uint64_t MaxBytesReadPerFrame = 2 * 1024 * 1024;
 
 class ScenarioExecutor {
 public:

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "debug/DebugManager.h"
@@ -75,12 +76,57 @@ constexpr std::size_t StoredLineLimit = MaxScriptLineBytes + 8;
 struct LineRemarks {
     bool cut = false;
     bool notCp932 = false;
+    bool zeroByte = false;
+    bool utf8 = false;  // the stored bytes read as UTF-8 text beyond ASCII
 };
+
+// Whether the bytes are UTF-8 holding at least one character beyond ASCII: a script saved in
+// the wrong encoding, rather than a stray bad byte.
+bool LooksLikeUtf8(std::string_view bytes)
+{
+    bool wide = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 1;
+        if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+        else if (lead >= 0xE0) length = 3;
+        else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead >= 0x80) return false;
+        if (i + length > bytes.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        }
+        wide = wide || length > 1;
+        i += length;
+    }
+    return wide;
+}
+
+// Script paths already reported as not CP932, so that such a file gets one log line, not one a line.
+class NotCp932Scripts {
+public:
+    bool FirstReport(const std::string& path)
+    {
+        std::lock_guard lock(mutex_);
+        return paths_.insert(path).second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> paths_;
+};
+
+NotCp932Scripts& ReportedNotCp932()
+{
+    static NotCp932Scripts scripts;
+    return scripts;
+}
 
 bool ReadScriptLine(IO::StdioFileMediator& file, std::string& line, LineRemarks& remarks)
 {
     std::string bytes;
     if (!file.ReadString(bytes, StoredLineLimit)) return false;
+    remarks.zeroByte = file.CutByZero();
     line = Platform::Cp932ToUtf8(bytes);
     if (line.size() > MaxScriptLineBytes) {
         // Cut at a character boundary.
@@ -90,6 +136,7 @@ bool ReadScriptLine(IO::StdioFileMediator& file, std::string& line, LineRemarks&
         remarks.cut = true;
     }
     remarks.notCp932 = line.find(ReplacementCharacter) != std::string::npos;
+    remarks.utf8 = remarks.notCp932 && LooksLikeUtf8(bytes);
     return true;
 }
 
@@ -106,10 +153,16 @@ bool ScenarioParser::ReadLine(IO::StdioFileMediator& file, std::string& line, co
 {
     LineRemarks remarks;
     if (!ReadScriptLine(file, line, remarks)) return false;
-    if (remarks.notCp932 || remarks.cut) {
+    if (remarks.notCp932 || remarks.cut || remarks.zeroByte) {
         const Logging::Source source(scriptName, lineIndex + 1);
-        if (remarks.notCp932) Debug::DebugManager::Log("script line holds bytes that are no CP932 character");
+        if (remarks.utf8) {
+            if (ReportedNotCp932().FirstReport(ScriptPath(scriptName)))
+                Debug::DebugManager::Log("this file is not CP932");
+        } else if (remarks.notCp932) {
+            Debug::DebugManager::Log("script line holds bytes that are no CP932 character");
+        }
         if (remarks.cut) Debug::DebugManager::Log("script line too long, cut");
+        if (remarks.zeroByte) Debug::DebugManager::Log("script line holds a zero byte; the rest of the line is dropped");
     }
     return true;
 }
@@ -138,6 +191,25 @@ bool ScenarioParser::Open(const std::string& scriptName)
         file_.Close();
         return false;
     }
+    if (!IO::StdioFileMediator::Stamp(IO::StdioFileMediator::ScriptMode(), ScriptPath(scriptName), stamp_))
+        stamp_ = IO::SourceStamp{};
+    Begin(scriptName);
+    return true;
+}
+
+bool ScenarioParser::Reopen(const std::string& scriptName)
+{
+    IO::SourceStamp now;
+    const bool same = file_.GetMode() != IO::StdioFileMediator::None && scriptName == scriptName_ &&
+                      IO::StdioFileMediator::Stamp(IO::StdioFileMediator::ScriptMode(), ScriptPath(scriptName), now) &&
+                      now == stamp_ && file_.Seek(0);
+    if (!same) return Open(scriptName);
+    Begin(scriptName);
+    return true;
+}
+
+void ScenarioParser::Begin(const std::string& scriptName)
+{
     open_ = true;
     scriptName_ = scriptName;
     lineCounter_ = 0;
@@ -145,7 +217,6 @@ bool ScenarioParser::Open(const std::string& scriptName)
     givenName_ = play ? play->givenname : std::string();
     familyName_ = play ? play->familyname : std::string();
     if (auto* marks = AlreadyReadTextManager::GetInstance()) marks->LoadScript(scriptName);
-    return true;
 }
 
 void ScenarioParser::Close()
@@ -155,16 +226,16 @@ void ScenarioParser::Close()
     lineCounter_ = 0;
 }
 
-void ScenarioParser::SkipLines(int lineIndex)
+void ScenarioParser::Count(std::uint64_t from)
 {
-    if (!open_) return;
-    std::string bytes;
-    while (lineCounter_ < lineIndex && file_.ReadString(bytes, 0)) ++lineCounter_;
+    const std::uint64_t to = file_.GetPosition();
+    if (to > from) bytesRead_.fetch_add(to - from, std::memory_order_relaxed);
 }
 
-int ScenarioParser::ParseChunk()
+int ScenarioParser::ParseChunk(std::size_t maxElements)
 {
     if (!open_ || back_ == nullptr) return 0;
+    const std::uint64_t from = file_.GetPosition();
     std::string line;
     std::vector<ElementPtr> elements;
     std::size_t queued = 0;
@@ -190,10 +261,16 @@ int ScenarioParser::ParseChunk()
         }
         queued += elements.size();
         lineCounter_ = index + 1;
-        if (pause || queued >= MaxChunkElements) return 1;
+        if (pause || queued >= maxElements) {
+            Count(from);
+            return 1;
+        }
     }
+    Count(from);
     back_->PushBack(std::make_unique<Element>("scenarioend", lineCounter_));
-    Close();
+    // Read to its end: nothing more is read, but the file is kept for a jump back into it.
+    open_ = false;
+    lineCounter_ = 0;
     return 0;
 }
 
@@ -213,7 +290,9 @@ public:
         ElementParser parser;
         std::vector<ElementPtr> elements;
         std::string text;
-        for (lineCount_ = 0; ScenarioParser::ReadLine(file, text); ++lineCount_) {
+        for (lineCount_ = 0;; ++lineCount_) {
+            if (lineCount_ % OffsetStride == 0) offsets_[lineCount_] = file.GetPosition();
+            if (!ScenarioParser::ReadLine(file, text)) break;
             CutComment(text);
             // Only a line that names one of the tags can hold it.
             if (text.find('<') == std::string::npos ||
@@ -223,13 +302,27 @@ public:
             }
             elements.clear();
             parser.Parse(text, elements);
+            bool label = false;
             for (const auto& element : elements) {
                 if (element->tag == "block") Add(blocks_[element->GetAttribute("name")]);
                 else if (element->tag == "else") Add(elses_);
                 else if (element->tag == "/if") Add(endIfs_);
+                else continue;
+                label = true;
             }
+            // Jumps go on at the line after a label.
+            if (label) offsets_[lineCount_ + 1] = file.GetPosition();
         }
         return true;
+    }
+
+    // The nearest line at or before `line` whose byte offset is known, and that offset.
+    void Locate(int line, int& known, std::uint64_t& offset) const
+    {
+        auto hit = offsets_.upper_bound(line);
+        --hit;  // line 0 is always known
+        known = hit->first;
+        offset = hit->second;
     }
 
     // The index after the first line at or after `startLine` that holds the tag (a "block" of
@@ -261,7 +354,11 @@ private:
         if (lines.empty() || lines.back() != lineCount_) lines.push_back(lineCount_);
     }
 
+    // A line's offset is noted every this many lines, and after every label.
+    static constexpr int OffsetStride = 64;
+
     int lineCount_ = 0;
+    std::map<int, std::uint64_t> offsets_;
     std::map<std::string, std::vector<int>> blocks_;
     std::vector<int> elses_;
     std::vector<int> endIfs_;
@@ -270,12 +367,14 @@ private:
 // The labels of every script searched, each with the stamp of what was read.
 class LabelCache {
 public:
-    std::shared_ptr<const ScriptLabels> Of(const std::string& scriptName)
+    // The labels of the script as it is now; with `expected`, only when that is what it is now.
+    std::shared_ptr<const ScriptLabels> Of(const std::string& scriptName, const IO::SourceStamp* expected = nullptr)
     {
         const int mode = IO::StdioFileMediator::ScriptMode();
         const std::string path = ScriptPath(scriptName);
         IO::SourceStamp stamp;
         if (path.empty() || !IO::StdioFileMediator::Stamp(mode, path, stamp)) return nullptr;
+        if (expected != nullptr && !(stamp == *expected)) return nullptr;
         const std::string key = std::to_string(mode) + path;
         {
             std::lock_guard lock(mutex_);
@@ -305,6 +404,25 @@ LabelCache& Labels()
 }
 
 }  // namespace
+
+void ScenarioParser::SkipLines(int lineIndex)
+{
+    if (!open_) return;
+    // Lines this close are read rather than looked up.
+    constexpr int NearLines = 64;
+    if (lineIndex - lineCounter_ > NearLines) {
+        if (const auto labels = Labels().Of(scriptName_, &stamp_)) {
+            int known = 0;
+            std::uint64_t offset = 0;
+            labels->Locate(lineIndex, known, offset);
+            if (known > lineCounter_ && file_.Seek(offset)) lineCounter_ = known;
+        }
+    }
+    const std::uint64_t from = file_.GetPosition();
+    std::string bytes;
+    while (lineCounter_ < lineIndex && file_.ReadString(bytes, 0)) ++lineCounter_;
+    Count(from);
+}
 
 bool BlockSearcher::Search(const std::string& scriptName, const std::string& blockName, int& line,
                            const std::string& tag, int startLine)

@@ -10,6 +10,8 @@
 // is 2, else from disk. Each line has its comment ("//" to the end) cut and, unless it is a
 // speaker line, the heroine's names filled in before it is parsed.
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "io/TextFileReader.h"
@@ -42,12 +44,21 @@ public:
     // opened. Takes the heroine's names as they are now, and lets the read marks scan the
     // script. Window thread.
     bool Open(const std::string& scriptName);
-    // Queues one chunk: 1 when it stopped after a page or wait line, 0 at the end of the file
-    // (after queueing "scenarioend") or when nothing is open.
-    int ParseChunk();
-    // Drops lines until the line counter reaches `lineIndex` or the file ends.
+    // As Open, but a script still held from the last reading (open, or read to its end) and
+    // unchanged since is read again from its first line without opening it anew: a jump within
+    // a script costs no file open, nor a copy of an archive entry.
+    bool Reopen(const std::string& scriptName);
+    // Queues one chunk: 1 when it stopped after a page or wait line (or after the line that
+    // brought it to `maxElements`), 0 at the end of the file (after queueing "scenarioend") or
+    // when nothing is open.
+    int ParseChunk(std::size_t maxElements = MaxChunkElements);
+    // Moves on until the line counter reaches `lineIndex` or the file ends. Far lines are reached
+    // through the byte offsets the block search noted for the script, so a jump near the end of
+    // a long script does not read all the lines before it.
     void SkipLines(int lineIndex);
     void Close();
+    // The bytes of the file read so far, on any thread: what reading costs a frame.
+    std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
     bool IsOpen() const { return open_; }
     int LineCounter() const { return lineCounter_; }
@@ -65,8 +76,16 @@ public:
     static bool ReadLine(IO::StdioFileMediator& file, std::string& line);
 
 private:
+    // The reading of a script begins at its first line.
+    void Begin(const std::string& scriptName);
+    // Adds what the file was read since `from` to the bytes read.
+    void Count(std::uint64_t from);
+
     ElementCollector* back_;
     IO::StdioFileMediator file_;
+    // What was opened, so that Reopen can tell whether the file is still the same.
+    IO::SourceStamp stamp_;
+    std::atomic<std::uint64_t> bytesRead_{0};
     ElementParser parser_;
     std::string scriptName_;
     std::string givenName_;

@@ -64,6 +64,7 @@ public:
 struct CaseItem {
     std::string text;
     std::string block;
+    int line = -1;  // the case tag's line in the playing script, for the log
 };
 
 // The story screen as the conductor, its states and the commands see it.

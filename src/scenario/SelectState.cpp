@@ -1,10 +1,12 @@
 #include "scenario/SelectState.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controls/Button.h"
 #include "debug/DebugManager.h"
+#include "log/Log.h"
 #include "scenario/ScenarioConductor.h"
 #include "scenario/ScenarioParser.h"
 #include "variable/PlayData.h"
@@ -26,6 +28,15 @@ void SetButtonEnabled(Objects::TextBox* window, const char* buttonName, int enab
 }
 
 Objects::TextBox* CurrentTextBox(IScenarioScene& scene) { return scene.FindTextBox(scene.CurrentTextBoxName()); }
+
+// The place of a choice's case tag for the log (none when it is not known).
+std::optional<Logging::Source> SourceOfChoices(const std::string& script, const std::vector<CaseItem>& items, int index)
+{
+    if (script.empty() || index < 0 || index >= static_cast<int>(items.size()) ||
+        items[static_cast<std::size_t>(index)].line < 0)
+        return std::nullopt;
+    return std::optional<Logging::Source>(std::in_place, script, items[static_cast<std::size_t>(index)].line + 1);
+}
 
 }  // namespace
 
@@ -74,6 +85,7 @@ int SelectState::Update(IScenarioScene& scene)
     if (list_.selectState != ListDone) {
         if (!list_.boxes.empty()) return StateSelect;
         // No box could be laid out for these choices: no decision can come, so the story goes on.
+        const std::optional<Logging::Source> source = SourceOfChoices(conductor_.currentScript, scene.CaseItems(), 0);
         Debug::DebugManager::Log("choice list has no box to show(" + std::to_string(scene.CaseItems().size()) +
                                  " choices); the story goes on");
         Leave(scene);
@@ -91,7 +103,11 @@ void SelectState::TakeChoice(IScenarioScene& scene)
     const int picked = list_.cursor;
     const std::string block =
         picked >= 0 && picked < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(picked)].block : "";
-    if (!block.empty()) BlockSearcher().Search(script, block, line, "block", 0);
+    if (!block.empty() && !BlockSearcher().Search(script, block, line, "block", 0)) {
+        // As a jump to a missing block: the story meets the end of the script.
+        const std::optional<Logging::Source> source = SourceOfChoices(script, items, picked);
+        Debug::DebugManager::Log("<case>：blockが見つかりません。(" + script + ":" + block + ")");
+    }
     Leave(scene);
     conductor_.JumpTo(script, line);
     if (auto* play = Variable::PlayData::GetInstance()) {

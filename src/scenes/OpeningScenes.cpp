@@ -1,6 +1,7 @@
 #include "scenes/OpeningScenes.h"
 
 #include <mutex>
+#include <optional>
 
 #include "audio/SoundManager.h"
 #include "drawing/DirectXGraphics.h"
@@ -171,6 +172,8 @@ ZANDREL_REGISTER_SCENE(FictionScene);
 
 void MovieScene::Initialize()
 {
+    std::optional<Logging::Source> place;
+    if (!origin.name.empty()) place.emplace(origin.name, origin.line);
     if (auto* sound = Audio::SoundManager::GetInstance()) sound->Clear();
     SetupCamera();
     renderer.lock = &lock;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "drawing/MovieRenderer.h"
+#include "log/Log.h"
 #include "objects/MovieBoard.h"
 #include "scenes/Scene.h"
 
@@ -80,6 +81,8 @@ public:
     // extension, and the screen that follows it (empty: back to the caller).
     std::string movieName;
     std::string nextScene;
+    // The script line that asked for the movie, named by what opening it logs.
+    Logging::Place origin;
 
     MovieLock lock;
     Drawing::MovieRenderer renderer;

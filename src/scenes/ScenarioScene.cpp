@@ -190,6 +190,7 @@ bool ScenarioScene::OpenMovie(const std::string& movieName)
     if (movie == nullptr) return false;
     movie->movieName = movieName;
     movie->nextScene.clear();
+    movie->origin = Logging::CurrentPlace();
     manager->PushScene(movie, this);
     return true;
 }

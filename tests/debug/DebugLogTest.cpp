@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -109,4 +110,46 @@ TEST(DebugLog, PrintableTextIsOneLineAndCutOnAWholeCharacter)
         {"empty", "", 4, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Logging::Printable(c.text, c.maxBytes), c.shown) << c.what;
+}
+
+// A line that comes again at once is counted, not written again: the count follows when another
+// line comes, every FoldedRepeats repeats of a line that never stops, and on a flush.
+TEST(DebugLog, RepeatedLinesAreFoldedIntoACount)
+{
+    std::vector<std::string> lines;
+    {
+        Debug::DebugManager manager;
+        manager.Open(1);
+        for (int i = 0; i < 5; ++i) Debug::DebugManager::Log("<set>：objectが見つかりません。(a)");
+        {
+            const Logging::Source place("stage", 7);
+            for (int i = 0; i < 3; ++i) Debug::DebugManager::Log("<set>：objectが見つかりません。(a)");
+        }
+        Debug::DebugManager::Log("other");
+        Debug::DebugManager::Log("other");
+        Debug::DebugManager::Log("<set>：objectが見つかりません。(a)");
+        for (std::uint64_t i = 0; i < Logging::FoldedRepeats + 2; ++i) Debug::DebugManager::Log("loop");
+        Logging::Flush();
+        Debug::DebugManager::Log("loop");
+        Debug::DebugManager::Log("last");
+        Debug::DebugManager::Log("last");
+        Logging::Flush();
+        lines = manager.Lines();
+    }
+    const std::string count = std::to_string(Logging::FoldedRepeats);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "<set>：objectが見つかりません。(a)",
+                         "\u2026 repeated 4 times",
+                         "<set>：objectが見つかりません。(a) [stage:7]",
+                         "\u2026 repeated 2 times",
+                         "other",
+                         "\u2026 repeated 1 times",
+                         "<set>：objectが見つかりません。(a)",
+                         "loop",
+                         "\u2026 repeated " + count + " times",
+                         "\u2026 repeated 1 times",
+                         "loop",
+                         "last",
+                         "\u2026 repeated 1 times",
+                     }));
 }

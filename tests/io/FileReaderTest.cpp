@@ -117,9 +117,15 @@ TEST_F(ReaderTest, LinesAreTheSameFromDiskAndFromAnArchive)
         {"", {}},
         {"abc\r\n", {"abc"}},
         {"abc\r\ndef\r\n", {"abc", "def"}},
-        {"a\rb\nc", {"a\rb", "c"}},
-        {"abc\r\r\n", {"abc"}},
+        // A carriage return alone ends a line as a line feed does.
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"a\rb\rc\r", {"a", "b", "c"}},
+        {"abc\r\r\n", {"abc", ""}},
+        {"\r\n\r\n", {"", ""}},
+        {"\n\r", {"", ""}},
         {"last\r", {"last"}},
+        {std::string(65535, 'v') + "\r" + "\nu", {std::string(65535, 'v'), "u"}},
+        {std::string(65536, 't') + "\rs", {std::string(65536, 't'), "s"}},
         {std::string("a\0b\nc", 5), {"a", "c"}},
         // Lines longer than a block of the disk reader, and a line end on a block's edge.
         {std::string(100000, 'x') + "\nb", {std::string(100000, 'x'), "b"}},

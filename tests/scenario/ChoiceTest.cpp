@@ -82,9 +82,24 @@ TEST_F(ChoiceTest, AChoiceWithNoBoxToShowEndsAtOnceAndTheStoryGoesOn)
     EXPECT_EQ(Dialogue().body.text, "どっち？<br>左だ<br>") << "the script goes on after the select block";
     EXPECT_EQ(play->selectflag, 0);
     EXPECT_TRUE(screen.caseItems.empty());
-    bool logged = false;
-    for (const std::string& line : debug->Lines()) logged = logged || line.rfind("choice list has no box", 0) == 0;
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(Logged("choice list has no box to show(2 choices); the story goes on [nobox:4]"))
+        << "named by the first choice's place";
+}
+
+// A choice whose block is missing: logged as a jump to a missing block is, with the choice's
+// place, and the story meets the end of its script.
+TEST_F(ChoiceTest, AChoiceOfAMissingBlockIsLoggedWithItsPlace)
+{
+    WriteChoiceLayouts(2);
+    std::string script = ChoiceScript;
+    script.replace(script.find("block=\"R\""), 9, "block=\"Z\"");
+    Play("missing", script, StateSelect);
+    for (int i = 0; i < 40 && State().List().selectState != 1; ++i) Frame();
+    ASSERT_EQ(State().List().selectState, 1);
+    conductor->OnKeyDown(KeyUp);  // wraps to the last
+    conductor->OnKeyDown(KeyEnter);
+    for (int i = 0; i < 40 && conductor->stateId != Scenario::StateNone; ++i) Frame();
+    EXPECT_TRUE(Logged("<case>：blockが見つかりません。(missing:Z) [missing:5]"));
 }
 
 TEST_F(ChoiceTest, SelectBlockCollectsUsableCasesAndStopsTheModesAsAsked)

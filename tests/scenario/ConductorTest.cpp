@@ -355,7 +355,8 @@ TEST_F(ConductorTest, JumpsRunTheNewPositionInTheSameFrame)
 }
 
 // Scripts that jump on without anything that waits: each frame makes a bounded number of jumps
-// and returns, the loop is logged once, and the story goes on where it stood.
+// back and returns, the loop is logged once, and the story goes on where it stood. A chain of
+// forward jumps is no loop: it runs on in the same frame.
 TEST_F(ConductorTest, JumpsWithoutWaitingYieldToTheNextFrame)
 {
     folder_.Script("block", "<block name=\"a\">\nあ\n<jump block=\"a\">\n");
@@ -371,11 +372,12 @@ TEST_F(ConductorTest, JumpsWithoutWaitingYieldToTheNextFrame)
         int jumps;       // jumps the script makes before the jump command lets it go on
         int frames;      // frames until the story waits or ends
         int finalState;
+        int loopLines;   // lines that report a loop
     } cases[] = {
-        {"block", 1000, 11, Scenario::StateNone},
-        {"self", 1000, 11, Scenario::StateNone},
-        {"ping", 1000, 11, Scenario::StateNone},
-        {"chain", -1, 11, Scenario::StateTextWait},
+        {"block", 1000, 11, Scenario::StateNone, 1},
+        {"self", 1000, 11, Scenario::StateNone, 1},
+        {"ping", 1000, 11, Scenario::StateNone, 1},
+        {"chain", -1, 1, Scenario::StateTextWait, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -388,8 +390,10 @@ TEST_F(ConductorTest, JumpsWithoutWaitingYieldToTheNextFrame)
             const std::uint64_t frameStart = conductor_.JumpCount();
             conductor_.Update();
             ++frames;
-            ASSERT_LE(conductor_.JumpCount() - frameStart, static_cast<std::uint64_t>(Scenario::MaxJumpsPerFrame))
-                << "frame " << frames;
+            if (c.loopLines != 0) {
+                ASSERT_LE(conductor_.JumpCount() - frameStart, static_cast<std::uint64_t>(Scenario::MaxJumpsPerFrame))
+                    << "frame " << frames;
+            }
         }
         EXPECT_EQ(conductor_.JumpCount() - before, 1000u);
         EXPECT_EQ(frames, c.frames);
@@ -397,10 +401,29 @@ TEST_F(ConductorTest, JumpsWithoutWaitingYieldToTheNextFrame)
         const std::vector<std::string> lines = log_.Lines();
         const auto loops = std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(firstLine), lines.end(),
                                          [](const std::string& l) { return l.find("in a frame without waiting") != std::string::npos; });
-        EXPECT_EQ(loops, 1) << "logged once";
+        EXPECT_EQ(loops, c.loopLines) << "logged once";
     }
     EXPECT_TRUE(log_.Contains("script jumps 100 times in a frame without waiting; the story goes on in the next "
-                              "frame [chain:199]"));
+                              "frame [block:3]"));
+}
+
+// What a state logs when it is entered names the script line whose command led to it.
+TEST_F(ConductorTest, WhatAStateLogsOnEnteringNamesTheLineThatLedThere)
+{
+    struct Entered : Scenario::WindowInputState {
+        using WindowInputState::WindowInputState;
+        void Enter(Scenario::IScenarioScene&) override { Debug::DebugManager::Log("entered"); }
+        int Update(Scenario::IScenarioScene&) override { return 9; }
+        int UpdateAuto(Scenario::IScenarioScene&) override { return 9; }
+        int UpdateSkip(Scenario::IScenarioScene&) override { return 9; }
+    };
+    conductor_.SetState(9, std::make_unique<Entered>(conductor_));
+    conductor_.SetState(4, std::make_unique<Entered>(conductor_));
+    conductor_.Start("story");
+    ASSERT_EQ(FramesUntil(Scenario::StateTextWait), 1);
+    conductor_.stateId = 4;
+    conductor_.Update();
+    EXPECT_TRUE(log_.Contains("entered [story:3]")) << testing::PrintToString(log_.Lines());
 }
 
 // What a script's elements log names the script and the line (counted from 1), delayed

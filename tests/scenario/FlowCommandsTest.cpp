@@ -214,13 +214,12 @@ TEST_F(FlowCommandsTest, EndEndingAndSavePromptHandOver)
 }
 
 // Scripts that loop or jump on without anything that waits, on the real commands: each frame
-// makes a bounded number of jumps and ends, the page keeps what the screen shows, and a long
-// run of false conditions reaches its page.
+// makes a bounded number of jumps back and ends, the page keeps what the screen shows, and a
+// long run of false conditions, whose jumps only go forward, is no loop: it reaches its page at
+// once, without a log line.
 TEST_F(FlowCommandsTest, LoopsWithoutAWaitLeaveEveryFrameAndKeepThePageBounded)
 {
     variables->Add("n", 0);
-    std::string ifs;
-    for (int i = 0; i < 2000; ++i) ifs += "<if condition=\"n==-1\">\nX\n</if>\n";
     const struct {
         const char* name;
         std::string text;
@@ -254,16 +253,83 @@ TEST_F(FlowCommandsTest, LoopsWithoutAWaitLeaveEveryFrameAndKeepThePageBounded)
                        "[loop:3]"));
 
     variables->Set("n", 0);
-    Script("ifs", ifs + "end\n<pb>\n");
-    conductor->Start("ifs");
-    int frames = 0;
-    while (conductor->stateId == StatePlaying && frames < 100) {
-        Frame();
-        ++frames;
+    // False conditions, and true ones whose else jumps past the false branch.
+    for (const char* block : {"<if condition=\"n==-1\">\nX\n</if>\n",
+                              "<if condition=\"n==0\">\n<value name=\"n\" value=\"+0\">\n<else>\nY\n</if>\n"}) {
+        SCOPED_TRACE(block);
+        std::string ifs;
+        for (int i = 0; i < 2000; ++i) ifs += block;
+        Script("ifs", ifs + "end\n<pb>\n");
+        conductor->Start("ifs");
+        int frames = 0;
+        while (conductor->stateId == StatePlaying && frames < 100) {
+            Frame();
+            ++frames;
+        }
+        EXPECT_EQ(conductor->stateId, Scenario::StateTextWait);
+        EXPECT_EQ(Dialogue().body.text, "end<br>");
+        EXPECT_LE(frames, 2) << "2,000 forward jumps are no loop";
+        Advance();
     }
-    EXPECT_EQ(conductor->stateId, Scenario::StateTextWait);
-    EXPECT_EQ(Dialogue().body.text, "end<br>");
-    EXPECT_EQ(frames, 2000 / Scenario::MaxJumpsPerFrame + 1);
+    EXPECT_EQ(LogCount("script jumps 100 times in a frame without waiting; the story goes on in the next frame"), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Faults of a script's conditions and values: each is one log line naming its place; a
+// condition that cannot be read still runs both branches.
+TEST_F(FlowCommandsTest, ConditionsAndValuesThatCannotBeReadAreLoggedWithTheirPlace)
+{
+    variables->Add("x", 0);
+    const struct {
+        std::string script;
+        std::vector<std::string> pages;
+        std::string logged;
+    } cases[] = {
+        {"<if condition=\"ルート\">\nT\n<pb>\n<else>\nF\n<pb>\n</if>\n", {"T<br>", "F<br>"},
+         "<if>：condition cannot be read; both branches run(ルート) [c0:1]"},
+        {"\n<if condition=\"==1\">\nT\n<pb>\n<else>\nF\n<pb>\n</if>\n", {"T<br>", "F<br>"},
+         "<if>：condition cannot be read; both branches run(==1) [c1:2]"},
+        {"<if condition=\"1<2<3\">\nT\n<pb>\n<else>\nF\n<pb>\n</if>\n", {"T<br>", "F<br>"},
+         "<if>：condition cannot be read; both branches run(1<2<3) [c2:1]"},
+        {"<if condition=\"x==1\">\nT\n<pb>\nF\n<pb>\n", {"T<br>", "F<br>"}, "<if>：</if> is not found. [c3:1]"},
+        {"<value name=\"x\" value=\"--1\">\nA\n<pb>\n", {"A<br>"}, "<value>：value is not a number(x, --1) [c4:1]"},
+        {"<value name=\"x\" value=\"1e9\">\nA\n<pb>\n", {"A<br>"}, "<value>：value is not a number(x, 1e9) [c5:1]"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "c" + std::to_string(n++);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Pages(name, c.script), c.pages);
+        EXPECT_EQ(LogCount(c.logged), 1);
+        EXPECT_EQ(variables->GetValue("x"), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A loop at the end of a long script: each jump goes on from the offset the block search
+// noted, so a frame reads a few lines per jump, not the whole script before the loop.
+TEST_F(FlowCommandsTest, AJumpLoopAtTheEndOfALongScriptReadsLittleAFrame)
+{
+    variables->Add("n", 0);
+    std::string text = "<jump block=\"loop\">\n";
+    for (int i = 0; i < 50000; ++i) text += "ab\n";
+    Script("long", text + "<block name=\"loop\">\n<value name=\"n\" value=\"+1\">\n<jump block=\"loop\">\n");
+    conductor->Start("long");
+    Frame();
+    for (int frame = 0; frame < 10; ++frame) {
+        const std::uint64_t before = conductor->reader.BytesRead();
+        const int n = variables->GetValue("n");
+        Frame();
+        EXPECT_EQ(variables->GetValue("n") - n, Scenario::MaxJumpsPerFrame);
+        EXPECT_LT(conductor->reader.BytesRead() - before, 64u * Scenario::MaxJumpsPerFrame);
+    }
+    EXPECT_EQ(conductor->stateId, StatePlaying);
 }
 
 }  // namespace

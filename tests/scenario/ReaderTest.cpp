@@ -230,6 +230,109 @@ TEST(ReaderFaultsTest, BadLinesAreLoggedAndReadAsLetters)
     EXPECT_TRUE(log.Contains("script tag holds text that is no name=\"value\" attribute; ignored [bad:3]"));
 }
 
+// Each fault of a line is logged once with its place, also when the read marks scan the script
+// at its opening; a script saved as UTF-8 gets one line for the whole file.
+TEST(ReaderFaultsTest, EachFaultIsLoggedOnceWithItsPlace)
+{
+    TestSupport::ScriptFolder folder;
+    folder.Script("faults", std::string("a\x81\n") + std::string(Scenario::MaxScriptLineBytes + 10, 'x') + "\n" +
+                                std::string("b\0<pb>\nc\n", 9),
+                  true);
+    folder.Script("utf8", "＠あ\nいう\nえ<pb>\nお\n", true);
+    TestSupport::LogCapture log;
+    Scenario::AlreadyReadTextManager marks;
+    marks.SetMarkers("");
+    for (const char* name : {"faults", "utf8"}) {
+        for (int reading = 0; reading < 2; ++reading) {
+            ElementCollector queue;
+            ScenarioParser reader(&queue);
+            ASSERT_TRUE(reader.Open(name));
+            while (reader.ParseChunk() == 1) {}
+        }
+    }
+    std::vector<std::string> lines;
+    int utf8 = 0;
+    for (const std::string& line : log.Lines()) {
+        if (line.find(" [faults:") != std::string::npos) lines.push_back(line);
+        if (line.find(" [utf8:") != std::string::npos) {
+            EXPECT_EQ(line.rfind("this file is not CP932 [utf8:", 0), 0u) << line;
+            ++utf8;
+        }
+    }
+    EXPECT_EQ(utf8, 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "script line holds bytes that are no CP932 character [faults:1]",
+                         "script line too long, cut [faults:2]",
+                         "script line holds a zero byte; the rest of the line is dropped [faults:3]",
+                         "script line holds bytes that are no CP932 character [faults:1]",
+                         "script line too long, cut [faults:2]",
+                         "script line holds a zero byte; the rest of the line is dropped [faults:3]",
+                     }))
+        << "once a reading";
+}
+
+// A jump far into a script reads from the offset the block search noted rather than every line
+// before it, and lands where reading every line would.
+TEST_P(ReaderTest, FarLinesAreReachedByTheirOffsets)
+{
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += i % 1000 == 999 ? "<block name=\"b" + std::to_string(i) + "\">\n" : "ab\r\n";
+    folder_.Script("far", text + "<block name=\"end\">\nx\r<pb>\n");
+    UsePack();
+    int line = 0;
+    ASSERT_TRUE(Scenario::BlockSearcher().Search("far", "end", line, "block", 0));
+    EXPECT_EQ(line, 5001);
+    ElementCollector queue;
+    ScenarioParser reader(&queue);
+    ASSERT_TRUE(reader.Open("far"));
+    reader.SkipLines(line);
+    EXPECT_EQ(reader.BytesRead(), 0u) << "the line after a block is known";
+    EXPECT_EQ(reader.ParseChunk(), 1);
+    EXPECT_EQ(Drain(queue), "x@5001 \\n@5001 pb@5002");
+    EXPECT_LT(reader.BytesRead(), 20u);
+    // Any line lands as reading every line does; a far one reads fewer than 64 lines to it.
+    for (int skip : {0, 1, 63, 64, 65, 999, 1000, 1001, 2500, 4999, 5000, 5001, 5003, 9000}) {
+        SCOPED_TRACE(skip);
+        ScenarioParser jumped(&queue);
+        ASSERT_TRUE(jumped.Open("far"));
+        jumped.SkipLines(skip);
+        EXPECT_LE(jumped.BytesRead(), 64u * 4u);
+        EXPECT_EQ(jumped.LineCounter(), std::min(skip, 5003));
+        jumped.ParseChunk();
+        const std::string chunk = Drain(queue);
+        EXPECT_EQ(chunk.substr(0, chunk.find(' ')),
+                  skip < 5000 ? (skip % 1000 == 999 ? "block@" : "a@") + std::to_string(skip)
+                  : skip == 5000 ? "block@5000"
+                  : skip <= 5002 ? (skip == 5001 ? "x@5001" : "pb@5002")
+                                 : "scenarioend@5003");
+    }
+}
+
+// A jump back into the script the reader holds reads it again without opening it anew, unless
+// the script was written since.
+TEST_P(ReaderTest, AJumpBackReadsTheHeldScriptAgain)
+{
+    folder_.Script("again", "a\n<pb>\nb\n");
+    UsePack();
+    ElementCollector queue;
+    ScenarioParser reader(&queue);
+    ASSERT_TRUE(reader.Open("again"));
+    while (reader.ParseChunk() == 1) {}
+    EXPECT_FALSE(reader.IsOpen());
+    Drain(queue);
+    ASSERT_TRUE(reader.Reopen("again"));
+    reader.SkipLines(2);
+    reader.ParseChunk();
+    EXPECT_EQ(Drain(queue), "b@2 \\n@2 scenarioend@3");
+    if (GetParam() == 2) return;
+    folder_.Script("again", "c\n<pb>\nd\ne\n");
+    ASSERT_TRUE(reader.Reopen("again"));
+    reader.SkipLines(2);
+    reader.ParseChunk();
+    EXPECT_EQ(Drain(queue), "d@2 \\n@2 e@3 \\n@3 scenarioend@4") << "a script written since is opened anew";
+    EXPECT_FALSE(reader.Reopen("gone"));
+}
+
 TEST(ScriptNamesTest, AScriptIsReadFromTheScenarioFolderOnly)
 {
     TestSupport::ScriptFolder folder;

@@ -9,6 +9,7 @@
 
 #include "StoryFakes.h"
 #include "effects/EffectManager.h"
+#include "log/Log.h"
 #include "objects/ObjectManager.h"
 #include "scenario/ScenarioConductor.h"
 #include "scenario/commands/CharacterCommands.h"
@@ -108,7 +109,12 @@ protected:
     }
 
     // Lines logged since the last ClearLog.
-    void ClearLog() { logMark_ = debug->Lines().size(); }
+    // The lines logged from here on; a line like the last one before counts as a new line.
+    void ClearLog()
+    {
+        Logging::Flush();
+        logMark_ = debug->Lines().size();
+    }
     std::vector<std::string> NewLines() const
     {
         const auto lines = debug->Lines();

@@ -11,6 +11,7 @@
 #include "../scenario/ScriptFolder.h"
 #include "controls/Button.h"
 #include "debug/DebugManager.h"
+#include "log/Log.h"
 #include "drawing/DirectXGraphics.h"
 #include "drawing/TextureBoard.h"
 #include "effects/EffectManager.h"
@@ -270,13 +271,22 @@ TEST_F(ScenarioSceneTest, ButtonsOpenTheirScreensOverTheStoryWhenThereAreAny)
     story_->DispatchTextBoxButton("tbU_x");
     EXPECT_EQ(box_->openState, Objects::TextBoxClosing);
 
-    // A script's movie plays on the movie screen over the story.
-    ASSERT_TRUE(story_->OpenMovie("sea"));
+    // A script's movie plays on the movie screen over the story; a movie that cannot be opened
+    // is logged with the place of the script line that asked for it.
+    {
+        const Logging::Source place("story", 9);
+        ASSERT_TRUE(story_->OpenMovie("sea"));
+    }
     auto* movie = dynamic_cast<Scenes::MovieScene*>(scenes_->current);
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->caller, story_);
     EXPECT_EQ(movie->movieName, "sea");
     EXPECT_TRUE(movie->nextScene.empty()) << "it comes back to the story";
+    movie->Initialize();
+    const std::vector<std::string> lines = log_.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("ムービーファイルの読み込みに失敗しました。", 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find(" [story:9]"), std::string::npos) << lines.back();
 }
 
 TEST_F(ScenarioSceneTest, AutoAndSkipTogglesFollowTheModeAndSkipWaitsForReadPages)

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "debug/DebugManager.h"
+#include "log/Log.h"
 #include "drawing/DirectXGraphics.h"
 #include "drawing/Screen.h"
 #include "drawing/TextureBoard.h"
@@ -102,8 +103,11 @@ TEST_F(SceneDrawTest, ALostDeviceIsResetOnceItCanBe)
     for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(scenes->Draw(), 0);
     EXPECT_EQ(scenes->deviceReady, 0);
     EXPECT_TRUE(Device().resets.empty());
+    Logging::Flush();
     const auto lines = log.Lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "reset:D3DERR_DEVICELOST\n"), 3);
+    // One line a frame, folded into one and its count.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "reset:D3DERR_DEVICELOST\n"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "\u2026 repeated 2 times"), 1);
 
     Device().cooperativeLevel = Result::DeviceNotReset;
     EXPECT_EQ(scenes->Draw(), 0);

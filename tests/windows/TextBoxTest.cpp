@@ -12,6 +12,7 @@
 #include "support/ObjectsFixture.h"
 #include "controls/Button.h"
 #include "input/MouseDecorater.h"
+#include "log/Log.h"
 #include "objects/Character.h"
 #include "objects/ObjectManager.h"
 #include "windows/TextBox.h"
@@ -491,9 +492,12 @@ TEST_F(TextBoxTest, BacklogWindowWithoutItsEntryLogsBothLines)
     Objects::HistoryTextBox window;
     window.name = "history";
     window.Initialize("TextBoxDialogue", "");
-    // The story window's line (named "history") and the backlog's own.
+    // The story window's line (named "history") and the backlog's own, the same words: the log
+    // folds the second into a count.
+    Logging::Flush();
     const auto lines = debug->Lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "history textbox initialize error(TextBoxDialogue)"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "history textbox initialize error(TextBoxDialogue)"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "\u2026 repeated 1 times"), 1);
 }
 
 }  // namespace

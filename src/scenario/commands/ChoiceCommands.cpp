@@ -37,7 +37,7 @@ bool caseLimitReported = false;
 int CaseCommand::Execute(IScenarioScene* scene, Element& element)
 {
     if (ConductorOf(scene) == nullptr) return StatePlaying;
-    CaseItem item{element.GetAttribute("value"), element.GetAttribute("block")};
+    CaseItem item{element.GetAttribute("value"), element.GetAttribute("block"), element.line};
     if (item.text.empty() || item.block.empty()) return StatePlaying;
     std::vector<CaseItem>& items = scene->CaseItems();
     if (items.size() >= MaxCaseItems) {

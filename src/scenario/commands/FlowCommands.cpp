@@ -134,15 +134,20 @@ int IfCommand::Execute(IScenarioScene* scene, Element& element)
     if (conductor == nullptr) return StatePlaying;
     const std::string condition = element.GetAttribute("condition");
     if (condition.empty()) return StatePlaying;
+    const std::string script = conductor->currentScript;
+    bool endFound = false;
+    const int endLine = LineAfter(script, "/if", element.line, endFound);
+    if (!endFound) Debug::DebugManager::Log("<if>：</if> is not found.");
     const std::optional<bool> result = EvaluateCondition(condition);
-    if (!result) return StatePlaying;
+    if (!result) {
+        // The condition decides nothing: the lines after it run, the false branch's as well.
+        Debug::DebugManager::Log("<if>：condition cannot be read; both branches run(" + condition + ")");
+        return StatePlaying;
+    }
     SetIfFlag(*conductor, *result);
     if (*result) return StatePlaying;
-    const std::string script = conductor->currentScript;
     bool elseFound = false;
-    bool endFound = false;
     const int elseLine = LineAfter(script, "else", element.line, elseFound);
-    const int endLine = LineAfter(script, "/if", element.line, endFound);
     if (elseFound && elseLine < endLine) {
         conductor->JumpTo(script, elseLine);
     } else if (endFound) {
@@ -215,8 +220,10 @@ int ValueCommand::Execute(IScenarioScene* scene, Element& element)
     }
     const std::size_t sign = plus != std::string::npos ? plus : minus;
     const std::string number = sign != std::string::npos ? text.substr(sign + 1) : text;
-    if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        Debug::DebugManager::Log("<value>：value is not a number(" + name + ", " + text + ")");
         return StatePlaying;
+    }
     const std::int64_t n = ScanDecimal(number);
     std::int64_t next = n;
     if (plus != std::string::npos) next = std::int64_t{*current} + n;
