@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/LogLines.h"
 #include "support/SchemaDatabase.h"
 #include "ScriptFolder.h"
 #include "StoryFakes.h"
@@ -174,9 +175,9 @@ TEST_F(ExecutorTest, DelayedCommandsStopPilingUpAtTheirLimit)
 {
     const std::size_t limit = Scenario::ScenarioExecutor::MaxWaitingCommands;
     auto refusals = [&] {
-        int count = 0;
-        for (const std::string& line : log_.Lines()) count += line.rfind("delayed command <se> refused", 0) == 0;
-        return count;
+        return TestSupport::CountLogged([&] { return log_.Lines(); }, [](const std::string& line) {
+            return line.rfind("delayed command <se> refused", 0) == 0;
+        });
     };
     std::vector<ElementPtr> loop;
     for (std::size_t i = 0; i < limit + 500; ++i) loop.push_back(Make("se", {{"name", "s1"}, {"time", "99999999"}}));

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "support/LogLines.h"
 #include "ObjectFileWriter.h"
 #include "ObjectManagers.h"
 #include "debug/DebugManager.h"
@@ -99,13 +100,13 @@ protected:
         }
     }
 
-    // Lines that are `line`, or `line` followed by " [" and the place in a script it came from.
+    // Lines that are `line`, or `line` followed by " [" and the place in a script it came from,
+    // repeats folded by the log included.
     int LogCount(const std::string& line) const
     {
-        const auto lines = debug->Lines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return TestSupport::CountLogged([this] { return debug->Lines(); }, [&](const std::string& l) {
             return l == line || l.rfind(line + " [", 0) == 0;
-        }));
+        });
     }
     bool Logged(const std::string& line) const { return LogCount(line) > 0; }
 };
