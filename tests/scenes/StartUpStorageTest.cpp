@@ -246,7 +246,8 @@ TEST_P(CraftedSaveStartTest, DamagedFilesAreKeptAsideAndTheSavesStartAnew)
         std::string keptAs;
         Run([&] {
             keptAs = IO::DataBaseManager::GetInstance()->DamagedSaveDbKeptAs();
-            Variable::PlayData play;
+            // The start-up's own play data: a second one would take the singleton from it.
+            Variable::PlayData& play = *Variable::PlayData::GetInstance();
             EXPECT_TRUE(play.Serialize(IO::DataBaseManager::GetInstance()->GetSaveDb(), 3)) << "saving works";
             EXPECT_TRUE(IO::DataBaseManager::GetInstance()->CommitSaveDb());
         });
@@ -267,7 +268,7 @@ TEST_P(CraftedSaveStartTest, TriggersOfTheFileNeverRun)
     Run([] {
         auto* databases = IO::DataBaseManager::GetInstance();
         EXPECT_TRUE(databases->DamagedSaveDbKeptAs().empty()) << "a file with triggers is data like any other";
-        Variable::PlayData play;
+        Variable::PlayData& play = *Variable::PlayData::GetInstance();
         play.scriptline = 5;
         EXPECT_TRUE(play.Serialize(databases->GetSaveDb(), 1));
         EXPECT_TRUE(databases->CommitSaveDb());
@@ -288,7 +289,7 @@ TEST_P(CraftedSaveStartTest, AFileLeftInWalModeIsWrittenWhole)
     PlaceCrafted("left-in-wal-mode");
     Run([this] {
         auto* databases = IO::DataBaseManager::GetInstance();
-        Variable::PlayData play;
+        Variable::PlayData& play = *Variable::PlayData::GetInstance();
         play.scriptline = 5;
         EXPECT_TRUE(play.Serialize(databases->GetSaveDb(), 1));
         EXPECT_TRUE(databases->CommitSaveDb());
