@@ -21,10 +21,6 @@
 namespace IO {
 namespace {
 
-// The quick-save slots, whose pictures the start-up removes.
-constexpr int FirstQuickSlotPicture = 100;
-constexpr int EndQuickSlotPicture = 200;
-
 Setting::SystemSetting System()
 {
     const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
@@ -134,7 +130,7 @@ void DataBaseManager::RemoveStagingLeftovers(const std::string& userFile) const
     // The pictures of the quick slots: those slots are emptied at every end of a run, and no
     // screen shows their pictures.
     std::vector<std::string> quickPictures;
-    for (int slot = FirstQuickSlotPicture; slot < EndQuickSlotPicture; ++slot) {
+    for (int slot = FirstQuickSaveSlot; slot < QuickSaveSlotEnd; ++slot) {
         char name[16];
         std::snprintf(name, sizeof name, "%02x", static_cast<unsigned>(slot));
         quickPictures.push_back(name + std::string(SaveImageNames::SlotExtension));

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "utility/SharedConstants.h"
 #include "sqlite/Connection.h"
 #include "utility/Singleton.h"
 
@@ -52,8 +53,8 @@ public:
 
 class SaveManager : public Utility::Singleton<SaveManager> {
 public:
-    static constexpr int FirstQuickSlot = 100;
-    static constexpr int QuickSlotEnd = 200;
+    static constexpr int FirstQuickSlot = FirstQuickSaveSlot;
+    static constexpr int QuickSlotEnd = QuickSaveSlotEnd;
     static constexpr int FirstBacklogSlot = 500;
 
     SaveManager() = default;

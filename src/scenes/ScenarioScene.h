@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "utility/SharedConstants.h"
 #include "drawing/Camera.h"
 #include "objects/LayoutObject.h"
 #include "scenario/ScenarioConductor.h"
@@ -26,8 +27,8 @@ namespace Scenes {
 class ScenarioScene : public Scene, public Scenario::IScenarioScene {
 public:
     static constexpr const char* JumpBoardName = "_jumpboard_";
-    static constexpr int QuickSaveFirst = 100;
-    static constexpr int QuickSaveEnd = 200;
+    static constexpr int QuickSaveFirst = FirstQuickSaveSlot;
+    static constexpr int QuickSaveEnd = QuickSaveSlotEnd;
 
     ScenarioScene();
     ~ScenarioScene() override;

@@ -131,3 +131,8 @@ namespace VoiceAttributeKeys {
 inline constexpr std::string_view VoiceFile = "voicefile";
 inline constexpr std::string_view VoiceTarget = "voicetarget";
 }  // namespace VoiceAttributeKeys
+
+// The quick-save ring's slot ids [FirstQuickSaveSlot, QuickSaveSlotEnd): the save manager writes
+// them, the story's quick save turns through them, and the start-up removes their pictures.
+inline constexpr int FirstQuickSaveSlot = 100;
+inline constexpr int QuickSaveSlotEnd = 200;

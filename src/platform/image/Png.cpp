@@ -44,14 +44,9 @@ bool IsPng(const void* data, std::size_t size)
 // refuse it with its own words for any bad size, and the caller is told the plain reason.
 bool SideBeyondLimit(const void* data, std::size_t size)
 {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    if (!IsPng(data, size) || size < 24 || std::memcmp(bytes + 12, "IHDR", 4) != 0) return false;
-    const auto bigEndian = [&](std::size_t at) {
-        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
-               std::uint32_t{bytes[at + 3]};
-    };
+    std::uint32_t width = 0, height = 0;
+    if (!ReadPngSize(data, size, &width, &height)) return false;
     // Sides of 2^31 and more are no PNG at all: libpng names that.
-    const std::uint32_t width = bigEndian(16), height = bigEndian(20);
     constexpr auto limit = static_cast<std::uint32_t>(kMaxSide);
     return width <= 0x7FFFFFFFu && height <= 0x7FFFFFFFu && (width > limit || height > limit);
 }
