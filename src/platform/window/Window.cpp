@@ -492,6 +492,16 @@ void MainWindow::Show()
     }
 }
 
+void MainWindow::CentreAtClientSize(int clientWidth, int clientHeight)
+{
+    WindowState& s = State();
+    if (s.window == nullptr || clientWidth <= 0 || clientHeight <= 0) return;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(s.window));
+    SDL_SetWindowSize(s.window, clientWidth, clientHeight);
+    SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    RefreshClientSize();
+}
+
 void MainWindow::SetTitle(std::string_view title)
 {
     if (SDL_Window* w = State().window) SDL_SetWindowTitle(w, std::string(title).c_str());
