@@ -1,4 +1,4 @@
-// The sample game's pictures, object files and layouts for the display objects: two characters
+// The sample game's pictures, object files and layouts for the display objects: three characters
 // (body, three faces, blinking eyes, cheeks, mouths, animations), backgrounds, event pictures, a
 // flying petal, the captioned title and message-window buttons, a scrollbar, the layouts of the
 // title and the message windows, and the reading-mode badges.
@@ -273,11 +273,16 @@ SAMPLE_STEP(40, "display objects")
     const auto res = game.ResourceFolder();
     auto write = [&](const std::string& relative, const std::string& bytes) { game.WriteFile(res / relative, bytes); };
 
-    // Characters: two girls with their own palettes.
-    write("Texture/Character/sakura.png", PaintCharacter(Sample::SayoPalette).Png());
-    write("Texture/Character/kaede.png", PaintCharacter(Sample::AkariPalette).Png());
-    write("Object/Character/sakura.qvobj", SF::ObjectFile(CharacterSheet("sakura", "sakura.png")));
-    write("Object/Character/kaede.qvobj", SF::ObjectFile(CharacterSheet("kaede", "kaede.png")));
+    // Characters: the story's two girls and the grooming game's third, each with her palette.
+    const struct {
+        const char* name;
+        const Palette& palette;
+    } girls[] = {{"sakura", Sample::SayoPalette}, {"kaede", Sample::AkariPalette}, {"chihiro", Sample::ChihiroPalette}};
+    for (const auto& girl : girls) {
+        const std::string name = girl.name;
+        write("Texture/Character/" + name + ".png", PaintCharacter(girl.palette).Png());
+        write("Object/Character/" + name + ".qvobj", SF::ObjectFile(CharacterSheet(name, name + ".png")));
+    }
     // The heroine's face for the face layers: hidden while the player switches her face off.
     SF::Character heroine = CharacterSheet("主人公", "kaede.png");
     heroine.anchorX = 0;

@@ -15,6 +15,7 @@
 #include "Labels.h"
 #include "ObjectFileWriter.h"
 #include "OggEncoder.h"
+#include "SampleCharacters.h"
 #include "SampleVoices.h"
 
 namespace {
@@ -33,6 +34,8 @@ constexpr int FaceSize = 48;
 constexpr int HelpW = 260, HelpH = 142;
 
 const std::uint32_t SetColors[2] = {0xFFB04030u, 0xFFE08AA8u};
+// The second portrait of the pair's button: 千尋, by her hair.
+const std::uint32_t PairSecondColor = Sample::ChihiroPalette.hair;
 
 void WritePicture(const Sample::Game& game, const std::string& relative, const Canvas& c)
 {
@@ -52,7 +55,7 @@ void SetButtons(const Sample::Game& game)
             sheet.Rect(x + 3, y + 3, ButtonW - 6, ButtonH - 6, look == 3 ? 0xFF8A8A8Au : 0xFF403050u);
             const std::uint32_t portrait = look == 3 ? 0xFFB0B0B0u : SetColors[set];
             sheet.Ellipse(x + 28, y + ButtonH / 2.0, 15, 15, portrait);
-            if (set == 1) sheet.Ellipse(x + 62, y + ButtonH / 2.0, 15, 15, look == 3 ? 0xFFB0B0B0u : SetColors[0]);
+            if (set == 1) sheet.Ellipse(x + 62, y + ButtonH / 2.0, 15, 15, look == 3 ? 0xFFB0B0B0u : PairSecondColor);
         }
         const std::string name = set == 0 ? "sp_grooming_chara01" : "sp_grooming_chara02";
         const int x = set * ButtonW;
@@ -155,7 +158,8 @@ void Sounds(const Sample::Game& game)
                           {"grm_akari_over", 1.0, 170},  {"grm_akari_head", 0.8, 210},  {"grm_akari_hand", 0.8, 215},
                           {"grm_akari_skirt", 0.7, 180}, {"grm_pair_wait1", 1.2, 230},  {"grm_pair_wait2", 1.0, 225},
                           {"grm_pair_clear", 1.4, 240},  {"grm_pair_over", 1.0, 200},   {"grm_saya_head", 0.8, 245},
-                          {"grm_chihiro_head", 0.7, 185}, {"grm_pair_hands", 0.8, 220}};
+                          {"grm_saya_skirt", 0.7, 205},  {"grm_chihiro_head", 0.8, 185}, {"grm_chihiro_skirt", 0.7, 165},
+                          {"grm_pair_hands", 0.8, 220}};
     unsigned seed = 700;
     for (const Line& line : lines) Sample::WriteSpokenLine(game, line.name, line.seconds, line.pitch, seed++);
 }

@@ -72,7 +72,12 @@ bool CChildView::InitializeEngine()
     // Before anything of the per-user folder is touched.
     if (!LockSaveFolder()) return false;
 
-    if (frame_ != nullptr) frame_->SetWindowText(settings_.title);
+    if (frame_ != nullptr) {
+        frame_->SetWindowText(settings_.title);
+        // The window, not shown yet, takes the game's size and opens centred at it, before the
+        // device is made for that size and the debug window is placed beside it.
+        frame_->CentreForClientSize(settings_.width, settings_.height);
+    }
 
     // Without a graphics device the game cannot run: say so and stop.
     auto* graphics = new Drawing::DirectXGraphics();

@@ -55,6 +55,8 @@ void CMainFrame::ShowWindow() { Platform::MainWindow::Show(); }
 
 void CMainFrame::SetWindowText(std::string_view title) { Platform::MainWindow::SetTitle(title); }
 
+void CMainFrame::CentreForClientSize(int width, int height) { Platform::MainWindow::CentreAtClientSize(width, height); }
+
 bool CMainFrame::PreTranslateMessage(const Platform::WindowMessage& message)
 {
     NotifyListeners(message);

@@ -9,11 +9,12 @@
 
 class CChildView;
 
-// The program's only top-level window: a fixed 1024 x 576 client area, centred, not resizable,
-// filled by the child view that runs the engine. It routes a close request through the current
-// scene's quit question, leaves full screen when the player switches away, and lets objects
-// watch raw window messages before they are handled (the listener registry, with
-// IMessageListener, AddMessageListener and GetCurrentMessage, comes from Platform::MessageFrame).
+// The program's only top-level window: not resizable, made with a 1024 x 576 client area and
+// opened centred at the game's size once the view has read it, filled by the child view that
+// runs the engine. It routes a close request through the current scene's quit question, leaves
+// full screen when the player switches away, and lets objects watch raw window messages before
+// they are handled (the listener registry, with IMessageListener, AddMessageListener and
+// GetCurrentMessage, comes from Platform::MessageFrame).
 class CMainFrame : public Platform::MessageFrame {
 public:
     static constexpr int ClientWidth = 1024;
@@ -32,6 +33,8 @@ public:
     bool IsWindow() const { return created_; }
     void ShowWindow();
     void SetWindowText(std::string_view title);
+    // A client area of this size, the window centred on its display.
+    void CentreForClientSize(int width, int height);
 
     // Hands the message to its listeners in order; always false: nothing is consumed here.
     virtual bool PreTranslateMessage(const Platform::WindowMessage& message);

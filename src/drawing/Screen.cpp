@@ -57,7 +57,7 @@ bool Screen::BeginRender(Platform::Graphics::Device* device)
     savedValid = true;
     device->EndScene();
     device->SetRenderTarget(targetSurface);
-    const Result cleared = device->Clear(0x00FFFFFF);
+    const Result cleared = device->Clear(ClearColor);
     device->BeginScene();
     return cleared == Result::Ok;
 }

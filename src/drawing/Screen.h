@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "drawing/Vertex.h"
@@ -23,8 +24,12 @@ public:
     int CreateRenderTarget(Platform::Graphics::Device* device);
     // The render target goes before a device reset.
     void ReleaseRenderTarget() { texture.reset(); }
-    // Redirects drawing into the render target, cleared to white; false when the target could
-    // not be had (drawing then stays on the back buffer) or the clear failed.
+    // What no scene draws shows black: a game size larger than the content's pictures leaves
+    // the rest black, as around a letterboxed picture. An X8 target keeps no alpha.
+    static constexpr std::uint32_t ClearColor = 0x00000000;
+
+    // Redirects drawing into the render target, cleared to ClearColor; false when the target
+    // could not be had (drawing then stays on the back buffer) or the clear failed.
     bool BeginRender(Platform::Graphics::Device* device);
     // Back to the target saved by BeginRender.
     void EndRender(Platform::Graphics::Device* device);

@@ -232,7 +232,7 @@ TEST_F(DirectXGraphicsTest, ScreenBracketsSceneDrawingAndDrawsItself)
     screen.EndRender(&device);
     EXPECT_EQ(device.GetRenderTarget(), nullptr);
     screen.Draw(&device);
-    const std::vector<std::string> expected = {"EndScene", "SetRenderTarget texture", "Clear 00FFFFFF", "BeginScene",
+    const std::vector<std::string> expected = {"EndScene", "SetRenderTarget texture", "Clear 00000000", "BeginScene",
                                                "EndScene", "SetRenderTarget backbuffer", "BeginScene", "DrawQuad"};
     EXPECT_EQ(device.calls, expected);
     const auto& draw = device.draws.back();

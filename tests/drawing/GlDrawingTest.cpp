@@ -61,7 +61,7 @@ protected:
         turned->x = 30;
         turned->y = 10;
         turned->rotationZ = static_cast<float>(M_PI / 2);
-        for (auto& c : turned->vertex->colors) c = 0xFF000000;
+        for (auto& c : turned->vertex->colors) c = 0xFFFFFFFF;
         TextureBoard* light = boards->CreateBoard(10, 10, 0);
         light->x = 50;
         light->y = 20;
@@ -89,10 +89,10 @@ protected:
 
 }  // namespace
 
-TEST_F(GlDrawingTest, EmptySceneIsWhiteAndBoardsLandOnTheirPixels)
+TEST_F(GlDrawingTest, EmptySceneIsBlackAndBoardsLandOnTheirPixels)
 {
     DrawIntoScreen([] {});
-    for (std::uint32_t p : Capture()) ASSERT_EQ(p, 0xFFFFFFFFu);
+    for (std::uint32_t p : Capture()) ASSERT_EQ(p, 0xFF000000u);
 
     SampleScene();
     const auto pixels = Capture();
@@ -100,16 +100,16 @@ TEST_F(GlDrawingTest, EmptySceneIsWhiteAndBoardsLandOnTheirPixels)
     // The sprite's cell 2, texel for pixel, nothing of its neighbours.
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < 24; ++x)
-            ASSERT_EQ(at(x, y), (x >= 3 && x < 11 && y >= 4 && y < 12) ? 0xFF0000FFu : 0xFFFFFFFFu) << x << "," << y;
+            ASSERT_EQ(at(x, y), (x >= 3 && x < 11 && y >= 4 && y < 12) ? 0xFF0000FFu : 0xFF000000u) << x << "," << y;
     // 20 x 10 at (30, 10) turned about its centre (40, 15): now 10 x 20 from (35, 5).
-    EXPECT_EQ(at(36, 6), 0xFF000000u);
-    EXPECT_EQ(at(44, 24), 0xFF000000u);
-    EXPECT_EQ(at(33, 15), 0xFFFFFFFFu);
-    EXPECT_EQ(at(46, 15), 0xFFFFFFFFu);
-    EXPECT_EQ(at(40, 4), 0xFFFFFFFFu);
-    EXPECT_EQ(at(40, 25), 0xFFFFFFFFu);
-    // Additive over white saturates.
-    EXPECT_EQ(at(55, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(at(36, 6), 0xFFFFFFFFu);
+    EXPECT_EQ(at(44, 24), 0xFFFFFFFFu);
+    EXPECT_EQ(at(33, 15), 0xFF000000u);
+    EXPECT_EQ(at(46, 15), 0xFF000000u);
+    EXPECT_EQ(at(40, 4), 0xFF000000u);
+    EXPECT_EQ(at(40, 25), 0xFF000000u);
+    // Additive over black: the board's colour at its alpha, half of 0x40 in each channel.
+    for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>((at(55, 25) >> shift) & 0xFF), 0x20, 1) << shift;
 }
 
 TEST_F(GlDrawingTest, ScreenTargetScaledToAFullHdDisplay)
@@ -141,8 +141,8 @@ TEST_F(GlDrawingTest, ScreenTargetScaledToAFullHdDisplay)
     auto at = [&](int x, int y) { return reinterpret_cast<const std::uint32_t*>(copy.Bits() + y * copy.Pitch())[x]; };
     EXPECT_EQ(at(0, 0), 0xFFFF0000u);
     EXPECT_EQ(at(900, 500), 0xFFFF0000u);
-    EXPECT_EQ(at(1000, 500), 0xFFFFFFFFu);
-    EXPECT_EQ(at(1919, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(at(1000, 500), 0xFF000000u);
+    EXPECT_EQ(at(1919, 0), 0xFF000000u);
     EXPECT_EQ(at(10, 1079), 0xFF0000FFu);   // scale 30: the last 4 rows are the last 120
     EXPECT_EQ(at(10, 990), 0xFF0000FFu);
     EXPECT_EQ(at(10, 930), 0xFFFF0000u);
@@ -164,10 +164,10 @@ TEST_F(RecordedSceneTest, TheSameSceneLeavesItsDrawLogOnTheRecordingDevice)
     EXPECT_FLOAT_EQ(draws[0].vertices[2].u, 0.5f);
     EXPECT_EQ(draws[0].colorSource, ColorSource::TextureTimesDiffuse);
     EXPECT_EQ(draws[1].colorSource, ColorSource::Diffuse);
-    EXPECT_EQ(draws[1].vertices[0].diffuse, 0xFF000000u);
+    EXPECT_EQ(draws[1].vertices[0].diffuse, 0xFFFFFFFFu);
     EXPECT_EQ(draws[2].destinationBlend, BlendFactor::One);
     EXPECT_EQ(draws[2].vertices[0].diffuse, 0x80404040u);
-    const std::vector<std::string> frame = {"BeginScene", "EndScene", "SetRenderTarget texture", "Clear 00FFFFFF",
+    const std::vector<std::string> frame = {"BeginScene", "EndScene", "SetRenderTarget texture", "Clear 00000000",
                                             "BeginScene", "DrawQuad",  "DrawQuad",                "DrawQuad",
                                             "EndScene",   "SetRenderTarget backbuffer", "BeginScene", "EndScene"};
     EXPECT_EQ(std::vector<std::string>(Recording().calls.end() - frame.size(), Recording().calls.end()), frame);

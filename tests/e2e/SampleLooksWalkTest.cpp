@@ -1,11 +1,12 @@
 // The sample game as a player looks at it: lists show pictures, names and titles where a player
 // expects them (not numbers), panels and buttons stand apart and in the middle, each screen says
-// what it is, and the dictionary holds only real terms under the kana they read with. Each screen
-// is kept as a picture for a person to look at (ZANDREL_E2E_SHOTS).
+// what it is, and the dictionary holds only real terms, each once, under the kana they read
+// with. Each screen is kept as a picture for a person to look at (ZANDREL_E2E_SHOTS).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -137,18 +138,22 @@ TEST(SampleLooksWalk, ExtrasListsShowPicturesNamesAndTitles)
     Open(game, "title_Special", "SpecialMenuScene");
     game.SaveScreenForViewing("extras_menu");
 
-    // Dictionary: real terms only, each under the kana it reads with (月詠町, つくよみちょう: た).
+    // Dictionary: real terms only, each once, under the kana it reads with (月詠町, つくよみちょう: た).
     Open(game, "sp_menu_words", "WordScene");
     auto* words = CurrentScreenAs<Scenes::WordScene>();
     ASSERT_NE(words, nullptr);
     int tsukuyomiTab = 0;
+    std::map<std::string, int> listed;
     for (int tab = 1; tab <= Scenes::WordScene::TabCount; ++tab) {
         Press(game, (tab < 10 ? "word_0" : "word_") + std::to_string(tab));
         for (const Scenes::DictionaryEntry& entry : words->entries) {
             EXPECT_EQ(entry.word.find("重複"), std::string::npos) << "a test row in the list: " << entry.word;
             if (entry.word == "月詠町") tsukuyomiTab = tab;
+            ++listed[entry.word];
         }
     }
+    EXPECT_GT(listed.size(), 20u);
+    for (const auto& [term, times] : listed) EXPECT_EQ(times, 1) << term << " is listed " << times << " times";
     EXPECT_EQ(tsukuyomiTab, 4) << "月詠町 under た";
     // The heading of an opened term stands over its rule, not under it.
     Press(game, "word_01");

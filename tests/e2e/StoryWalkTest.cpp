@@ -64,7 +64,7 @@ TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
     game.PressKey(E2e::Key::Enter);  // the rest of the page at once
     game.AdvanceFrames(2);
     ASSERT_TRUE(box->body.IsFullyShown());
-    EXPECT_NE(box->body.text.find("おはよう"), std::string::npos) << box->body.text;
+    EXPECT_NE(box->body.text.find("おはよう、Mioちゃん"), std::string::npos) << "紗夜 greets the name typed: " << box->body.text;
     const E2e::Picture revealed = game.Screen();
     EXPECT_GT(E2e::MeanDifference(revealed, empty, {180, 440, 560, 60}), 4.0) << "the page's text is on screen";
     EXPECT_LT(E2e::MeanDifference(revealed, empty, {0, 450, 150, 60}), 2.0) << "the window beside it is unchanged";

@@ -484,7 +484,7 @@ TEST(SampleScriptsTest, ReadWholeAndJumpsLand)
                 << name << " jumps to " << file << ":" << block;
         }
     }
-    EXPECT_EQ(letters["start"].front(), "「おはよう、花ちゃん。今日は晴れだね」");
+    EXPECT_EQ(letters["start"].front(), "「おはよう、花子ちゃん。今日は晴れだね」") << "the greeting names the heroine";
     EXPECT_EQ(letters["grammar"].back(), "最後の行は改行なしで終わる");
     EXPECT_NE(std::find(letters["grammar"].begin(), letters["grammar"].end(), "山田花子さん、a<b と \"引用\"。"),
               letters["grammar"].end());

@@ -79,7 +79,7 @@ TEST_F(SceneDrawTest, NotReadyResetsFirstThenFramesGoThroughTheScreenTarget)
     EXPECT_EQ(scenes->Draw(), 1);
     const std::vector<std::string> expected = {
         "Clear FF000000", "TestCooperativeLevel Ok", "BeginScene", "EndScene", "SetRenderTarget texture",
-        "Clear 00FFFFFF", "BeginScene", "DrawQuad", "EndScene", "SetRenderTarget backbuffer", "BeginScene",
+        "Clear 00000000", "BeginScene", "DrawQuad", "EndScene", "SetRenderTarget backbuffer", "BeginScene",
         "DrawQuad", "DrawQuad", "EndScene", "Present"};
     EXPECT_EQ(Device().calls, expected);
     const auto& draws = Device().draws;

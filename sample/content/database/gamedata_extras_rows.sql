@@ -45,12 +45,13 @@ INSERT INTO playvariable (name, value) VALUES
   ('HXRMorvek好感度', 0),
   ('HXRZelmaun好感度', 0);
 
--- Terms: eleven under あ (the list scrolls), ten under か (it fits), two under さ; the rest empty.
--- The first of each group and every third one are unlocked.
+-- Terms: eleven under あ (the list scrolls, with the story's 天の川 twelve), ten under か (it
+-- fits), two under さ; the rest empty. No word is the story's own. The first of each group and
+-- every third one are unlocked.
 INSERT INTO tips (kanatype, kana, word, explain, variablename) VALUES
   (0, '', '朝霧', '「朝霧」の説明。<br>町の人なら誰でも知っている言葉。', '用語_0_01'),
   (0, '', '雨宿り', '「雨宿り」の説明。<br>町の人なら誰でも知っている言葉。', '用語_0_02'),
-  (0, '', '天の川', '「天の川」の説明。<br>町の人なら誰でも知っている言葉。', '用語_0_03'),
+  (0, '', '綾取り', '「綾取り」の説明。<br>町の人なら誰でも知っている言葉。', '用語_0_03'),
   (0, '', '泉', '「泉」の説明。<br>町の人なら誰でも知っている言葉。', '用語_0_04'),
   (0, '', '糸電話', '「糸電話」の説明。<br>町の人なら誰でも知っている言葉。', '用語_0_05'),
   (0, '', '海鳴り', '「海鳴り」の説明。<br>町の人なら誰でも知っている言葉。', '用語_0_06'),

@@ -27,19 +27,23 @@ INSERT INTO groomingcharacter (name, objectfile, position, face, cheek, lowerani
   ('紗夜', 'sakura', '立ち絵左', '表情２', '照れ', 'halo', 'sparkle', 'なでなで'),
   ('紗夜', 'sakura', '立ち絵左', '表情３', '', '', '', 'いや'),
   ('紗夜', 'sakura', '立ち絵左', '表情３', '', '', '', 'ゲームオーバー'),
-  ('千尋', 'kaede', '立ち絵右', '表情１', '', 'halo', 'sparkle', 'デフォルト'),
-  ('千尋', 'kaede', '立ち絵右', '表情１', '照れ', '', 'sparkle', '待機１'),
-  ('千尋', 'kaede', '立ち絵右', '表情２', '', 'halo', '', '待機２'),
-  ('千尋', 'kaede', '立ち絵右', '表情２', '赤面', 'halo', '', 'なでなで'),
-  ('千尋', 'kaede', '立ち絵右', '表情３', '', '', '', 'いや'),
-  ('千尋', 'kaede', '立ち絵右', '表情３', '', '', '', 'ゲームオーバー');
+  ('千尋', 'chihiro', '立ち絵右', '表情１', '', 'halo', 'sparkle', 'デフォルト'),
+  ('千尋', 'chihiro', '立ち絵右', '表情１', '照れ', '', 'sparkle', '待機１'),
+  ('千尋', 'chihiro', '立ち絵右', '表情２', '', 'halo', '', '待機２'),
+  ('千尋', 'chihiro', '立ち絵右', '表情２', '赤面', 'halo', '', 'なでなで'),
+  ('千尋', 'chihiro', '立ち絵右', '表情３', '', '', '', 'いや'),
+  ('千尋', 'chihiro', '立ち絵右', '表情３', '', '', '', 'ゲームオーバー');
 
 -- Regions in game pixels over the standing pictures (a picture stands 50 px right of and 76 px
--- below its layer's anchor; its head is centred 200 px right of the anchor).
+-- below its layer's anchor; its head is centred 200 px right of the anchor). As the how-to card
+-- says, heads and hands please and skirts do not: 灯 is won with her head and hand, the pair
+-- with both heads and the hands they hold (4 + 1 + 1 + 2), and lost through both skirts.
 INSERT INTO groomingclick (name, x, y, width, height, good, point, voice, status) VALUES
   ('灯', 452, 120, 120, 100, 1, 2, 'grm_akari_head', 'なでなで'),
   ('灯', 432, 300, 160, 80, 1, 2, 'grm_akari_hand', 'てれ'),
   ('灯', 402, 440, 220, 120, 0, 3, 'grm_akari_skirt', 'いや'),
   ('紗夜', 252, 120, 120, 100, 1, 1, 'grm_saya_head', 'なでなで'),
-  ('千尋', 652, 120, 120, 100, 0, 2, 'grm_chihiro_head', 'いや'),
-  ('紗夜千尋', 452, 300, 120, 120, 0, 2, 'grm_pair_hands', 'いや');
+  ('紗夜', 202, 440, 220, 120, 0, 2, 'grm_saya_skirt', 'いや'),
+  ('千尋', 652, 120, 120, 100, 1, 1, 'grm_chihiro_head', 'なでなで'),
+  ('千尋', 602, 440, 220, 120, 0, 2, 'grm_chihiro_skirt', 'いや'),
+  ('紗夜千尋', 452, 300, 120, 120, 1, 2, 'grm_pair_hands', 'なでなで');

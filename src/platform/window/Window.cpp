@@ -422,6 +422,10 @@ bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeigh
     Internal::PrepareGlDriver();
     // The program decides itself when to end: a window close goes to the game first.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A click on the game in the background is a click on the game: SDL would drop the press that
+    // comes right after the focus (a window manager that raises on click sends both at once),
+    // leaving the player's first click only lighting the button under it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     s.createError.clear();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         s.createError = std::string("video could not be started: ") + SDL_GetError();
@@ -486,6 +490,16 @@ void MainWindow::Show()
         SDL_ShowWindow(w);
         SDL_RaiseWindow(w);
     }
+}
+
+void MainWindow::CentreAtClientSize(int clientWidth, int clientHeight)
+{
+    WindowState& s = State();
+    if (s.window == nullptr || clientWidth <= 0 || clientHeight <= 0) return;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(s.window));
+    SDL_SetWindowSize(s.window, clientWidth, clientHeight);
+    SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    RefreshClientSize();
 }
 
 void MainWindow::SetTitle(std::string_view title)

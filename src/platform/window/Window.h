@@ -77,6 +77,8 @@ public:
     static bool Exists();
 
     static void Show();
+    // Gives the window a client area of this size, centred on its display.
+    static void CentreAtClientSize(int clientWidth, int clientHeight);
     static void SetTitle(std::string_view title);
     static bool GetClientSize(int& width, int& height);
     static bool GetPosition(int& x, int& y);
