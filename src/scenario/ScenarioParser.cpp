@@ -191,8 +191,8 @@ bool ScenarioParser::Open(const std::string& scriptName)
         file_.Close();
         return false;
     }
-    if (!IO::StdioFileMediator::Stamp(IO::StdioFileMediator::ScriptMode(), ScriptPath(scriptName), stamp_))
-        stamp_ = IO::SourceStamp{};
+    // The stamp of the file opened, not of whatever the path names by now.
+    if (!file_.OpenedStamp(stamp_)) stamp_ = IO::SourceStamp{};
     Begin(scriptName);
     return true;
 }

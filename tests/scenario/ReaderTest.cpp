@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "ScriptFolder.h"
 #include "support/SchemaDatabase.h"
@@ -331,6 +332,53 @@ TEST_P(ReaderTest, AJumpBackReadsTheHeldScriptAgain)
     reader.ParseChunk();
     EXPECT_EQ(Drain(queue), "d@2 \\n@2 e@3 \\n@3 scenarioend@4") << "a script written since is opened anew";
     EXPECT_FALSE(reader.Reopen("gone"));
+}
+
+// A script saved by writing a new file and renaming it over the old one, while the reader holds
+// the old one: a far jump in the file held never lands by the offsets noted for the new file, and
+// a jump that reads the script again opens the new one.
+TEST(ReaderStampTest, AScriptRenamedOverTheFileHeldIsAnotherFile)
+{
+    TestSupport::ScriptFolder folder;
+    // Each line names its version and its index; the two versions' lines differ in length.
+    const auto version = [](const std::string& mark) {
+        std::string text;
+        for (int i = 0; i < 3000; ++i) text += i % 1000 == 999 ? "<block name=\"b\">\n" : mark + std::to_string(i) + "\n";
+        return text;
+    };
+    const auto firstLetters = [](ElementCollector& queue) {
+        std::string letters;
+        while (auto e = queue.PopFront()) {
+            if (e->tag == "letter" && e->GetAttribute("value") == "\n") break;
+            letters += e->GetAttribute("value");
+        }
+        queue.Clear();
+        return letters;
+    };
+    folder.Script("held", version("A"));
+    ElementCollector queue;
+    ScenarioParser reader(&queue);
+    ASSERT_TRUE(reader.Open("held"));
+    int line = 0;
+    ASSERT_TRUE(Scenario::BlockSearcher().Search("held", "b", line, "block", 0));
+
+    const auto file = folder.ScriptFile("held");
+    {
+        std::ofstream out(file.string() + ".new", std::ios::binary);
+        out << version("BBB");
+    }
+    std::filesystem::rename(file.string() + ".new", file);
+    // The block search notes the new file's offsets.
+    ASSERT_TRUE(Scenario::BlockSearcher().Search("held", "b", line, "block", 0));
+    reader.SkipLines(2500);
+    ASSERT_EQ(reader.LineCounter(), 2500);
+    reader.ParseChunk();
+    EXPECT_EQ(firstLetters(queue), "A2500") << "the file held is read line by line";
+
+    ASSERT_TRUE(reader.Reopen("held"));
+    reader.SkipLines(2500);
+    reader.ParseChunk();
+    EXPECT_EQ(firstLetters(queue), "BBB2500") << "a jump reads the script as it is now";
 }
 
 TEST(ScriptNamesTest, AScriptIsReadFromTheScenarioFolderOnly)
