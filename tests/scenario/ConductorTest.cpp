@@ -487,4 +487,49 @@ TEST_F(ConductorTest, ParseAheadHandsOverChunks)
     EXPECT_FALSE(conductor_.HasWorker());
 }
 
+// Reading that makes no element (comment lines, blank lines) counts as reading: a loop over a
+// long run of such lines reads at most a few chunks a frame, whatever the length of the run,
+// and the story goes on where the reading stopped, no line lost or read twice. The read-ahead
+// worker reads its share; run under ThreadSanitizer.
+TEST_F(ConductorTest, ReadingThatMakesNoElementIsBoundedAFrame)
+{
+    std::vector<int> marks;
+    commands_.Add("mark", [&](Scenario::IScenarioScene*, Scenario::Element& e) {
+        marks.push_back(e.line);
+        return 1;
+    });
+    const struct {
+        const char* name;
+        std::string line;
+    } fillers[] = {{"comments", "// " + std::string(60, 'x') + "\n"}, {"blank", "\n"}};
+    constexpr std::uint64_t FillerBytes = 2 * Scenario::MaxChunkBytes;  // between the marks
+    for (const auto& filler : fillers) {
+        SCOPED_TRACE(filler.name);
+        std::string text = "<block name=\"loop\">\n<mark>\n";
+        const int lines = static_cast<int>(FillerBytes / filler.line.size());
+        for (int i = 0; i < lines; ++i) text += filler.line;
+        text += "<mark>\n";
+        for (int i = 0; i < lines; ++i) text += filler.line;
+        text += "<jump block=\"loop\">\n";
+        folder_.Script(filler.name, text);
+        marks.clear();
+        const std::uint64_t jumps = conductor_.JumpCount();
+        std::uint64_t before = conductor_.reader.BytesRead();
+        conductor_.Start(filler.name);
+        for (int frame = 0; frame < 12; ++frame) {
+            conductor_.Update();
+            // The worker's chunk counts in the frame that started it.
+            conductor_.FinishReadAhead();
+            const std::uint64_t read = conductor_.reader.BytesRead() - before;
+            before = conductor_.reader.BytesRead();
+            ASSERT_LE(read, 3 * (Scenario::MaxChunkBytes + 64)) << "frame " << frame;
+        }
+        EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying);
+        ASSERT_GE(marks.size(), 4u) << "the loop goes round";
+        for (std::size_t i = 0; i < marks.size(); ++i) ASSERT_EQ(marks[i], i % 2 == 0 ? 1 : 2 + lines) << i;
+        EXPECT_GE(conductor_.JumpCount() - jumps, marks.size() / 2 - 1);
+        EXPECT_LE(conductor_.JumpCount() - jumps, marks.size() / 2);
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ScriptFolder.h"
+#include "support/LogLines.h"
 #include "support/SchemaDatabase.h"
 #include "scenario/AlreadyReadTextManager.h"
 #include "scenario/ScenarioParser.h"
@@ -108,6 +109,56 @@ TEST_P(ReaderTest, ALongStretchWithoutAPageIsReadInBoundedChunks)
     constexpr std::size_t full = (Scenario::MaxChunkElements + 5) / 6 * 6;
     EXPECT_EQ(sizes, (std::vector<std::size_t>{full, full, full, full, (3000 - 4 * full / 6) * 6 + 1, 1}));
     EXPECT_EQ(nextLine, 3002) << "every line, then the end";
+}
+
+// A run of lines that make no element ends a chunk once the chunk's reading reaches
+// MaxChunkBytes (one byte less reads on); the next chunk goes on at the line after, nothing lost
+// or read twice. Logged once a script, not again when a jump reads it again.
+TEST_P(ReaderTest, ARunOfLinesWithoutElementsEndsAChunkAtItsByteBound)
+{
+    // "a", then comment lines of 64 bytes and blank lines up to `bytes` bytes in all, then "b"
+    // and a page; `line` receives the line of "b".
+    const auto script = [](std::uint64_t bytes, int& line) {
+        std::string text = "a\n";
+        const std::string comment = "//" + std::string(61, 'x') + "\n";
+        line = 1;
+        for (; text.size() + comment.size() <= bytes; ++line) text += comment;
+        for (; text.size() < bytes; ++line) text += "\n";
+        return text + "b\n<pb>\n";
+    };
+    const auto at = [](int line) { return "@" + std::to_string(line); };
+    constexpr std::uint64_t Bound = Scenario::MaxChunkBytes;
+    int exact = 0, less = 0, longer = 0;
+    folder_.Script("exact", script(Bound, exact));
+    folder_.Script("less", script(Bound - 1, less));
+    folder_.Script("longer", script(3 * Bound + 5, longer));
+    UsePack();
+    TestSupport::LogCapture log;
+    const std::string b = "b" + at(exact) + " \\n" + at(exact);
+    EXPECT_EQ(Chunks("exact"), (std::vector<std::string>{"a@0 \\n@0 |more", b + " pb" + at(exact + 1) + " |more",
+                                                          "scenarioend" + at(exact + 2) + " |end"}));
+    EXPECT_EQ(Chunks("less"), (std::vector<std::string>{"a@0 \\n@0 b" + at(less) + " \\n" + at(less) + " |more",
+                                                         "pb" + at(less + 1) + " |more", "scenarioend" + at(less + 2) + " |end"}));
+    EXPECT_EQ(Chunks("longer"), (std::vector<std::string>{"a@0 \\n@0 |more", " |more", " |more",
+                                                           "b" + at(longer) + " \\n" + at(longer) + " pb" +
+                                                               at(longer + 1) + " |more",
+                                                           "scenarioend" + at(longer + 2) + " |end"}));
+    EXPECT_TRUE(log.Contains("script reads 32768 bytes without a page or wait; the rest is read in the next frame "
+                             "[longer:513]"));
+
+    // Read again from its first line by a jump: not logged again.
+    const auto lines = [&] {
+        return TestSupport::CountLogged([&] { return log.Lines(); },
+                                        [](const std::string& l) { return l.rfind("script reads 32768 bytes", 0) == 0; });
+    };
+    const int before = lines();
+    ElementCollector queue;
+    ScenarioParser reader(&queue);
+    ASSERT_TRUE(reader.Open("longer"));
+    while (reader.ParseChunk() == 1) {}
+    ASSERT_TRUE(reader.Reopen("longer"));
+    while (reader.ParseChunk() == 1) {}
+    EXPECT_EQ(lines(), before + 1);
 }
 
 TEST_P(ReaderTest, NamesAreFilledExceptOnSpeakerLines)
