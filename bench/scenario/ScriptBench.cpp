@@ -1,5 +1,6 @@
-// Script work against the frame budget: parsing a 10,000-line script through the reader, and
-// running one page of 40 elements through the command registry and the executor.
+// Script work against the frame budget: parsing a 10,000-line script through the reader, a chunk
+// of lines that make no element, and running one page of 40 elements through the command
+// registry and the executor.
 
 #include <benchmark/benchmark.h>
 
@@ -127,6 +128,26 @@ void BM_ReadWithoutPages(benchmark::State& state)
     state.counters["most elements a chunk"] = static_cast<double>(most);
 }
 BENCHMARK(BM_ReadWithoutPages)->Unit(benchmark::kMillisecond);
+
+// One chunk of lines that make no element, read to the chunk's byte bound: what the frame that
+// waits for it pays. Arg 0: blank lines, 1: blank lines ending in CR LF, 2: comment lines.
+void BM_ReadChunkWithoutElements(benchmark::State& state)
+{
+    const char* lines[] = {"\n", "\r\n", "// あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよ\n"};
+    const std::string line = Platform::Utf8ToCp932(lines[state.range(0)]);
+    std::string text;
+    while (text.size() < 4 * Scenario::MaxChunkBytes) text += line;
+    BenchFolder folder(text + "<pb>\n");
+    for (auto _ : state) {
+        Scenario::ElementCollector queue;
+        Scenario::ScenarioParser reader(&queue);
+        reader.Open("script");
+        benchmark::DoNotOptimize(reader.ParseChunk());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Scenario::MaxChunkBytes));
+    state.counters["lines a chunk"] = static_cast<double>((Scenario::MaxChunkBytes + line.size() - 1) / line.size());
+}
+BENCHMARK(BM_ReadChunkWithoutElements)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 class NothingCommand : public Scenario::ScriptCommand {
 public:

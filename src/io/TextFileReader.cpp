@@ -166,11 +166,24 @@ bool StdioFileMediator::Stamp(int mode, const std::string& path, SourceStamp& st
     return Platform::Fs::StampOf(path, stamp.file);
 }
 
+bool StdioFileMediator::OpenedStamp(SourceStamp& stamp) const
+{
+    stamp = SourceStamp{};
+    stamp.mode = mode_;
+    if (mode_ == Archive) {
+        stamp.archives = archives_;
+        return memory_ != nullptr && memory_->IsOpen();
+    }
+    return mode_ != None && disk_ != nullptr && disk_->Stamp(stamp.file);
+}
+
 bool StdioFileMediator::Open(int mode, const std::string& path)
 {
     Close();
     mode_ = mode;
     if (mode == Archive) {
+        const PackedFileManager* archives = PackedFileManager::GetInstance();
+        archives_ = archives != nullptr ? archives->Generation() : 0;
         memory_ = std::make_unique<MemStdioFile>();
         return memory_->Open(path);
     }

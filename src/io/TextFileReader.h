@@ -58,6 +58,8 @@ public:
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
+    // The stamp of the file held open; false when none is.
+    bool Stamp(Platform::Fs::FileStamp& stamp) const { return file_.Stamp(stamp); }
 
     bool ReadString(std::string& line, std::size_t limit = WholeLine);
     std::uint64_t GetPosition() const { return position_; }
@@ -100,6 +102,9 @@ public:
     static int ScriptMode();
     // The stamp of what Open(mode, path) would read; false when there is nothing to read.
     static bool Stamp(int mode, const std::string& path, SourceStamp& stamp);
+    // The stamp of what the last Open opened, taken from the open file itself (a file renamed
+    // over the path since is another); false when nothing is open.
+    bool OpenedStamp(SourceStamp& stamp) const;
 
     bool ReadString(std::string& line, std::size_t limit = WholeLine);
     bool ReadText(std::string& line);
@@ -113,6 +118,8 @@ public:
 
 private:
     int mode_ = None;
+    // The archives' generation when the entry was opened.
+    std::uint64_t archives_ = 0;
     std::unique_ptr<DiskStdioFile> disk_;
     std::unique_ptr<MemStdioFile> memory_;
 };

@@ -5,6 +5,7 @@
 
 #include "debug/DebugManager.h"
 #include "log/Log.h"
+#include "platform/system/Clock.h"
 #include "scenario/HistoryManager.h"
 #include "scenario/SelectState.h"
 #include "setting/SettingManager.h"
@@ -165,7 +166,8 @@ void ScenarioConductor::Update()
 {
     IScenarioState* state = State(stateId);
     if (state == nullptr || scene_ == nullptr) return;
-    executor.UpdateWaitingCommands();
+    frameStart_ = Platform::timeGetTime();
+    executor.UpdateWaitingCommands(frameStart_);
     int result = stateId;
     switch (readingMode) {
     case ReadNormal: result = state->Update(*scene_); break;

@@ -50,6 +50,8 @@ public:
     void Stop();
     // Once per frame: due delayed commands, then the current state by the reading mode.
     void Update();
+    // The clock when this frame's Update began: the script's time in the frame counts from it.
+    std::uint32_t FrameStart() const { return frameStart_; }
     // Draws the current state (after the message windows).
     void Draw();
 
@@ -116,6 +118,7 @@ private:
     // Set when a script could not be opened: the story stays ended whatever the update returns.
     bool ended_ = false;
     std::uint64_t jumps_ = 0;
+    std::uint32_t frameStart_ = 0;
     int jumpLine_ = 0;
     std::size_t chunkElements_ = MaxChunkElements;
     // Set by a hand-over: the next chunk is to be read (by the worker, or at the next hand-over).

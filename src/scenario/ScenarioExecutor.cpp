@@ -65,19 +65,34 @@ int ScenarioExecutor::ExecuteElement(Element* element)
     return command->Execute(conductor_ != nullptr ? conductor_->Scene() : nullptr, *element);
 }
 
-int ScenarioExecutor::Run()
+void ScenarioExecutor::ReportBound(Bound bound, const std::string& line)
+{
+    if ((reported_ & bound) != 0) return;
+    reported_ |= bound;
+    Debug::DebugManager::Log(line);
+}
+
+int ScenarioExecutor::Run() { return Run(Platform::timeGetTime()); }
+
+int ScenarioExecutor::Run(std::uint32_t frameStart)
 {
     if (conductor_ == nullptr) return StatePlaying;
+    constexpr unsigned ScriptBounds = JumpsBound | ElementsBound | BytesBound | TimeBound;
     ElementCollector& front = conductor_->frontQueue;
     const std::uint64_t firstBytes = conductor_->reader.BytesRead();
     int loops = 0;
     // The script the queued elements come from; a jump replaces both while its command runs.
     std::string script = conductor_->currentScript;
     int elements = 0;
+    // Past a bound the rest of the queue waits for the next frame.
+    const auto yield = [this](Bound bound, const std::string& what) {
+        ReportBound(bound, "script " + what + " in a frame without waiting; the story goes on in the next frame");
+        return StatePlaying;
+    };
     while (ElementPtr element = front.PopFront()) {
         bool jumped = false;
         {
-            // What the element's commands log names the element's place in its script.
+            // What the element's commands log, and a bound it meets, name its place in its script.
             const std::optional<Logging::Source> source = SourceOf(script, *element);
             const int delay = GetDelay(*element);
             if (delay <= 0 || conductor_->readingMode == ReadJump) {
@@ -85,27 +100,29 @@ int ScenarioExecutor::Run()
                 conductor_->executedLine = element->line;
                 const int result = ExecuteElement(element.get());
                 if (result != StatePlaying) {
-                    loopReported_ = false;
+                    reported_ &= ~ScriptBounds;
                     return result;
                 }
                 jumped = conductor_->JumpCount() != jumps;
                 if (jumped && (conductor_->currentScript != script || conductor_->JumpLine() <= element->line)) ++loops;
-                if (jumped && loops >= MaxJumpsPerFrame) {
-                    if (!loopReported_) {
-                        loopReported_ = true;
-                        Debug::DebugManager::Log("script jumps " + std::to_string(MaxJumpsPerFrame) +
-                                                 " times in a frame without waiting; the story goes on in the next "
-                                                 "frame");
-                    }
-                    return StatePlaying;
-                }
+                if (jumped && loops >= MaxJumpsPerFrame)
+                    return yield(JumpsBound, "jumps " + std::to_string(MaxJumpsPerFrame) + " times");
             } else {
                 AddWaitingCommand(std::move(element), static_cast<std::uint32_t>(delay), script);
             }
+            ++elements;
+            // With nothing left queued the frame's script ends here anyway.
+            if (!front.Empty()) {
+                if (elements >= MaxElementsPerFrame)
+                    return yield(ElementsBound, "runs " + std::to_string(MaxElementsPerFrame) + " elements");
+                if (conductor_->reader.BytesRead() - firstBytes >= MaxBytesReadPerFrame)
+                    return yield(BytesBound, "reads " + std::to_string(MaxBytesReadPerFrame) + " bytes");
+                if (Platform::timeGetTime() - frameStart >= MaxMillisecondsPerFrame)
+                    return yield(TimeBound, "runs for " + std::to_string(MaxMillisecondsPerFrame) + " ms");
+            }
         }
+        // The place names the script by view: it changes only once the place is gone.
         if (jumped) script = conductor_->currentScript;
-        if (++elements >= MaxElementsPerFrame) return StatePlaying;
-        if (conductor_->reader.BytesRead() - firstBytes >= MaxBytesReadPerFrame) return StatePlaying;
     }
     return StatePlaying;
 }
@@ -137,7 +154,9 @@ void ScenarioExecutor::RunWaitingCommand(WaitCommand& command)
     ExecuteElement(command.element.get());
 }
 
-void ScenarioExecutor::UpdateWaitingCommands()
+void ScenarioExecutor::UpdateWaitingCommands() { UpdateWaitingCommands(Platform::timeGetTime()); }
+
+void ScenarioExecutor::UpdateWaitingCommands(std::uint32_t frameStart)
 {
     const std::uint32_t now = Platform::timeGetTime();
     // Due commands are taken out before any runs: a command that adds delayed commands or
@@ -152,7 +171,18 @@ void ScenarioExecutor::UpdateWaitingCommands()
             ++it;
         }
     }
-    for (auto& command : due) RunWaitingCommand(command);
+    while (!due.empty()) {
+        RunWaitingCommand(due.front());
+        due.pop_front();
+        if (!due.empty() && Platform::timeGetTime() - frameStart >= MaxMillisecondsPerFrame) {
+            // The rest stay due, in their order, and run first in the next frame.
+            waiting_.splice(waiting_.begin(), due);
+            ReportBound(DelayedTimeBound, "delayed commands run for " + std::to_string(MaxMillisecondsPerFrame) +
+                                              " ms in a frame; the rest run in the next frame");
+            return;
+        }
+    }
+    reported_ &= ~static_cast<unsigned>(DelayedTimeBound);
 }
 
 void ScenarioExecutor::FlushWaitingCommands()

@@ -28,8 +28,13 @@ inline constexpr const char* DelayableTags[] = {"set",         "clear",       "e
 // (back, or to another script): a forward jump, such as a false condition's, cannot loop.
 inline constexpr int MaxElementsPerFrame = 20000;
 inline constexpr int MaxJumpsPerFrame = 100;
-// Bytes of script read in one frame, jumps' reading included.
+// Bytes of script read in one frame, jumps' reading included, elements made or not.
 inline constexpr std::uint64_t MaxBytesReadPerFrame = 2 * 1024 * 1024;
+// Milliseconds of the engine's clock that one frame gives the script (its due delayed commands,
+// then its queue), checked between elements. One element can cost milliseconds (a picture or a
+// voice loaded); at 60 frames a second a frame lasts about 16, and the window needs the rest to
+// draw and to answer. A page whose stage takes less still appears in one frame.
+inline constexpr std::uint32_t MaxMillisecondsPerFrame = 10;
 
 class ScenarioExecutor {
 public:
@@ -45,16 +50,18 @@ public:
 
     // Runs the conductor's front queue until a command returns another state than 1 (the rest
     // stays queued), the queue is empty (1) or the frame's bounds are reached (1, the rest stays
-    // queued; a script that jumps past the bound is logged once until the story waits again).
+    // queued; each bound that bites is logged once until the story waits again). The frame's
+    // time counts from `frameStart` (the clock when the frame's script work began), else from now.
     int Run();
+    int Run(std::uint32_t frameStart);
     // The command of the element's tag, or 1 when there is none.
     int ExecuteElement(Element* element);
     // The start delay in milliseconds: 0 for "wait", without "time" and for tags that take no
     // delay (a "time" on such a tag is logged).
     int GetDelay(const Element& element) const;
     static bool IsDelayableTag(const Element& element);
-    // A new story: a loop in it is logged again.
-    void ForgetReportedLoop() { loopReported_ = false; }
+    // A new story: a bound it meets is logged again.
+    void ForgetReportedLoop() { reported_ = 0; }
 
     // The most delayed commands kept at once: a script that delays commands in a loop without
     // a wait would otherwise pile them up, each walked every frame and written into every save.
@@ -63,8 +70,11 @@ public:
     // Appends a delayed command; past MaxWaitingCommands it is refused (false), which is logged
     // once until one is accepted again.
     bool AddWaitingCommand(ElementPtr element, std::uint32_t delay, std::string script = {});
-    // Runs (results ignored) and drops the delayed commands whose time has come.
+    // Runs (results ignored) and drops the delayed commands whose time has come, in order, as
+    // long as the frame's time that began at `frameStart` (else now) lasts; the rest of them run
+    // in the next frame (logged once until a frame runs all that are due).
     void UpdateWaitingCommands();
+    void UpdateWaitingCommands(std::uint32_t frameStart);
     // Runs every delayed command now, in order, and empties the list.
     void FlushWaitingCommands();
     void ClearWaitingCommands() { waiting_.clear(); }
@@ -83,8 +93,13 @@ private:
     std::list<WaitCommand> waiting_;
     // Tags already reported as having no command, so that each is logged once.
     std::set<std::string> reportedTags_;
-    // Set once a frame ran out of jumps; cleared when the story waits.
-    bool loopReported_ = false;
+    // The frame's bounds, each logged once while it bites.
+    enum Bound : unsigned { JumpsBound = 1, ElementsBound = 2, BytesBound = 4, TimeBound = 8, DelayedTimeBound = 16 };
+    // Logs the bound's line unless it was logged since it was last cleared.
+    void ReportBound(Bound bound, const std::string& line);
+    // The bounds logged: the script's are cleared when the story waits, the delayed commands'
+    // when a frame runs all that are due.
+    unsigned reported_ = 0;
     // Set once a delayed command was refused for a full list; cleared when one is taken again.
     bool fullReported_ = false;
 };

@@ -191,8 +191,9 @@ bool ScenarioParser::Open(const std::string& scriptName)
         file_.Close();
         return false;
     }
-    if (!IO::StdioFileMediator::Stamp(IO::StdioFileMediator::ScriptMode(), ScriptPath(scriptName), stamp_))
-        stamp_ = IO::SourceStamp{};
+    // The stamp of the file opened, not of whatever the path names by now.
+    if (!file_.OpenedStamp(stamp_)) stamp_ = IO::SourceStamp{};
+    bytesReported_ = false;
     Begin(scriptName);
     return true;
 }
@@ -261,7 +262,14 @@ int ScenarioParser::ParseChunk(std::size_t maxElements)
         }
         queued += elements.size();
         lineCounter_ = index + 1;
-        if (pause || queued >= maxElements) {
+        const bool full = file_.GetPosition() - from >= MaxChunkBytes;
+        if (pause || queued >= maxElements || full) {
+            if (full && !pause && queued < maxElements && !bytesReported_) {
+                bytesReported_ = true;
+                const Logging::Source source(scriptName_, index + 1);
+                Debug::DebugManager::Log("script reads " + std::to_string(MaxChunkBytes) +
+                                         " bytes without a page or wait; the rest is read in the next frame");
+            }
             Count(from);
             return 1;
         }

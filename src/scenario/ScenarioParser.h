@@ -4,7 +4,9 @@
 // line that holds a page ("pb") or wait ("wait") tag, and queues the chunk's elements, each
 // carrying its line index. At the end of the file it queues one "scenarioend" and closes. A long
 // stretch without a page or wait is read in several chunks, each ending after the line that
-// brought it to MaxChunkElements, so that what a chunk holds does not grow with the script.
+// brought it to MaxChunkElements, so that what a chunk holds does not grow with the script; or
+// after the line that brought its reading to MaxChunkBytes, elements made or not, so that a long
+// run of comment or blank lines is read over several frames rather than in one.
 //
 // Scripts are "<scenario folder><name>.qv" in CP932, from the archives when the setting "pack"
 // is 2, else from disk. Each line has its comment ("//" to the end) cut and, unless it is a
@@ -24,6 +26,9 @@ namespace Scenario {
 inline constexpr std::size_t MaxScriptLineBytes = 8192;
 // A chunk ends after the line that brings it to this many elements, page or wait or not.
 inline constexpr std::size_t MaxChunkElements = 4096;
+// A chunk ends after the line that brings its reading to this many bytes of the file. Small: a
+// frame may wait for a whole chunk, and blank lines, the dearest reading per byte, make no element.
+inline constexpr std::uint64_t MaxChunkBytes = 32 * 1024;
 
 // The path of a script by its bare name.
 std::string ScriptPath(const std::string& scriptName);
@@ -49,8 +54,9 @@ public:
     // a script costs no file open, nor a copy of an archive entry.
     bool Reopen(const std::string& scriptName);
     // Queues one chunk: 1 when it stopped after a page or wait line (or after the line that
-    // brought it to `maxElements`), 0 at the end of the file (after queueing "scenarioend") or
-    // when nothing is open.
+    // brought it to `maxElements`, or its reading to MaxChunkBytes: then it may hold no element),
+    // 0 at the end of the file (after queueing "scenarioend") or when nothing is open. The next
+    // chunk goes on at the line after.
     int ParseChunk(std::size_t maxElements = MaxChunkElements);
     // Moves on until the line counter reaches `lineIndex` or the file ends. Far lines are reached
     // through the byte offsets the block search noted for the script, so a jump near the end of
@@ -92,6 +98,8 @@ private:
     std::string familyName_;
     int lineCounter_ = 0;
     bool open_ = false;
+    // Set once a chunk of the script opened last ended at MaxChunkBytes, so that it is logged once.
+    bool bytesReported_ = false;
 };
 
 // Finds where the story goes on after a jump, a condition or a choice: the first "block" tag of

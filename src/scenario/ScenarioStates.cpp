@@ -69,7 +69,7 @@ int PlayingState::Update(IScenarioScene& scene)
             conductor_.pageEnded = false;
         }
     }
-    const int result = conductor_.executor.Run();
+    const int result = conductor_.executor.Run(conductor_.FrameStart());
     if (conductor_.frontQueue.Empty()) conductor_.StartParsing();
     return result;
 }

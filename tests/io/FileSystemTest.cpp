@@ -108,6 +108,29 @@ TEST(FileSystem, AFifoIsRefusedWithoutWaiting)
     EXPECT_EQ(bytes, "picture");
 }
 
+// The stamp of a file held open is the file's own: a file renamed over its name since is another.
+TEST(FileSystem, AnOpenFilesStampStaysItsOwnWhenItsNameIsReplaced)
+{
+    TempFolder root;
+    root.Write("s.qv", "first");
+    const std::string name = root.Windows() + "S.QV";
+    Platform::Fs::ReadOnlyFile file;
+    ASSERT_TRUE(file.Open(name));
+    Platform::Fs::FileStamp held, named;
+    ASSERT_TRUE(file.Stamp(held));
+    ASSERT_TRUE(Platform::Fs::StampOf(name, named));
+    EXPECT_EQ(held, named);
+    root.Write("s.new", "second");
+    std::filesystem::rename(root.Path() / "s.new", root.Path() / "s.qv");
+    ASSERT_TRUE(Platform::Fs::StampOf(name, named));
+    Platform::Fs::FileStamp again;
+    ASSERT_TRUE(file.Stamp(again));
+    EXPECT_EQ(again, held);
+    EXPECT_NE(named, held) << "same size, another file";
+    file.Close();
+    EXPECT_FALSE(file.Stamp(again));
+}
+
 TEST(FileSystem, WritesGoToTheExactName)
 {
     TempFolder root;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/LogLines.h"
 #include "support/SchemaDatabase.h"
 #include "ScriptFolder.h"
 #include "StoryFakes.h"
@@ -485,6 +486,102 @@ TEST_F(ConductorTest, ParseAheadHandsOverChunks)
     EXPECT_TRUE(conductor_.HasWorker());
     conductor_.Stop();
     EXPECT_FALSE(conductor_.HasWorker());
+}
+
+// A frame gives the script MaxMillisecondsPerFrame of the clock, its due delayed commands
+// included: a page whose elements take less appears in one frame; a long run of costly elements
+// (voices loaded one after another, say) goes on over as many frames as it takes, every element
+// once and in order, and is logged once.
+TEST_F(ConductorTest, AFramesScriptTimeIsBounded)
+{
+    std::vector<int> ran;
+    commands_.Add("cost", [&](Scenario::IScenarioScene*, Scenario::Element& e) {
+        ran.push_back(e.line);
+        clock_.Advance(static_cast<std::uint32_t>(std::stoi(e.GetAttribute("ms"))));
+        return 1;
+    });
+    folder_.Script("stage", "<cost ms=\"3\">\n<cost ms=\"3\">\n<cost ms=\"3\">\nab\n<pb>\n");
+    conductor_.Start("stage");
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StateTextWait) << "9 ms: the page in one frame";
+    EXPECT_EQ(window_.text, "ab<br>");
+
+    // A due delayed command of 6 ms leaves 4 for the page: it appears in the next frame.
+    conductor_.Start("stage");
+    conductor_.executor.AddWaitingCommand(std::make_unique<Scenario::Element>("cost", 0), 0);
+    conductor_.executor.WaitingCommands().back().element->SetAttribute("ms", "6");
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying);
+    EXPECT_EQ(ran.size(), 3u + 1u + 2u);
+    conductor_.Update();
+    EXPECT_EQ(conductor_.stateId, Scenario::StateTextWait);
+
+    std::string costly;
+    for (int i = 0; i < 1000; ++i) costly += "<cost ms=\"2\">\n";
+    folder_.Script("costly", costly + "<wait time=\"600000\">\n");
+    ran.clear();
+    conductor_.Start("costly");
+    int frames = 0;
+    while (conductor_.stateId == Scenario::StatePlaying && frames < 1000) {
+        const std::uint32_t before = clock_.now;
+        conductor_.Update();
+        ++frames;
+        ASSERT_LE(clock_.now - before, Scenario::MaxMillisecondsPerFrame + 1) << "frame " << frames;
+    }
+    EXPECT_EQ(conductor_.stateId, Scenario::StateTimeWait);
+    EXPECT_GE(frames, 200);
+    EXPECT_LE(frames, 200 + 10) << "a chunk's end may end a frame early";
+    ASSERT_EQ(ran.size(), 1000u);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(ran[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(TestSupport::CountLogged([&] { return log_.Lines(); },
+                                       [](const std::string& l) { return l.rfind("script runs for 10 ms", 0) == 0; }),
+              2)
+        << "once for the stage above, once for the long run";
+}
+
+// Reading that makes no element (comment lines, blank lines) counts as reading: a loop over a
+// long run of such lines reads at most a few chunks a frame, whatever the length of the run,
+// and the story goes on where the reading stopped, no line lost or read twice. The read-ahead
+// worker reads its share; run under ThreadSanitizer.
+TEST_F(ConductorTest, ReadingThatMakesNoElementIsBoundedAFrame)
+{
+    std::vector<int> marks;
+    commands_.Add("mark", [&](Scenario::IScenarioScene*, Scenario::Element& e) {
+        marks.push_back(e.line);
+        return 1;
+    });
+    const struct {
+        const char* name;
+        std::string line;
+    } fillers[] = {{"comments", "// " + std::string(60, 'x') + "\n"}, {"blank", "\n"}};
+    constexpr std::uint64_t FillerBytes = 2 * Scenario::MaxChunkBytes;  // between the marks
+    for (const auto& filler : fillers) {
+        SCOPED_TRACE(filler.name);
+        std::string text = "<block name=\"loop\">\n<mark>\n";
+        const int lines = static_cast<int>(FillerBytes / filler.line.size());
+        for (int i = 0; i < lines; ++i) text += filler.line;
+        text += "<mark>\n";
+        for (int i = 0; i < lines; ++i) text += filler.line;
+        text += "<jump block=\"loop\">\n";
+        folder_.Script(filler.name, text);
+        marks.clear();
+        const std::uint64_t jumps = conductor_.JumpCount();
+        std::uint64_t before = conductor_.reader.BytesRead();
+        conductor_.Start(filler.name);
+        for (int frame = 0; frame < 12; ++frame) {
+            conductor_.Update();
+            // The worker's chunk counts in the frame that started it.
+            conductor_.FinishReadAhead();
+            const std::uint64_t read = conductor_.reader.BytesRead() - before;
+            before = conductor_.reader.BytesRead();
+            ASSERT_LE(read, 3 * (Scenario::MaxChunkBytes + 64)) << "frame " << frame;
+        }
+        EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying);
+        ASSERT_GE(marks.size(), 4u) << "the loop goes round";
+        for (std::size_t i = 0; i < marks.size(); ++i) ASSERT_EQ(marks[i], i % 2 == 0 ? 1 : 2 + lines) << i;
+        EXPECT_GE(conductor_.JumpCount() - jumps, marks.size() / 2 - 1);
+        EXPECT_LE(conductor_.JumpCount() - jumps, marks.size() / 2);
+    }
 }
 
 }  // namespace

@@ -207,4 +207,124 @@ TEST_F(ExecutorTest, DelayedCommandsStopPilingUpAtTheirLimit)
     EXPECT_EQ(executor_.Count(), static_cast<int>(limit));
 }
 
+// A frame runs the queue up to each of its bounds and no further: so many elements, so many
+// bytes of script read, so many milliseconds of the clock since the frame began; the rest waits
+// for the next frame. A bound that meets an empty queue does not bite.
+TEST_F(ExecutorTest, AFrameRunsTheQueueUpToEachBoundExactly)
+{
+    // "read" reads the next line of the script held; "cost" takes its milliseconds of the clock.
+    int ran = 0;
+    commands_.Add("read", [&](Scenario::IScenarioScene*, Element&) {
+        ++ran;
+        conductor_.reader.SkipLines(conductor_.reader.LineCounter() + 1);
+        return 1;
+    });
+    commands_.Add("cost", [&](Scenario::IScenarioScene*, Element& e) {
+        ++ran;
+        clock_.Advance(static_cast<std::uint32_t>(std::stoi(e.GetAttribute("ms"))));
+        return 1;
+    });
+    // Lines of 1024 bytes after a first one of 1023 or 1024: 2 MiB is reached after line 2048 or 2047.
+    const std::string line(1023, 'x');
+    std::string lines;
+    for (int i = 0; i < 2100; ++i) lines += line + "\n";
+    folder_.Script("short", line.substr(1) + "\n" + lines, true);
+    folder_.Script("even", lines, true);
+    constexpr int Elements = Scenario::MaxElementsPerFrame;
+    constexpr int Ms = static_cast<int>(Scenario::MaxMillisecondsPerFrame);
+    const struct {
+        const char* tag;
+        const char* script;  // held by the reader
+        int ms;              // each element's cost
+        int spent;           // milliseconds the frame had spent before the queue
+        int queued;
+        int ran;
+        const char* logged;
+    } cases[] = {
+        {"cost", "", 0, 0, Elements, Elements, nullptr},
+        {"cost", "", 0, 0, Elements + 1, Elements, "script runs 20000 elements in a frame"},
+        {"read", "even", 0, 0, 2049, 2048, "script reads 2097152 bytes in a frame"},
+        {"read", "short", 0, 0, 2050, 2049, "script reads 2097152 bytes in a frame"},
+        {"cost", "", 1, 0, Ms, Ms, nullptr},
+        {"cost", "", 1, 0, Ms + 1, Ms, "script runs for 10 ms in a frame"},
+        {"cost", "", 3, 0, 5, 4, "script runs for 10 ms in a frame"},
+        {"cost", "", 0, Ms - 1, 5, 5, nullptr},
+        {"cost", "", 1, Ms - 1, 5, 1, "script runs for 10 ms in a frame"},
+    };
+    // Lines that begin with `start` logged so far.
+    const auto logged = [&](const std::string& start) {
+        return TestSupport::CountLogged([&] { return log_.Lines(); },
+                                        [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.script + " " + std::to_string(c.ms) + " " + std::to_string(c.queued));
+        executor_.ForgetReportedLoop();
+        if (*c.script != '\0') {
+            ASSERT_TRUE(conductor_.reader.Open(c.script));
+        }
+        const int bounds = logged("script ");
+        const int lines = c.logged != nullptr ? logged(c.logged) : 0;
+        std::vector<ElementPtr> queue;
+        for (int i = 0; i < c.queued; ++i) queue.push_back(Make(c.tag, {{"ms", std::to_string(c.ms)}}));
+        Queue(std::move(queue));
+        ran = 0;
+        EXPECT_EQ(executor_.Run(clock_.now - static_cast<std::uint32_t>(c.spent)), Scenario::StatePlaying);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(conductor_.frontQueue.Count(), static_cast<std::size_t>(c.queued - c.ran));
+        EXPECT_EQ(logged("script "), bounds + (c.logged != nullptr ? 1 : 0));
+        if (c.logged != nullptr) {
+            EXPECT_EQ(logged(std::string(c.logged) + " without waiting; the story goes on in the next frame"), lines + 1);
+        }
+        conductor_.frontQueue.Clear();
+    }
+
+    // Logged once while the bound keeps biting; once the story waited, logged again.
+    const auto timeLines = [&] { return logged("script runs for 10 ms in a frame"); };
+    executor_.ForgetReportedLoop();
+    const int before = timeLines();
+    std::vector<ElementPtr> slow;
+    for (int i = 0; i < 3 * Ms; ++i) slow.push_back(Make("cost", {{"ms", "1"}}));
+    slow.push_back(Make("wait", {{"time", "5"}}));
+    for (int i = 0; i < 2 * Ms; ++i) slow.push_back(Make("cost", {{"ms", "1"}}));
+    Queue(std::move(slow));
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(executor_.Run(), Scenario::StatePlaying);
+    EXPECT_EQ(timeLines(), before + 1);
+    EXPECT_EQ(executor_.Run(), Scenario::StateTimeWait);
+    EXPECT_EQ(executor_.Run(), Scenario::StatePlaying);
+    EXPECT_EQ(timeLines(), before + 2);
+    EXPECT_EQ(conductor_.frontQueue.Count(), static_cast<std::size_t>(Ms));
+}
+
+// Due delayed commands share the frame's time: past it the rest stay due, in their order, and run
+// first in the next frame.
+TEST_F(ExecutorTest, DueDelayedCommandsRunWithinTheFramesTime)
+{
+    std::vector<std::string> ran;
+    commands_.Add("cost", [&](Scenario::IScenarioScene*, Element& e) {
+        ran.push_back(e.GetAttribute("n"));
+        clock_.Advance(static_cast<std::uint32_t>(std::stoi(e.GetAttribute("ms"))));
+        return 1;
+    });
+    for (int i = 0; i < 6; ++i) executor_.AddWaitingCommand(Make("cost", {{"n", std::to_string(i)}, {"ms", "3"}}), 0);
+    executor_.AddWaitingCommand(Make("cost", {{"n", "later"}, {"ms", "0"}}), 1000);
+    executor_.UpdateWaitingCommands();
+    EXPECT_EQ(ran, (std::vector<std::string>{"0", "1", "2", "3"})) << "12 ms reach the frame's 10";
+    EXPECT_EQ(executor_.Count(), 3);
+    EXPECT_TRUE(log_.Contains("delayed commands run for 10 ms in a frame; the rest run in the next frame"));
+    executor_.AddWaitingCommand(Make("cost", {{"n", "added"}, {"ms", "0"}}), 0);
+    executor_.UpdateWaitingCommands(clock_.now - 9);
+    EXPECT_EQ(ran.back(), "4") << "a frame that has spent 9 ms runs one";
+    executor_.UpdateWaitingCommands();
+    EXPECT_EQ(ran, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "added"}));
+    EXPECT_EQ(executor_.Count(), 1);
+    const auto lines = [&] {
+        return TestSupport::CountLogged([&] { return log_.Lines(); },
+                                        [](const std::string& l) { return l.rfind("delayed commands run for", 0) == 0; });
+    };
+    EXPECT_EQ(lines(), 1) << "logged once while it bites";
+    for (int i = 0; i < 5; ++i) executor_.AddWaitingCommand(Make("cost", {{"n", "x"}, {"ms", "3"}}), 0);
+    executor_.UpdateWaitingCommands();
+    EXPECT_EQ(lines(), 2) << "once a frame ran all that were due, the bound is logged again";
+}
+
 }  // namespace

@@ -24,6 +24,15 @@ protected:
         }
         return pages;
     }
+    // Starts the script and runs frames while it plays, at most `limit`; how many ran.
+    int FramesWhilePlaying(const std::string& name, const std::string& text, int limit)
+    {
+        Script(name, text);
+        conductor->Start(name);
+        int frames = 0;
+        for (; conductor->stateId == StatePlaying && frames < limit; ++frames) Frame();
+        return frames;
+    }
 };
 
 TEST_F(FlowCommandsTest, ConditionsTakeTheirBranchWithOrWithoutElseAndEnd)
@@ -259,13 +268,7 @@ TEST_F(FlowCommandsTest, LoopsWithoutAWaitLeaveEveryFrameAndKeepThePageBounded)
         SCOPED_TRACE(block);
         std::string ifs;
         for (int i = 0; i < 2000; ++i) ifs += block;
-        Script("ifs", ifs + "end\n<pb>\n");
-        conductor->Start("ifs");
-        int frames = 0;
-        while (conductor->stateId == StatePlaying && frames < 100) {
-            Frame();
-            ++frames;
-        }
+        const int frames = FramesWhilePlaying("ifs", ifs + "end\n<pb>\n", 100);
         EXPECT_EQ(conductor->stateId, Scenario::StateTextWait);
         EXPECT_EQ(Dialogue().body.text, "end<br>");
         EXPECT_LE(frames, 2) << "2,000 forward jumps are no loop";
@@ -330,6 +333,28 @@ TEST_F(FlowCommandsTest, AJumpLoopAtTheEndOfALongScriptReadsLittleAFrame)
         EXPECT_LT(conductor->reader.BytesRead() - before, 64u * Scenario::MaxJumpsPerFrame);
     }
     EXPECT_EQ(conductor->stateId, StatePlaying);
+}
+
+// A long straight script without a loop: 50,000 counted values and 20,000 false conditions
+// before a page. Each condition is false only when every value before it has run, and its branch
+// would show on the page: the frames' bounds split the run over frames without losing, repeating
+// or reordering an element, and the page comes.
+TEST_F(FlowCommandsTest, ALongStraightScriptRunsEveryElementInOrderAndReachesItsPage)
+{
+    variables->Add("n", 0);
+    std::string text;
+    int values = 0;
+    for (int i = 0; i < 20000; ++i) {
+        for (int k = i % 2 == 0 ? 3 : 2; k > 0; --k, ++values) text += "<value name=\"n\" value=\"+1\">\n";
+        text += "<if condition=\"n<" + std::to_string(values) + "\">\nX\n</if>\n";
+    }
+    ASSERT_EQ(values, 50000);
+    const int frames = FramesWhilePlaying("straight", text + "end\n<pb>\n", 200);
+    EXPECT_EQ(conductor->stateId, Scenario::StateTextWait);
+    EXPECT_EQ(Dialogue().body.text, "end<br>") << "no condition was true";
+    EXPECT_EQ(variables->GetValue("n"), 50000);
+    EXPECT_GE(frames, 2) << "the run is split over frames";
+    EXPECT_LE(frames, 20);
 }
 
 }  // namespace

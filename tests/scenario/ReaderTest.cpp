@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "ScriptFolder.h"
+#include "support/LogLines.h"
 #include "support/SchemaDatabase.h"
 #include "scenario/AlreadyReadTextManager.h"
 #include "scenario/ScenarioParser.h"
@@ -107,6 +109,56 @@ TEST_P(ReaderTest, ALongStretchWithoutAPageIsReadInBoundedChunks)
     constexpr std::size_t full = (Scenario::MaxChunkElements + 5) / 6 * 6;
     EXPECT_EQ(sizes, (std::vector<std::size_t>{full, full, full, full, (3000 - 4 * full / 6) * 6 + 1, 1}));
     EXPECT_EQ(nextLine, 3002) << "every line, then the end";
+}
+
+// A run of lines that make no element ends a chunk once the chunk's reading reaches
+// MaxChunkBytes (one byte less reads on); the next chunk goes on at the line after, nothing lost
+// or read twice. Logged once a script, not again when a jump reads it again.
+TEST_P(ReaderTest, ARunOfLinesWithoutElementsEndsAChunkAtItsByteBound)
+{
+    // "a", then comment lines of 64 bytes and blank lines up to `bytes` bytes in all, then "b"
+    // and a page; `line` receives the line of "b".
+    const auto script = [](std::uint64_t bytes, int& line) {
+        std::string text = "a\n";
+        const std::string comment = "//" + std::string(61, 'x') + "\n";
+        line = 1;
+        for (; text.size() + comment.size() <= bytes; ++line) text += comment;
+        for (; text.size() < bytes; ++line) text += "\n";
+        return text + "b\n<pb>\n";
+    };
+    const auto at = [](int line) { return "@" + std::to_string(line); };
+    constexpr std::uint64_t Bound = Scenario::MaxChunkBytes;
+    int exact = 0, less = 0, longer = 0;
+    folder_.Script("exact", script(Bound, exact));
+    folder_.Script("less", script(Bound - 1, less));
+    folder_.Script("longer", script(3 * Bound + 5, longer));
+    UsePack();
+    TestSupport::LogCapture log;
+    const std::string b = "b" + at(exact) + " \\n" + at(exact);
+    EXPECT_EQ(Chunks("exact"), (std::vector<std::string>{"a@0 \\n@0 |more", b + " pb" + at(exact + 1) + " |more",
+                                                          "scenarioend" + at(exact + 2) + " |end"}));
+    EXPECT_EQ(Chunks("less"), (std::vector<std::string>{"a@0 \\n@0 b" + at(less) + " \\n" + at(less) + " |more",
+                                                         "pb" + at(less + 1) + " |more", "scenarioend" + at(less + 2) + " |end"}));
+    EXPECT_EQ(Chunks("longer"), (std::vector<std::string>{"a@0 \\n@0 |more", " |more", " |more",
+                                                           "b" + at(longer) + " \\n" + at(longer) + " pb" +
+                                                               at(longer + 1) + " |more",
+                                                           "scenarioend" + at(longer + 2) + " |end"}));
+    EXPECT_TRUE(log.Contains("script reads 32768 bytes without a page or wait; the rest is read in the next frame "
+                             "[longer:513]"));
+
+    // Read again from its first line by a jump: not logged again.
+    const auto lines = [&] {
+        return TestSupport::CountLogged([&] { return log.Lines(); },
+                                        [](const std::string& l) { return l.rfind("script reads 32768 bytes", 0) == 0; });
+    };
+    const int before = lines();
+    ElementCollector queue;
+    ScenarioParser reader(&queue);
+    ASSERT_TRUE(reader.Open("longer"));
+    while (reader.ParseChunk() == 1) {}
+    ASSERT_TRUE(reader.Reopen("longer"));
+    while (reader.ParseChunk() == 1) {}
+    EXPECT_EQ(lines(), before + 1);
 }
 
 TEST_P(ReaderTest, NamesAreFilledExceptOnSpeakerLines)
@@ -331,6 +383,53 @@ TEST_P(ReaderTest, AJumpBackReadsTheHeldScriptAgain)
     reader.ParseChunk();
     EXPECT_EQ(Drain(queue), "d@2 \\n@2 e@3 \\n@3 scenarioend@4") << "a script written since is opened anew";
     EXPECT_FALSE(reader.Reopen("gone"));
+}
+
+// A script saved by writing a new file and renaming it over the old one, while the reader holds
+// the old one: a far jump in the file held never lands by the offsets noted for the new file, and
+// a jump that reads the script again opens the new one.
+TEST(ReaderStampTest, AScriptRenamedOverTheFileHeldIsAnotherFile)
+{
+    TestSupport::ScriptFolder folder;
+    // Each line names its version and its index; the two versions' lines differ in length.
+    const auto version = [](const std::string& mark) {
+        std::string text;
+        for (int i = 0; i < 3000; ++i) text += i % 1000 == 999 ? "<block name=\"b\">\n" : mark + std::to_string(i) + "\n";
+        return text;
+    };
+    const auto firstLetters = [](ElementCollector& queue) {
+        std::string letters;
+        while (auto e = queue.PopFront()) {
+            if (e->tag == "letter" && e->GetAttribute("value") == "\n") break;
+            letters += e->GetAttribute("value");
+        }
+        queue.Clear();
+        return letters;
+    };
+    folder.Script("held", version("A"));
+    ElementCollector queue;
+    ScenarioParser reader(&queue);
+    ASSERT_TRUE(reader.Open("held"));
+    int line = 0;
+    ASSERT_TRUE(Scenario::BlockSearcher().Search("held", "b", line, "block", 0));
+
+    const auto file = folder.ScriptFile("held");
+    {
+        std::ofstream out(file.string() + ".new", std::ios::binary);
+        out << version("BBB");
+    }
+    std::filesystem::rename(file.string() + ".new", file);
+    // The block search notes the new file's offsets.
+    ASSERT_TRUE(Scenario::BlockSearcher().Search("held", "b", line, "block", 0));
+    reader.SkipLines(2500);
+    ASSERT_EQ(reader.LineCounter(), 2500);
+    reader.ParseChunk();
+    EXPECT_EQ(firstLetters(queue), "A2500") << "the file held is read line by line";
+
+    ASSERT_TRUE(reader.Reopen("held"));
+    reader.SkipLines(2500);
+    reader.ParseChunk();
+    EXPECT_EQ(firstLetters(queue), "BBB2500") << "a jump reads the script as it is now";
 }
 
 TEST(ScriptNamesTest, AScriptIsReadFromTheScenarioFolderOnly)

@@ -164,13 +164,16 @@ public:
         }
     }
 
+    using Body = std::function<int(Scenario::IScenarioScene*, Scenario::Element&)>;
+    // A command of a test's own.
+    void Add(const char* tag, Body body) { manager.AddCommand(tag, std::make_unique<Command>(std::move(body))); }
+
     std::vector<std::string> runs;
     // How many more jumps the jump command makes (-1: any number); later ones go on instead.
     int jumpsLeft = -1;
     Scenario::CommandManager manager;
 
 private:
-    using Body = std::function<int(Scenario::IScenarioScene*, Scenario::Element&)>;
     class Command : public Scenario::ScriptCommand {
     public:
         explicit Command(Body body) : body_(std::move(body)) {}
@@ -179,7 +182,6 @@ private:
     private:
         Body body_;
     };
-    void Add(const char* tag, Body body) { manager.AddCommand(tag, std::make_unique<Command>(std::move(body))); }
 };
 
 }  // namespace TestSupport

@@ -276,15 +276,21 @@ bool FileExists(std::string_view name)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool StampOf(std::string_view name, FileStamp& stamp)
+// The stamp of a regular file's status; false for anything else.
+static bool StampFrom(const struct stat& st, FileStamp& stamp)
 {
-    const std::string path = ResolveForRead(name);
-    struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!S_ISREG(st.st_mode)) return false;
     stamp.identity = (static_cast<std::uint64_t>(st.st_dev) << 32) ^ static_cast<std::uint64_t>(st.st_ino);
     stamp.size = static_cast<std::uint64_t>(st.st_size);
     stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return true;
+}
+
+bool StampOf(std::string_view name, FileStamp& stamp)
+{
+    const std::string path = ResolveForRead(name);
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && StampFrom(st, stamp);
 }
 
 bool DirectoryExists(std::string_view name)
@@ -494,6 +500,12 @@ bool ReadOnlyFile::Open(std::string_view name)
     fd_ = fd;
     size_ = static_cast<std::uint64_t>(st.st_size);
     return true;
+}
+
+bool ReadOnlyFile::Stamp(FileStamp& stamp) const
+{
+    struct stat st {};
+    return fd_ >= 0 && fstat(fd_, &st) == 0 && StampFrom(st, stamp);
 }
 
 void ReadOnlyFile::Close()

@@ -106,6 +106,9 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     std::uint64_t Size() const { return size_; }
+    // The stamp of the file held open, whatever its name has come to mean since; false when
+    // nothing is open.
+    bool Stamp(FileStamp& stamp) const;
     // Reads up to `count` bytes at `offset`; returns the number read (short at the end or on error).
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
 
