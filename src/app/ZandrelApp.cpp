@@ -54,9 +54,14 @@ bool CZandrelApp::InitInstance()
         const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
         const std::string name = settings != nullptr ? settings->system.startSceneName : std::string();
         const std::string title = settings != nullptr ? settings->system.window.title : std::string();
+        const std::string unread = settings != nullptr ? settings->readFailure : std::string();
+        // A name the file gave is the cause; an empty one is the default that a settings file read
+        // only in part (or not at all) left, and then the file is.
+        const std::string why = !unread.empty() && name.empty()
+                                    ? std::string(UnreadableSettingsMessage) + "\n(" + unread + ")"
+                                    : std::string(NoStartSceneMessage);
         mainWindow_.reset();
-        Platform::ReportFatal(title.empty() ? NoWindowTitle : title,
-                              std::string(NoStartSceneMessage) + "\n(StartSceneName \"" + name + "\")");
+        Platform::ReportFatal(title.empty() ? NoWindowTitle : title, why + "\n(StartSceneName \"" + name + "\")");
         return false;
     }
     mainWindow_->ShowWindow();
