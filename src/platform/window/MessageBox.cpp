@@ -278,11 +278,11 @@ MessageBoxPicture PaintMessageBox(std::string_view title, std::string_view text,
                                   bool buttonPressed)
 {
     MessageBoxPicture picture;
+    // The title leaves the text one line at least.
     const std::vector<std::string> titleLines =
-        title.empty() ? std::vector<std::string>{} : WrapMessageText(title, MessageBoxTextWidth, MessageBoxMaxLines, glyphs);
-    const int room = MessageBoxMaxLines - static_cast<int>(titleLines.size());
+        title.empty() ? std::vector<std::string>{} : WrapMessageText(title, MessageBoxTextWidth, MessageBoxMaxLines - 1, glyphs);
     const std::vector<std::string> textLines =
-        room > 0 ? WrapMessageText(text, MessageBoxTextWidth, room, glyphs) : std::vector<std::string>{};
+        WrapMessageText(text, MessageBoxTextWidth, MessageBoxMaxLines - static_cast<int>(titleLines.size()), glyphs);
     int textWidth = MinTextWidth;
     for (const auto* lines : {&titleLines, &textLines})
         for (const std::string& line : *lines) textWidth = std::max(textWidth, glyphs.width ? glyphs.width(line) : 0);
