@@ -6,6 +6,7 @@
 
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
+#include "app/MessageBoxGlyphs.h"
 #include "io/Scrambler.h"
 #include "platform/system/Termination.h"
 #include "platform/window/MessageBox.h"
@@ -27,6 +28,8 @@ bool CZandrelApp::InitInstance()
 {
     // From here on a termination request ends the program through its normal shutdown.
     Platform::InstallTerminationHandler();
+    // Message boxes are drawn with the engine's own glyphs: the desktop's may have no Japanese.
+    App::InstallMessageBoxGlyphs();
     // A second copy ends quietly, without opening a window.
     if (!instance_.Acquire(InstanceName)) {
         anotherInstance_ = true;
@@ -54,12 +57,18 @@ bool CZandrelApp::InitInstance()
         const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
         const std::string name = settings != nullptr ? settings->system.startSceneName : std::string();
         const std::string title = settings != nullptr ? settings->system.window.title : std::string();
+        const std::string unread = settings != nullptr ? settings->readFailure : std::string();
+        // A name the file gave is the cause; an empty one is the default that a settings file read
+        // only in part (or not at all) left, and then the file is.
+        const std::string why = !unread.empty() && name.empty()
+                                    ? std::string(UnreadableSettingsMessage) + "\n(" + unread + ")"
+                                    : std::string(NoStartSceneMessage);
         mainWindow_.reset();
-        Platform::ReportFatal(title.empty() ? NoWindowTitle : title,
-                              std::string(NoStartSceneMessage) + "\n(StartSceneName \"" + name + "\")");
+        Platform::ReportFatal(title.empty() ? NoWindowTitle : title, why + "\n(StartSceneName \"" + name + "\")");
         return false;
     }
-    mainWindow_->ShowWindow();
+    // A termination request that closed a box during start-up ends the run before it is seen.
+    if (!Platform::TerminationRequested()) mainWindow_->ShowWindow();
     return true;
 }
 

@@ -17,6 +17,9 @@ public:
     static constexpr const char* NoWindowMessage = "ウィンドウを開けないため、ゲームを起動できません。";
     // Said (with the name) when no scene is registered under the settings' start scene name.
     static constexpr const char* NoStartSceneMessage = "最初の画面を作成できないため、ゲームを起動できません。";
+    // Said instead (with the file, the element and the start scene name) when the settings file
+    // could not be read up to the start scene name: the name is then the empty default.
+    static constexpr const char* UnreadableSettingsMessage = "設定ファイルを読み込めないため、ゲームを起動できません。";
 
     CZandrelApp();
     virtual ~CZandrelApp();

@@ -4,8 +4,6 @@
 #include <string>
 #include <utility>
 
-#include <boost/archive/archive_exception.hpp>
-
 #include "debug/DebugManager.h"
 #include "io/FileManager.h"
 #include "io/Scrambler.h"
@@ -103,6 +101,7 @@ bool LoadSettings(Setting::SettingManager& settings)
     }
     if (!read) {
         Debug::DebugManager::Log("SettingManager: settings file not found.(" + name + ")\n");
+        settings.readFailure = Platform::Fs::ToPosixPath(name) + ": not found";
         return false;
     }
     // Whatever was read, also before a failure, is checked.
@@ -111,21 +110,17 @@ bool LoadSettings(Setting::SettingManager& settings)
         const std::string& name;
         ~Check() { RefuseUnsafeValues(settings.system, name); }
     } check{settings, name};
+    std::string why;
     try {
         Setting::ReadSettings(text, settings);
-    } catch (const boost::archive::archive_exception& e) {
-        // The text is read from memory: a stream error there means the text ran out, and the
-        // system error number the archive adds to its message is some earlier call's.
-        const std::string why = e.code == boost::archive::archive_exception::input_stream_error
-                                    ? "the text ends before the settings do"
-                                    : e.what();
-        Debug::DebugManager::Log("SettingManager: settings file read failed.(" + name + ": " + why + ")\n");
-        return false;
+        return true;
     } catch (const std::exception& e) {
-        Debug::DebugManager::Log("SettingManager: settings file read failed.(" + name + ": " + e.what() + ")\n");
-        return false;
+        why = e.what();
     }
-    return true;
+    // The same words for the log and for the player: the file, the element, what was wrong.
+    settings.readFailure = Platform::Fs::ToPosixPath(name) + ": " + why;
+    Debug::DebugManager::Log("SettingManager: settings file read failed.(" + name + ": " + why + ")\n");
+    return false;
 }
 
 }  // namespace IO

@@ -15,6 +15,7 @@
 // (still a mismatch wherever a name is compared), so no tag can make it read past a name.
 // List counts are checked against what the rest of the file can hold before anything is made.
 
+#include <boost/archive/archive_exception.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
@@ -28,12 +29,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/system/CodePage.h"
 #include "setting/SettingManager.h"
@@ -102,15 +105,56 @@ constexpr std::size_t MinItemBytes = 13;
 template <class Archive>
 constexpr bool Loading = Archive::is_loading::value;
 
+// Where the reading is: the elements open now, from the group down. The innermost element that a
+// failure leaves is kept, so that the failure can name it once the reading has unwound.
+thread_local std::vector<std::string> t_openElements;
+thread_local std::string t_failedElement;
+// Whether the text had run out when the reading failed.
+thread_local bool t_failedAtEnd = false;
+
+std::string OpenElementPath()
+{
+    std::string path;
+    for (const std::string& name : t_openElements) path += (path.empty() ? "" : "/") + name;
+    return path;
+}
+
+// One element being read (loading only).
+class Element {
+public:
+    explicit Element(std::string name) : unwinding_(std::uncaught_exceptions()) { t_openElements.push_back(std::move(name)); }
+    ~Element()
+    {
+        if (std::uncaught_exceptions() > unwinding_ && t_failedElement.empty()) {
+            t_failedElement = OpenElementPath();
+            t_failedAtEnd = t_input == nullptr || t_input->in_avail() <= 0;
+        }
+        t_openElements.pop_back();
+    }
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+private:
+    int unwinding_;
+};
+
+// Reads one element, named in the path while it is read.
+template <class Archive, class T>
+void Load(Archive& ar, const char* name, T& value)
+{
+    const Element element(name);
+    ar >> Nvp(name, value);
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-[[noreturn]] void BadValue(const char* name, const std::string& text)
+[[noreturn]] void BadValue(const std::string& text, const char* why)
 {
-    throw std::runtime_error(std::string("bad number in <") + name + ">: \"" + text + "\"");
+    throw std::runtime_error(std::string(why) + ": \"" + Platform::Cp932ToUtf8(text) + "\"");
 }
 
 // Decimal integer with optional sign and surrounding blanks; anything else fails.
-long long ParseInteger(const char* name, const std::string& text, long long min, long long max)
+long long ParseInteger(const std::string& text, long long min, long long max)
 {
     std::size_t i = 0;
     while (i < text.size() && IsBlank(text[i])) ++i;
@@ -120,14 +164,14 @@ long long ParseInteger(const char* name, const std::string& text, long long min,
     unsigned long long value = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         value = value * 10 + static_cast<unsigned>(text[i] - '0');
-        if (value > static_cast<unsigned long long>(max) + 1) BadValue(name, text);
+        if (value > static_cast<unsigned long long>(max) + 1) BadValue(text, "number out of range");
         ++i;
         ++digits;
     }
     while (i < text.size() && IsBlank(text[i])) ++i;
-    if (digits == 0 || i != text.size()) BadValue(name, text);
+    if (digits == 0 || i != text.size()) BadValue(text, "not a number");
     long long signedValue = negative ? -static_cast<long long>(value) : static_cast<long long>(value);
-    if (signedValue < min || signedValue > max) BadValue(name, text);
+    if (signedValue < min || signedValue > max) BadValue(text, "number out of range");
     return signedValue;
 }
 
@@ -136,7 +180,7 @@ void Text(Archive& ar, const char* name, std::string& value)
 {
     if constexpr (Loading<Archive>) {
         std::string raw;
-        ar >> Nvp(name, raw);
+        Load(ar, name, raw);
         value = Platform::Cp932ToUtf8(raw);
     } else {
         std::string raw = Platform::Utf8ToCp932(value);
@@ -148,9 +192,10 @@ template <class Archive>
 void Int(Archive& ar, const char* name, int& value)
 {
     if constexpr (Loading<Archive>) {
+        const Element element(name);
         std::string raw;
         ar >> Nvp(name, raw);
-        value = static_cast<int>(ParseInteger(name, raw, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        value = static_cast<int>(ParseInteger(raw, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     } else {
         std::string raw = std::to_string(value);
         ar << Nvp(name, raw);
@@ -161,10 +206,11 @@ template <class Archive>
 void Unsigned(Archive& ar, const char* name, std::uint32_t& value)
 {
     if constexpr (Loading<Archive>) {
+        const Element element(name);
         std::string raw;
         ar >> Nvp(name, raw);
         // A leading minus wraps around, as the unsigned stream extraction does.
-        long long v = ParseInteger(name, raw, -static_cast<long long>(std::numeric_limits<std::uint32_t>::max()),
+        long long v = ParseInteger(raw, -static_cast<long long>(std::numeric_limits<std::uint32_t>::max()),
                                    std::numeric_limits<std::uint32_t>::max());
         value = static_cast<std::uint32_t>(v);
     } else {
@@ -181,7 +227,7 @@ void Color(Archive& ar, const char* name, std::uint32_t& value)
 {
     if constexpr (Loading<Archive>) {
         std::string raw;
-        ar >> Nvp(name, raw);
+        Load(ar, name, raw);
         ParseColor(raw, value);
     } else {
         char text[16];
@@ -194,7 +240,8 @@ void Color(Archive& ar, const char* name, std::uint32_t& value)
 template <class Archive, class Record>
 void Part(Archive& ar, const char* name, Record& record)
 {
-    ar& Nvp(name, record);
+    if constexpr (Loading<Archive>) Load(ar, name, record);
+    else ar << Nvp(name, record);
 }
 
 }  // namespace
@@ -211,9 +258,9 @@ struct ListOf {
     {
         if constexpr (Loading<Archive>) {
             boost::serialization::collection_size_type count(0);
-            ar >> Nvp("count", count);
+            Load(ar, "count", count);
             boost::serialization::item_version_type version(0);
-            ar >> Nvp("item_version", version);
+            Load(ar, "item_version", version);
             if (static_cast<std::size_t>(count) > RemainingText() / MinItemBytes) {
                 throw std::runtime_error("list count " + std::to_string(static_cast<std::size_t>(count)) +
                                          " larger than the rest of the file");
@@ -222,6 +269,7 @@ struct ListOf {
             read.reserve(count);
             for (std::size_t i = 0; i < count; ++i) {
                 T item{};
+                const Element element("item[" + std::to_string(i + 1) + "]");
                 ar >> Nvp("item", item);
                 read.push_back(std::move(item));
             }
@@ -250,7 +298,7 @@ template <class Archive, class T>
 void List(Archive& ar, const char* name, std::vector<T>& list)
 {
     ListOf<T> wrapper{&list};
-    ar& Nvp(name, wrapper);
+    Part(ar, name, wrapper);
 }
 
 template <class Archive>
@@ -605,13 +653,33 @@ struct InputScope {
 
 }  // namespace
 
+SettingsReadError::SettingsReadError(std::string element, std::string reason)
+    : std::runtime_error(element.empty() ? reason : element + ": " + reason),
+      element_(std::move(element)),
+      reason_(std::move(reason))
+{
+}
+
 void ReadSettings(const std::string& text, Settings& settings)
 {
-    std::size_t body = CheckHeader(text);
-    std::istringstream in(ShortenLongEndTags(text.substr(body)));
-    const InputScope scope(static_cast<std::stringbuf*>(in.rdbuf()));
-    boost::archive::xml_iarchive archive(in, boost::archive::no_header);
-    AllGroups(archive, settings);
+    t_openElements.clear();
+    t_failedElement.clear();
+    t_failedAtEnd = false;
+    try {
+        std::size_t body = CheckHeader(text);
+        std::istringstream in(ShortenLongEndTags(text.substr(body)));
+        const InputScope scope(static_cast<std::stringbuf*>(in.rdbuf()));
+        boost::archive::xml_iarchive archive(in, boost::archive::no_header);
+        AllGroups(archive, settings);
+    } catch (const boost::archive::archive_exception& e) {
+        // The text is read from memory: a stream error there means the text ran out, or a number
+        // the archive reads itself (a list's count) did not parse; the system error number the
+        // archive adds to its message is some earlier call's.
+        if (e.code != boost::archive::archive_exception::input_stream_error) throw SettingsReadError(t_failedElement, e.what());
+        throw SettingsReadError(t_failedElement, t_failedAtEnd ? "the text ends before the settings do" : "not a number");
+    } catch (const std::exception& e) {
+        throw SettingsReadError(t_failedElement, e.what());
+    }
 }
 
 void WriteSettings(const Settings& settings, std::ostream& out)

@@ -7,10 +7,12 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "platform/system/SystemFolders.h"
 #include "scenes/SceneManager.h"
 #include "setting/SettingManager.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -45,6 +48,39 @@ std::unique_ptr<CMainFrame> StartWith(const Setting::Settings& settings)
     std::filesystem::remove(file);
     if (!opened) return nullptr;
     return frame;
+}
+
+// Runs the whole program (start-up, loop, shutdown) in this process; its exit status, and what it
+// wrote to stderr in `said`.
+int RunProgram(std::string& said)
+{
+    // The program's own lock and temporary folder, apart from any other run.
+    TestSupport::TempFolder run;
+    const TestSupport::ScopedVariable tmp("TMPDIR", run.Path().string());
+    const TestSupport::ScopedVariable runtime("XDG_RUNTIME_DIR", run.Path().string());
+    int status = 0;
+    testing::internal::CaptureStderr();
+    {
+        // A program that ran on with its black window would never end by itself: a generous
+        // bound asks it to end as a termination request does (it measures nothing).
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!ended.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) std::raise(SIGTERM);
+        });
+        CZandrelApp app;
+        status = app.Run();
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        ended.notify_one();
+        watchdog.join();
+    }
+    said = testing::internal::GetCapturedStderr();
+    return status;
 }
 
 TEST(StartUp, TitleFrameRateAndSizeComeFromTheSettingsFile)
@@ -118,14 +154,6 @@ TEST(StartUp, AnUnusableWindowSizeFallsBackForEveryReader)
 TEST(StartUp, AStartSceneNameWithoutASceneIsSaidAndEndsTheProgram)
 {
     Platform::SetClockForTesting([] { return 1000u; });
-    // The program's own lock and temporary folder, apart from any other run.
-    TestSupport::TempFolder run;
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string keptTmp = oldTmp != nullptr ? oldTmp : "";
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string keptRuntime = oldRuntime != nullptr ? oldRuntime : "";
-    setenv("TMPDIR", run.Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", run.Path().c_str(), 1);
     for (const std::string name : {"TitleScen", ""}) {
         SCOPED_TRACE(name);
         Setting::Settings settings;
@@ -145,39 +173,55 @@ TEST(StartUp, AStartSceneNameWithoutASceneIsSaidAndEndsTheProgram)
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
             Setting::WriteSettings(settings, out);
         }
-        int status = 0;
-        testing::internal::CaptureStderr();
-        {
-            // A program that ran on with its black window would never end by itself: a generous
-            // bound asks it to end as a termination request does (it measures nothing).
-            std::mutex mutex;
-            std::condition_variable ended;
-            bool done = false;
-            std::thread watchdog([&] {
-                std::unique_lock lock(mutex);
-                if (!ended.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) std::raise(SIGTERM);
-            });
-            CZandrelApp app;
-            status = app.Run();
-            {
-                std::lock_guard lock(mutex);
-                done = true;
-            }
-            ended.notify_one();
-            watchdog.join();
-        }
-        const std::string said = testing::internal::GetCapturedStderr();
+        std::string said;
+        const int status = RunProgram(said);
         std::filesystem::remove(file);
         EXPECT_EQ(status, 1);
         EXPECT_NE(said.find(CZandrelApp::NoStartSceneMessage), std::string::npos) << said;
+        EXPECT_EQ(said.find(CZandrelApp::UnreadableSettingsMessage), std::string::npos) << said;
         EXPECT_NE(said.find("StartSceneName \"" + name + "\""), std::string::npos) << said;
         EXPECT_EQ(Scenes::SceneManager::GetInstance(), nullptr) << "the engine was shut down";
         EXPECT_EQ(Setting::SettingManager::GetInstance(), nullptr);
     }
-    if (oldTmp != nullptr) setenv("TMPDIR", keptTmp.c_str(), 1);
-    else unsetenv("TMPDIR");
-    if (oldRuntime != nullptr) setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    Platform::SetClockForTesting({});
+}
+
+// A settings file that cannot be read as far as the start scene name (one bad number) leaves the
+// name empty, and no scene can be made: the program ends saying that the settings file could not
+// be read, which file and which element, instead of only naming the empty start scene.
+TEST(StartUp, ASettingsFileThatCannotBeReadIsTheReasonGiven)
+{
+    Platform::SetClockForTesting([] { return 1000u; });
+    const struct {
+        const char* from;
+        const char* to;
+        const char* element;
+    } cases[] = {
+        {"<Width>1024</Width>", "<Width>abc</Width>", "System/Window/Size/Width: not a number: \"abc\""},
+        {"<GameFps>60</GameFps>", "<GameFps>fast</GameFps>", "System/GameFps: not a number: \"fast\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        Setting::Settings settings;
+        settings.system.window.size = {1024, 576};
+        settings.system.gameFps = 60;
+        settings.system.startSceneName = "TitleScene";
+        std::ostringstream text;
+        Setting::WriteSettings(settings, text);
+        std::string bad = text.str();
+        const std::size_t at = bad.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        bad.replace(at, std::strlen(c.from), c.to);
+        const std::string file = ProgramFolder() + "/Preference.xml";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bad;
+        std::string said;
+        const int status = RunProgram(said);
+        std::filesystem::remove(file);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(said.find(CZandrelApp::UnreadableSettingsMessage), std::string::npos) << said;
+        EXPECT_NE(said.find("(" + file + ": " + c.element + ")"), std::string::npos) << said;
+        EXPECT_NE(said.find("StartSceneName \"\""), std::string::npos) << said;
+    }
     Platform::SetClockForTesting({});
 }
 

@@ -243,6 +243,51 @@ TEST(SettingsFile, ValuesOfTheElementText)
     }
 }
 
+// A failure names the element it happened in, by its path from the group, and what was wrong,
+// so that a game maker can find it in the file.
+TEST(SettingsFile, AFailureNamesItsElementAndWhy)
+{
+    const std::string text = Write(Filled());
+    std::string secondBox = text;
+    const std::size_t history = secondBox.find("<Type>history</Type>");
+    ASSERT_NE(history, std::string::npos);
+    secondBox.replace(secondBox.find("<IsSlide>1</IsSlide>", history), 20, "<IsSlide>yes</IsSlide>");
+    const struct {
+        std::string file;
+        const char* element;
+        const char* why;
+    } cases[] = {
+        {Replace(text, "<Width>1024</Width>", "<Width>abc</Width>"), "System/Window/Size/Width", "not a number: \"abc\""},
+        {Replace(text, "<GameFps>60</GameFps>", "<GameFps>fast</GameFps>"), "System/GameFps", "not a number: \"fast\""},
+        {Replace(text, "<GameFps>60</GameFps>", "<GameFps>99999999999</GameFps>"), "System/GameFps",
+         "number out of range: \"99999999999\""},
+        {secondBox, "TextBox/TextBox/item[2]/IsSlide", "not a number: \"yes\""},
+        {Replace(text, "</Title>", "</Titel>"), "System/Window/Title", "mismatch"},
+        {Replace(text, "<count>2</count>", "<count>x</count>"), "Voice/CharacterVoiceName/count", ""},
+        {text.substr(0, text.find("<Select")), "Select", "the text ends before the settings do"},
+        {"not xml at all", "", "not a settings archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        Setting::Settings s;
+        try {
+            Setting::ReadSettings(c.file, s);
+            ADD_FAILURE() << "read";
+        } catch (const Setting::SettingsReadError& e) {
+            EXPECT_EQ(e.Element(), c.element);
+            EXPECT_NE(e.Reason().find(c.why), std::string::npos) << e.Reason();
+            EXPECT_EQ(std::string(e.what()), std::string(c.element).empty() ? e.Reason() : c.element + std::string(": ") + e.Reason());
+        }
+    }
+    // A later read that fails before any element names none.
+    Setting::Settings s;
+    try {
+        Setting::ReadSettings("", s);
+    } catch (const Setting::SettingsReadError& e) {
+        EXPECT_EQ(e.Element(), "");
+    }
+}
+
 TEST(SettingsFile, StructureRules)
 {
     std::string text = Write(Filled());
@@ -432,6 +477,31 @@ TEST_F(SettingManagerTest, FileCutShortIsReportedWithItsPathAndWhy)
     EXPECT_NE(line.find((game_.Path() / "System" / "Preference.xml").string()), std::string::npos) << line;
     EXPECT_NE(line.find("ends"), std::string::npos) << line;
     EXPECT_EQ(line.find("No such file or directory"), std::string::npos) << line;
+}
+
+// What the player is told when the settings file could not be read whole: the file and the
+// element, in the words of the log line; nothing when it was read whole.
+TEST_F(SettingManagerTest, AReadFailureIsKeptWithTheFileAndTheElement)
+{
+    const std::string file = (game_.Path() / "System" / "Preference.xml").string();
+    {
+        Setting::SettingManager settings;
+        EXPECT_FALSE(IO::LoadSettings(settings));
+        EXPECT_EQ(settings.readFailure, file + ": not found");
+    }
+    game_.Write("System/Preference.xml", Replace(Write(Filled()), "<Width>1024</Width>", "<Width>abc</Width>"));
+    {
+        TestSupport::LogCapture log;
+        Setting::SettingManager settings;
+        EXPECT_FALSE(IO::LoadSettings(settings));
+        EXPECT_EQ(settings.readFailure, file + ": System/Window/Size/Width: not a number: \"abc\"");
+        EXPECT_FALSE(log.Find("SettingManager: settings file read failed.(").empty());
+        EXPECT_EQ(settings.system.startSceneName, "") << "what follows the failure keeps its default";
+    }
+    game_.Write("System/Preference.xml", Write(Filled()));
+    Setting::SettingManager settings;
+    EXPECT_TRUE(IO::LoadSettings(settings));
+    EXPECT_EQ(settings.readFailure, "");
 }
 
 // Names that become folders of the per-user data path, and numbers no device or timer can use,

@@ -2,12 +2,51 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "log/Log.h"
+#include "platform/system/Termination.h"
+#include "platform/system/Utf8.h"
+#include "platform/window/SDLWindow.h"
+#include "platform/window/ToolWindow.h"
 
 namespace Platform {
 namespace {
+
+// The box's look, in pixels at 96 dpi: a white body with the title and the text, a grey band
+// below it with the OK button at its right.
+constexpr int Padding = 16;
+constexpr int LineGap = 3;
+constexpr int TitleGap = 10;
+constexpr int MinTextWidth = 240;
+constexpr int ButtonWidth = 88;
+constexpr int ButtonHeight = 26;
+constexpr int BandPadding = 11;
+constexpr std::uint32_t Body = 0xFFFFFFFF;
+constexpr std::uint32_t Band = 0xFFF0F0F0;
+constexpr std::uint32_t Rule = 0xFFDFDFDF;
+constexpr std::uint32_t TitleInk = 0xFF1F3F8F;
+constexpr std::uint32_t TextInk = 0xFF000000;
+constexpr std::uint32_t ButtonFace = 0xFFE1E1E1;
+constexpr std::uint32_t ButtonPressedFace = 0xFFCCE4F7;
+constexpr std::uint32_t ButtonEdge = 0xFF0078D7;
+constexpr const char* ButtonLabel = "OK";
+constexpr const char* Ellipsis = "…";
+
+SDL_Window* openBox = nullptr;
+
+MessageBoxGlyphs& Glyphs()
+{
+    static MessageBoxGlyphs glyphs;
+    return glyphs;
+}
 
 // A box needs a display: a real video backend in use, or (before video started) an X or
 // Wayland display and no headless backend asked for.
@@ -25,32 +64,292 @@ bool DisplayAvailable()
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
-void ToStderr(const std::string& title, const std::string& text)
+void ToStderr(std::string_view title, std::string_view text)
 {
-    std::fprintf(stderr, "%s%s%s\n", title.c_str(), title.empty() ? "" : ": ", text.c_str());
+    const std::string t(title);
+    const std::string m(text);
+    std::fprintf(stderr, "%s%s%s\n", t.c_str(), t.empty() ? "" : ": ", m.c_str());
     std::fflush(stderr);
 }
 
-bool ShowBox(Uint32 kind, const std::string& title, const std::string& text)
+// Letters that do not begin a line: they stay at the end of the line before.
+bool ClosesLine(char32_t c)
 {
-    return DisplayAvailable() && SDL_ShowSimpleMessageBox(kind, title.c_str(), text.c_str(), nullptr) == 0;
+    static constexpr std::u32string_view closing = U"、。，．・：；？！ー）」』】〕〉》〟’”.,;:!?)]}";
+    return closing.find(c) != std::u32string_view::npos;
+}
+
+void Fill(MessageBoxPicture& picture, const ClientRect& area, std::uint32_t color)
+{
+    const int x0 = std::max(area.x, 0);
+    const int y0 = std::max(area.y, 0);
+    const int x1 = std::min(area.x + area.width, picture.width);
+    const int y1 = std::min(area.y + area.height, picture.height);
+    for (int y = y0; y < y1; ++y)
+        std::fill_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width + x0, std::max(x1 - x0, 0), color);
+}
+
+void Text(MessageBoxPicture& picture, const MessageBoxGlyphs& glyphs, std::string_view text, std::uint32_t color, int x, int y)
+{
+    glyphs.draw(text, color, picture.pixels.data(), picture.width, picture.height, picture.width, x, y);
+}
+
+// The default button: its face inside a two-pixel edge.
+void PaintButton(MessageBoxPicture& picture, const MessageBoxGlyphs& glyphs, bool pressed)
+{
+    const ClientRect& b = picture.button;
+    Fill(picture, b, ButtonEdge);
+    Fill(picture, {b.x + 2, b.y + 2, b.width - 4, b.height - 4}, pressed ? ButtonPressedFace : ButtonFace);
+    Text(picture, glyphs, ButtonLabel, TextInk, b.x + (b.width - glyphs.width(ButtonLabel)) / 2,
+         b.y + (b.height - glyphs.lineHeight) / 2);
+}
+
+// Video for the box: the game window's when it exists, else started here for the box alone.
+class VideoInUse {
+public:
+    VideoInUse() : started_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    ~VideoInUse()
+    {
+        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    VideoInUse(const VideoInUse&) = delete;
+    VideoInUse& operator=(const VideoInUse&) = delete;
+    bool Started() const { return started_; }
+
+private:
+    bool started_;
+};
+
+bool IsInput(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTEDITING: case SDL_TEXTINPUT: case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL: case SDL_FINGERDOWN: case SDL_FINGERUP:
+    case SDL_FINGERMOTION: case SDL_DROPFILE: case SDL_DROPTEXT: case SDL_DROPBEGIN: case SDL_DROPCOMPLETE:
+        return true;
+    default: return false;
+    }
+}
+
+bool Inside(const ClientRect& area, int x, int y)
+{
+    return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+}
+
+// The box's own loop; the window is open and shows the picture.
+MessageBoxEnd RunOpenBox(ToolWindow& window, const MessageBoxGlyphs& glyphs, MessageBoxPicture& picture,
+                         const std::function<bool()>& terminationRequested)
+{
+    const std::uint32_t id = window.Id();
+    // What belongs to the program's own loop: handed back when the box goes. Input to other
+    // windows is not (the box holds the player's attention until it is closed), nor the display
+    // server's raw notices, whose data SDL frees before they could be read again.
+    std::vector<SDL_Event> kept;
+    bool pressed = false;
+    auto repaint = [&](bool down) {
+        if (down == pressed) return;
+        pressed = down;
+        PaintButton(picture, glyphs, pressed);
+        window.Present(picture.pixels.data(), picture.width, picture.height, picture.width);
+    };
+    auto handle = [&](const SDL_Event& e) -> std::optional<MessageBoxEnd> {
+        if (e.type == SDL_QUIT) {
+            kept.push_back(e);
+            return MessageBoxEnd::Terminated;
+        }
+        if (Internal::EventWindowId(e) != id) {
+            if (!IsInput(e) && e.type != SDL_SYSWMEVENT) kept.push_back(e);
+            return std::nullopt;
+        }
+        switch (e.type) {
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return MessageBoxEnd::Dismissed;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                window.Present(picture.pixels.data(), picture.width, picture.height, picture.width);
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER || e.key.keysym.sym == SDLK_ESCAPE)
+                return MessageBoxEnd::Dismissed;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) repaint(Inside(picture.button, e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                const bool click = pressed && Inside(picture.button, e.button.x, e.button.y);
+                repaint(false);
+                if (click) return MessageBoxEnd::Dismissed;
+            }
+            break;
+        default: break;
+        }
+        return std::nullopt;
+    };
+    struct Open {
+        explicit Open(SDL_Window* window) { openBox = window; }
+        ~Open() { openBox = nullptr; }
+    } open(SDL_GetWindowFromID(id));
+    std::optional<MessageBoxEnd> end;
+    while (!end) {
+        if (terminationRequested && terminationRequested()) {
+            end = MessageBoxEnd::Terminated;
+            break;
+        }
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, MessageBoxPollMs) == 0) continue;
+        do end = handle(e);
+        while (!end && SDL_PollEvent(&e) != 0);
+    }
+    for (SDL_Event& e : kept) SDL_PushEvent(&e);
+    return *end;
 }
 
 }  // namespace
 
+SDL_Window* Internal::OpenMessageBox() { return openBox; }
+
+void SetMessageBoxGlyphs(MessageBoxGlyphs glyphs) { Glyphs() = std::move(glyphs); }
+
+std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, int maxLines, const MessageBoxGlyphs& glyphs)
+{
+    std::vector<std::string> lines;
+    if (maxLines <= 0 || !glyphs.width) return lines;
+    bool cut = false;
+    auto finish = [&](std::string done) {
+        if (static_cast<int>(lines.size()) == maxLines) {
+            cut = true;
+            return;
+        }
+        lines.push_back(std::move(done));
+    };
+    std::string line;
+    int width = 0;
+    std::size_t space = std::string::npos;  // where the line's last space is
+    std::size_t pos = 0;
+    while (pos < text.size() && !cut) {
+        const std::size_t start = pos;
+        char32_t c = NextCodePoint(text, pos);
+        if (c == '\r') continue;
+        if (c == '\n') {
+            finish(std::exchange(line, {}));
+            width = 0;
+            space = std::string::npos;
+            continue;
+        }
+        // Control characters show as spaces; a malformed byte as the replacement character.
+        std::string letter = c < 0x20 || c == 0x7F ? std::string(" ")
+                             : c == 0xFFFD        ? std::string("\xEF\xBF\xBD")
+                                                  : std::string(text.substr(start, pos - start));
+        if (c < 0x20 || c == 0x7F) c = ' ';
+        const int advance = glyphs.width(letter);
+        if (width + advance > maxWidth && !line.empty() && !ClosesLine(c)) {
+            if (c == ' ') {
+                // A space at the edge is the break itself.
+                finish(std::exchange(line, {}));
+                width = 0;
+                space = std::string::npos;
+                continue;
+            }
+            if (space != std::string::npos && space > 0) {
+                finish(line.substr(0, space));
+                line.erase(0, space + 1);
+                width = glyphs.width(line);
+            } else {
+                finish(std::exchange(line, {}));
+                width = 0;
+            }
+            space = std::string::npos;
+            if (cut) break;
+        }
+        if (c == ' ') space = line.size();
+        line += letter;
+        width += advance;
+    }
+    // The last line; a text that ends with a line feed has no empty line after it.
+    if (!cut && (!line.empty() || lines.empty())) finish(std::move(line));
+    if (cut) {
+        lines.back() += Ellipsis;
+        Logging::Write("MessageBox: the text is longer than " + std::to_string(maxLines) + " lines; the rest is cut\n");
+    }
+    return lines;
+}
+
+MessageBoxPicture PaintMessageBox(std::string_view title, std::string_view text, const MessageBoxGlyphs& glyphs,
+                                  bool buttonPressed)
+{
+    MessageBoxPicture picture;
+    // The title leaves the text one line at least.
+    const std::vector<std::string> titleLines =
+        title.empty() ? std::vector<std::string>{} : WrapMessageText(title, MessageBoxTextWidth, MessageBoxMaxLines - 1, glyphs);
+    const std::vector<std::string> textLines =
+        WrapMessageText(text, MessageBoxTextWidth, MessageBoxMaxLines - static_cast<int>(titleLines.size()), glyphs);
+    int textWidth = MinTextWidth;
+    for (const auto* lines : {&titleLines, &textLines})
+        for (const std::string& line : *lines) textWidth = std::max(textWidth, glyphs.width ? glyphs.width(line) : 0);
+    const int lineStep = std::max(glyphs.lineHeight, 1) + LineGap;
+    const int titleHeight = titleLines.empty() ? 0 : static_cast<int>(titleLines.size()) * lineStep + TitleGap;
+    const int bodyHeight = Padding + titleHeight + static_cast<int>(textLines.size()) * lineStep + Padding;
+    const int bandHeight = ButtonHeight + 2 * BandPadding;
+    picture.width = textWidth + 2 * Padding;
+    picture.height = bodyHeight + bandHeight;
+    picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, Body);
+    Fill(picture, {0, bodyHeight, picture.width, bandHeight}, Band);
+    Fill(picture, {0, bodyHeight, picture.width, 1}, Rule);
+    picture.button = {picture.width - Padding - ButtonWidth, bodyHeight + BandPadding, ButtonWidth, ButtonHeight};
+    if (!glyphs.draw || !glyphs.width) return picture;
+
+    int y = Padding;
+    for (const std::string& line : titleLines) {
+        Text(picture, glyphs, line, TitleInk, Padding, y);
+        y += lineStep;
+    }
+    if (!titleLines.empty()) y += TitleGap;
+    for (const std::string& line : textLines) {
+        Text(picture, glyphs, line, TextInk, Padding, y);
+        y += lineStep;
+    }
+    PaintButton(picture, glyphs, buttonPressed);
+    return picture;
+}
+
+MessageBoxEnd RunMessageBox(std::string_view title, std::string_view text, const std::function<bool()>& terminationRequested)
+{
+    const MessageBoxGlyphs& glyphs = Glyphs();
+    if (!DisplayAvailable()) return MessageBoxEnd::NotShown;
+    if (!glyphs.draw || !glyphs.width) {
+        Logging::Write("MessageBox: no glyphs to draw a box with; the text goes to stderr\n");
+        return MessageBoxEnd::NotShown;
+    }
+    if (terminationRequested && terminationRequested()) return MessageBoxEnd::Terminated;
+    // Closing the box is no reason for the program to quit, also when it is the only window.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    const VideoInUse video;
+    if (!video.Started()) {
+        Logging::Write(std::string("MessageBox: video could not be started: ") + SDL_GetError() + "\n");
+        return MessageBoxEnd::NotShown;
+    }
+    MessageBoxPicture picture = PaintMessageBox(title, text, glyphs);
+    const std::unique_ptr<ToolWindow> window =
+        ToolWindow::Open(title, picture.width, picture.height, ToolWindow::Place::Centred);
+    if (!window) return MessageBoxEnd::NotShown;
+    window->Present(picture.pixels.data(), picture.width, picture.height, picture.width);
+    window->Raise();
+    Logging::Write("MessageBox: shown \"" + std::string(title) + "\"\n");
+    const MessageBoxEnd end = RunOpenBox(*window, glyphs, picture, terminationRequested);
+    Logging::Write(end == MessageBoxEnd::Dismissed ? "MessageBox: closed by the player\n"
+                                                   : "MessageBox: closed by a termination request\n");
+    return end;
+}
+
 void ShowMessageBox(std::string_view title, std::string_view text)
 {
-    const std::string t(title);
-    const std::string m(text);
-    if (!ShowBox(SDL_MESSAGEBOX_INFORMATION, t, m)) ToStderr(t, m);
+    if (RunMessageBox(title, text, &TerminationRequested) != MessageBoxEnd::Dismissed) ToStderr(title, text);
 }
 
 void ReportFatal(std::string_view title, std::string_view text)
 {
-    const std::string t(title);
-    const std::string m(text);
-    ToStderr(t, m);
-    ShowBox(SDL_MESSAGEBOX_ERROR, t, m);
+    ToStderr(title, text);
+    RunMessageBox(title, text, &TerminationRequested);
 }
 
 }  // namespace Platform

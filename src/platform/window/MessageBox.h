@@ -1,14 +1,73 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/window/Window.h"
 
 namespace Platform {
 
-// Shows a message box with an OK button and waits until it is closed. Without a display to
-// show it on (headless video backends, no X server), the text goes to stderr instead.
+// Shows a message box with an OK button and waits until it is closed: the button clicked, Enter,
+// Escape or the window's close. A termination request (SIGTERM, SIGINT, SIGHUP) closes it too and
+// the call returns, so that the caller's usual shutdown follows. The text goes to stderr instead
+// when no box can be shown (headless video backends, no X server, no glyphs handed in) and when a
+// termination request ended the box before the player closed it. Window thread only.
 void ShowMessageBox(std::string_view title, std::string_view text);
 
 // Why the program cannot go on: always on stderr, and in a message box where one can be shown.
 void ReportFatal(std::string_view title, std::string_view text);
+
+// The letters a message box is drawn with. The fonts stand above the window layer, so the program
+// hands its glyphs in before a box may be shown; without them a box is never shown.
+struct MessageBoxGlyphs {
+    // Width in pixels of a text on one line: the sum of its letters' advances.
+    std::function<int(std::string_view text)> width;
+    // Draws a text over an A8R8G8B8 area (`stride` pixels a row), its first letter at x, the top
+    // of its line at y, clipped to the area.
+    std::function<void(std::string_view text, std::uint32_t color, std::uint32_t* pixels, int width, int height,
+                       std::ptrdiff_t stride, int x, int y)>
+        draw;
+    // Height of a line of text in pixels.
+    int lineHeight = 0;
+};
+void SetMessageBoxGlyphs(MessageBoxGlyphs glyphs);
+
+// The most lines a box shows, title and text together, so that it stays on the screen; the rest of
+// a longer text is cut (with one log line) and "…" ends the last line shown.
+inline constexpr int MessageBoxMaxLines = 30;
+// Text lines are wrapped at this width in pixels.
+inline constexpr int MessageBoxTextWidth = 480;
+
+// Breaks a text into the lines a box shows: at its line feeds, and where the next letter would
+// pass `maxWidth` (after the last space of the line when it has one, else before that letter;
+// closing punctuation stays with the line before it). At most `maxLines` lines.
+std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, int maxLines, const MessageBoxGlyphs& glyphs);
+
+// A box's picture: the title, the wrapped text and the OK button below them.
+struct MessageBoxPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // A8R8G8B8, `width` pixels a row
+    ClientRect button;                  // where the OK button is
+};
+MessageBoxPicture PaintMessageBox(std::string_view title, std::string_view text, const MessageBoxGlyphs& glyphs,
+                                  bool buttonPressed = false);
+
+enum class MessageBoxEnd {
+    NotShown,    // no display, no glyphs, or no window could be made
+    Dismissed,   // the player closed it
+    Terminated,  // `terminationRequested` said so, or the program was told to quit
+};
+// How often an open box asks whether the program is to end.
+inline constexpr int MessageBoxPollMs = 50;
+// Shows the box in a small window of its own, centred (over the game window when that is shown),
+// and runs its own event loop until the player closes it or `terminationRequested` returns true
+// (asked before the box opens and every MessageBoxPollMs while it is open). Input to other
+// windows is dropped meanwhile; their other events wait for the program's own loop.
+MessageBoxEnd RunMessageBox(std::string_view title, std::string_view text, const std::function<bool()>& terminationRequested);
 
 }  // namespace Platform

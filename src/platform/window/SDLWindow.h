@@ -25,6 +25,9 @@ bool QueryServerClientSize(SDL_Window* window, int& width, int& height);
 // The size in a display server's own resize notice of the window (X only; false otherwise).
 bool ServerResize(const SDL_Event& event, SDL_Window* window, int& width, int& height);
 
+// The window an event belongs to, 0 for events of no window.
+std::uint32_t EventWindowId(const SDL_Event& e);
+
 // Observers see every SDL event of the window thread before it becomes a window message
 // (mouse wheel, raw keys, ...). They are called on the window thread.
 using EventObserver = std::function<void(const SDL_Event&)>;
@@ -34,5 +37,8 @@ void RemoveEventObserver(int id);
 // Tool windows carry this window-data key; their events never reach the game.
 inline constexpr const char* ToolWindowTag = "zandrel.tool";
 bool IsToolWindow(std::uint32_t windowId);
+
+// The message box whose loop runs now (see RunMessageBox), null while none is open.
+SDL_Window* OpenMessageBox();
 
 }  // namespace Platform::Internal

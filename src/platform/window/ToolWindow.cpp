@@ -39,10 +39,13 @@ ToolWindow::~ToolWindow()
 namespace {
 
 // Where the window goes: beside the main window's frame, right of it where the desktop has room,
-// else left of it, else as far right as the desktop allows; never outside the usable desktop.
-SDL_Point Placement(int width, int height)
+// else left of it, else as far right as the desktop allows; or centred over the main window while
+// that is shown, else on the desktop; never outside the usable desktop.
+SDL_Point Placement(int width, int height, ToolWindow::Place place)
 {
     SDL_Window* main = Internal::MainSDLWindow();
+    if (place == ToolWindow::Place::Centred && main != nullptr && (SDL_GetWindowFlags(main) & SDL_WINDOW_SHOWN) == 0)
+        main = nullptr;
     int display = main != nullptr ? SDL_GetWindowDisplayIndex(main) : 0;
     if (display < 0) display = 0;
     SDL_Rect desk{0, 0, 0, 0};
@@ -52,7 +55,16 @@ SDL_Point Placement(int width, int height)
     // This window's own frame, as the main window's (where the backend knows frames).
     int top = 0, left = 0, bottom = 0, right = 0;
     SDL_Point at{desk.x, desk.y};
-    if (main != nullptr) {
+    if (place == ToolWindow::Place::Centred) {
+        SDL_Rect over = desk;
+        if (main != nullptr) {
+            SDL_GetWindowPosition(main, &over.x, &over.y);
+            SDL_GetWindowSize(main, &over.w, &over.h);
+            SDL_GetWindowBordersSize(main, &top, &left, &bottom, &right);
+        }
+        at = over.w > 0 && over.h > 0 ? SDL_Point{over.x + (over.w - width) / 2, over.y + (over.h - height) / 2}
+                                      : SDL_Point{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED)};
+    } else if (main != nullptr) {
         int x = 0, y = 0, w = 0, h = 0;
         SDL_GetWindowPosition(main, &x, &y);
         SDL_GetWindowSize(main, &w, &h);
@@ -91,7 +103,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ToolWindow> ToolWindow::Open(std::string_view title, int clientWidth, int clientHeight)
+std::unique_ptr<ToolWindow> ToolWindow::Open(std::string_view title, int clientWidth, int clientHeight, Place place)
 {
     if (clientWidth <= 0 || clientHeight <= 0) return nullptr;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
@@ -102,14 +114,24 @@ std::unique_ptr<ToolWindow> ToolWindow::Open(std::string_view title, int clientW
     // taken from under the game's drawing.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     const KeepCurrentContext keep;
-    const SDL_Point at = Placement(clientWidth, clientHeight);
+    const SDL_Point at = Placement(clientWidth, clientHeight, place);
     const std::string name(title);
+    // A centred window is a dialog of the game: window managers give it no maximise button and
+    // keep it in front of the game window.
+    const char* type = SDL_GetHint(SDL_HINT_X11_WINDOW_TYPE);
+    const std::string kept = type != nullptr ? type : "";
+    if (place == Place::Centred) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
     SDL_Window* window = SDL_CreateWindow(name.c_str(), at.x, at.y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
+    if (place == Place::Centred) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, type != nullptr ? kept.c_str() : nullptr);
     if (window == nullptr) {
         Logging::Write(std::string("tool window could not be created: ") + SDL_GetError());
         return nullptr;
     }
     SDL_SetWindowData(window, Internal::ToolWindowTag, window);
+    // In front of the shown game window, as its dialog (the window manager keeps it there).
+    SDL_Window* main = Internal::MainSDLWindow();
+    if (place == Place::Centred && main != nullptr && (SDL_GetWindowFlags(main) & SDL_WINDOW_SHOWN) != 0)
+        SDL_SetWindowModalFor(window, main);
     SDL_ShowWindow(window);
     auto impl = std::make_unique<Impl>();
     impl->window = window;
@@ -130,6 +152,12 @@ bool ToolWindow::Present(const std::uint32_t* pixels, int width, int height, std
     const bool ok = SDL_BlitSurface(source, &rect, surface, nullptr) == 0;
     SDL_FreeSurface(source);
     return ok && SDL_UpdateWindowSurface(impl_->window) == 0;
+}
+
+void ToolWindow::Raise()
+{
+    SDL_RaiseWindow(impl_->window);
+    SDL_SetWindowInputFocus(impl_->window);
 }
 
 bool ToolWindow::Visible() const

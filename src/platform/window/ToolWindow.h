@@ -13,12 +13,17 @@ namespace Platform {
 // Window thread only.
 class ToolWindow {
 public:
-    // Opens the window with a client area of the given size beside the main window (right of
-    // it where the desktop has room, else left of it; at the desktop's top-left without a main
-    // window), wholly inside the usable desktop, and shows it. It draws from memory, never
-    // through a GL context, so the game's drawing is never disturbed. Null (and a log line)
-    // when the video backend cannot make a second window.
-    static std::unique_ptr<ToolWindow> Open(std::string_view title, int clientWidth, int clientHeight);
+    // Where the window opens: beside the main window (right of it where the desktop has room,
+    // else left of it; at the desktop's top-left without a main window), or centred over the
+    // main window while that is shown (else on the desktop) and in front of it.
+    enum class Place { BesideMainWindow, Centred };
+
+    // Opens the window with a client area of the given size where `place` says, wholly inside
+    // the usable desktop, and shows it. It draws from memory, never through a GL context, so the
+    // game's drawing is never disturbed. Null (and a log line) when the video backend cannot
+    // make a second window.
+    static std::unique_ptr<ToolWindow> Open(std::string_view title, int clientWidth, int clientHeight,
+                                            Place place = Place::BesideMainWindow);
     ~ToolWindow();
     ToolWindow(const ToolWindow&) = delete;
     ToolWindow& operator=(const ToolWindow&) = delete;
@@ -26,6 +31,9 @@ public:
     // Copies the picture to the window and puts it on screen; parts outside the client area are
     // cut off. False when the window has no surface to draw into.
     bool Present(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
+
+    // Brings the window to the front and gives it the keyboard.
+    void Raise();
 
     bool Visible() const;
     bool GetPosition(int& x, int& y) const;

@@ -310,22 +310,6 @@ void Translate(const SDL_Event& e, const MainWindow::Dispatch& dispatch)
     }
 }
 
-// The window an event belongs to, 0 for events of no window.
-std::uint32_t EventWindowId(const SDL_Event& e)
-{
-    switch (e.type) {
-    case SDL_WINDOWEVENT: return e.window.windowID;
-    case SDL_KEYDOWN: case SDL_KEYUP: return e.key.windowID;
-    case SDL_TEXTEDITING: return e.edit.windowID;
-    case SDL_TEXTINPUT: return e.text.windowID;
-    case SDL_MOUSEMOTION: return e.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return e.button.windowID;
-    case SDL_MOUSEWHEEL: return e.wheel.windowID;
-    case SDL_DROPFILE: case SDL_DROPTEXT: case SDL_DROPBEGIN: case SDL_DROPCOMPLETE: return e.drop.windowID;
-    default: return 0;
-    }
-}
-
 // A tool window's own events: its close hides it, an expose puts its picture back; nothing
 // else of it reaches the game.
 void ConsumeToolWindowEvent(const SDL_Event& e)
@@ -367,7 +351,10 @@ void Pump(const MainWindow::Dispatch& dispatch)
         SDL_Event e;
         if (!EventsReady() || SDL_PollEvent(&e) == 0) break;
         if (e.type == WakeEventType()) continue;
-        if (Internal::IsToolWindow(EventWindowId(e))) {
+        // What a window that is gone (a message box just closed) left queued reaches no one.
+        const std::uint32_t windowId = Internal::EventWindowId(e);
+        if (windowId != 0 && SDL_GetWindowFromID(windowId) == nullptr) continue;
+        if (Internal::IsToolWindow(windowId)) {
             ConsumeToolWindowEvent(e);
             continue;
         }
@@ -611,6 +598,21 @@ void GetDrawableSize(SDL_Window* window, int& width, int& height)
         return;
     }
     SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
+std::uint32_t EventWindowId(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN: case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_DROPFILE: case SDL_DROPTEXT: case SDL_DROPBEGIN: case SDL_DROPCOMPLETE: return e.drop.windowID;
+    default: return 0;
+    }
 }
 
 int AddEventObserver(EventObserver observer)

@@ -24,6 +24,7 @@
 #include "platform/system/OwnEnvironment.h"
 #include "platform/system/SystemFolders.h"
 #include "platform/window/SDLWindow.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -34,25 +35,7 @@ std::string ReadText(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// An environment variable set for the test's span, put back as it was afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) saved_ = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (saved_) setenv(name_, saved_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
+using TestSupport::ScopedVariable;
 
 // A stand-in opener in a temporary folder put first on the PATH.
 class StandInOpener {

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "log/Log.h"
+#include "platform/system/Utf8.h"
+#include "platform/window/MessageBox.h"
+
+namespace {
+
+// Letters of a fixed size: every letter 10 pixels wide and 12 high, drawn as a solid block.
+constexpr int Letter = 10;
+constexpr int LetterHeight = 12;
+
+int Count(std::string_view text)
+{
+    int n = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++n) Platform::NextCodePoint(text, pos);
+    return n;
+}
+
+Platform::MessageBoxGlyphs BlockGlyphs()
+{
+    Platform::MessageBoxGlyphs glyphs;
+    glyphs.width = [](std::string_view text) { return Count(text) * Letter; };
+    glyphs.draw = [](std::string_view text, std::uint32_t color, std::uint32_t* pixels, int width, int height,
+                     std::ptrdiff_t stride, int x, int y) {
+        const int right = x + Count(text) * Letter;
+        for (int row = std::max(y, 0); row < std::min(y + LetterHeight, height); ++row)
+            for (int column = std::max(x, 0); column < std::min(right, width); ++column) pixels[row * stride + column] = color;
+    };
+    glyphs.lineHeight = LetterHeight;
+    return glyphs;
+}
+
+struct LogLines : Logging::Receiver {
+    LogLines() { Logging::Attach(*this); }
+    ~LogLines() override { Logging::Detach(*this); }
+    void Receive(std::string_view text) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
+};
+
+TEST(MessageBoxText, WrapsAtTheWidthAtSpacesAndAtLineFeeds)
+{
+    const Platform::MessageBoxGlyphs glyphs = BlockGlyphs();
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"あいうえおかき", {"あいうえお", "かき"}},
+        {"one two three", {"one", "two", "three"}},
+        {"/home/player/x", {"/home", "/play", "er/x"}},
+        // Closing punctuation never begins a line.
+        {"あいうえお。かき", {"あいうえお。", "かき"}},
+        {"あいうえお」。か", {"あいうえお」。", "か"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\n", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"", {""}},
+        {"a\tb", {"a b"}},
+        {"abcde fgh", {"abcde", "fgh"}},
+        {"ab\xFF", {"ab\xEF\xBF\xBD"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Platform::WrapMessageText(c.text, 5 * Letter, 30, glyphs), c.lines);
+    }
+}
+
+// The lines a box shows are bounded: a text of as many lines as the bound shows whole, one line
+// more is cut with "…" and one log line.
+TEST(MessageBoxText, TextBeyondTheMostLinesIsCutOnceWithALogLine)
+{
+    const Platform::MessageBoxGlyphs glyphs = BlockGlyphs();
+    std::string whole;
+    for (int i = 1; i <= Platform::MessageBoxMaxLines; ++i) whole += std::to_string(i) + "\n";
+    {
+        LogLines log;
+        const std::vector<std::string> lines = Platform::WrapMessageText(whole, 5 * Letter, Platform::MessageBoxMaxLines, glyphs);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(Platform::MessageBoxMaxLines));
+        EXPECT_EQ(lines.back(), std::to_string(Platform::MessageBoxMaxLines));
+        EXPECT_TRUE(log.lines.empty());
+    }
+    {
+        LogLines log;
+        // One line more, and a line as long as the bound's worth of lines again after it.
+        const std::string longer = whole + "last" + std::string(5 * Platform::MessageBoxMaxLines, 'x');
+        const std::vector<std::string> lines = Platform::WrapMessageText(longer, 5 * Letter, Platform::MessageBoxMaxLines, glyphs);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(Platform::MessageBoxMaxLines));
+        EXPECT_EQ(lines.back(), std::to_string(Platform::MessageBoxMaxLines) + "…");
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], "MessageBox: the text is longer than " + std::to_string(Platform::MessageBoxMaxLines) +
+                                    " lines; the rest is cut\n");
+    }
+}
+
+// The picture: the title over the text in a white body, the OK button in the band below them,
+// the text wrapped at the box's width, and the lines of title and text together bounded.
+TEST(MessageBoxPicture, TitleTextAndButtonInTheirPlaces)
+{
+    const Platform::MessageBoxGlyphs glyphs = BlockGlyphs();
+    const Platform::MessageBoxPicture box = Platform::PaintMessageBox("題", "一行目\n二行目", glyphs);
+    ASSERT_EQ(box.pixels.size(), static_cast<std::size_t>(box.width) * box.height);
+    auto at = [&](int x, int y) { return box.pixels[static_cast<std::size_t>(y) * box.width + x]; };
+    auto inkRows = [&](std::uint32_t ink) {
+        std::vector<int> rows;
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.button.x; ++x)
+                if (at(x, y) == ink) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    const std::vector<int> title = inkRows(0xFF1F3F8F);
+    const std::vector<int> text = inkRows(0xFF000000);
+    ASSERT_EQ(title.size(), static_cast<std::size_t>(LetterHeight));
+    ASSERT_EQ(text.size(), static_cast<std::size_t>(2 * LetterHeight)) << "two lines of text";
+    EXPECT_LT(title.back(), text.front()) << "the title above the text";
+    EXPECT_GT(box.button.y, text.back()) << "the button below the text";
+    EXPECT_LE(box.button.x + box.button.width, box.width);
+    EXPECT_LE(box.button.y + box.button.height, box.height);
+    EXPECT_EQ(at(box.button.x, box.button.y), 0xFF0078D7u) << "the default button's edge";
+    const std::uint32_t face = at(box.button.x + 4, box.button.y + 4);
+    const std::uint32_t pressed =
+        Platform::PaintMessageBox("題", "一行目\n二行目", glyphs, true).pixels[static_cast<std::size_t>(box.button.y + 4) * box.width + box.button.x + 4];
+    EXPECT_NE(face, pressed) << "a pressed button looks pressed";
+
+    // A long text is wrapped at the box's width; a text of many lines is cut to the bound.
+    const Platform::MessageBoxPicture wide = Platform::PaintMessageBox("", std::string(300, 'x'), glyphs);
+    EXPECT_LE(wide.width, Platform::MessageBoxTextWidth + 32);
+    std::string many;
+    for (int i = 0; i < 3 * Platform::MessageBoxMaxLines; ++i) many += "line\n";
+    LogLines log;
+    const Platform::MessageBoxPicture tall = Platform::PaintMessageBox("title", many, glyphs);
+    const Platform::MessageBoxPicture bound = Platform::PaintMessageBox("title", many.substr(0, 5 * (Platform::MessageBoxMaxLines - 1)), glyphs);
+    EXPECT_EQ(tall.height, bound.height) << "title and text share the bound";
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+}  // namespace
