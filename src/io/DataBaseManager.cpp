@@ -9,11 +9,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <set>
 #include <vector>
 
 #include "debug/DebugManager.h"
 #include "io/FileManager.h"
+#include "io/SaveSchema.h"
 #include "platform/fs/FileSystem.h"
 #include "setting/SettingManager.h"
 #include "utility/SharedConstants.h"
@@ -303,20 +303,10 @@ std::string DataBaseManager::SaveDbDamage(const std::string& userFile)
     const std::string verdict = check->ColumnText(0);
     check.reset();
     if (verdict != "ok") return "the file is damaged (" + verdict + ")";
-    // Every table a writer uses, each a table (a view in its place is no table): without one,
-    // every save would fail for good.
-    auto tables = saveDb_.Prepare("SELECT lower(name) FROM sqlite_master WHERE type = 'table'");
-    if (!tables) return unreadable();
-    std::set<std::string> present;
-    int rc;
-    while ((rc = tables->Step()) == SQLITE_ROW) present.insert(tables->ColumnText(0));
-    if (rc != SQLITE_DONE) return unreadable();
-    std::string missing;
-    for (const char* table : SaveTables) {
-        if (present.count(table) == 0) missing += (missing.empty() ? "" : ", ") + std::string(table);
-    }
-    if (!missing.empty()) return "the file holds no save table " + missing;
-    return {};
+    // Every table and column a reader or writer uses: without one, every save would fail for good.
+    std::string fault;
+    if (!SaveSchema::Fault(saveDb_, fault)) return unreadable();
+    return fault;
 }
 
 void DataBaseManager::UseRollbackJournal(const std::string& userFile)
@@ -332,13 +322,16 @@ void DataBaseManager::UseRollbackJournal(const std::string& userFile)
 
 bool DataBaseManager::OpenHistoryDb()
 {
-    // A copy of the save database: its triggers and views no more run here than there.
+    // The backlog's snapshots only: the slot tables as the engine writes and reads them, none of
+    // the save database's rows (a big save file would all go into memory) and nothing of its
+    // schema's text (outside input that would run as SQL here).
     if (!historyDb_.OpenAsData(":memory:")) {
         Debug::DebugManager::Log("open history db error");
         return false;
     }
-    if (!historyDb_.BackupFrom(saveDb_)) {
-        Debug::DebugManager::Log("backup error.");
+    if (!SaveSchema::CreateSlotTables(historyDb_)) {
+        Debug::DebugManager::Log("open history db error: " + historyDb_.LastFailure());
+        historyDb_.Close();
         return false;
     }
     return true;

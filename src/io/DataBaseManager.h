@@ -12,8 +12,8 @@ namespace IO {
 // The engine's three databases: the game's read-only content ("gamedata.qved", or the scrambled
 // "gd.dat", in the program's folder), the player's save database ("savedata.qved" or "sd.dat" in
 // the per-user folder, copied from the program's folder on the first run) and the in-memory
-// history database, a copy of the save database made at start-up. Scrambled files are worked on
-// through plain working copies in the temporary folder.
+// history database of the backlog's snapshots, made with the slot tables at start-up. Scrambled
+// files are worked on through plain working copies in the temporary folder.
 class DataBaseManager : public Utility::Singleton<DataBaseManager> {
 public:
     DataBaseManager() = default;
@@ -23,10 +23,6 @@ public:
     static constexpr const char* ScrambledSaveDbFileName = "sd.dat";
     static constexpr const char* GameDbFileName = "gamedata.qved";
     static constexpr const char* ScrambledGameDbFileName = "gd.dat";
-    // Every table the writers of the save database use; a file without one of them is damaged.
-    static constexpr const char* SaveTables[] = {
-        "playdata",   "playvariable",  "objectdata", "accessorydata",      "animationdata",  "sounddata",
-        "effectdata", "waitingcommand", "systemdata", "charactervoicedata", "systemvariable", "alreadyreaddata"};
 
     // The per-user save file; the run on which it does not exist yet is the first run.
     std::string GetSaveDbPath() const;
@@ -91,8 +87,8 @@ private:
     // Opens the per-user file (through a working copy when scrambled); logged on failure.
     bool OpenSaveFile(const std::string& userFile);
     void CloseSaveFile();
-    // Why the open save database cannot serve as one (not a database, damaged, without a save
-    // table); empty when it can. A file that cannot be read now is not damaged: logged once.
+    // Why the open save database cannot serve as one (not a database, damaged, without a table
+    // or column the engine uses); empty when it can. A file that cannot be read now is not damaged: logged once.
     std::string SaveDbDamage(const std::string& userFile);
     // Puts the damaged file aside under a dated name (the file a link leads to, when it is one);
     // the file to make anew in its place, or empty (logged) when it could not be moved.

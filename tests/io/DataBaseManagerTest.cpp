@@ -12,6 +12,7 @@
 
 #include "support/GameFolder.h"
 #include "io/DataBaseManager.h"
+#include "io/SaveSchema.h"
 #include "io/Scrambler.h"
 #include "platform/fs/FileSystem.h"
 #include "sqlite/Transaction.h"
@@ -38,6 +39,13 @@ int CountRows(SQLite::Connection& db, const char* table)
     auto stmt = db.Prepare(std::string("SELECT count(*) FROM ") + table);
     return stmt && stmt->StepRow() ? stmt->ColumnInt(0) : -1;
 }
+
+// playdata keeps its name and three of its columns.
+constexpr const char* WithoutPlayDataColumns =
+    "ALTER TABLE playdata RENAME TO p_old;"
+    "CREATE TABLE playdata (id INTEGER PRIMARY KEY, scriptfile TEXT, scriptline INTEGER);"
+    "INSERT INTO playdata SELECT id, scriptfile, scriptline FROM p_old;"
+    "DROP TABLE p_old;";
 
 // A save database's bytes changed by `sql` (run where triggers and views may be made).
 std::string Crafted(const std::string& plain, const std::string& sql, const std::filesystem::path& scratch)
@@ -122,13 +130,19 @@ TEST_P(DataBaseManagerRunTest, FirstRunCopiesAndEveryTableSurvivesARestart)
     EXPECT_EQ(preference.voicevolume, 6);
     EXPECT_EQ(preference.GetCharacterVoice(2)->play.load(), 0);
 
-    // The history database starts as a copy of the save database, then goes its own way.
-    EXPECT_EQ(CountRows(db->GetHistoryDb(), "playdata"), 1);
+    // The history database holds the backlog's snapshots alone: none of the save database's rows
+    // go into memory with it, and what goes into either stays there.
+    for (const auto& table : IO::SaveSchema::Tables())
+        if (table.slot) EXPECT_EQ(CountRows(db->GetHistoryDb(), table.name), 0) << table.name;
+    data.givenname = "澪";
     ASSERT_TRUE(data.Serialize(db->GetHistoryDb(), 500));
-    EXPECT_EQ(CountRows(db->GetHistoryDb(), "playdata"), 2);
+    ASSERT_TRUE(play.Serialize(db->GetHistoryDb(), 500));
     EXPECT_EQ(CountRows(db->GetSaveDb(), "playdata"), 1);
-    ASSERT_TRUE(play.Delete(db->GetSaveDb(), 4));
-    EXPECT_EQ(CountRows(db->GetHistoryDb(), "playvariable"), 4);
+    Variable::PlayData snapshot;
+    ASSERT_TRUE(snapshot.Deserialize(db->GetHistoryDb(), 500));
+    EXPECT_EQ(snapshot.givenname, "澪");
+    ASSERT_TRUE(snapshot.Deserialize(db->GetSaveDb(), 4));
+    EXPECT_EQ(snapshot.givenname, "紗夜");
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, DataBaseManagerRunTest, ::testing::Values(0, 1));
@@ -345,6 +359,13 @@ TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseIsKeptAsideAndStartedAnew)
          stored("DROP TABLE alreadyreaddata;"
                 "CREATE VIEW alreadyreaddata AS SELECT 'stage' AS scriptfile, 1 AS scriptline, 1 AS value;"),
          "the file holds no save table alreadyreaddata"},
+        // A table that kept its name but not the columns the engine names.
+        {"a slot table without columns", stored(WithoutPlayDataColumns), "the save table playdata has no column savedate, eventgraphic"},
+        {"the options without a column", stored("ALTER TABLE systemdata DROP COLUMN voicebgmcontrol;"),
+         "the save table systemdata has no column voicebgmcontrol"},
+        // Written without a column list: one column more fails every save as surely as one less.
+        {"a by-position table one column wider", stored("ALTER TABLE playdata ADD COLUMN extra INTEGER;"),
+         "the save table playdata has 15 columns, not the 14 its rows are written with"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -592,14 +613,20 @@ TEST(DataBaseManagerTest, CommitBringsTheScrambledFileUpToDateBeforeClose)
     EXPECT_EQ(GameFolder::ReadBytes(userFile), afterClose) << "a second close changes nothing";
 }
 
-TEST(DataBaseManagerTest, HistoryDatabaseWithoutSaveDatabaseReportsTheBackup)
+// The history database is made from the engine's own slot tables, not from the save file: a
+// run without a save database still has its backlog's snapshots.
+TEST(DataBaseManagerTest, TheHistoryDatabaseIsMadeWithoutTheSaveDatabase)
 {
-    TestSupport::LogCapture log;
     GameFolder game;
     game.StartManagers(0, 0);
     IO::DataBaseManager db;
-    EXPECT_FALSE(db.OpenHistoryDb());
-    EXPECT_TRUE(log.Contains("backup error."));
+    ASSERT_TRUE(db.OpenHistoryDb());
+    Variable::PlayData data;
+    data.scriptline = 9;
+    ASSERT_TRUE(data.Serialize(db.GetHistoryDb(), 500));
+    Variable::PlayData back;
+    ASSERT_TRUE(back.Deserialize(db.GetHistoryDb(), 500));
+    EXPECT_EQ(back.scriptline, 9);
 }
 
 }  // namespace
