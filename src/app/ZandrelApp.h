@@ -17,6 +17,10 @@ public:
     static constexpr const char* NoWindowMessage = "ウィンドウを開けないため、ゲームを起動できません。";
     // Said (with the name) when no scene is registered under the settings' start scene name.
     static constexpr const char* NoStartSceneMessage = "最初の画面を作成できないため、ゲームを起動できません。";
+    // Said (with the file and its fault, for the game's maker) when the save database shipped
+    // with the game cannot make the player's.
+    static constexpr const char* ShippedSaveDbMessage =
+        "ゲームに同梱のセーブデータベースに不備があるため、ゲームを起動できません。";
 
     CZandrelApp();
     virtual ~CZandrelApp();

@@ -25,6 +25,8 @@
 #include "platform/system/SystemFolders.h"
 #include "scenes/SceneManager.h"
 #include "setting/SettingManager.h"
+#include "sqlite/Connection.h"
+#include "support/SchemaDatabase.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -112,20 +114,78 @@ TEST(StartUp, AnUnusableWindowSizeFallsBackForEveryReader)
     Platform::SetClockForTesting({});
 }
 
+// The program's own lock and temporary folder, apart from any other run, while it lives.
+class OwnRunFolders {
+public:
+    OwnRunFolders()
+    {
+        for (Kept& kept : kept_) {
+            const char* value = std::getenv(kept.name);
+            kept.set = value != nullptr;
+            if (kept.set) kept.value = value;
+            setenv(kept.name, run_.Path().c_str(), 1);
+        }
+    }
+    ~OwnRunFolders()
+    {
+        for (const Kept& kept : kept_) {
+            if (kept.set) setenv(kept.name, kept.value.c_str(), 1);
+            else unsetenv(kept.name);
+        }
+    }
+
+private:
+    struct Kept {
+        const char* name;
+        std::string value;
+        bool set = false;
+    };
+    TestSupport::TempFolder run_;
+    Kept kept_[2] = {{"TMPDIR"}, {"XDG_RUNTIME_DIR"}};
+};
+
+// The whole program's run with a settings file of `settings` beside it: its exit status, and
+// what it said on stderr.
+int RunProgram(const Setting::Settings& settings, std::string& said)
+{
+    const std::string file = ProgramFolder() + "/Preference.xml";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        Setting::WriteSettings(settings, out);
+    }
+    int status = 0;
+    testing::internal::CaptureStderr();
+    {
+        // A program that ran on with its black window would never end by itself: a generous
+        // bound asks it to end as a termination request does (it measures nothing).
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!ended.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) std::raise(SIGTERM);
+        });
+        CZandrelApp app;
+        status = app.Run();
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        ended.notify_one();
+        watchdog.join();
+    }
+    said = testing::internal::GetCapturedStderr();
+    std::filesystem::remove(file);
+    return status;
+}
+
 // A start scene name that no scene is registered under: the log says which name it was, and the
 // program says it on stderr (in a box where one can be shown) and ends with a failure status
 // instead of sitting in a black window.
 TEST(StartUp, AStartSceneNameWithoutASceneIsSaidAndEndsTheProgram)
 {
     Platform::SetClockForTesting([] { return 1000u; });
-    // The program's own lock and temporary folder, apart from any other run.
-    TestSupport::TempFolder run;
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string keptTmp = oldTmp != nullptr ? oldTmp : "";
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string keptRuntime = oldRuntime != nullptr ? oldRuntime : "";
-    setenv("TMPDIR", run.Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", run.Path().c_str(), 1);
+    OwnRunFolders run;
     for (const std::string name : {"TitleScen", ""}) {
         SCOPED_TRACE(name);
         Setting::Settings settings;
@@ -140,44 +200,42 @@ TEST(StartUp, AStartSceneNameWithoutASceneIsSaidAndEndsTheProgram)
         frame->DestroyWindow();
         frame.reset();
 
-        const std::string file = ProgramFolder() + "/Preference.xml";
-        {
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            Setting::WriteSettings(settings, out);
-        }
-        int status = 0;
-        testing::internal::CaptureStderr();
-        {
-            // A program that ran on with its black window would never end by itself: a generous
-            // bound asks it to end as a termination request does (it measures nothing).
-            std::mutex mutex;
-            std::condition_variable ended;
-            bool done = false;
-            std::thread watchdog([&] {
-                std::unique_lock lock(mutex);
-                if (!ended.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) std::raise(SIGTERM);
-            });
-            CZandrelApp app;
-            status = app.Run();
-            {
-                std::lock_guard lock(mutex);
-                done = true;
-            }
-            ended.notify_one();
-            watchdog.join();
-        }
-        const std::string said = testing::internal::GetCapturedStderr();
-        std::filesystem::remove(file);
-        EXPECT_EQ(status, 1);
+        std::string said;
+        EXPECT_EQ(RunProgram(settings, said), 1);
         EXPECT_NE(said.find(CZandrelApp::NoStartSceneMessage), std::string::npos) << said;
         EXPECT_NE(said.find("StartSceneName \"" + name + "\""), std::string::npos) << said;
         EXPECT_EQ(Scenes::SceneManager::GetInstance(), nullptr) << "the engine was shut down";
         EXPECT_EQ(Setting::SettingManager::GetInstance(), nullptr);
     }
-    if (oldTmp != nullptr) setenv("TMPDIR", keptTmp.c_str(), 1);
-    else unsetenv("TMPDIR");
-    if (oldRuntime != nullptr) setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    Platform::SetClockForTesting({});
+}
+
+// A save database shipped with the game that lacks a table the engine writes cannot make the
+// player's: the program says which file lacks what, for the game's maker, and ends with a
+// failure status; no save database is made from it.
+TEST(StartUp, AShippedSaveDatabaseWithoutATableIsSaidAndEndsTheProgram)
+{
+    Platform::SetClockForTesting([] { return 1000u; });
+    OwnRunFolders run;
+    const std::string shipped = ProgramFolder() + "/savedata.qved";
+    {
+        SQLite::Connection db;
+        ASSERT_TRUE(db.Open(shipped));
+        TestSupport::ApplySchema(db, "savedata", true);
+        ASSERT_TRUE(db.Execute("DROP TABLE waitingcommand;"));
+    }
+    Setting::Settings settings;
+    settings.system.startSceneName = "TitleScene";
+    std::string said;
+    EXPECT_EQ(RunProgram(settings, said), 1);
+    std::filesystem::remove(shipped);
+    EXPECT_NE(said.find(CZandrelApp::ShippedSaveDbMessage), std::string::npos) << said;
+    EXPECT_NE(said.find(shipped + ": the file holds no save table waitingcommand"), std::string::npos) << said;
+    EXPECT_EQ(Scenes::SceneManager::GetInstance(), nullptr) << "the engine was shut down";
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && std::filesystem::exists(data)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+            EXPECT_NE(entry.path().filename(), "savedata.qved") << entry.path();
+    }
     Platform::SetClockForTesting({});
 }
 
