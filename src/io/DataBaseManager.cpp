@@ -451,7 +451,10 @@ std::string DataBaseManager::SaveDbDamage(const std::string& userFile)
     const char* name = sqlite3_db_filename(saveDb_.Handle(), "main");
     const std::string file = name != nullptr ? name : "";
     Verdict verdict;
-    if (!Taken(file + "-wal")) {
+    if (file.empty()) {
+        // No file to look at apart (SQLite names every file it opens): the connection itself.
+        verdict = Judge(saveDb_);
+    } else if (!Taken(file + "-wal")) {
         verdict = Look(file, false);
     } else {
         // SQLite plays a write-ahead log beside a file into it, whatever the file: one that is not
