@@ -7,12 +7,25 @@
 #include "app/ChildView.h"
 #include "app/MainFrame.h"
 #include "app/MessageBoxGlyphs.h"
+#include "io/DataBaseManager.h"
 #include "io/Scrambler.h"
 #include "platform/system/Termination.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
 #include "scenes/SceneManager.h"
 #include "setting/SettingManager.h"
+
+namespace {
+
+// The title of a message that ends the program: the game's window title, or the program's name.
+std::string FatalTitle()
+{
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    const std::string title = settings != nullptr ? settings->system.window.title : std::string();
+    return title.empty() ? CZandrelApp::NoWindowTitle : title;
+}
+
+}  // namespace
 
 // The desktop services the engine needs (windowing, text rendering, images) start with the
 // components that use them; nothing process-wide has to be set up here.
@@ -51,12 +64,22 @@ bool CZandrelApp::InitInstance()
             Platform::ReportFatal(NoWindowTitle, std::string(NoWindowMessage) + "\n(" + why + ")");
         return false;
     }
+    // A shipped save database that cannot make the player's is the game's fault: the player's
+    // file was left alone, and the game's maker learns which file and what it lacks.
+    if (const IO::DataBaseManager* databases = IO::DataBaseManager::GetInstance();
+        databases != nullptr && !databases->ShippedSaveDbFault().empty()) {
+        const std::string title = FatalTitle();
+        const std::string fault = databases->ShippedSaveDbFault();
+        mainWindow_.reset();
+        Platform::ReportFatal(title, std::string(ShippedSaveDbMessage) + "\n(" + fault + ")");
+        return false;
+    }
     // Without a start scene nothing is ever drawn and nothing answers the player: say which name
     // failed, as for a missing display, and end.
     if (const Scenes::SceneManager* scenes = Scenes::SceneManager::GetInstance(); scenes == nullptr || scenes->current == nullptr) {
         const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
         const std::string name = settings != nullptr ? settings->system.startSceneName : std::string();
-        const std::string title = settings != nullptr ? settings->system.window.title : std::string();
+        const std::string title = FatalTitle();
         const std::string unread = settings != nullptr ? settings->readFailure : std::string();
         // A name the file gave is the cause; an empty one is the default that a settings file read
         // only in part (or not at all) left, and then the file is.
@@ -64,7 +87,7 @@ bool CZandrelApp::InitInstance()
                                     ? std::string(UnreadableSettingsMessage) + "\n(" + unread + ")"
                                     : std::string(NoStartSceneMessage);
         mainWindow_.reset();
-        Platform::ReportFatal(title.empty() ? NoWindowTitle : title, why + "\n(StartSceneName \"" + name + "\")");
+        Platform::ReportFatal(title, why + "\n(StartSceneName \"" + name + "\")");
         return false;
     }
     // A termination request that closed a box during start-up ends the run before it is seen.

@@ -20,6 +20,10 @@ public:
     // Said instead (with the file, the element and the start scene name) when the settings file
     // could not be read up to the start scene name: the name is then the empty default.
     static constexpr const char* UnreadableSettingsMessage = "設定ファイルを読み込めないため、ゲームを起動できません。";
+    // Said (with the file and its fault, for the game's maker) when the save database shipped
+    // with the game cannot make the player's.
+    static constexpr const char* ShippedSaveDbMessage =
+        "ゲームに同梱のセーブデータベースに不備があるため、ゲームを起動できません。";
 
     CZandrelApp();
     virtual ~CZandrelApp();

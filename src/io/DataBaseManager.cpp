@@ -9,11 +9,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <set>
+#include <span>
 #include <vector>
 
 #include "debug/DebugManager.h"
 #include "io/FileManager.h"
+#include "io/SaveSchema.h"
 #include "platform/fs/FileSystem.h"
 #include "setting/SettingManager.h"
 #include "utility/SharedConstants.h"
@@ -41,6 +42,115 @@ std::string SQLiteReason(const SQLite::Connection& db)
     if (failure.empty()) return "the file cannot be read";
     const std::size_t colon = failure.find(": ");
     return colon == std::string::npos ? failure : failure.substr(colon + 2);
+}
+
+// What a look at a database found.
+struct Verdict {
+    // Why it cannot serve as a save database; empty when it can.
+    std::string damage;
+    // Why it could not be read now (a lock, a failing disk): no damage.
+    std::string unreadable;
+    // A write of the file was cut off, and its rollback journal takes a connection that writes.
+    bool needsRollback = false;
+};
+
+// Whether `db` can serve as a save database: a database, whole, with every table and column the
+// engine's readers and writers use.
+Verdict Judge(SQLite::Connection& db)
+{
+    Verdict verdict;
+    const auto failed = [&] {
+        if (db.LastFailureIsDamage()) {
+            verdict.damage = SQLiteReason(db);
+        } else {
+            verdict.unreadable = SQLiteReason(db);
+            verdict.needsRollback = sqlite3_extended_errcode(db.Handle()) == SQLITE_READONLY_ROLLBACK;
+        }
+        return verdict;
+    };
+    auto check = db.Prepare("PRAGMA quick_check");
+    if (!check || !check->StepRow()) return failed();
+    const std::string result = check->ColumnText(0);
+    check.reset();
+    if (result != "ok") {
+        verdict.damage = "the file is damaged (" + result + ")";
+        return verdict;
+    }
+    if (!SaveSchema::Fault(db, verdict.damage)) return failed();
+    return verdict;
+}
+
+// Judge on a connection of its own that only reads the file at `path`; with `fileOnly` its own
+// bytes alone, without the side files beside it.
+Verdict Look(const std::string& path, bool fileOnly)
+{
+    SQLite::Connection look;
+    if (look.OpenReadOnlyAsData(path, fileOnly)) return Judge(look);
+    Verdict verdict;
+    verdict.unreadable = look.OpenError();
+    return verdict;
+}
+
+// What SQLite keeps beside a database file: a write-ahead log and its index, a rollback journal.
+constexpr const char* SideFiles[] = {"-wal", "-shm", "-journal"};
+
+bool Taken(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// `file` + `ending`, numbered when taken, such that no side file's name beside it is taken
+// either; empty when none of 99 is free.
+std::string FreeNameBeside(const std::string& file, const std::string& ending)
+{
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    if (gmtime_r(&now, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    for (int n = 1; n < 100; ++n) {
+        const std::string name = file + ending + stamp + (n > 1 ? "-" + std::to_string(n) : std::string());
+        bool free = !Taken(name);
+        for (const char* side : SideFiles) free = free && !Taken(name + side);
+        if (free) return name;
+    }
+    return {};
+}
+
+// Moves the side files of `file` that exist (of `endings`) to `name` + the same ending; false,
+// with the system's reason, when one could not be moved.
+bool MoveSideFiles(const std::string& file, const std::string& name, std::span<const char* const> endings, std::string& reason)
+{
+    for (const char* ending : endings) {
+        if (!Taken(file + ending)) continue;
+        if (!Platform::Fs::RenameNoReplace(file + ending, name + ending)) {
+            reason = file + ending + ": " + Platform::Fs::LastErrorText();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file SQLite works on for the per-user file (POSIX path): the one a link leads to, where
+// SQLite keeps the side files too.
+std::string FileOnDisk(const std::string& userFile)
+{
+    std::error_code error;
+    const std::filesystem::path disk(Platform::Fs::ResolveForWrite(userFile));
+    if (std::filesystem::is_symlink(disk, error)) {
+        const std::filesystem::path file = std::filesystem::canonical(disk, error);
+        if (!error) return file.string();
+    }
+    return disk.string();
+}
+
+// Whether the database file's header says that it keeps a write-ahead log.
+bool HeaderSaysLog(const std::string& file)
+{
+    Platform::Fs::ReadOnlyFile in;
+    unsigned char header[20] = {};
+    if (!in.Open(file) || in.ReadAt(0, header, sizeof header) != sizeof header) return false;
+    return header[18] == 2 || header[19] == 2;
 }
 
 }  // namespace
@@ -185,45 +295,97 @@ bool DataBaseManager::OpenSaveDb(const StartSetWriter& writeStartSet)
     const std::string userFile = GetSaveDbPath();
     RemoveStagingLeftovers(userFile);
     damagedSaveDbKeptAs_.clear();
+    shippedSaveDbFault_.clear();
+    unusableSaveDb_.clear();
+    // Something in the save file's place that is no file is never opened (a named pipe would
+    // hold the start for good) and never replaced: the player is told why nothing is kept.
+    if (const std::string why = Platform::Fs::WhyNoFileAt(userFile); !why.empty()) {
+        unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": " + why;
+        Debug::DebugManager::Log("open save db error: " + userFile + ": " + why);
+        return false;
+    }
+    // The first run's file is a copy of the shipped one.
+    if (!Platform::Fs::FileExists(userFile) && !ShippedSaveDbServes()) return false;
     if (!MakeSaveDbIfMissing(userFile, writeStartSet) || !OpenSaveFile(userFile)) return false;
     std::string damage = SaveDbDamage(userFile);
+    if (!unusableSaveDb_.empty()) {
+        CloseSaveFile();
+        return false;
+    }
     if (damage.empty()) {
         UseRollbackJournal(userFile);
         return true;
     }
 
     // A damaged file would refuse every save for good: it goes aside, under a dated name, and the
-    // saves start anew as on a first run.
+    // saves start anew as on a first run. Not while the shipped file it would be made from has a
+    // fault: that is the game's, the new file would have it again, and the player's stays put.
     CloseSaveFile();
+    if (!ShippedSaveDbServes()) return false;
     const std::string anew = KeepDamagedAside(userFile, damage);
     if (anew.empty() || !MakeSaveDbIfMissing(anew, writeStartSet) || !OpenSaveFile(userFile)) return false;
+    // Whatever made it fail now, the file made anew is never set aside in its turn.
+    damage = SaveDbDamage(userFile);
+    if (!damage.empty()) {
+        Debug::DebugManager::Log("open save db error: " + userFile + ": the file made anew cannot serve either: " + damage);
+        CloseSaveFile();
+        return false;
+    }
     UseRollbackJournal(userFile);
     return true;
+}
+
+bool DataBaseManager::ShippedSaveDbServes()
+{
+    const bool scrambled = System().saveDataCrypt != 0;
+    const std::string source = Folder(FileManager::Executable) + (scrambled ? ScrambledSaveDbFileName : SaveDbFileName);
+    std::vector<std::uint8_t> bytes;
+    if (!Platform::Fs::ReadWholeFile(source, bytes) || bytes.empty()) return true;
+    if (scrambled) InvertBytes(bytes.data(), bytes.size());
+    SQLite::Connection shipped;
+    std::string fault;
+    if (!shipped.OpenImage(bytes)) {
+        fault = shipped.OpenError();
+    } else {
+        const Verdict verdict = Judge(shipped);
+        fault = verdict.damage.empty() ? verdict.unreadable : verdict.damage;
+    }
+    if (fault.empty()) return true;
+    shippedSaveDbFault_ = Platform::Fs::ToPosixPath(source) + ": " + fault;
+    Debug::DebugManager::Log("shipped save db error: " + source + ": " + fault +
+                             "; no save database is made from it, and the player's is left as it is");
+    return false;
+}
+
+bool DataBaseManager::SetLogAside(const std::string& file, const std::string& why)
+{
+    const std::string kept = FreeNameBeside(file, ".stray-");
+    std::string reason = "no free name beside it";
+    const char* const log[] = {"-wal", "-shm"};
+    if (!kept.empty() && MoveSideFiles(file, kept, log, reason)) {
+        Debug::DebugManager::Log("save db log set aside: " + file + "-wal: " + why + "; kept as " + kept +
+                                 "-wal, and the file is opened without it");
+        return true;
+    }
+    unusableSaveDb_ = file + ": the log beside it is not its own and could not be set aside: " + reason;
+    Debug::DebugManager::Log("open save db error: " + file + ": the log beside it is not its own (" + why +
+                             ") and could not be set aside: " + reason);
+    return false;
 }
 
 std::string DataBaseManager::KeepDamagedAside(const std::string& userFile, const std::string& damage)
 {
     // The player may have moved the saves elsewhere and left a link: the file it leads to goes
-    // aside and is made anew, and the link stays.
-    std::string target = userFile;
-    std::error_code error;
-    const std::filesystem::path disk(Platform::Fs::ResolveForWrite(userFile));
-    if (std::filesystem::is_symlink(disk, error)) {
-        const std::filesystem::path file = std::filesystem::canonical(disk, error);
-        if (!error) target = file.string();
-    }
-    char stamp[32] = "";
-    const std::time_t now = std::time(nullptr);
-    std::tm utc {};
-    if (gmtime_r(&now, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    std::string aside = target + ".damaged-" + stamp;
-    bool moved = Platform::Fs::RenameNoReplace(target, aside);
-    // The reason of the rename itself, before the look for a free name asks the disk again.
-    std::string reason = moved ? std::string() : Platform::Fs::LastErrorText();
-    for (int n = 2; !moved && n < 100 && Platform::Fs::FileExists(aside); ++n) {
-        aside = target + ".damaged-" + stamp + "-" + std::to_string(n);
-        moved = Platform::Fs::RenameNoReplace(target, aside);
-        if (!moved) reason = Platform::Fs::LastErrorText();
+    // aside and is made anew, and the link stays. What SQLite keeps beside the file goes first,
+    // under the same name: the file kept aside stays as it was found, and nothing of it is
+    // played into the new one.
+    const std::string target = FileOnDisk(userFile);
+    const std::string aside = FreeNameBeside(target, ".damaged-");
+    std::string reason = "no free name beside it";
+    bool moved = !aside.empty() && MoveSideFiles(target, aside, SideFiles, reason);
+    if (moved && !Platform::Fs::RenameNoReplace(target, aside)) {
+        moved = false;
+        reason = Platform::Fs::LastErrorText();
     }
     if (!moved) {
         Debug::DebugManager::Log("save db damaged: " + userFile + ": " + damage + "; it could not be kept aside: " + reason);
@@ -238,11 +400,6 @@ std::string DataBaseManager::KeepDamagedAside(const std::string& userFile, const
 bool DataBaseManager::MakeSaveDbIfMissing(const std::string& userFile, const StartSetWriter& writeStartSet)
 {
     if (Platform::Fs::FileExists(userFile)) return true;
-    // Not a missing file: no copy may take the folder's place.
-    if (Platform::Fs::DirectoryExists(userFile)) {
-        Debug::DebugManager::Log("open save db error: " + userFile + ": " + std::strerror(EISDIR));
-        return false;
-    }
     if (CopyShippedSaveDb(userFile, writeStartSet)) return true;
     // Opening now would create an empty database that the next run takes for the player's.
     Debug::DebugManager::Log("open save db error: " + userFile + ": no save database could be made");
@@ -289,34 +446,41 @@ void DataBaseManager::CloseSaveFile()
 
 std::string DataBaseManager::SaveDbDamage(const std::string& userFile)
 {
-    // SQLite opens any file; reading tells whether it is a database, whole, with the save tables.
-    // A file that cannot be read now (locked by another program, a failing disk) is not damaged:
-    // it stays where it is, and what could not be read is not written back (its readers refuse).
-    const auto unreadable = [&] {
-        if (saveDb_.LastFailureIsDamage()) return SQLiteReason(saveDb_);
-        Debug::DebugManager::Log("save db could not be read: " + userFile + ": " + SQLiteReason(saveDb_) +
-                                 "; what it holds is kept, and this run keeps only what it could read");
-        return std::string();
-    };
-    auto check = saveDb_.Prepare("PRAGMA quick_check");
-    if (!check || !check->StepRow()) return unreadable();
-    const std::string verdict = check->ColumnText(0);
-    check.reset();
-    if (verdict != "ok") return "the file is damaged (" + verdict + ")";
-    // Every table a writer uses, each a table (a view in its place is no table): without one,
-    // every save would fail for good.
-    auto tables = saveDb_.Prepare("SELECT lower(name) FROM sqlite_master WHERE type = 'table'");
-    if (!tables) return unreadable();
-    std::set<std::string> present;
-    int rc;
-    while ((rc = tables->Step()) == SQLITE_ROW) present.insert(tables->ColumnText(0));
-    if (rc != SQLITE_DONE) return unreadable();
-    std::string missing;
-    for (const char* table : SaveTables) {
-        if (present.count(table) == 0) missing += (missing.empty() ? "" : ", ") + std::string(table);
+    // Judged on connections of their own that only read: the looks play nothing into the file,
+    // and a damaged file goes aside as it was found.
+    const char* name = sqlite3_db_filename(saveDb_.Handle(), "main");
+    const std::string file = name != nullptr ? name : "";
+    Verdict verdict;
+    if (file.empty()) {
+        // No file to look at apart (SQLite names every file it opens): the connection itself.
+        verdict = Judge(saveDb_);
+    } else if (!Taken(file + "-wal")) {
+        verdict = Look(file, false);
+    } else {
+        // SQLite plays a write-ahead log beside a file into it, whatever the file: one that is not
+        // the file's own would put another database's pages in place of the player's. The file's
+        // own log is one its header says it keeps and that leaves it whole.
+        const bool keepsLog = HeaderSaysLog(file);
+        if (keepsLog) verdict = Look(file, false);
+        if (!keepsLog || !verdict.damage.empty()) {
+            const std::string why = keepsLog ? "the file is whole without it and not with it (" + verdict.damage + ")"
+                                             : "the file keeps no write-ahead log";
+            verdict = Look(file, true);
+            // A damaged file goes aside with its log as they were; a whole one is opened without it.
+            if (verdict.damage.empty() && verdict.unreadable.empty() && !SetLogAside(file, why)) return {};
+        }
     }
-    if (!missing.empty()) return "the file holds no save table " + missing;
-    return {};
+    // A write of the file was cut off (a killed run): its journal puts the file back as it was
+    // before that write, which takes the connection that writes.
+    if (verdict.needsRollback) verdict = Judge(saveDb_);
+    // A file that cannot be read now (locked by another program, a failing disk) is not
+    // damaged: it stays where it is, and what could not be read is not written back (its
+    // readers refuse).
+    if (!verdict.unreadable.empty()) {
+        Debug::DebugManager::Log("save db could not be read: " + userFile + ": " + verdict.unreadable +
+                                 "; what it holds is kept, and this run keeps only what it could read");
+    }
+    return verdict.damage;
 }
 
 void DataBaseManager::UseRollbackJournal(const std::string& userFile)
@@ -332,13 +496,16 @@ void DataBaseManager::UseRollbackJournal(const std::string& userFile)
 
 bool DataBaseManager::OpenHistoryDb()
 {
-    // A copy of the save database: its triggers and views no more run here than there.
+    // The backlog's snapshots only: the slot tables as the engine writes and reads them, none of
+    // the save database's rows (a big save file would all go into memory) and nothing of its
+    // schema's text (outside input that would run as SQL here).
     if (!historyDb_.OpenAsData(":memory:")) {
         Debug::DebugManager::Log("open history db error");
         return false;
     }
-    if (!historyDb_.BackupFrom(saveDb_)) {
-        Debug::DebugManager::Log("backup error.");
+    if (!SaveSchema::CreateSlotTables(historyDb_)) {
+        Debug::DebugManager::Log("open history db error: " + historyDb_.LastFailure());
+        historyDb_.Close();
         return false;
     }
     return true;

@@ -12,8 +12,8 @@ namespace IO {
 // The engine's three databases: the game's read-only content ("gamedata.qved", or the scrambled
 // "gd.dat", in the program's folder), the player's save database ("savedata.qved" or "sd.dat" in
 // the per-user folder, copied from the program's folder on the first run) and the in-memory
-// history database, a copy of the save database made at start-up. Scrambled files are worked on
-// through plain working copies in the temporary folder.
+// history database of the backlog's snapshots, made with the slot tables at start-up. Scrambled
+// files are worked on through plain working copies in the temporary folder.
 class DataBaseManager : public Utility::Singleton<DataBaseManager> {
 public:
     DataBaseManager() = default;
@@ -23,10 +23,6 @@ public:
     static constexpr const char* ScrambledSaveDbFileName = "sd.dat";
     static constexpr const char* GameDbFileName = "gamedata.qved";
     static constexpr const char* ScrambledGameDbFileName = "gd.dat";
-    // Every table the writers of the save database use; a file without one of them is damaged.
-    static constexpr const char* SaveTables[] = {
-        "playdata",   "playvariable",  "objectdata", "accessorydata",      "animationdata",  "sounddata",
-        "effectdata", "waitingcommand", "systemdata", "charactervoicedata", "systemvariable", "alreadyreaddata"};
 
     // The per-user save file; the run on which it does not exist yet is the first run.
     std::string GetSaveDbPath() const;
@@ -45,7 +41,9 @@ public:
     bool CopyShippedSaveDb(const std::string& destination, const StartSetWriter& writeStartSet = {});
 
     // Start-up, once each, in this order. On the first run OpenSaveDb makes the per-user file
-    // (CopyShippedSaveDb with `writeStartSet`) before opening it.
+    // (CopyShippedSaveDb with `writeStartSet`) before opening it. A save file without a table or
+    // column the engine uses is damaged (SaveSchema); it goes aside and is made anew only when
+    // the shipped file it would be made from has no such fault.
     bool OpenGameDb();
     bool OpenSaveDb(const StartSetWriter& writeStartSet = {});
     bool OpenHistoryDb();
@@ -65,6 +63,16 @@ public:
     // under at this start, when it was found damaged and a new one started; empty otherwise. The
     // start-up tells the player once.
     const std::string& DamagedSaveDbKeptAs() const { return damagedSaveDbKeptAs_; }
+    // Why the game's shipped save database cannot make the player's (no database, or without a
+    // table or column the engine uses): its name (with "/") and the fault, when this start needed
+    // it; empty otherwise. The player's file is then left as it is and not opened: the fault is
+    // the game's, for its maker to mend, and the program ends saying so.
+    const std::string& ShippedSaveDbFault() const { return shippedSaveDbFault_; }
+    // Why nothing of this run can be kept: what stands in the save file's place is no file (a
+    // folder, a named pipe, a loop of links, a link to a missing file), or a log beside it that is
+    // not its own could not be set aside. The file's name (with "/") and the reason; empty
+    // otherwise. The start-up tells the player.
+    const std::string& UnusableSaveDb() const { return unusableSaveDb_; }
 
     SQLite::Connection& GetSaveDb() { return saveDb_; }
     SQLite::Connection& GetGameDb() { return gameDb_; }
@@ -91,11 +99,21 @@ private:
     // Opens the per-user file (through a working copy when scrambled); logged on failure.
     bool OpenSaveFile(const std::string& userFile);
     void CloseSaveFile();
-    // Why the open save database cannot serve as one (not a database, damaged, without a save
-    // table); empty when it can. A file that cannot be read now is not damaged: logged once.
+    // Why the open save database cannot serve as one (not a database, damaged, without a table
+    // or column the engine uses); empty when it can. A file that cannot be read now is not
+    // damaged: logged once. A write-ahead log beside it that is not its own is set aside first
+    // (UnusableSaveDb is set when it could not be).
     std::string SaveDbDamage(const std::string& userFile);
-    // Puts the damaged file aside under a dated name (the file a link leads to, when it is one);
-    // the file to make anew in its place, or empty (logged) when it could not be moved.
+    // Whether the shipped save database could make a save database that serves; when it is read
+    // and cannot, ShippedSaveDbFault says why (logged). One that cannot be read at all is
+    // reported by the copy that needs it.
+    bool ShippedSaveDbServes();
+    // Puts the write-ahead log beside the database file `file`, which is not the file's own, aside
+    // unplayed; false (logged, UnusableSaveDb set) when it could not.
+    bool SetLogAside(const std::string& file, const std::string& why);
+    // Puts the damaged file aside under a dated name (the file a link leads to, when it is one),
+    // with what SQLite keeps beside it; the file to make anew in its place, or empty (logged)
+    // when it could not be moved.
     std::string KeepDamagedAside(const std::string& userFile, const std::string& damage);
     // The rollback journal the writers' transactions rely on, whatever mode the file was left in.
     void UseRollbackJournal(const std::string& userFile);
@@ -110,6 +128,8 @@ private:
     // The per-user file that the save working copy is written back to.
     std::string saveDbPath_;
     std::string damagedSaveDbKeptAs_;
+    std::string shippedSaveDbFault_;
+    std::string unusableSaveDb_;
     // TotalChanges of the save database when the per-user file last matched it.
     long long storedChanges_ = 0;
 };

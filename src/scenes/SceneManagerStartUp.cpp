@@ -37,6 +37,8 @@ namespace {
 // Told once, at the start that found the saves damaged and kept them aside.
 constexpr const char* DamagedSavesMessage =
     "セーブデータが壊れていたため、新しく作り直しました。元のセーブデータは次の名前で残してあります。";
+// Told at every start that can keep nothing of the run, with the file and the reason.
+constexpr const char* UnusableSavesMessage = "セーブデータのファイルを開けないため、このプレイの内容は保存されません。";
 
 }  // namespace
 
@@ -62,11 +64,12 @@ void SceneManager::Initialize()
     databases->OpenSaveDb(
         [&gameDb](SQLite::Connection& newSaveDb) { return Variable::SystemVariableManager::WriteStartSet(gameDb, newSaveDb); });
     databases->OpenHistoryDb();
-    if (!databases->DamagedSaveDbKeptAs().empty()) {
-        const Setting::SettingManager* setting = Setting::SettingManager::GetInstance();
-        Platform::ShowMessageBox(setting != nullptr ? setting->system.window.title : std::string(),
-                                 std::string(DamagedSavesMessage) + "\n" + databases->DamagedSaveDbKeptAs());
-    }
+    const Setting::SettingManager* setting = Setting::SettingManager::GetInstance();
+    const std::string title = setting != nullptr ? setting->system.window.title : std::string();
+    if (!databases->DamagedSaveDbKeptAs().empty())
+        Platform::ShowMessageBox(title, std::string(DamagedSavesMessage) + "\n" + databases->DamagedSaveDbKeptAs());
+    if (!databases->UnusableSaveDb().empty())
+        Platform::ShowMessageBox(title, std::string(UnusableSavesMessage) + "\n" + databases->UnusableSaveDb());
 
     new IO::SaveManager();
     auto* preference = new Variable::Preference();

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "debug/DebugManager.h"
@@ -68,6 +69,24 @@ bool Connection::LimitToData()
 bool Connection::OpenAsData(const std::string& utf8Path)
 {
     return OpenWithFlags(utf8Path.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && LimitToData();
+}
+
+bool Connection::OpenReadOnlyAsData(const std::string& utf8Path, bool fileOnly)
+{
+    if (!fileOnly) return OpenWithFlags(utf8Path.c_str(), SQLITE_OPEN_READONLY) && LimitToData();
+    // As a URI: the characters that end a URI's path are written escaped.
+    std::string uri = "file:";
+    for (const char c : utf8Path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    return OpenWithFlags(uri.c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) && LimitToData();
 }
 
 bool Connection::OpenImage(const std::vector<std::uint8_t>& image)

@@ -34,6 +34,10 @@ public:
     // not trusted, and the schema changes only through SQL (SQLite's defensive mode). A crafted
     // file can then neither loop nor act on a read or a write.
     bool OpenAsData(const std::string& utf8Path);
+    // Opens an existing file as data (see OpenAsData) only for reading. With `fileOnly` the file's
+    // own bytes are read as they stand: neither a write-ahead log nor a rollback journal beside it
+    // is looked at, and no lock is taken, so it suits only a file that no one writes meanwhile.
+    bool OpenReadOnlyAsData(const std::string& utf8Path, bool fileOnly = false);
     // Opens, as data, an in-memory database that holds a copy of a whole database file's bytes.
     bool OpenImage(const std::vector<std::uint8_t>& image);
 

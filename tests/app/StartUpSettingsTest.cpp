@@ -27,6 +27,8 @@
 #include "platform/system/SystemFolders.h"
 #include "scenes/SceneManager.h"
 #include "setting/SettingManager.h"
+#include "sqlite/Connection.h"
+#include "support/SchemaDatabase.h"
 #include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
@@ -221,6 +223,40 @@ TEST(StartUp, ASettingsFileThatCannotBeReadIsTheReasonGiven)
         EXPECT_NE(said.find(CZandrelApp::UnreadableSettingsMessage), std::string::npos) << said;
         EXPECT_NE(said.find("(" + file + ": " + c.element + ")"), std::string::npos) << said;
         EXPECT_NE(said.find("StartSceneName \"\""), std::string::npos) << said;
+    }
+    Platform::SetClockForTesting({});
+}
+
+// A save database shipped with the game that lacks a table the engine writes cannot make the
+// player's: the program says which file lacks what, for the game's maker, and ends with a
+// failure status; no save database is made from it.
+TEST(StartUp, AShippedSaveDatabaseWithoutATableIsSaidAndEndsTheProgram)
+{
+    Platform::SetClockForTesting([] { return 1000u; });
+    const std::string shipped = ProgramFolder() + "/savedata.qved";
+    {
+        SQLite::Connection db;
+        ASSERT_TRUE(db.Open(shipped));
+        TestSupport::ApplySchema(db, "savedata", true);
+        ASSERT_TRUE(db.Execute("DROP TABLE waitingcommand;"));
+    }
+    Setting::Settings settings;
+    settings.system.startSceneName = "TitleScene";
+    const std::string file = ProgramFolder() + "/Preference.xml";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        Setting::WriteSettings(settings, out);
+    }
+    std::string said;
+    EXPECT_EQ(RunProgram(said), 1);
+    std::filesystem::remove(file);
+    std::filesystem::remove(shipped);
+    EXPECT_NE(said.find(CZandrelApp::ShippedSaveDbMessage), std::string::npos) << said;
+    EXPECT_NE(said.find(shipped + ": the file holds no save table waitingcommand"), std::string::npos) << said;
+    EXPECT_EQ(Scenes::SceneManager::GetInstance(), nullptr) << "the engine was shut down";
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && std::filesystem::exists(data)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+            EXPECT_NE(entry.path().filename(), "savedata.qved") << entry.path();
     }
     Platform::SetClockForTesting({});
 }

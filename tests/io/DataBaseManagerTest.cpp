@@ -12,6 +12,7 @@
 
 #include "support/GameFolder.h"
 #include "io/DataBaseManager.h"
+#include "io/SaveSchema.h"
 #include "io/Scrambler.h"
 #include "platform/fs/FileSystem.h"
 #include "sqlite/Transaction.h"
@@ -38,6 +39,13 @@ int CountRows(SQLite::Connection& db, const char* table)
     auto stmt = db.Prepare(std::string("SELECT count(*) FROM ") + table);
     return stmt && stmt->StepRow() ? stmt->ColumnInt(0) : -1;
 }
+
+// playdata keeps its name and three of its columns.
+constexpr const char* WithoutPlayDataColumns =
+    "ALTER TABLE playdata RENAME TO p_old;"
+    "CREATE TABLE playdata (id INTEGER PRIMARY KEY, scriptfile TEXT, scriptline INTEGER);"
+    "INSERT INTO playdata SELECT id, scriptfile, scriptline FROM p_old;"
+    "DROP TABLE p_old;";
 
 // A save database's bytes changed by `sql` (run where triggers and views may be made).
 std::string Crafted(const std::string& plain, const std::string& sql, const std::filesystem::path& scratch)
@@ -122,13 +130,19 @@ TEST_P(DataBaseManagerRunTest, FirstRunCopiesAndEveryTableSurvivesARestart)
     EXPECT_EQ(preference.voicevolume, 6);
     EXPECT_EQ(preference.GetCharacterVoice(2)->play.load(), 0);
 
-    // The history database starts as a copy of the save database, then goes its own way.
-    EXPECT_EQ(CountRows(db->GetHistoryDb(), "playdata"), 1);
+    // The history database holds the backlog's snapshots alone: none of the save database's rows
+    // go into memory with it, and what goes into either stays there.
+    for (const auto& table : IO::SaveSchema::Tables())
+        if (table.slot) EXPECT_EQ(CountRows(db->GetHistoryDb(), table.name), 0) << table.name;
+    data.givenname = "澪";
     ASSERT_TRUE(data.Serialize(db->GetHistoryDb(), 500));
-    EXPECT_EQ(CountRows(db->GetHistoryDb(), "playdata"), 2);
+    ASSERT_TRUE(play.Serialize(db->GetHistoryDb(), 500));
     EXPECT_EQ(CountRows(db->GetSaveDb(), "playdata"), 1);
-    ASSERT_TRUE(play.Delete(db->GetSaveDb(), 4));
-    EXPECT_EQ(CountRows(db->GetHistoryDb(), "playvariable"), 4);
+    Variable::PlayData snapshot;
+    ASSERT_TRUE(snapshot.Deserialize(db->GetHistoryDb(), 500));
+    EXPECT_EQ(snapshot.givenname, "澪");
+    ASSERT_TRUE(snapshot.Deserialize(db->GetSaveDb(), 4));
+    EXPECT_EQ(snapshot.givenname, "紗夜");
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, DataBaseManagerRunTest, ::testing::Values(0, 1));
@@ -310,8 +324,9 @@ TEST_P(DataBaseManagerRunTest, ASaveDatabaseThatIsALinkStaysALink)
     std::filesystem::remove(moved);
     TestSupport::LogCapture log;
     auto db = StartUp();
-    const std::string line = log.Find("copy save db error: " + userFile.string() + ": ");
+    const std::string line = log.Find("open save db error: " + userFile.string() + ": ");
     EXPECT_NE(line.find("a link to a missing file: " + moved.string()), std::string::npos) << line;
+    EXPECT_EQ(db->UnusableSaveDb(), userFile.string() + ": a link to a missing file: " + moved.string());
     EXPECT_TRUE(std::filesystem::is_symlink(userFile));
 }
 
@@ -345,6 +360,13 @@ TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseIsKeptAsideAndStartedAnew)
          stored("DROP TABLE alreadyreaddata;"
                 "CREATE VIEW alreadyreaddata AS SELECT 'stage' AS scriptfile, 1 AS scriptline, 1 AS value;"),
          "the file holds no save table alreadyreaddata"},
+        // A table that kept its name but not the columns the engine names.
+        {"a slot table without columns", stored(WithoutPlayDataColumns), "the save table playdata has no column savedate, eventgraphic"},
+        {"the options without a column", stored("ALTER TABLE systemdata DROP COLUMN voicebgmcontrol;"),
+         "the save table systemdata has no column voicebgmcontrol"},
+        // Written without a column list: one column more fails every save as surely as one less.
+        {"a by-position table one column wider", stored("ALTER TABLE playdata ADD COLUMN extra INTEGER;"),
+         "the save table playdata has 15 columns, not the 14 its rows are written with"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,6 +426,141 @@ TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseThatIsALinkIsKeptAsideWhereIt
     EXPECT_TRUE(next->DamagedSaveDbKeptAs().empty());
     EXPECT_EQ(CountRows(next->GetSaveDb(), "playdata"), 1);
     next->Close();
+}
+
+// A shipped save database that lacks a table or a column the engine uses is the game's fault:
+// no file is made from it, a player's file with the same fault stays where it is at every start
+// (it would only be made anew with the fault again), and a whole one serves as ever.
+TEST_P(DataBaseManagerRunTest, AFaultOfTheShippedSaveDatabaseNeverMovesThePlayersFile)
+{
+    const int crypt = GetParam();
+    const auto userFile = game.UserFolder() / (crypt ? "sd.dat" : "savedata.qved");
+    const auto shipped = game.Program() / (crypt ? "sd.dat" : "savedata.qved");
+    const std::string good = GameFolder::ReadBytes(game.Program() / "savedata.qved");
+    game.StartManagers(crypt, crypt);
+    StartUp()->Close();
+    const std::string players = GameFolder::ReadBytes(userFile);
+    const auto stored = [&](const std::string& plain, const char* sql) {
+        const std::string bytes = Crafted(plain, sql, game.Temp() / "crafted.qved");
+        return crypt ? GameFolder::Inverted(bytes) : bytes;
+    };
+    const struct {
+        const char* sql;
+        const char* fault;
+    } faults[] = {{"DROP TABLE effectdata;", "the file holds no save table effectdata"},
+                  {WithoutPlayDataColumns, "the save table playdata has no column savedate, eventgraphic"}};
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.fault);
+        std::ofstream(shipped, std::ios::binary | std::ios::trunc) << stored(good, f.sql);
+        const std::string fault = shipped.string() + ": " + f.fault;
+
+        std::filesystem::remove(userFile);
+        auto first = StartUp();
+        EXPECT_FALSE(first->GetSaveDb().IsOpen());
+        EXPECT_EQ(first->ShippedSaveDbFault().rfind(fault, 0), 0u) << first->ShippedSaveDbFault();
+        first->Close();
+        EXPECT_FALSE(std::filesystem::exists(userFile)) << "no save database is made from it";
+
+        const std::string sameFault = stored(crypt ? GameFolder::Inverted(players) : players, f.sql);
+        std::ofstream(userFile, std::ios::binary | std::ios::trunc) << sameFault;
+        for (int start = 0; start < 3; ++start) {
+            auto db = StartUp();
+            EXPECT_FALSE(db->GetSaveDb().IsOpen());
+            EXPECT_EQ(db->ShippedSaveDbFault().rfind(fault, 0), 0u) << db->ShippedSaveDbFault();
+            EXPECT_TRUE(db->DamagedSaveDbKeptAs().empty());
+            db->Close();
+            EXPECT_EQ(FilesIn(game.UserFolder()), std::vector<std::string>{userFile.filename().string()}) << start;
+            EXPECT_EQ(GameFolder::ReadBytes(userFile), sameFault) << start;
+        }
+
+        std::ofstream(userFile, std::ios::binary | std::ios::trunc) << players;
+        auto db = StartUp();
+        EXPECT_TRUE(db->GetSaveDb().IsOpen()) << "the player's whole file needs nothing of the shipped one";
+        EXPECT_TRUE(db->ShippedSaveDbFault().empty());
+        db->Close();
+    }
+}
+
+// SQLite plays a write-ahead log it finds beside the plain save file into it. Another database's
+// log there is set aside unplayed and the player's slots stay; the file's own log (a tool killed
+// while it held the file) is played; a damaged file goes aside with its side files as found.
+TEST(DataBaseManagerTest, OnlyTheSaveFilesOwnLogIsPlayedIntoIt)
+{
+    GameFolder game;
+    game.StartManagers(0, 0);
+    const auto userFile = game.UserFolder() / "savedata.qved";
+    {
+        auto db = StartUp();
+        Variable::PlayData data;
+        ASSERT_TRUE(data.Serialize(db->GetSaveDb(), 4));
+        db->Close();
+    }
+    const std::string whole = GameFolder::ReadBytes(userFile);
+    // A database's bytes and its log, as a writer in WAL mode killed after `sql` leaves them.
+    const auto logged = [&](const std::string& bytes, const char* sql) {
+        const auto scratch = game.Temp() / "logged.qved";
+        std::ofstream(scratch, std::ios::binary | std::ios::trunc) << bytes;
+        SQLite::Connection db;
+        EXPECT_TRUE(db.Open(scratch.string()));
+        EXPECT_TRUE(db.Execute("PRAGMA journal_mode = WAL;"));
+        EXPECT_TRUE(db.Execute(sql)) << db.ErrorMessage();
+        const std::pair<std::string, std::string> left(GameFolder::ReadBytes(scratch), GameFolder::ReadBytes(scratch.string() + "-wal"));
+        db.Close();
+        std::filesystem::remove(scratch);
+        return left;
+    };
+    const std::string foreignLog = logged("", "CREATE TABLE t (x); INSERT INTO t VALUES (1);").second;
+    const auto [walMode, ownLog] = logged(whole, "INSERT INTO playdata (id, scriptline) VALUES (5, 5);");
+    ASSERT_FALSE(foreignLog.empty());
+    const std::string garbage(8192, 'x');
+    // A journal a tool keeps after its writes: SQLite zeroes its header, and it plays nothing.
+    const std::string keptJournal(4096, '\0');
+    const struct {
+        const char* name;
+        std::string file, log, journal;
+        bool damaged;
+        int slots;  // rows of playdata 4 and 5 in the save database then
+    } cases[] = {
+        {"another database's log", whole, foreignLog, "", false, 1},
+        {"another database's log beside a file in WAL mode", walMode, foreignLog, "", false, 1},
+        {"the file's own log", walMode, ownLog, "", false, 2},
+        {"a damaged file with its side files", garbage, foreignLog, keptJournal, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(game.UserFolder());
+        std::filesystem::create_directories(game.UserFolder());
+        std::ofstream(userFile, std::ios::binary) << c.file;
+        std::ofstream(userFile.string() + "-wal", std::ios::binary) << c.log;
+        if (!c.journal.empty()) std::ofstream(userFile.string() + "-journal", std::ios::binary) << c.journal;
+
+        auto db = StartUp();
+        ASSERT_TRUE(db->GetSaveDb().IsOpen());
+        EXPECT_EQ(CountRows(db->GetSaveDb(), "playdata WHERE id IN (4, 5)"), c.slots);
+        const std::string aside = db->DamagedSaveDbKeptAs();
+        EXPECT_EQ(aside.empty(), !c.damaged);
+        db->Close();
+        std::vector<std::string> expected = {userFile.filename().string()};
+        if (c.damaged) {
+            EXPECT_EQ(GameFolder::ReadBytes(aside), c.file);
+            EXPECT_EQ(GameFolder::ReadBytes(aside + "-wal"), c.log);
+            EXPECT_EQ(GameFolder::ReadBytes(aside + "-journal"), c.journal);
+            for (const char* side : {"", "-wal", "-journal"})
+                expected.push_back(std::filesystem::path(aside).filename().string() + side);
+        } else if (c.log != ownLog) {
+            // Kept under a dated name, as it was, with the index SQLite made for it.
+            const auto names = FilesIn(game.UserFolder());
+            const auto kept = std::find_if(names.begin(), names.end(), [](const std::string& n) {
+                return n.rfind("savedata.qved.stray-", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, "-wal") == 0;
+            });
+            ASSERT_NE(kept, names.end());
+            EXPECT_EQ(GameFolder::ReadBytes(game.UserFolder() / *kept), c.log);
+            for (const std::string& n : names)
+                if (n.rfind("savedata.qved.stray-", 0) == 0) expected.push_back(n);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesIn(game.UserFolder()), expected) << "nothing else beside the save file";
+    }
 }
 
 // A file a tool left in WAL mode: the writes reach the file itself (what a kill leaves), never a
@@ -592,14 +749,20 @@ TEST(DataBaseManagerTest, CommitBringsTheScrambledFileUpToDateBeforeClose)
     EXPECT_EQ(GameFolder::ReadBytes(userFile), afterClose) << "a second close changes nothing";
 }
 
-TEST(DataBaseManagerTest, HistoryDatabaseWithoutSaveDatabaseReportsTheBackup)
+// The history database is made from the engine's own slot tables, not from the save file: a
+// run without a save database still has its backlog's snapshots.
+TEST(DataBaseManagerTest, TheHistoryDatabaseIsMadeWithoutTheSaveDatabase)
 {
-    TestSupport::LogCapture log;
     GameFolder game;
     game.StartManagers(0, 0);
     IO::DataBaseManager db;
-    EXPECT_FALSE(db.OpenHistoryDb());
-    EXPECT_TRUE(log.Contains("backup error."));
+    ASSERT_TRUE(db.OpenHistoryDb());
+    Variable::PlayData data;
+    data.scriptline = 9;
+    ASSERT_TRUE(data.Serialize(db.GetHistoryDb(), 500));
+    Variable::PlayData back;
+    ASSERT_TRUE(back.Deserialize(db.GetHistoryDb(), 500));
+    EXPECT_EQ(back.scriptline, 9);
 }
 
 }  // namespace

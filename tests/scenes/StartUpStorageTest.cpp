@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -227,8 +229,9 @@ protected:
         testing::internal::CaptureStderr();
         scenes.Initialize();
         told = testing::internal::GetCapturedStderr();
-        sqlite3_progress_handler(IO::DataBaseManager::GetInstance()->GetSaveDb().Handle(), 1000,
-                                 [](void* steps) { return ++*static_cast<int*>(steps) > 1000 ? 1 : 0; }, &thousandSteps);
+        if (sqlite3* saveDb = IO::DataBaseManager::GetInstance()->GetSaveDb().Handle())
+            sqlite3_progress_handler(saveDb, 1000, [](void* steps) { return ++*static_cast<int*>(steps) > 1000 ? 1 : 0; },
+                                     &thousandSteps);
         during();
         scenes.Shutdown();
     }
@@ -298,6 +301,40 @@ TEST_P(CraftedSaveStartTest, AFileLeftInWalModeIsWrittenWhole)
     EXPECT_EQ(thousandSteps, 0);
     const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
     EXPECT_EQ((GetParam() != 0 ? TestSupport::GameFolder::Inverted(bytes) : bytes)[18], 1) << "a rollback journal file now";
+}
+
+// What stands in the save file's place may be no file at all. The start opens none of these (a
+// named pipe would hold it for good), replaces none, and tells the player why nothing of the run
+// is kept.
+TEST_P(CraftedSaveStartTest, NoFileInTheSaveFilesPlaceIsToldWithTheTrueReason)
+{
+    const std::filesystem::path file = UserFile();
+    const std::filesystem::path gone = game.Temp() / "gone.qved";
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        std::string reason;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directories(file); }, "Is a directory"},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "a named pipe, not a file"},
+        {"a loop of links", [&] { std::filesystem::create_symlink(file.filename(), file); }, "Too many levels of symbolic links"},
+        {"a link to a missing file", [&] { std::filesystem::create_symlink(gone, file); }, "a link to a missing file: " + gone.string()},
+    };
+    std::filesystem::create_directories(game.UserFolder());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.place();
+        const auto kind = std::filesystem::symlink_status(file).type();
+        // A start held by the pipe would never end: a generous bound ends the test instead (it
+        // measures nothing).
+        ::alarm(60);
+        Run([] { EXPECT_FALSE(IO::DataBaseManager::GetInstance()->GetSaveDb().IsOpen()); });
+        ::alarm(0);
+        EXPECT_NE(told.find("セーブデータのファイルを開けないため"), std::string::npos) << told;
+        EXPECT_NE(told.find(file.string() + ": " + c.reason), std::string::npos) << told;
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), kind) << "left as it was";
+        std::filesystem::remove_all(file);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, CraftedSaveStartTest, ::testing::Values(0, 1));

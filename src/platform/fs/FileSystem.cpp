@@ -300,6 +300,23 @@ bool DirectoryExists(std::string_view name)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string WhyNoFileAt(std::string_view name)
+{
+    const std::string path = ResolveForWrite(name);
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) return {};
+        if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+        if (S_ISFIFO(st.st_mode)) return "a named pipe, not a file";
+        if (S_ISSOCK(st.st_mode)) return "a socket, not a file";
+        return "a device, not a file";
+    }
+    const int error = errno;
+    if (error != ENOENT) return std::strerror(error);
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "a link to a missing file: " + FollowLinks(path);
+    return {};
+}
+
 template <class Container>
 static bool ReadWhole(std::string_view name, Container& bytes)
 {

@@ -39,6 +39,12 @@ struct FileStamp {
 bool StampOf(std::string_view name, FileStamp& stamp);
 bool DirectoryExists(std::string_view name);  // an existing folder
 
+// Why no file can be opened at the exact name although something stands there: a folder, a
+// named pipe or another special file, a loop of links, a link to a missing file, or a name that
+// cannot be reached. Empty when a regular file or nothing at all stands there. Only looks:
+// opening a named pipe would wait for a writer.
+std::string WhyNoFileAt(std::string_view name);
+
 // Reads a whole file; false (and `bytes` emptied) when it is missing or cannot be read.
 bool ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& bytes);
 bool ReadWholeFile(std::string_view name, std::string& bytes);
