@@ -24,18 +24,6 @@ namespace {
 using StageTesting::StageFixture;
 using Objects::Character;
 
-// The movie background's movie, made once for the program.
-class Movies : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(TestSupport::MovieFolder());
-        TestSupport::MakeMovie("sea.dat", 64, 36, true);
-    }
-    void TearDown() override { TestSupport::RemoveMovies(); }
-};
-const auto* const movies = ::testing::AddGlobalTestEnvironment(new Movies);
-
 class StageCommandsTest : public StageFixture {};
 
 TEST_F(StageCommandsTest, SetPlacesEachKindOnItsLayerAtItsAnchorOrCell)
@@ -147,7 +135,10 @@ TEST_F(StageCommandsTest, AReplacedMovieBackgroundLetsGoOfItsMovieAtOnce)
 {
     const auto movie = root / "Resource" / "Movie" / "sea.dat";
     std::filesystem::create_directories(movie.parent_path());
+    std::filesystem::create_directories(TestSupport::MovieFolder());
+    TestSupport::MakeMovie("sea.dat", 64, 36, true);
     std::filesystem::copy_file(TestSupport::MovieFolder() / "sea.dat", movie);
+    TestSupport::RemoveMovies();
 
     constexpr int Replacements = 12;
     std::vector<std::weak_ptr<Platform::Graphics::Texture>> pictures;
