@@ -21,7 +21,6 @@ public:
 
     // Lines added and still kept, the count's line not included.
     std::size_t Kept() const { return lines_.size(); }
-    std::size_t Dropped() const { return dropped_; }
 
     // The count's line (once lines were dropped), then every kept line, oldest first.
     std::vector<std::string> Lines() const;
