@@ -30,18 +30,18 @@ if [ "$kind" != thread ]; then
 fi
 
 # The test programs of code with threads of its own: the sound timer and the sounds' decode
-# workers, the audio device, the movie player's threads (and the screens that show movies), the
-# conductor's read-ahead worker (and the saves taken while it reads), the listeners the sound
-# timer reports a voice's gain to (text window, standing picture, the voice room's timeline, the
-# grooming game's voice ends), the log's writers, the recording device, the window's message
-# queue fed from other threads, the link opener's reaping thread, the temporary files' cleanup
-# and the single-instance lock across two processes, and the start-ups that run the real sound
-# timer (the scene manager's, the whole game's in a window). Each runs whole; extra arguments go
-# to every program.
+# workers, the audio device, the movie player's threads (and the screens that show movies, and the
+# stage's movie backgrounds), the conductor's read-ahead worker (and the saves taken while it
+# reads), the listeners the sound timer reports a voice's gain to (text window, standing picture,
+# the voice room's timeline, the grooming game's voice ends), the log's writers, the recording
+# device, the window's message queue fed from other threads, the link opener's reaping thread, the
+# temporary files' cleanup and the single-instance lock across two processes, and the start-ups
+# that run the real sound timer (the scene manager's, the whole game's in a window). Each runs
+# whole; extra arguments go to every program.
 programs=(tests/platform/timer/platform_timer_tests tests/platform/audio/platform_audio_tests
           tests/audio/audio_tests tests/platform/media/platform_media_tests
           tests/drawing/drawing_movie_tests tests/objects/objects_movie_tests
-          tests/scenario/scenario_conductor_tests tests/scenario/save_manager_tests
+          tests/scenario/scenario_conductor_tests tests/scenario/save_manager_tests tests/scenario/scenario_stage_tests
           tests/scenes/extras_screen_tests tests/scenes/grooming_tests tests/scenes/scene_manager_storage_tests
           tests/e2e/e2e_tests tests/e2e/stage_walk_tests tests/e2e/story_walk_tests tests/e2e/effects_walk_tests
           tests/e2e/grooming_walk_tests

@@ -103,7 +103,7 @@ Box DebugLayout::WatchValue(bool play, int row)
 DebugView TakeDebugView(const DebugDlg& model, std::size_t maxLines)
 {
     DebugView view;
-    view.lastLines = LastLines(model.LogText(), maxLines);
+    view.lastLines = LastLines(model.LogTail(maxLines), maxLines);
     view.executingFile = model.ExecutingFile();
     view.executingLine = model.ExecutingLine();
     view.systemWatches = model.SystemWatches();

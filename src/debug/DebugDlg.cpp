@@ -20,17 +20,20 @@ DebugDlg::DebugDlg(Debug::WatchSource systemVariables, Debug::WatchSource playVa
     playNames_ = SortedNames(playSource_);
 }
 
-void DebugDlg::AppendLog(std::string_view text)
-{
-    log_.append(text);
-    log_.append("\r\n");
-    ++lines_;
-}
+void DebugDlg::AppendLog(std::string_view text) { log_.Add(text); }
 
-void DebugDlg::ClearLog()
+void DebugDlg::ClearLog() { log_.Clear(); }
+
+std::string DebugDlg::LogText() const { return LogTail(log_.Kept() + 1); }
+
+std::string DebugDlg::LogTail(std::size_t lines) const
 {
-    log_.clear();
-    lines_ = 0;
+    std::string text;
+    for (const std::string& line : log_.Last(lines)) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
 }
 
 void DebugDlg::ShowExecutingLine(const std::string& scriptFile, int line)

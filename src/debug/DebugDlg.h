@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "debug/KeptLines.h"
+
 namespace Debug {
 
 // Where the debug window reads variables from: every name, and a lookup by name.
@@ -31,11 +33,16 @@ public:
     DebugDlg(Debug::WatchSource systemVariables, Debug::WatchSource playVariables);
     virtual ~DebugDlg() = default;
 
-    // Appends the text and a line break ("\r\n") to the log.
+    // Appends the text and a line break ("\r\n") to the log, which keeps its last
+    // Debug::KeptLines::MaxLines lines and, once it drops older ones, says how many first.
     void AppendLog(std::string_view text);
     void ClearLog();
-    const std::string& LogText() const { return log_; }
-    std::size_t LineCount() const { return lines_; }
+    // The log: each line followed by "\r\n".
+    std::string LogText() const;
+    // The log from its last `lines` lines on.
+    std::string LogTail(std::size_t lines) const;
+    // Lines appended and still kept.
+    std::size_t LineCount() const { return log_.Kept(); }
 
     void ShowExecutingLine(const std::string& scriptFile, int line);
     const std::string& ExecutingFile() const { return executingFile_; }
@@ -58,8 +65,7 @@ private:
 
     Debug::WatchSource systemSource_;
     Debug::WatchSource playSource_;
-    std::string log_;
-    std::size_t lines_ = 0;
+    Debug::KeptLines log_;
     std::string executingFile_;
     std::string executingLine_;
     std::vector<std::string> systemNames_;

@@ -63,7 +63,7 @@ void DebugManager::Open(int debugWindow, WatchSource systemVariables, WatchSourc
     window_ = std::move(window);
     for (const std::string& line : early_) {
         window_->AppendLog(line);
-        lines_.push_back(line);
+        lines_.Add(line);
     }
     early_.clear();
     window_->Refresh();
@@ -75,7 +75,7 @@ void DebugManager::CloseWindow()
     {
         std::lock_guard lock(mutex_);
         window = std::move(window_);
-        lines_.clear();
+        lines_.Clear();
     }
     // Destroyed outside the lock, as it was made.
     window.reset();
@@ -94,7 +94,7 @@ void DebugManager::Receive(std::string_view text)
     std::lock_guard lock(mutex_);
     if (window_) {
         window_->AppendLog(text);
-        lines_.emplace_back(text);
+        lines_.Add(text);
     } else if (!opened_) {
         Keep(std::string(text));
     }
@@ -104,7 +104,7 @@ std::vector<std::string> DebugManager::Lines() const
 {
     std::lock_guard lock(mutex_);
     if (!opened_) return {early_.begin(), early_.end()};
-    return lines_;
+    return lines_.Lines();
 }
 
 }  // namespace Debug

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "debug/DebugDlg.h"
+#include "debug/KeptLines.h"
 #include "log/Log.h"
 #include "utility/Singleton.h"
 
@@ -46,7 +47,7 @@ public:
     void CloseWindow();
 
     // The lines held, oldest first: those waiting for the window before Open, then those the
-    // window shows (none when the setting keeps it closed).
+    // window shows (none when the setting keeps it closed), as many as it keeps.
     std::vector<std::string> Lines() const;
 
 private:
@@ -57,7 +58,7 @@ private:
     mutable std::mutex mutex_;
     bool opened_ = false;
     std::deque<std::string> early_;
-    std::vector<std::string> lines_;
+    KeptLines lines_;
     std::unique_ptr<DebugDlg> window_;
 };
 

@@ -131,6 +131,14 @@ void MovieRenderer::Close()
     control_.reset();
     position_.reset();
     audio_.reset();
+    // A closed movie is never run again (Open makes a new player), so its file, decoder, decoded
+    // pictures, sound stream and frame texture go now rather than with the renderer: an owner
+    // replaced many times a frame would otherwise keep every one of them until it is deleted.
+    // The player object stays, as the writer answers for its end of stream.
+    graph_->Close();
+    graph_->SetAudioSink(nullptr);
+    sound_.reset();
+    writer_->texture.reset();
 }
 
 }  // namespace Drawing

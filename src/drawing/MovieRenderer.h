@@ -99,7 +99,8 @@ public:
     // be played is logged and reported as false; its writer then reports the end of the stream.
     // A movie whose pictures cannot reach the writer still opens, without a texture.
     bool Open(Platform::Graphics::Device* device, const std::string& path);
-    // Stops the movie and lets go of its controls; nothing when it is not open.
+    // Stops the movie and lets go of its controls, its file and decoder, its sound stream and the
+    // writer's frame texture; nothing when it is not open.
     void Close();
 
     int videoWidth = 0;

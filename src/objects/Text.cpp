@@ -98,7 +98,12 @@ void Text::Initialize()
     withOutline = 1;
 }
 
-void Text::Finalize() { Clear(); }
+void Text::Finalize()
+{
+    Clear();
+    // A finished text keeps no picture for letters to come; a letter added later makes a new one.
+    atlas_.reset();
+}
 
 void Text::Update() { AdvanceReveal(); }
 

@@ -46,6 +46,7 @@ public:
     int GetHeight() override;
     // Back to the defaults (position, pen, reveal, constants, switches); the letters stay.
     void Initialize() override;
+    // As Clear, and the letters' shared picture goes too.
     void Finalize() override;
     // Fade step, then reveal step.
     void Update() override;

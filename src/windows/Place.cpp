@@ -23,7 +23,14 @@ void Place::Initialize()
     name = std::string(PlaceObjectName);
 }
 
-void Place::Finalize() { nameText.Clear(); }
+void Place::Finalize()
+{
+    // The letters, their picture and the layout go at once: a caption replaced by the next one
+    // keeps nothing while it waits for its deletion.
+    nameText.Finalize();
+    captionLayout.Finalize();
+    placeState = 0;
+}
 
 void Place::Update()
 {

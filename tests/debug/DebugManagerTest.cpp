@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "debug/DebugManager.h"
@@ -35,6 +36,45 @@ TEST(DebugManagerTest, SettingOffDropsEverything)
     Debug::DebugManager next;
     next.Open(1);
     EXPECT_TRUE(next.Lines().empty()) << "lines of the last run are not carried over";
+}
+
+// The log keeps its last lines: one more drops the oldest, and the log's first line then counts
+// what was dropped; the window's log and the manager's lines alike.
+TEST(DebugManagerTest, TheLogKeepsItsLastLinesAndCountsTheDroppedOnes)
+{
+    constexpr std::size_t Max = Debug::KeptLines::MaxLines;
+    auto line = [](std::size_t i) { return "line " + std::to_string(i); };
+    const std::string dropped = " dropped; the last " + std::to_string(Max) + " are kept.";
+
+    DebugDlg dlg({}, {});
+    for (std::size_t i = 0; i < Max; ++i) dlg.AppendLog(line(i));
+    EXPECT_EQ(dlg.LineCount(), Max);
+    EXPECT_EQ(dlg.LogText().rfind(line(0) + "\r\n", 0), 0u) << "nothing dropped yet";
+    dlg.AppendLog(line(Max));
+    EXPECT_EQ(dlg.LineCount(), Max);
+    EXPECT_EQ(dlg.LogText().rfind("DebugLog: 1 earlier line" + dropped + "\r\n" + line(1) + "\r\n", 0), 0u);
+    for (std::size_t i = Max + 1; i < Max + 2500; ++i) dlg.AppendLog(line(i));
+    const std::string text = dlg.LogText();
+    EXPECT_EQ(text.rfind("DebugLog: 2500 earlier lines" + dropped + "\r\n" + line(2500) + "\r\n", 0), 0u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<std::ptrdiff_t>(Max + 1));
+    EXPECT_EQ(dlg.LogTail(2), line(Max + 2498) + "\r\n" + line(Max + 2499) + "\r\n");
+    dlg.ClearLog();
+    EXPECT_EQ(dlg.LogText(), "");
+
+    Debug::DebugManager manager;
+    manager.Open(1);
+    const std::size_t early = manager.Lines().size();  // lines other tests left in the log
+    for (std::size_t i = early; i < Max; ++i) Debug::DebugManager::Log(line(i));
+    EXPECT_EQ(manager.Lines().size(), Max);
+    EXPECT_EQ(manager.Lines().back(), line(Max - 1));
+    for (std::size_t i = Max; i < Max + 3; ++i) Debug::DebugManager::Log(line(i));
+    const auto lines = manager.Lines();
+    ASSERT_EQ(lines.size(), Max + 1);
+    EXPECT_EQ(lines[0], "DebugLog: 3 earlier lines" + dropped);
+    const std::size_t first = std::max<std::size_t>(early, 3);  // the first of ours still kept
+    EXPECT_EQ(lines[1 + first - 3], line(first));
+    EXPECT_EQ(lines.back(), line(Max + 2));
+    EXPECT_EQ(manager.Window()->LogText().rfind(lines[0] + "\r\n", 0), 0u);
 }
 
 TEST(DebugManagerTest, WatchesShowTheChosenVariables)

@@ -11,10 +11,12 @@
 #include "objects/BoardObject.h"
 #include "objects/Character.h"
 #include "objects/EventImage.h"
+#include "objects/MovieBoard.h"
 #include "audio/SoundResources.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/timer/PeriodicTimer.h"
 #include "support/SoundFixtures.h"
+#include "support/TestMovies.h"
 #include "platform/fs/FileSystem.h"
 
 namespace {
@@ -110,6 +112,58 @@ TEST_F(StageCommandsTest, ABackgroundReplacesOnlyWhatStandsInItsCellAndFinalizes
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], backgrounds[1]) << "the other cell's background stays";
     EXPECT_EQ(after[1]->name, "sky.png");
+}
+
+// How many of this process's open files are `path`: a movie's decoder holds its file open.
+int OpenCount(const std::filesystem::path& path)
+{
+    const auto target = std::filesystem::canonical(path);
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code gone;
+        if (std::filesystem::read_symlink(entry.path(), gone) == target) ++count;
+    }
+    return count;
+}
+
+// A movie background replaced in the frame it was placed in gives back its decoder, its thread,
+// its sound and its pictures at once; only the stopped object waits for the queued deletion. A
+// script that replaces movie backgrounds in a loop thus keeps one movie playing, not one for each
+// replacement of the frame.
+TEST_F(StageCommandsTest, AReplacedMovieBackgroundLetsGoOfItsMovieAtOnce)
+{
+    const auto movie = root / "Resource" / "Movie" / "sea.dat";
+    std::filesystem::create_directories(movie.parent_path());
+    std::filesystem::create_directories(TestSupport::MovieFolder());
+    TestSupport::MakeMovie("sea.dat", 64, 36, true);
+    std::filesystem::copy_file(TestSupport::MovieFolder() / "sea.dat", movie);
+    TestSupport::RemoveMovies();
+
+    constexpr int Replacements = 12;
+    std::vector<std::weak_ptr<Platform::Graphics::Texture>> pictures;
+    for (int i = 0; i <= Replacements; ++i) {
+        if (i > 0) Set({{"position", "背景下"}, {"object", i % 2 == 0 ? "room.png" : "sky.png"}});
+        Set({{"position", "背景下"}, {"object", "sea"}});
+        auto movies = OnLayer<Objects::MovieBoard>(0);
+        ASSERT_EQ(movies.size(), static_cast<std::size_t>(i + 1)) << "the replaced ones wait for the next update";
+        ASSERT_NE(movies.back()->renderer.writerFilter, nullptr);
+        pictures.push_back(movies.back()->renderer.writerFilter->texture);
+    }
+    int playing = 0;
+    for (auto* board : OnLayer<Objects::MovieBoard>(0)) playing += board->renderer.mediaControl != nullptr;
+    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(OpenCount(movie), 1) << "one decoder holds the movie open";
+    EXPECT_EQ(std::count_if(pictures.begin(), pictures.end(), [](const auto& p) { return !p.expired(); }), 1)
+        << "one frame texture";
+    EXPECT_FALSE(pictures.back().expired());
+
+    Frames(1);
+    auto left = OnLayer<Objects::MovieBoard>(0);
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_NE(left[0]->renderer.mediaControl, nullptr);
+    EXPECT_TRUE(left[0]->renderer.mediaControl->IsRunning()) << "the last one plays on";
+    EXPECT_EQ(Count(0), 1);
 }
 
 TEST_F(StageCommandsTest, CharactersFadeInNormalPlayAndAppearAtOnceWhenSkipping)

@@ -396,4 +396,36 @@ TEST_F(TextCommandsTest, PlaceCaptionReplacesTheLastOneAndIsSkippedWhileSkipping
     conductor->insideSelectItem = false;
 }
 
+
+// A caption replaced gives back its letters, their picture and its layout in the frame it is
+// replaced in: a script of many captions without a wait keeps one caption's pictures, and the
+// replaced objects wait for the next update empty.
+TEST_F(TextCommandsTest, AReplacedPlaceCaptionGivesBackItsPicturesAtOnce)
+{
+    WriteSolidPng("Texture/UI/place.png", 64, 16, 0xFF000000u);
+    WriteResource("Layout/place05.qvlay", SF::LayoutFile({SF::BoardItem(600, 30, "frame", "place.png", {0, 0, 64, 16})}));
+    settings->place.object05 = "place05";
+    Scenario::PlaceCommand place;
+    const std::size_t before = boards->Boards().size();
+    Run(place, "place", {{"name", "教室"}});
+    const std::size_t one = boards->Boards().size() - before;
+    auto* first = dynamic_cast<Objects::Place*>(objects->FindObject(20, PlaceObjectName));
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->nameText.letters.size(), 2u);
+    ASSERT_EQ(first->captionLayout.children.size(), 1u);
+    EXPECT_EQ(one, 3u) << "the layout's board and a board a letter";
+    const std::weak_ptr<Drawing::Texture> letterPicture = first->nameText.letters[0]->board->texture;
+
+    for (int i = 0; i < 100; ++i) Run(place, "place", {{"name", i % 2 == 0 ? "屋上" : "教室"}});
+    EXPECT_EQ(boards->Boards().size() - before, one) << "the boards of one caption";
+    EXPECT_TRUE(letterPicture.expired());
+    EXPECT_TRUE(first->nameText.letters.empty());
+    EXPECT_EQ(objects->PendingDeletions().size(), 100u);
+    objects->Update();
+    std::vector<Objects::Object*> captions;
+    objects->GetLayerObjects(20, captions);
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_EQ(static_cast<Objects::Place*>(captions[0])->nameText.text, "教室");
+}
+
 }  // namespace

@@ -190,6 +190,10 @@ Objects::Object* SetCommand::PlaceBackground(const std::string& name, int layer,
             }
             effect->Finalize();
         }
+        // A movie stops and gives back its decoder, threads and pictures now; only the object
+        // waits for the queued deletion. A script that replaces movies in a loop would otherwise
+        // keep every one it started in the frame playing until the next update.
+        if (auto* movie = dynamic_cast<Objects::MovieBoard*>(old)) movie->Finalize();
         objects->MarkForDelete(old);
     }
 

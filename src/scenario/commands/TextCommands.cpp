@@ -311,7 +311,12 @@ int PlaceCommand::Execute(IScenarioScene* scene, Element& element)
     if (conductor->readingMode >= ReadSkipRead) return StatePlaying;
     const std::string placeName = element.GetAttribute("name");
     if (placeName.empty() || objects == nullptr) return StatePlaying;
-    if (Objects::Object* old = objects->FindObject(UiLayer, PlaceObjectName)) objects->MarkForDelete(old);
+    // The caption replaced gives back its letters and pictures now, not at the next update: a
+    // script of many captions in a row would otherwise hold every one of them until then.
+    if (Objects::Object* old = objects->FindObject(UiLayer, PlaceObjectName)) {
+        old->Finalize();
+        objects->MarkForDelete(old);
+    }
     auto caption = std::make_unique<Objects::Place>();
     caption->Initialize();
     caption->Show(placeName);
