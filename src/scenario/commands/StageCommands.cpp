@@ -45,7 +45,7 @@ bool InCell(const Objects::Object& object, StageOffset offset)
     return Utility::SaturateCast<int>(object.offsetX) == offset.x && Utility::SaturateCast<int>(object.offsetY) == offset.y;
 }
 
-// What a placement on `layer` takes off the stage: the objects of that layer that `kind` says.
+// What a placement on `layer` takes off the stage: the objects of kind `Kind` there.
 template <class Kind>
 std::function<bool(const Objects::Object&, int)> OfLayer(int layer)
 {
