@@ -147,13 +147,25 @@ std::string CChildView::SaveFolderLockPath()
 // The one-copy lock of the runtime folder does not reach a copy started in another session (or
 // with another runtime folder) over the same per-user folder; two copies there would each write
 // their whole save database over the other's. So the per-user folder has a lock of its own.
+// A lock that cannot be taken (something else in the lock file's place, a folder that cannot be
+// written) cannot tell whether another copy runs: this copy writes nothing there and ends.
 bool CChildView::LockSaveFolder()
 {
     const std::string path = SaveFolderLockPath();
-    if (path.empty() || saveFolderLock_.AcquireFile(path)) return true;
-    std::fprintf(stderr, "%s: %s (%s); this copy ends.\n", CZandrelApp::NoWindowTitle, SaveFolderInUseMessage,
-                 path.substr(0, path.rfind('/')).c_str());
-    if (frame_ != nullptr) frame_->saveFolderInUse = true;
+    if (path.empty()) return true;
+    switch (saveFolderLock_.AcquireFile(path)) {
+    case Platform::SingleInstance::Outcome::Held:
+        return true;
+    case Platform::SingleInstance::Outcome::HeldByAnother:
+        std::fprintf(stderr, "%s: %s (%s); this copy ends.\n", CZandrelApp::NoWindowTitle, SaveFolderInUseMessage,
+                     path.substr(0, path.rfind('/')).c_str());
+        if (frame_ != nullptr) frame_->saveFolderInUse = true;
+        return false;
+    case Platform::SingleInstance::Outcome::Failed:
+        break;
+    }
+    Platform::ReportFatal(settings_.title.empty() ? CZandrelApp::NoWindowTitle : settings_.title,
+                          std::string(SaveFolderLockFailedMessage) + "\n(" + path + ": " + saveFolderLock_.Failure() + ")");
     return false;
 }
 

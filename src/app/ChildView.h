@@ -66,12 +66,17 @@ public:
     // Written to the error output (with the folder) by a copy that ends because another copy
     // of the game holds its save folder.
     static constexpr const char* SaveFolderInUseMessage = "another copy of the game is using the save folder";
+    // Said (with the lock file and the reason, on stderr and in a message box) by a copy that
+    // ends because the save folder's lock file cannot be taken at all.
+    static constexpr const char* SaveFolderLockFailedMessage =
+        "セーブフォルダーのロックファイルを使えないため、ゲームを起動できません。";
     // The lock file in the per-user folder that the running copy holds.
     static std::string SaveFolderLockPath();
 
 private:
     FrameSettings ReadFrameSettings() const;
-    // Holds the per-user folder for this run; false when another copy holds it.
+    // Holds the per-user folder for this run; false when another copy holds it or the lock
+    // cannot be taken (then said).
     bool LockSaveFolder();
 
     CMainFrame* frame_ = nullptr;

@@ -82,13 +82,14 @@ void CaptureThumbnail()
                                  Platform::Fs::LastErrorText() + ")\n");
 }
 
-void CopyThumbnailToSlot(int slot)
+bool CopyThumbnailToSlot(int slot)
 {
     // No capture was made (no usable thumbnail size): the slot simply has no picture.
-    if (!Platform::Fs::FileExists(GetThumbnailPath())) return;
-    if (!Platform::Fs::CopyFile(GetThumbnailPath(), GetSlotThumbnailPath(slot)))
-        Debug::DebugManager::Log("SaveThumbnail: the slot's picture could not be written.(" +
-                                 GetSlotThumbnailPath(slot) + ": " + Platform::Fs::LastErrorText() + ")\n");
+    if (!Platform::Fs::FileExists(GetThumbnailPath())) return false;
+    if (Platform::Fs::CopyFile(GetThumbnailPath(), GetSlotThumbnailPath(slot))) return true;
+    Debug::DebugManager::Log("SaveThumbnail: the slot's picture could not be written.(" + GetSlotThumbnailPath(slot) +
+                             ": " + Platform::Fs::LastErrorText() + ")\n");
+    return false;
 }
 
 bool SlotPictureFits(const std::string& path, int shownWidth, int shownHeight)

@@ -18,7 +18,8 @@ std::string GetSlotThumbnailPath(int slot);
 // texture's) the current thumbnail stays as it was.
 void CaptureThumbnail();
 // Copies the current thumbnail over the slot's; without a current thumbnail the slot has none.
-void CopyThumbnailToSlot(int slot);
+// True when the slot's picture is now the current thumbnail.
+bool CopyThumbnailToSlot(int slot);
 
 // Whether the slot picture at `path` may be decoded for a slot: false, with a log line naming
 // the file, when its header states a picture larger than the thumbnail a save writes (the

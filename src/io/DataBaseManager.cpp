@@ -551,29 +551,6 @@ std::string DataBaseManager::SaveDbFailure() const
     return failure;
 }
 
-bool DataBaseManager::RevertSaveDb()
-{
-    if (System().saveDataCrypt == 0 || saveDbPath_.empty() || !saveDb_.IsOpen()) return false;
-    // Read into memory: a write-back fails mostly for want of room, and a working copy in the
-    // temporary folder (often on the same disk) would want room again.
-    std::vector<std::uint8_t> bytes;
-    SQLite::Connection stored;
-    std::string failure;
-    if (!Platform::Fs::ReadWholeFile(saveDbPath_, bytes) || bytes.empty()) {
-        failure = bytes.empty() && Platform::Fs::FileExists(saveDbPath_) ? "the file is empty" : Platform::Fs::LastErrorText();
-    } else {
-        InvertBytes(bytes.data(), bytes.size());
-        if (!stored.OpenImage(bytes)) failure = stored.OpenError();
-        else if (!saveDb_.BackupFrom(stored)) failure = saveDb_.ErrorMessage();
-    }
-    if (!failure.empty()) {
-        Debug::DebugManager::Log("revert save db error: " + saveDbPath_ + ": " + failure);
-        return false;
-    }
-    storedChanges_ = saveDb_.TotalChanges();
-    return true;
-}
-
 void DataBaseManager::Close()
 {
     // The file is written at the end only when it does not hold the database as it stands.

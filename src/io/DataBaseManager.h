@@ -50,11 +50,6 @@ public:
 
     // Brings the per-user scrambled save file up to date (only with saveDataCrypt on).
     bool CommitSaveDb();
-    // After a failed CommitSaveDb: the open save database goes back to what the per-user file
-    // holds, so that nothing the file does not hold shows as saved. The file is read into memory,
-    // so this needs no room on any disk. False (and the save database left as it is) when the
-    // file could not be read back.
-    bool RevertSaveDb();
     // Closes the three databases and writes the save database back when anything changed since
     // it was last written; a second call does nothing.
     void Close();

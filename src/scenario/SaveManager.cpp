@@ -11,6 +11,7 @@
 #include "io/BacklogSnapshots.h"
 #include "io/DataBaseManager.h"
 #include "objects/ObjectManager.h"
+#include "platform/fs/FileSystem.h"
 #include "scenario/ObjectArchive.h"
 #include "scenario/ScenarioConductor.h"
 #include "scenario/ScenarioScene.h"
@@ -27,9 +28,12 @@ namespace {
 constexpr const char* SlotTables[] = {"playdata",  "playvariable", "objectdata", "accessorydata",
                                       "animationdata", "sounddata", "effectdata", "waitingcommand"};
 
+// The column that holds a table's slot id.
+std::string SlotColumn(const char* table) { return std::string(table) == "playdata" ? "id" : "playdata_id"; }
+
 std::string DeleteStatement(const char* table, const char* condition)
 {
-    const std::string column = std::string(table) == "playdata" ? "id" : "playdata_id";
+    const std::string column = SlotColumn(table);
     std::string sql = "delete from ";
     sql += table;
     sql += " where ";
@@ -58,6 +62,16 @@ SQLite::Connection* HistoryDb()
 {
     auto* databases = DataBaseManager::GetInstance();
     return databases != nullptr ? &databases->GetHistoryDb() : nullptr;
+}
+
+// The in-memory database, attached to the save database, that holds a slot's rows from before a
+// save until the save is in the file.
+constexpr const char* KeptSchema = "zandrel_kept";
+
+bool KeptAttached(SQLite::Connection& db)
+{
+    auto statement = db.Prepare("SELECT 1 FROM pragma_database_list WHERE name = ?");
+    return statement && statement->BindText(1, KeptSchema) && statement->StepRow();
 }
 
 // Runs the deletion of every table with one condition, stopping at the first that fails; true
@@ -157,13 +171,23 @@ bool PlayDataSerializer::Deserialize(int slot, SQLite::Connection& connection, S
 
 bool SaveManager::Save(int slot, Scenario::IScenarioScene& scene, bool writeBack)
 {
+    slotMayBeLost_ = false;
     SQLite::Connection* db = SaveDb();
     if (db == nullptr || !db->IsOpen()) {
         Debug::DebugManager::Log(WithSlot("save error(%d): no save database", slot));
         return false;
     }
+    // A scrambled save file is written after the rows: until it holds them, the slot's rows from
+    // before stay in memory, so that a write that fails can put them back without the disk.
+    DropKeptRows(*db);
+    if (!DataBaseManager::GetInstance()->GetSaveWorkingCopyPath().empty() && !KeepSlotRows(*db, slot)) {
+        Debug::DebugManager::Log(WithSlot("save error(%d): the slot's rows could not be kept: ", slot) +
+                                 DataBaseManager::GetInstance()->SaveDbFailure());
+        return false;
+    }
     if (!serializer.Serialize(*db, slot, scene)) {
         Debug::DebugManager::Log(WithSlot("save error(%d): ", slot) + DataBaseManager::GetInstance()->SaveDbFailure());
+        DropKeptRows(*db);
         return false;
     }
     // The ids are set now, so that the preferences written with the save hold them; they go back
@@ -189,28 +213,81 @@ SaveManager::Bookkeeping SaveManager::Keep() const
                        preference != nullptr ? preference->lastquicksaveid : 0, nextBacklogId};
 }
 
+bool SaveManager::KeepSlotRows(SQLite::Connection& db, int slot)
+{
+    // One that could not be let go after an earlier save is used again.
+    if (!KeptAttached(db) && !db.Execute((std::string("ATTACH DATABASE ':memory:' AS ") + KeptSchema + ";").c_str()))
+        return false;
+    for (const char* table : SlotTables) {
+        const std::string kept = std::string(KeptSchema) + "." + table;
+        const std::string sql = "DROP TABLE IF EXISTS " + kept + "; CREATE TABLE " + kept + " AS SELECT * FROM main." +
+                                table + " WHERE " + SlotColumn(table) + " = " + std::to_string(slot) + ";";
+        if (!db.Execute(sql.c_str())) {
+            DropKeptRows(db);
+            return false;
+        }
+    }
+    keptSlot_ = slot;
+    return true;
+}
+
+bool SaveManager::PutBackSlotRows(SQLite::Connection& db, int slot)
+{
+    if (keptSlot_ != slot) return false;
+    // One unit: the failed save's rows go only together with the kept ones coming back.
+    SQLite::Transaction unit(db);
+    bool ok = unit.IsOpen() && Delete(db, slot);
+    for (const char* table : SlotTables) {
+        const std::string sql = std::string("INSERT INTO main.") + table + " SELECT * FROM " + KeptSchema + "." + table + ";";
+        ok = ok && db.Execute(sql.c_str());
+    }
+    // The preferences written with the save held its ids; they hold the ones from before again.
+    if (ok) {
+        if (Variable::Preference* preference = Variable::Preference::GetInstance()) preference->Serialize(db);
+    }
+    return unit.Finish(ok);
+}
+
+void SaveManager::DropKeptRows(SQLite::Connection& db)
+{
+    keptSlot_ = NoSlot;
+    if (KeptAttached(db)) db.Execute((std::string("DETACH DATABASE ") + KeptSchema + ";").c_str());
+}
+
 bool SaveManager::WriteBack(int slot)
 {
-    const std::optional<Pending> saved = slot >= 0 && pending_ && pending_->slot == slot ? pending_ : std::nullopt;
+    const bool saved = slot >= 0 && pending_ && pending_->slot == slot;
+    const Bookkeeping before = saved ? pending_->before : Bookkeeping{};
     pending_.reset();
+    slotMayBeLost_ = false;
     auto* databases = DataBaseManager::GetInstance();
     if (databases == nullptr || databases->CommitSaveDb()) {
+        if (databases != nullptr) DropKeptRows(databases->GetSaveDb());
         // The picture follows the rows only once they are stored.
         if (saved && slot < FirstBacklogSlot) CopyThumbnailToSlot(slot);
         return true;
     }
     Debug::DebugManager::Log(WithSlot("save error(%d): the save file could not be written", slot));
+    SQLite::Connection& db = databases->GetSaveDb();
     if (saved) {
         if (Variable::Preference* preference = Variable::Preference::GetInstance()) {
-            preference->lastsaveid = saved->before.lastsaveid;
-            preference->lastquicksaveid = saved->before.lastquicksaveid;
+            preference->lastsaveid = before.lastsaveid;
+            preference->lastquicksaveid = before.lastquicksaveid;
         }
-        nextBacklogId = saved->before.nextBacklogId;
+        nextBacklogId = before.nextBacklogId;
+        // What the file does not hold must not show as saved for the rest of the run: the slot's
+        // rows from before come back from memory.
+        if (!PutBackSlotRows(db, slot)) {
+            // The save database refuses even that: the slot holds the save that failed, which a
+            // later write of the file stores, and its picture follows it (or it shows none), so
+            // the slot never shows one save's date with another's picture.
+            slotMayBeLost_ = true;
+            Debug::DebugManager::Log(WithSlot("save error(%d): the slot's previous save could not be put back: ", slot) +
+                                     databases->SaveDbFailure());
+            if (slot < FirstBacklogSlot && !CopyThumbnailToSlot(slot)) Platform::Fs::RemoveFile(GetSlotThumbnailPath(slot));
+        }
     }
-    // What the file does not hold must not show as saved for the rest of the run. When even the
-    // file cannot be read back, the save database stays as it is: whatever it holds beyond the
-    // file is written with the next save, and nothing the file holds is ever dropped.
-    databases->RevertSaveDb();
+    DropKeptRows(db);
     return false;
 }
 
@@ -275,7 +352,7 @@ bool SaveManager::DeleteBacklog(SQLite::Connection& connection)
 }
 
 void SaveManager::CaptureThumbnail() { Drawing::SaveThumbnail::CaptureThumbnail(); }
-void SaveManager::CopyThumbnailToSlot(int slot) { Drawing::SaveThumbnail::CopyThumbnailToSlot(slot); }
+bool SaveManager::CopyThumbnailToSlot(int slot) { return Drawing::SaveThumbnail::CopyThumbnailToSlot(slot); }
 std::string SaveManager::GetSlotThumbnailPath(int slot) { return Drawing::SaveThumbnail::GetSlotThumbnailPath(slot); }
 std::string SaveManager::GetThumbnailPath() { return Drawing::SaveThumbnail::GetThumbnailPath(); }
 

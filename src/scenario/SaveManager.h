@@ -8,7 +8,8 @@
 // sounddata, effectdata, waitingcommand); each owner writes and reads its own rows. A save is one
 // unit: the slot's old rows go and the new ones come in one transaction, so a failure leaves the
 // slot's previous save as it was, and the caller is told. The scrambled save file is brought up to
-// date (and flushed to the disk) after every save.
+// date (and flushed to the disk) after every save; until it is, the slot's old rows are kept in
+// memory to be put back should that write fail.
 
 #include <optional>
 #include <string>
@@ -66,10 +67,15 @@ public:
     // is copied only once the save is stored.
     bool Save(int slot, Scenario::IScenarioScene& scene, bool writeBack = true);
     // Brings the scrambled save file up to date after slot `slot` was saved (then the slot gets
-    // its picture); on failure (logged) the save database goes back to what the file holds and
-    // the save ids to what they were, so the slot does not show as saved. `slot` is -1 when no
-    // slot was saved (only other rows were written).
+    // its picture); on failure (logged) the slot's rows from before the save come back from
+    // memory and the save ids go back to what they were, so the slot does not show as saved.
+    // `slot` is -1 when no slot was saved (only other rows were written).
     bool WriteBack(int slot);
+    // After a save that failed: whether the slot could not be put back as it was (the save
+    // database refused that too). The slot then holds the save that failed, with its picture or
+    // none, which the file may or may not get later, and what the slot held before may be lost;
+    // otherwise the slot is as it was before the save.
+    bool SlotMayBeLost() const { return slotMayBeLost_; }
     // Saves a jump-back snapshot into the history database under the next backlog id.
     bool SaveBacklog(Scenario::IScenarioScene& scene);
     // Restores a slot of the save database (see PlayDataSerializer::Deserialize). A slot without
@@ -85,9 +91,10 @@ public:
     bool DeleteQuickSaves(SQLite::Connection& connection);
     bool DeleteBacklog(SQLite::Connection& connection);
 
-    // The save thumbnails.
+    // The save thumbnails. CopyThumbnailToSlot: true when the slot's picture is now the current
+    // thumbnail.
     void CaptureThumbnail();
-    void CopyThumbnailToSlot(int slot);
+    bool CopyThumbnailToSlot(int slot);
     static std::string GetSlotThumbnailPath(int slot);
     static std::string GetThumbnailPath();
 
@@ -106,7 +113,19 @@ private:
         Bookkeeping before;
     };
     Bookkeeping Keep() const;
+    // The slot's rows as they stand, copied into an in-memory database attached to `db`; false
+    // (nothing kept) when that failed.
+    bool KeepSlotRows(SQLite::Connection& db, int slot);
+    // Replaces the slot's rows by the kept ones, as one unit; false when none are kept for the
+    // slot or the database refused.
+    bool PutBackSlotRows(SQLite::Connection& db, int slot);
+    void DropKeptRows(SQLite::Connection& db);
+
+    static constexpr int NoSlot = -1;
     std::optional<Pending> pending_;
+    // The slot whose rows are kept; NoSlot when none are.
+    int keptSlot_ = NoSlot;
+    bool slotMayBeLost_ = false;
 };
 
 }  // namespace IO

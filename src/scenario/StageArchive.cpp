@@ -1,5 +1,6 @@
 #include "scenario/StageArchive.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -273,10 +274,10 @@ bool LoadObjectRows(SQLite::Connection& connection, int slot, std::vector<Object
             row.offsetY = s.ColumnInt(11);
             ReadColors(s, 12, row.colors);
         },
-        MaxRestoredObjects, &refused);
+        MaxStageObjects, &refused);
     if (refused > 0) {
         Log("objectdata: " + std::to_string(refused) + " object rows of slot " + std::to_string(slot) +
-            " refused (more than " + std::to_string(MaxRestoredObjects) + ")");
+            " refused (more than " + std::to_string(MaxStageObjects) + ")");
     }
     return any;
 }
@@ -384,6 +385,47 @@ bool LoadEventImage(IScenarioScene* scene, const ObjectRow& row)
     return after.size() > before.size();
 }
 
+bool SavedWithStage(const Objects::Object& object, int layer, const Objects::ObjectManager& objects)
+{
+    const std::vector<Objects::Object*>& leaving = objects.PendingDeletions();
+    if (std::find(leaving.begin(), leaving.end(), &object) != leaving.end()) return false;
+    if (const auto* character = dynamic_cast<const Objects::Character*>(&object))
+        return character->state != Objects::CharacterFadingOutDelete;
+    if (const auto* accessory = dynamic_cast<const Controls::Accessory*>(&object))
+        return accessory->fadeMode != Controls::AccessoryFadingOutDelete;
+    if (const auto* background = dynamic_cast<const Objects::Background*>(&object))
+        return background->fadeState != Objects::BackgroundFadingOutDelete;
+    if (const auto* picture = dynamic_cast<const Objects::EventImage*>(&object))
+        return picture->fadeState != Objects::EventImageFadingOutDelete;
+    if (dynamic_cast<const Effects::Effect*>(&object) != nullptr) return false;
+    return layer == 0 || layer == 1;
+}
+
+bool RoomOnStage(const Objects::ObjectManager& objects, const std::string& what,
+                 const std::function<bool(const Objects::Object&, int layer)>& replaced)
+{
+    // Set once a placement was refused; cleared when one fits again.
+    static bool reported = false;
+    std::size_t standing = 0;
+    std::vector<Objects::Object*> layerObjects;
+    for (int layer = 0; layer < LayerCount; ++layer) {
+        objects.GetLayerObjects(layer, layerObjects);
+        for (const Objects::Object* object : layerObjects) {
+            if (SavedWithStage(*object, layer, objects) && !(replaced && replaced(*object, layer))) ++standing;
+        }
+        layerObjects.clear();
+    }
+    if (standing < MaxStageObjects) {
+        reported = false;
+        return true;
+    }
+    if (!reported) {
+        reported = true;
+        Log("stage: " + what + " not placed: " + std::to_string(MaxStageObjects) + " objects stand on it already");
+    }
+    return false;
+}
+
 bool SaveStageObjects(SQLite::Connection& connection, int slot, Objects::ObjectManager& objects)
 {
     // Stops at the first object that fails: the save it belongs to is not kept.
@@ -391,21 +433,17 @@ bool SaveStageObjects(SQLite::Connection& connection, int slot, Objects::ObjectM
         std::vector<Objects::Object*> standing;
         objects.GetLayerObjects(layer, standing);
         for (Objects::Object* object : standing) {
+            if (!SavedWithStage(*object, layer, objects)) continue;
             bool ok = true;
             if (auto* character = dynamic_cast<Objects::Character*>(object)) {
                 ok = SaveCharacter(character, connection, slot, layer) != 0;
             } else if (auto* accessory = dynamic_cast<Controls::Accessory*>(object)) {
-                if (accessory->fadeMode != Controls::AccessoryFadingOutDelete)
-                    ok = SaveAccessory(connection, slot, layer, accessory) != 0;
+                ok = SaveAccessory(connection, slot, layer, accessory) != 0;
             } else if (auto* background = dynamic_cast<Objects::Background*>(object)) {
-                if (background->fadeState != Objects::BackgroundFadingOutDelete)
-                    ok = SaveBackground(background, connection, slot, layer) != 0;
+                ok = SaveBackground(background, connection, slot, layer) != 0;
             } else if (auto* picture = dynamic_cast<Objects::EventImage*>(object)) {
-                if (picture->fadeState != Objects::EventImageFadingOutDelete)
-                    ok = SaveEventImage(picture, connection, slot, layer) != 0;
-            } else if (dynamic_cast<Effects::Effect*>(object) != nullptr) {
-                // Lasting effects are kept by the effect manager's own rows.
-            } else if (layer == 0 || layer == 1) {
+                ok = SaveEventImage(picture, connection, slot, layer) != 0;
+            } else {
                 ok = SaveObject(object, connection, slot, layer) != 0;
             }
             if (!ok) return false;

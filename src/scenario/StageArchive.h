@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,12 +84,27 @@ long long SaveEventImage(Objects::EventImage* picture, SQLite::Connection& conne
 // Any other object of a background layer (a movie background), saved as a background by name.
 long long SaveObject(Objects::Object* object, SQLite::Connection& connection, int slot, int layer);
 
-// The most objects a slot brings back. A stage holds a few dozen at most (a background or two,
-// a character per standing layer, faces, event pictures, some accessories), and each costs its
-// pictures and animations when placed: more rows than this are no stage a script built.
-inline constexpr std::size_t MaxRestoredObjects = 64;
+// The most objects that stand on a story's stage, counted as a save writes them (see
+// SavedWithStage). Placing one more is refused (RoomOnStage), and a slot brings back at most as
+// many, so whatever a save stored comes back whole. A stage at its fullest in every other kind
+// holds 44 (a background in each of the nine cells of both background layers, two characters on
+// each of the eleven standing layers after a move, two faces, two event pictures); the rest is
+// room for a dozen flights of MaxSameAccessories accessories each. Every object costs its
+// pictures, its drawing each frame and its rows in every save.
+inline constexpr std::size_t MaxStageObjects = 256;
 
-// The slot's object rows in the order they were written, at most MaxRestoredObjects of them (the
+// Whether a save writes `object`, standing on `layer` of `objects`: a character, accessory,
+// background or event picture, or any other picture of the two background layers (a movie),
+// none of them on its way off the stage (fading out to go, or waiting to be deleted). Effects
+// keep rows of their own.
+bool SavedWithStage(const Objects::Object& object, int layer, const Objects::ObjectManager& objects);
+// Whether one more object may be placed on the stage: the stage holds fewer than MaxStageObjects
+// once those for which `replaced` (when given) is true (the placement takes them off) are left
+// out. A refusal is logged, once until an object fits again; `what` names the object.
+bool RoomOnStage(const Objects::ObjectManager& objects, const std::string& what,
+                 const std::function<bool(const Objects::Object&, int layer)>& replaced = {});
+
+// The slot's object rows in the order they were written, at most MaxStageObjects of them (the
 // rest refused with one log line); true when at least one was read.
 bool LoadObjectRows(SQLite::Connection& connection, int slot, std::vector<ObjectRow>& rows);
 bool LoadAnimationRows(SQLite::Connection& connection, int slot, long long objectId, std::vector<AnimationRow>& rows);
@@ -99,8 +115,8 @@ bool LoadAccessory(SQLite::Connection& connection, int slot, IScenarioScene* sce
 bool LoadBackground(const ObjectRow& row, IScenarioScene* scene);
 bool LoadEventImage(IScenarioScene* scene, const ObjectRow& row);
 
-// Writes every character, face, accessory, background and event picture of the layers, layer by
-// layer in drawing order (effects are written by their own manager). False when a row failed.
+// Writes every object SavedWithStage, layer by layer in drawing order (effects are written by
+// their own manager). False when a row failed.
 bool SaveStageObjects(SQLite::Connection& connection, int slot, Objects::ObjectManager& objects);
 // Rebuilds the slot's stage objects on the scene; a row that cannot be rebuilt is logged and
 // skipped. The number of objects placed.

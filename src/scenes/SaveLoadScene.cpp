@@ -367,7 +367,7 @@ bool SaveLoadScene::SaveToSlot(int slot)
     if (!saves->WriteBack(saved ? slot : -1)) saved = false;
     refreshPending = true;
     if (!saved) {
-        if (SceneManager* manager = SceneManager::GetInstance()) manager->TellSaveFailed();
+        if (SceneManager* manager = SceneManager::GetInstance()) manager->TellSaveFailed(saves->SlotMayBeLost());
     }
     return saved;
 }

@@ -106,9 +106,10 @@ void ScenarioScene::QuickSave()
     auto* saves = IO::SaveManager::GetInstance();
     if (saves == nullptr) return;
     const int slot = QuickSaveSlot(preference != nullptr ? preference->lastquicksaveid : 0);
-    // A failed save keeps the slot's previous one, says why in the log and tells the player.
+    // A failed save keeps the slot's previous one (or says it may not have), says why in the log
+    // and tells the player.
     if (saves->Save(slot, *this)) return;
-    if (SceneManager* manager = SceneManager::GetInstance()) manager->TellSaveFailed();
+    if (SceneManager* manager = SceneManager::GetInstance()) manager->TellSaveFailed(saves->SlotMayBeLost());
 }
 
 void ScenarioScene::HideCurrentWindow()

@@ -371,10 +371,10 @@ void SceneManager::OpenDialog(const std::string& dialogName, const std::string& 
     UpdateInputGates();
 }
 
-void SceneManager::TellSaveFailed()
+void SceneManager::TellSaveFailed(bool slotMayBeLost)
 {
     // The game's own words: the settings hold questions only.
-    OpenDialog(SaveFailedDialog, "セーブできませんでした。\\nスロットの内容は変わっていません。");
+    OpenDialog(SaveFailedDialog, slotMayBeLost ? SaveFailedSlotMayBeLostMessage : SaveFailedUnchangedMessage);
 }
 
 void SceneManager::CloseDialog()

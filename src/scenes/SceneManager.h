@@ -82,9 +82,14 @@ public:
     // Opens the modal yes/no dialog; a backslash followed by "n" in the message breaks the line.
     void OpenDialog(const std::string& dialogName, const std::string& message);
     // Tells the player that a save did not reach the disk, in the dialog named SaveFailedDialog;
-    // either answer only closes it.
+    // either answer only closes it. The words say the slot is as it was, or, with
+    // `slotMayBeLost` (the save manager could not put the slot back as it was), that what the
+    // slot holds may be lost.
     static constexpr const char* SaveFailedDialog = "SaveFailed";
-    void TellSaveFailed();
+    static constexpr const char* SaveFailedUnchangedMessage = "セーブできませんでした。\\nスロットの内容は変わっていません。";
+    static constexpr const char* SaveFailedSlotMayBeLostMessage =
+        "セーブできませんでした。\\nこのスロットのセーブデータは失われたおそれがあります。";
+    void TellSaveFailed(bool slotMayBeLost);
     // The player confirmed quitting: the program is told through `onQuit`.
     void RequestQuit();
 

@@ -235,6 +235,45 @@ TEST_F(ProgramTest, ASecondCopyOverTheSameSaveFolderEndsWhateverItsRuntimeFolder
     EXPECT_EQ(WaitForExit(third), 0);
 }
 
+// A copy that cannot take the save folder's lock at all (something other than a file in the lock
+// file's place) cannot tell whether another copy writes there: it says so, naming the lock file
+// and the reason, and ends with a failure status without writing anything in the folder.
+TEST_F(ProgramTest, ACopyThatCannotTakeTheSaveFolderLockSaysWhyAndWritesNothing)
+{
+    const pid_t first = Start();
+    ASSERT_TRUE(WaitUntilSaveFolderHeld());
+    const fs::path lock = SaveFolderLock();
+    ::kill(first, SIGTERM);
+    ASSERT_EQ(WaitForExit(first), 0);
+    const fs::path folder = lock.parent_path();
+
+    const struct {
+        const char* name;
+        void (*prepare)(const fs::path& lock);
+        const char* reason;
+    } cases[] = {
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, "Is a directory"},
+        {"a link to nothing", [](const fs::path& at) { fs::create_symlink(at.parent_path() / "gone" / "x.lock", at); },
+         "a symbolic link stands in its place"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+        c.prepare(lock);
+        const fs::path errors = home / "errors.txt";
+        const pid_t pid = Start(errors.string());
+        EXPECT_EQ(WaitForExit(pid), 1);
+        const std::string said = ReadText(errors);
+        EXPECT_NE(said.find(std::string(CChildView::SaveFolderLockFailedMessage) + "\n(" + lock.string() + ": " + c.reason + ")"),
+                  std::string::npos)
+            << said;
+        std::vector<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path());
+        EXPECT_EQ(left, std::vector<fs::path>{lock}) << "nothing written beside the lock file";
+        fs::remove_all(lock);
+    }
+}
+
 // The copy that holds the lock removes the working copies a killed run left in the temporary
 // folder; a copy that finds another one running removes nothing.
 TEST_F(ProgramTest, TheRunningCopyRemovesWhatAKilledRunLeftBehind)

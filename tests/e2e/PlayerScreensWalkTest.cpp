@@ -347,6 +347,8 @@ TEST(PlayerScreensWalk, ASaveThatCannotBeStoredIsToldAndChangesNothing)
     game.AdvanceFrames(2);
     ASSERT_NE(Manager().dialog, nullptr) << "the player is told";
     EXPECT_EQ(Manager().dialog->dialogName, Scenes::SceneManager::SaveFailedDialog);
+    EXPECT_EQ(Manager().dialog->messageText.text, "セーブできませんでした。<br>スロットの内容は変わっていません。")
+        << "the slot is as it was, and the words say so";
     ASSERT_TRUE(other.Execute("ROLLBACK;"));
     game.AdvanceFrames(10);
     ASSERT_TRUE(Press(game, "adv_yes"));

@@ -202,7 +202,7 @@ TEST(ReplayMade, ASlotOfAThousandCharactersBringsBackNoMoreThanTheBound)
             }
             Scenario::IScenarioScene* story = dynamic_cast<Scenes::ScenarioScene*>(scenes->current);
             ASSERT_NE(story, nullptr) << "the slot's story is current";
-            EXPECT_EQ(CharactersOnStage(story), Scenario::MaxRestoredObjects);
+            EXPECT_EQ(CharactersOnStage(story), Scenario::MaxStageObjects);
             engine->AdvanceFrames(4);
         }
         engine->AdvanceFrames(2);

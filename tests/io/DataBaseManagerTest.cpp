@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "support/ChildProcess.h"
 #include "support/GameFolder.h"
 #include "io/DataBaseManager.h"
 #include "io/SaveSchema.h"
@@ -184,21 +185,7 @@ TEST(DataBaseManagerTest, UnusableGameDatabaseIsAFailureThatSaysWhereAndWhy)
     }
 }
 
-// Runs `body` in a child process and returns its exit status (128 + the signal when killed).
-// With `unprivileged` the child first drops the administrator's rights, so that file
-// permissions apply to it as they do to a player.
-int InChild(const std::function<int()>& body, bool unprivileged = false)
-{
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using TestSupport::InChild;
 
 std::vector<std::string> FilesIn(const std::filesystem::path& folder)
 {

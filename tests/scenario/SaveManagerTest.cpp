@@ -4,6 +4,7 @@
 // killed at any moment (a real child process) leaving the old or the new slot.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <csignal>
@@ -228,6 +229,37 @@ TEST_F(SaveManagerTest, ValidationKeepsASaveWithoutItsPictureAndClearsRemainsWit
 class ScrambledSaveTest : public SaveManagerTest {
 protected:
     ScrambledSaveTest() { crypt_ = 1; }
+    void TearDown() override
+    {
+        IO::DataBaseManager::writeBackFailsForTesting = nullptr;
+        SQLite::Connection::statementFailureForTesting = nullptr;
+        SaveManagerTest::TearDown();
+    }
+
+    // The save manager names files with "\\"; on the disk they are under "/".
+    static std::filesystem::path OnDisk(std::string path)
+    {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    }
+    // The picture every save copies to its slot.
+    static void SetThumbnail(const std::string& picture)
+    {
+        std::ofstream(OnDisk(IO::SaveManager::GetThumbnailPath()), std::ios::binary | std::ios::trunc) << picture;
+    }
+    // The slot's picture; empty when it has none.
+    static std::string SlotPicture(int slot)
+    {
+        return TestSupport::GameFolder::ReadBytes(OnDisk(IO::SaveManager::GetSlotThumbnailPath(slot)));
+    }
+    void Reopen()
+    {
+        databases_->Close();
+        databases_ = std::make_unique<IO::DataBaseManager>();
+        databases_->OpenGameDb();
+        ASSERT_TRUE(databases_->OpenSaveDb());
+        ASSERT_TRUE(databases_->OpenHistoryDb());
+    }
 };
 
 TEST_F(ScrambledSaveTest, EverySaveReachesTheScrambledFileAtOnce)
@@ -244,9 +276,9 @@ TEST_F(ScrambledSaveTest, EverySaveReachesTheScrambledFileAtOnce)
     EXPECT_EQ(CountRows(check, "select count(*) from playdata where id = 8"), 1);
 }
 
-// The scrambled file is written once per save; a write that fails leaves the save database as the
-// file holds it: the slot shows its previous save (or none), never the one that did not reach the
-// disk, and the next start reads the same.
+// The scrambled file is written once per save; a write that fails puts the slot back as it was:
+// it shows its previous save (or none), never the one that did not reach the disk, and the next
+// start reads the same.
 TEST_F(ScrambledSaveTest, AFailedWriteOfTheScrambledFileShowsTheSlotAsNotSaved)
 {
     int writes = 0;
@@ -255,13 +287,8 @@ TEST_F(ScrambledSaveTest, AFailedWriteOfTheScrambledFileShowsTheSlotAsNotSaved)
         ++writes;
         return fail;
     };
-    // The picture every save copies to its slot.
-    const auto onDisk = [](std::string path) {
-        std::replace(path.begin(), path.end(), '\\', '/');
-        return path;
-    };
-    std::ofstream(onDisk(IO::SaveManager::GetThumbnailPath()), std::ios::binary) << "picture";
-    const auto picture = [&](int slot) { return std::filesystem::exists(onDisk(IO::SaveManager::GetSlotThumbnailPath(slot))); };
+    SetThumbnail("picture");
+    const auto picture = [&](int slot) { return std::filesystem::exists(OnDisk(IO::SaveManager::GetSlotThumbnailPath(slot))); };
     Play("chapter1", 12, 7);
     ASSERT_TRUE(saves_.Save(8, scene_));
     EXPECT_EQ(writes, 1) << "one write of the scrambled file per save";
@@ -290,15 +317,14 @@ TEST_F(ScrambledSaveTest, AFailedWriteOfTheScrambledFileShowsTheSlotAsNotSaved)
     fail = false;
     Play("chapter3", 50, 3);
     ASSERT_TRUE(saves_.Save(11, scene_));
-    IO::DataBaseManager::writeBackFailsForTesting = nullptr;
     EXPECT_EQ(SlotRows("playdata", 11), 1);
     EXPECT_TRUE(picture(11));
     EXPECT_EQ(preference_.lastsaveid, 11);
 }
 
-// A write-back that fails while the temporary folder fails too (one full disk): the save
-// database goes back to what the file holds without a file of its own, so the slot keeps its
-// older save through the rest of the run and the next start.
+// A write-back that fails while the temporary folder fails too (one full disk): the slot's older
+// rows come back without a file of their own, so the slot keeps its older save through the rest
+// of the run and the next start.
 TEST_F(ScrambledSaveTest, AFailedWriteWithoutATemporaryFolderKeepsTheOlderSave)
 {
     bool fail = false;
@@ -314,21 +340,99 @@ TEST_F(ScrambledSaveTest, AFailedWriteWithoutATemporaryFolderKeepsTheOlderSave)
     setenv("TMPDIR", folder_.Temp().c_str(), 1);
     fail = false;
     IO::DataBaseManager::writeBackFailsForTesting = nullptr;
-    EXPECT_TRUE(log_.Find("revert save db error").empty()) << log_.Find("revert save db error");
+    EXPECT_TRUE(log_.Find("could not be put back").empty()) << log_.Find("could not be put back");
     // Another save goes through: the file gets everything but the failed save.
     Play("chapter3", 50, 3);
     ASSERT_TRUE(saves_.Save(2, scene_));
 
-    databases_->Close();
-    databases_ = std::make_unique<IO::DataBaseManager>();
-    databases_->OpenGameDb();
-    ASSERT_TRUE(databases_->OpenSaveDb());
-    ASSERT_TRUE(databases_->OpenHistoryDb());
+    Reopen();
     ASSERT_TRUE(saves_.Load(scene_, 8));
     EXPECT_EQ(play_.scriptfile, "chapter1") << "the older save of the slot";
     EXPECT_EQ(variables_.GetValue(FirstVariable()), 7);
     ASSERT_TRUE(saves_.Load(scene_, 2));
     EXPECT_EQ(play_.scriptfile, "chapter3");
+}
+
+// A write of the scrambled file that fails while the file cannot be read back either (a failing
+// disk; here the file is away for that moment): the slot's rows from before come back from
+// memory, every table of them, so the slot shows its older save with its picture through the run
+// and at the next start, as the player is told.
+TEST_F(ScrambledSaveTest, AFailedWriteKeepsTheOlderSaveWhenTheFileCannotBeReadBack)
+{
+    const auto file = folder_.UserFolder() / "sd.dat";
+    const auto away = folder_.Temp() / "away.dat";
+    SetThumbnail("first picture");
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.Save(8, scene_));
+    SetThumbnail("second picture");
+    IO::DataBaseManager::writeBackFailsForTesting = [&] {
+        std::filesystem::rename(file, away);
+        return true;
+    };
+    Play("chapter2", 40, 9);
+    EXPECT_TRUE(saves_.Save(8, scene_, false));
+    EXPECT_FALSE(saves_.WriteBack(8));
+    IO::DataBaseManager::writeBackFailsForTesting = nullptr;
+    std::filesystem::rename(away, file);
+    EXPECT_FALSE(saves_.SlotMayBeLost()) << "the slot is as it was";
+    EXPECT_EQ(SlotPicture(8), "first picture");
+    EXPECT_EQ(SlotRows("playdata", 8), 1);
+    const auto expectOlderSave = [&] {
+        ASSERT_TRUE(saves_.Load(scene_, 8));
+        EXPECT_EQ(play_.scriptfile, "chapter1");
+        EXPECT_EQ(variables_.GetValue(FirstVariable()), 7);
+        ASSERT_EQ(conductor_.executor.Count(), 1);
+        EXPECT_EQ(conductor_.executor.WaitingCommands().front().element->GetAttribute("name"), "chime7");
+    };
+    expectOlderSave();
+    // Another save reaches the file: it takes everything but the failed save.
+    Play("chapter3", 50, 3);
+    ASSERT_TRUE(saves_.Save(2, scene_));
+    Reopen();
+    expectOlderSave();
+}
+
+// The disk refuses every write: the scrambled file is not written and the save database refuses
+// to take the slot's older rows back. The player is told that the slot's save may be lost; the
+// slot holds the save that failed (a later write of the file stores it) with that save's picture,
+// or with none when there is no picture to give it, never one save's date with another's picture.
+TEST_F(ScrambledSaveTest, WhenTheOlderRowsCannotBePutBackTheSlotIsToldAsMaybeLost)
+{
+    bool failing = false;
+    bool refusing = false;
+    IO::DataBaseManager::writeBackFailsForTesting = [&] {
+        refusing = failing;
+        return failing;
+    };
+    SQLite::Connection::statementFailureForTesting = [&](SQLite::Connection&) { return refusing ? SQLITE_FULL : SQLITE_OK; };
+    const struct {
+        int slot;
+        const char* picture;  // the current thumbnail at the failed save; null: none
+    } cases[] = {{8, "second picture"}, {9, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        SetThumbnail("first picture");
+        Play("chapter1", 12, 7);
+        failing = false;
+        ASSERT_TRUE(saves_.Save(c.slot, scene_));
+        if (c.picture != nullptr) SetThumbnail(c.picture);
+        else std::filesystem::remove(OnDisk(IO::SaveManager::GetThumbnailPath()));
+        Play("chapter2", 40, 9);
+        failing = true;
+        EXPECT_FALSE(saves_.Save(c.slot, scene_));
+        refusing = false;
+        EXPECT_TRUE(saves_.SlotMayBeLost());
+        EXPECT_FALSE(log_.Find("save error(" + std::to_string(c.slot) + "): the slot's previous save could not be put back: ").empty());
+        ASSERT_TRUE(saves_.Load(scene_, c.slot));
+        EXPECT_EQ(play_.scriptfile, "chapter2") << "the slot holds the save that failed";
+        EXPECT_EQ(SlotPicture(c.slot), c.picture != nullptr ? c.picture : "");
+    }
+    // The next save works and is told as such.
+    failing = false;
+    SetThumbnail("third picture");
+    ASSERT_TRUE(saves_.Save(9, scene_));
+    EXPECT_FALSE(saves_.SlotMayBeLost());
+    EXPECT_EQ(SlotPicture(9), "third picture");
 }
 
 // Another program holds the plain save file locked: the save fails, keeps the older one and the

@@ -215,11 +215,11 @@ TEST_F(StageArchiveTest, TheStageComesBackFromItsRows)
     EXPECT_EQ(Scenario::RestoreStageObjects(db, 4, scene.get()), 0);
 }
 
-// A slot brings back at most MaxRestoredObjects objects, the first ones written; more rows than
+// A slot brings back at most MaxStageObjects objects, the first ones written; more rows than
 // that are refused with one line, whatever their number.
 TEST_F(StageArchiveTest, ASlotBringsBackNoMoreObjectsThanTheBound)
 {
-    const std::size_t bound = Scenario::MaxRestoredObjects;
+    const std::size_t bound = Scenario::MaxStageObjects;
     for (const std::size_t rows : {bound, bound + 1, bound * 10}) {
         SCOPED_TRACE(rows);
         ASSERT_TRUE(db.Execute("DELETE FROM objectdata"));
@@ -239,6 +239,70 @@ TEST_F(StageArchiveTest, ASlotBringsBackNoMoreObjectsThanTheBound)
                                     " object rows of slot 9 refused (more than " + std::to_string(bound) + ")";
         EXPECT_EQ(std::count(said.begin(), said.end(), refused), rows > bound ? 1 : 0);
     }
+}
+
+// The stage holds at most MaxStageObjects of the objects a save writes: one more, of any kind and
+// anywhere, is refused with one line (again once one has fitted since), while a placement that
+// takes an object's place still works. A stage at the bound is saved and comes back whole.
+TEST_F(StageArchiveTest, AStageAtItsBoundSavesAndComesBackWholeAndOneMoreIsRefused)
+{
+    const std::size_t bound = Scenario::MaxStageObjects;
+    const std::size_t flight = Scenario::AccessoryCommand::MaxSameAccessories;
+    const auto standing = [&] {
+        std::size_t count = 0;
+        for (int layer = 0; layer < LayerCount; ++layer) count += static_cast<std::size_t>(Count(layer));
+        return count;
+    };
+    Scenario::AccessoryCommand accessory;
+    Set({{"position", "背景下"}, {"object", "room.png"}});
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    Set({{"position", "フェイス上"}, {"object", "alice_face"}});
+    Set({{"position", "イベント下"}, {"object", "ev01.png"}});
+    // Flights of leaves from one start point after another fill the rest.
+    for (std::size_t i = 0; i + 4 < bound; ++i)
+        Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"x", std::to_string(i / flight)}});
+    Frames(20);
+    ASSERT_EQ(standing(), bound);
+
+    ClearLog();
+    const std::string refused = "stage: accessory leaf not placed: " + std::to_string(bound) + " objects stand on it already";
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト下"}});
+    Set({{"position", "背景上"}, {"object", "sky.png"}});
+    Set({{"position", "立ち絵右"}, {"object", "alice"}});
+    Set({{"position", "フェイス下"}, {"object", "alice_face"}});
+    Set({{"position", "イベント上"}, {"object", "ev01.png"}});
+    Frames(20);
+    EXPECT_EQ(standing(), bound) << "nothing more of any kind";
+    EXPECT_EQ(NewLines(), std::vector<std::string>{refused}) << "said once";
+    // In an object's place: a background in its cell, a character, a face and an event picture on
+    // their layers.
+    Set({{"position", "背景下"}, {"object", "sky.png"}});
+    Set({{"position", "立ち絵左"}, {"object", "alice"}, {"type", "表情３"}});
+    Set({{"position", "フェイス上"}, {"object", "alice_face"}, {"type", "表情２"}});
+    Set({{"position", "イベント下"}, {"object", "ev01.png"}});
+    Frames(40);
+    EXPECT_EQ(standing(), bound);
+    ASSERT_EQ(OnLayer<Objects::Background>(0).size(), 1u);
+    EXPECT_EQ(OnLayer<Objects::Background>(0)[0]->name, "sky.png");
+    EXPECT_EQ(OnLayer<Character>(5)[0]->faceIndex, 2);
+
+    ASSERT_TRUE(Scenario::SaveStageObjects(db, 4, scene->objects));
+    EXPECT_EQ(Rows("SELECT count(*) FROM objectdata WHERE playdata_id = 4"), static_cast<int>(bound));
+    scene->objects.DeleteAllObjects();
+    ClearLog();
+    EXPECT_EQ(Scenario::RestoreStageObjects(db, 4, scene.get()), static_cast<int>(bound));
+    Frames(20);
+    EXPECT_EQ(standing(), bound) << "the save comes back whole";
+    for (const std::string& line : NewLines()) EXPECT_EQ(line.find("not placed"), std::string::npos) << line;
+
+    // One that goes makes room for one; the next refusal is said again.
+    scene->objects.MarkForDelete(OnLayer<Controls::Accessory>(16)[0]);
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト下"}});
+    Run(accessory, {{"object", "leaf"}, {"position", "エフェクト下"}});
+    Frames(1);
+    EXPECT_EQ(OnLayer<Controls::Accessory>(2).size(), 1u);
+    const std::vector<std::string> said = NewLines();
+    EXPECT_EQ(std::count(said.begin(), said.end(), refused), 1);
 }
 
 TEST_F(StageArchiveTest, AFailedRowStopsTheWriterAndLeavesNothingThatHangsOnIt)

@@ -30,26 +30,50 @@ std::string SingleInstance::LockFilePath(std::string_view name)
     return (temp / (std::string(name) + "." + std::to_string(::getuid()) + ".lock")).string();
 }
 
-bool SingleInstance::Acquire(std::string_view name) { return AcquireFile(LockFilePath(name)); }
-
-bool SingleInstance::AcquireFile(const std::string& path)
+bool SingleInstance::Acquire(std::string_view name)
 {
-    if (fd_ >= 0) return true;
-    // No symbolic links: in a shared folder another user could point one elsewhere.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string path = LockFilePath(name);
+    const Outcome outcome = AcquireFile(path);
+    if (outcome == Outcome::Failed) std::fprintf(stderr, "Single instance: cannot lock %s: %s\n", path.c_str(), failure_.c_str());
+    return outcome != Outcome::HeldByAnother;
+}
+
+SingleInstance::Outcome SingleInstance::AcquireFile(const std::string& path)
+{
+    if (fd_ >= 0) return Outcome::Held;
+    failure_.clear();
+    // No link is followed; O_NONBLOCK keeps a FIFO in the file's place from holding up the open.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        std::fprintf(stderr, "Single instance: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-        return true;
+        const int error = errno;
+        struct stat link {};
+        // O_NOFOLLOW says ELOOP for a link in the file's place, whatever the link leads to.
+        if (error == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            failure_ = "a symbolic link stands in its place";
+        else
+            failure_ = std::strerror(error);
+        return Outcome::Failed;
+    }
+    // A FIFO or a device opens, and a lock on it would not be the folder's.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        failure_ = std::strerror(errno);
+    } else if (!S_ISREG(opened.st_mode)) {
+        failure_ = S_ISFIFO(opened.st_mode) ? "a FIFO stands in its place" : "it is not a regular file";
+    }
+    if (!failure_.empty()) {
+        ::close(fd);
+        return Outcome::Failed;
     }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         const bool held = errno == EWOULDBLOCK;
-        if (!held) std::fprintf(stderr, "Single instance: cannot lock %s: %s\n", path.c_str(), std::strerror(errno));
+        if (!held) failure_ = std::strerror(errno);
         ::close(fd);
-        return !held;
+        return held ? Outcome::HeldByAnother : Outcome::Failed;
     }
     fd_ = fd;
-    return true;
+    return Outcome::Held;
 }
 
 void SingleInstance::Release()

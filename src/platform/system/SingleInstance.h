@@ -9,17 +9,29 @@ namespace Platform {
 // file named after a fixed id; the lock goes with the process, however it ends.
 class SingleInstance {
 public:
+    // What a try for the lock came to.
+    enum class Outcome {
+        Held,           // this process now holds the lock
+        HeldByAnother,  // another process holds it
+        Failed,         // the file cannot serve as a lock (Failure says why)
+    };
+
     SingleInstance() = default;
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // True when this process now holds the lock (or the lock file cannot be made at all: then
-    // nothing can tell, and the program runs); false when another process holds it.
+    // nothing can tell, and the program runs; said on stderr); false when another process holds
+    // it.
     bool Acquire(std::string_view name);
-    // The same for a lock file of the caller's (a folder that only one copy may write): the
-    // file is made when missing and stays.
-    bool AcquireFile(const std::string& path);
+    // The same for a lock file of the caller's (a folder that only one copy may write): the file
+    // is made when missing and stays. Only a regular file in the path's own place serves: a link
+    // is never followed (in a folder others may write, it could lead anywhere), and a folder, a
+    // FIFO or a device there fails, as does a file that cannot be made or opened.
+    Outcome AcquireFile(const std::string& path);
+    // Why the last AcquireFile failed (the system's reason, or what stands in the file's place).
+    const std::string& Failure() const { return failure_; }
     void Release();
     bool Held() const { return fd_ >= 0; }
 
@@ -29,6 +41,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::string failure_;
 };
 
 }  // namespace Platform

@@ -11,6 +11,7 @@
 #include "objects/Character.h"
 #include "objects/ObjectManager.h"
 #include "scenario/ScenarioScene.h"
+#include "scenario/StageArchive.h"
 #include "scenario/commands/StageCommands.h"
 #include "utility/Saturate.h"
 
@@ -320,6 +321,7 @@ Controls::Accessory* AccessoryCommand::LoadAccessory(Objects::ObjectManager& obj
         }
         return nullptr;
     }
+    if (!RoomOnStage(objects, "accessory " + name)) return nullptr;
     const auto* files = IO::FileManager::GetInstance();
     const std::string path =
         (files != nullptr ? files->GetPath(IO::FileManager::Object) : std::string()) + "Accessory\\" + name + ".qvobj";

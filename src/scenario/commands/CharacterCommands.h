@@ -65,7 +65,8 @@ public:
     // Loads the accessory's object file and sets it flying from the layer's anchor (or the given
     // coordinates) along (movex, movey) per frame; on a story screen it fades in. Null when the
     // file cannot be loaded or holds no accessory, or when MaxSameAccessories of that name fly
-    // from that start point on that layer already (logged once until one is placed again).
+    // from that start point on that layer already (logged once until one is placed again), or
+    // when the stage is full (Scenario::RoomOnStage).
     Controls::Accessory* LoadAccessory(Objects::ObjectManager& objects, IScenarioScene* scene, const std::string& name,
                                        int layer, bool xGiven, int x, bool yGiven, int y, float moveX, float moveY,
                                        const std::string& jumpFile, const std::string& jumpBlock);

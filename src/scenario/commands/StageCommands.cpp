@@ -1,5 +1,6 @@
 #include "scenario/commands/StageCommands.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "objects/ObjectManager.h"
 #include "scenario/ScenarioConductor.h"
 #include "scenario/ScenarioScene.h"
+#include "scenario/StageArchive.h"
 #include "scenario/commands/CharacterCommands.h"
 #include "utility/Saturate.h"
 
@@ -35,6 +37,19 @@ std::string Folder(int kind)
 Objects::LayerPoint Anchor(int layer)
 {
     return layer >= 0 && layer < LayerCount ? Objects::ObjectManager::GetLayerPosition(layer) : Objects::LayerPoint{};
+}
+
+// Whether the object stands in the cell of a background layer that `offset` names.
+bool InCell(const Objects::Object& object, StageOffset offset)
+{
+    return Utility::SaturateCast<int>(object.offsetX) == offset.x && Utility::SaturateCast<int>(object.offsetY) == offset.y;
+}
+
+// What a placement on `layer` takes off the stage: the objects of kind `Kind` there.
+template <class Kind>
+std::function<bool(const Objects::Object&, int)> OfLayer(int layer)
+{
+    return [layer](const Objects::Object& object, int at) { return at == layer && dynamic_cast<const Kind*>(&object) != nullptr; };
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -148,6 +163,10 @@ Objects::Object* SetCommand::PlaceBackground(const std::string& name, int layer,
                                              Objects::ObjectManager* objects, int alpha)
 {
     if (objects == nullptr || layer < 0 || layer >= LayerCount) return nullptr;
+    // What stands in the cell makes room for it.
+    if (!RoomOnStage(*objects, "background " + name,
+                     [&](const Objects::Object& old, int at) { return at == layer && InCell(old, offset); }))
+        return nullptr;
     const Objects::LayerPoint anchor = Anchor(layer);
 
     Objects::Object* placed = nullptr;
@@ -179,9 +198,7 @@ Objects::Object* SetCommand::PlaceBackground(const std::string& name, int layer,
     std::vector<Objects::Object*> standing;
     objects->GetLayerObjects(layer, standing);
     for (Objects::Object* old : standing) {
-        const bool sameCell = Utility::SaturateCast<int>(old->offsetX) == offset.x &&
-                              Utility::SaturateCast<int>(old->offsetY) == offset.y;
-        if (!sameCell) continue;
+        if (!InCell(*old, offset)) continue;
         if (auto* effect = dynamic_cast<Effects::Effect*>(old)) {
             if (auto* effects = Effects::EffectManager::GetInstance()) {
                 if (effect->placedIn == nullptr) effect->placedIn = objects;
@@ -228,6 +245,10 @@ Objects::Character* SetCommand::PlaceCharacter(int layer, IScenarioScene* scene,
     }
     if (objects == nullptr && scene != nullptr) objects = scene->GetObjectManager();
     if (objects == nullptr) return nullptr;
+    // A new character takes the layer's characters off; a restore keeps them (they came from the
+    // same slot).
+    if (!RoomOnStage(*objects, "character " + name, restoring ? nullptr : OfLayer<Objects::Character>(layer)))
+        return nullptr;
     Objects::Character* character =
         LoadCharacter(Folder(IO::FileManager::Object) + "Character\\" + name + ".qvobj", name);
     if (character == nullptr) return nullptr;
@@ -240,7 +261,7 @@ Objects::Character* SetCommand::PlaceFace(Objects::ObjectManager* objects, const
 {
     if (name.empty() || layer < 0 || layer >= LayerCount) return nullptr;
     if (objects == nullptr && scene != nullptr) objects = scene->GetObjectManager();
-    if (objects == nullptr) return nullptr;
+    if (objects == nullptr || !RoomOnStage(*objects, "face " + name, OfLayer<Objects::Character>(layer))) return nullptr;
     Objects::Character* character = LoadCharacter(Folder(IO::FileManager::Object) + "Face\\" + name + ".qvobj", name);
     if (character == nullptr) return nullptr;
     AddCharacterToLayer(scene, false, *objects, layer, character);
@@ -275,6 +296,7 @@ void SetCommand::PlaceEventImage(const std::string& name, int layer, IScenarioSc
 {
     if (objects == nullptr && scene != nullptr) objects = scene->GetObjectManager();
     if (objects == nullptr || layer < 0 || layer >= LayerCount) return;
+    if (!RoomOnStage(*objects, "event picture " + name, OfLayer<Objects::EventImage>(layer))) return;
     objects->FadeOutEventImages(layer);
     auto picture = std::make_unique<Objects::EventImage>();
     picture->Load(Folder(IO::FileManager::Texture) + "Event\\" + name);

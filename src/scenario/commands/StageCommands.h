@@ -36,6 +36,9 @@ class SetCommand : public ScriptCommand {
 public:
     int Execute(IScenarioScene* scene, Element& element) override;
 
+    // Each placement is refused (nothing placed, logged) when the stage holds MaxStageObjects
+    // already, leaving out what the placement replaces (Scenario::RoomOnStage).
+
     // A background on `layer` in the screen cell `offset`, replacing what stands in that cell; a
     // name with "." is a still picture, one without a looping movie. Null when nothing was placed
     // (also without an object manager).
