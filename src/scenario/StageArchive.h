@@ -87,6 +87,9 @@ long long SaveObject(Objects::Object* object, SQLite::Connection& connection, in
 // a character per standing layer, faces, event pictures, some accessories), and each costs its
 // pictures and animations when placed: more rows than this are no stage a script built.
 inline constexpr std::size_t MaxRestoredObjects = 64;
+// The most rows one read of a slot's stage takes (the slot's objects, the animations of one
+// object): a stage a script built is a few dozen objects, each with a handful of animations.
+inline constexpr std::size_t MaxStageRows = 1024;
 
 // The slot's object rows in the order they were written, at most MaxRestoredObjects of them (the
 // rest refused with one log line); true when at least one was read.
