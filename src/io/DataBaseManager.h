@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,11 @@ public:
     static constexpr const char* ScrambledSaveDbFileName = "sd.dat";
     static constexpr const char* GameDbFileName = "gamedata.qved";
     static constexpr const char* ScrambledGameDbFileName = "gd.dat";
+    // The largest scrambled save file taken: it is read whole into memory to make its working
+    // copy. Every slot full, the longest story's variables and a read mark for every line of
+    // its scripts stay under a few megabytes, and no value SQLite loads from a save is larger
+    // (SQLite::MaxDataValueBytes): a file past this is no save, and is damage.
+    static constexpr std::uint64_t MaxScrambledSaveBytes = 128ull << 20;
     // Every table the writers of the save database use; a file without one of them is damaged.
     static constexpr const char* SaveTables[] = {
         "playdata",   "playvariable",  "objectdata", "accessorydata",      "animationdata",  "sounddata",
@@ -50,7 +56,8 @@ public:
     bool OpenSaveDb(const StartSetWriter& writeStartSet = {});
     bool OpenHistoryDb();
 
-    // Brings the per-user scrambled save file up to date (only with saveDataCrypt on).
+    // Brings the per-user scrambled save file up to date (only with saveDataCrypt on), when the
+    // save database changed since the file was last written.
     bool CommitSaveDb();
     // After a failed CommitSaveDb: the open save database goes back to what the per-user file
     // holds, so that nothing the file does not hold shows as saved. The file is read into memory,
@@ -94,6 +101,9 @@ private:
     // Why the open save database cannot serve as one (not a database, damaged, without a save
     // table); empty when it can. A file that cannot be read now is not damaged: logged once.
     std::string SaveDbDamage(const std::string& userFile);
+    // Why a scrambled save file is too large to be read (past MaxScrambledSaveBytes); empty when
+    // it is not, or the file is plain.
+    std::string OversizedSaveDb(const std::string& userFile) const;
     // Puts the damaged file aside under a dated name (the file a link leads to, when it is one);
     // the file to make anew in its place, or empty (logged) when it could not be moved.
     std::string KeepDamagedAside(const std::string& userFile, const std::string& damage);
