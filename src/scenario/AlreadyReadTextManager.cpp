@@ -129,12 +129,21 @@ void AlreadyReadTextManager::Load(SQLite::Connection& connection)
     std::string name;
     // Scripts that could not be opened, tried once however many rows name them.
     std::set<std::string> unreadable;
+    bool toldScripts = false;
     int rc;
     while ((rc = statement->Step()) == SQLITE_ROW) {
         if (!statement->ColumnName(0, name)) continue;
         const std::int64_t line = statement->ColumnInt64(1);
         if (line < INT32_MIN || line > INT32_MAX) continue;
         if (unreadable.count(name) != 0) continue;
+        if (scripts_.count(name) == 0 && scripts_.size() + unreadable.size() >= MaxReadMarkScripts) {
+            if (!toldScripts) {
+                toldScripts = true;
+                Debug::DebugManager::Log("alreadyreaddata: the rows of more than " + std::to_string(MaxReadMarkScripts) +
+                                         " scripts are not read");
+            }
+            continue;
+        }
         LoadScript(name);
         if (scripts_.count(name) == 0) {
             unreadable.insert(name);

@@ -21,6 +21,10 @@ namespace Scenario {
 // script played (read or not), a few hundred thousand in the longest games: a table longer than
 // this is no game's, and the rest of it is not read (nor kept once the marks are written).
 inline constexpr std::size_t MaxReadMarkRows = 1000000;
+// The most scripts the start-up looks for by the names of those rows. A game has a few hundred
+// scripts at most, and each name is looked for in the script folder once: rows naming further
+// scripts are not read.
+inline constexpr std::size_t MaxReadMarkScripts = 4096;
 
 class AlreadyReadTextManager : public Utility::Singleton<AlreadyReadTextManager> {
 public:
@@ -51,8 +55,8 @@ public:
     bool DeleteRows(SQLite::Connection& connection);
     bool InsertRows(SQLite::Connection& connection);
     // Replaces the marks with the table's first MaxReadMarkRows rows (rows naming no readable
-    // script, or a name too long to be one, left out); a table that cannot be read whole is
-    // logged.
+    // script, a name too long to be one, or a script past the first MaxReadMarkScripts named,
+    // left out); a table that cannot be read whole is logged.
     void Load(SQLite::Connection& connection);
 
     const std::map<std::string, std::map<int, unsigned char>>& Scripts() const { return scripts_; }

@@ -419,6 +419,30 @@ TEST(ReadMarksTest, TheTableIsReadBoundedAndWrittenOnlyWhenAMarkChanged)
     EXPECT_TRUE(reread.IsRead("s", 2));
 }
 
+// Each script a row names is looked for once in the script folder: a table naming more scripts
+// than any game has (a crafted save) is looked through no further than MaxReadMarkScripts names.
+TEST(ReadMarksTest, NoMoreScriptsAreLookedForThanAGameHas)
+{
+    TestSupport::LogCapture log;
+    TestSupport::ScriptFolder folder;
+    folder.Script("s", "＠A\n");
+    folder.Script("t", "＠A\n");
+    SQLite::Connection db;
+    ASSERT_TRUE(db.Open(":memory:"));
+    TestSupport::ApplySchema(db, "savedata", false);
+    const std::string missing = std::to_string(Scenario::MaxReadMarkScripts - 1);
+    ASSERT_TRUE(db.Execute(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + missing +
+                            ") INSERT INTO alreadyreaddata SELECT 'missing' || i, 0, 1 FROM n;"
+                            "INSERT INTO alreadyreaddata VALUES ('s', 0, 1), ('t', 0, 1), ('s', 0, 1);")
+                               .c_str()));
+    Scenario::AlreadyReadTextManager marks;
+    marks.SetMarkers("");
+    marks.Load(db);
+    EXPECT_TRUE(marks.IsRead("s", 0)) << "the last script looked for";
+    EXPECT_FALSE(marks.IsRead("t", 0)) << "one script too many";
+    EXPECT_TRUE(log.Contains("alreadyreaddata: the rows of more than 4096 scripts are not read"));
+}
+
 TEST(ReadMarksTest, MarkersScanAndRoundTrip)
 {
     TestSupport::ScriptFolder folder;
