@@ -30,10 +30,8 @@ std::map<std::string, int> StoredSwitches(SQLite::Connection& saveDb)
 {
     std::map<std::string, int> stored;
     auto rows = saveDb.Prepare("SELECT play, name FROM charactervoicedata");
-    if (!rows) return stored;
-    rows->LimitRows(MaxCharacterVoices, "charactervoicedata");
     std::string name;
-    while (rows->StepRow()) {
+    for (std::size_t row = 0; rows && row < MaxCharacterVoices && rows->StepRow(); ++row) {
         if (rows->ColumnName(1, name) && !rows->ColumnIsNull(0)) stored.emplace(name, rows->ColumnInt(0));
     }
     return stored;
