@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +37,11 @@ namespace Audio {
 
 // Sub-folders of the sound folder, indexed by SoundType.
 inline constexpr std::array<const char*, 3> SoundFolders = {"BGM\\", "SE\\", "Voice\\"};
+
+// The most sounddata rows of one slot read when it is loaded. A slot keeps the music and the
+// looping effects that played when it was saved, a handful: a slot with more is no save of a
+// game, and the rest of its rows are not read (each would open a sound file).
+inline constexpr std::size_t MaxSlotSounds = 64;
 
 class SoundManager : public Utility::Singleton<SoundManager> {
 public:
@@ -94,7 +100,8 @@ public:
     // else 1); only 1 means enabled. Every voice plays while no preferences exist.
     int IsVoiceEnabled(const std::string& soundName) const;
 
-    // Save data: the music and the looping sound effects of a slot (table sounddata).
+    // Save data: the music and the looping sound effects of a slot (table sounddata), at most
+    // MaxSlotSounds of its rows read.
     bool Serialize(SQLite::Connection& connection, int slotId);
     void Deserialize(SQLite::Connection& connection, int slotId);
 

@@ -51,8 +51,11 @@ void SoundManager::Deserialize(SQLite::Connection& connection, int slotId)
         Debug::DebugManager::Log(line);
         return;
     }
+    std::snprintf(sql, sizeof sql, "sounddata(%d)", slotId);
+    statement->LimitRows(MaxSlotSounds, sql);
+    std::string name;
     while (statement->StepRow()) {
-        const std::string name = statement->ColumnText(0);
+        if (!statement->ColumnName(0, name)) continue;
         const int kind = statement->ColumnInt(1);
         const int loop = statement->ColumnInt(2);
         if (!Load(name, kind)) continue;

@@ -306,8 +306,12 @@ bool DataBaseManager::OpenSaveDb(const StartSetWriter& writeStartSet)
     }
     // The first run's file is a copy of the shipped one.
     if (!Platform::Fs::FileExists(userFile) && !ShippedSaveDbServes()) return false;
-    if (!MakeSaveDbIfMissing(userFile, writeStartSet) || !OpenSaveFile(userFile)) return false;
-    std::string damage = SaveDbDamage(userFile);
+    if (!MakeSaveDbIfMissing(userFile, writeStartSet)) return false;
+    std::string damage = OversizedSaveDb(userFile);
+    if (damage.empty()) {
+        if (!OpenSaveFile(userFile)) return false;
+        damage = SaveDbDamage(userFile);
+    }
     if (!unusableSaveDb_.empty()) {
         CloseSaveFile();
         return false;
@@ -483,6 +487,15 @@ std::string DataBaseManager::SaveDbDamage(const std::string& userFile)
     return verdict.damage;
 }
 
+std::string DataBaseManager::OversizedSaveDb(const std::string& userFile) const
+{
+    Platform::Fs::FileStamp stamp;
+    if (System().saveDataCrypt == 0 || !Platform::Fs::StampOf(userFile, stamp) || stamp.size <= MaxScrambledSaveBytes)
+        return {};
+    return "the file is larger than any save (" + std::to_string(stamp.size) + " bytes, at most " +
+           std::to_string(MaxScrambledSaveBytes) + ")";
+}
+
 void DataBaseManager::UseRollbackJournal(const std::string& userFile)
 {
     // A file left in WAL mode (by a tool) keeps its writes in a side file: beside a working copy
@@ -539,6 +552,8 @@ bool DataBaseManager::WriteBackSaveDb()
 bool DataBaseManager::CommitSaveDb()
 {
     if (System().saveDataCrypt == 0) return true;
+    // The file holds the database as it stands: written again, it would only be worn.
+    if (saveDb_.IsOpen() && saveDb_.TotalChanges() == storedChanges_ && !saveDbPath_.empty()) return true;
     return WriteBackSaveDb();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,11 @@ public:
     static constexpr const char* ScrambledSaveDbFileName = "sd.dat";
     static constexpr const char* GameDbFileName = "gamedata.qved";
     static constexpr const char* ScrambledGameDbFileName = "gd.dat";
+    // The largest scrambled save file taken: it is read whole into memory to make its working
+    // copy. Every slot full, the longest story's variables and a read mark for every line of
+    // its scripts stay under a few megabytes, and no value SQLite loads from a save is larger
+    // (SQLite::MaxDataValueBytes): a file past this is no save, and is damage.
+    static constexpr std::uint64_t MaxScrambledSaveBytes = 128ull << 20;
 
     // The per-user save file; the run on which it does not exist yet is the first run.
     std::string GetSaveDbPath() const;
@@ -48,7 +54,8 @@ public:
     bool OpenSaveDb(const StartSetWriter& writeStartSet = {});
     bool OpenHistoryDb();
 
-    // Brings the per-user scrambled save file up to date (only with saveDataCrypt on).
+    // Brings the per-user scrambled save file up to date (only with saveDataCrypt on), when the
+    // save database changed since the file was last written.
     bool CommitSaveDb();
     // Closes the three databases and writes the save database back when anything changed since
     // it was last written; a second call does nothing.
@@ -109,6 +116,9 @@ private:
     // Puts the damaged file aside under a dated name (the file a link leads to, when it is one),
     // with what SQLite keeps beside it; the file to make anew in its place, or empty (logged)
     // when it could not be moved.
+    // Why a scrambled save file is too large to be read (past MaxScrambledSaveBytes); empty when
+    // it is not, or the file is plain.
+    std::string OversizedSaveDb(const std::string& userFile) const;
     std::string KeepDamagedAside(const std::string& userFile, const std::string& damage);
     // The rollback journal the writers' transactions rely on, whatever mode the file was left in.
     void UseRollbackJournal(const std::string& userFile);

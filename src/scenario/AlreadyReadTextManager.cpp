@@ -52,7 +52,10 @@ void AlreadyReadTextManager::MarkRead(const std::string& scriptName, int line)
     auto script = scripts_.find(scriptName);
     if (script == scripts_.end()) return;
     auto entry = script->second.find(line);
-    if (entry != script->second.end()) entry->second = 1;
+    if (entry != script->second.end() && entry->second != 1) {
+        entry->second = 1;
+        storedIn_.reset();
+    }
 }
 
 bool AlreadyReadTextManager::IsRead(const std::string& scriptName, int line) const
@@ -69,7 +72,11 @@ void AlreadyReadTextManager::SetReadFlag(const std::string& scriptName, int line
     auto script = scripts_.find(scriptName);
     if (script == scripts_.end()) return;
     auto entry = script->second.find(line);
-    if (entry != script->second.end()) entry->second = static_cast<unsigned char>(value & 0xFF);
+    const auto flag = static_cast<unsigned char>(value & 0xFF);
+    if (entry != script->second.end() && entry->second != flag) {
+        entry->second = flag;
+        storedIn_.reset();
+    }
 }
 
 bool AlreadyReadTextManager::DeleteRows(SQLite::Connection& connection)
@@ -100,9 +107,13 @@ bool AlreadyReadTextManager::Save(SQLite::Connection& connection)
         Debug::DebugManager::Log("alreadyreaddata save skipped: the read marks were not read completely");
         return false;
     }
+    // Rows rewritten with what they hold would still count as a change of the save file.
+    if (storedIn_ == connection.ContentId()) return true;
     SQLite::Transaction transaction(connection);
     if (!transaction.IsOpen()) return false;
-    return transaction.Finish(DeleteRows(connection) && InsertRows(connection));
+    if (!transaction.Finish(DeleteRows(connection) && InsertRows(connection))) return false;
+    storedIn_ = connection.ContentId();
+    return true;
 }
 
 void AlreadyReadTextManager::Load(SQLite::Connection& connection)
@@ -114,15 +125,25 @@ void AlreadyReadTextManager::Load(SQLite::Connection& connection)
         Debug::DebugManager::Log("alreadyreaddata load error: " + connection.LastFailure());
         return;
     }
+    statement->LimitRows(MaxReadMarkRows, "alreadyreaddata");
     std::string name;
     // Scripts that could not be opened, tried once however many rows name them.
     std::set<std::string> unreadable;
+    bool toldScripts = false;
     int rc;
     while ((rc = statement->Step()) == SQLITE_ROW) {
-        if (!statement->ColumnText(0, name)) break;
+        if (!statement->ColumnName(0, name)) continue;
         const std::int64_t line = statement->ColumnInt64(1);
         if (line < INT32_MIN || line > INT32_MAX) continue;
         if (unreadable.count(name) != 0) continue;
+        if (scripts_.count(name) == 0 && scripts_.size() + unreadable.size() >= MaxReadMarkScripts) {
+            if (!toldScripts) {
+                toldScripts = true;
+                Debug::DebugManager::Log("alreadyreaddata: the rows of more than " + std::to_string(MaxReadMarkScripts) +
+                                         " scripts are not read");
+            }
+            continue;
+        }
         LoadScript(name);
         if (scripts_.count(name) == 0) {
             unreadable.insert(name);
@@ -131,6 +152,8 @@ void AlreadyReadTextManager::Load(SQLite::Connection& connection)
         SetReadFlag(name, static_cast<int>(line), statement->ColumnInt(2));
     }
     complete_ = rc == SQLITE_DONE;
+    // The marks read are what the table holds (less what no script takes).
+    if (complete_) storedIn_ = connection.ContentId();
     if (!complete_) Debug::DebugManager::Log("alreadyreaddata load error: " + connection.LastFailure());
 }
 

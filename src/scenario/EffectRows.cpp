@@ -7,6 +7,7 @@
 
 #include "debug/DebugManager.h"
 #include "effects/EffectManager.h"
+#include "scenario/ScenarioParser.h"
 
 namespace Scenario {
 
@@ -35,17 +36,21 @@ bool RestoreEffectRows(SQLite::Connection& db, int slot, Objects::ObjectManager&
         Debug::DebugManager::Log("effect deserialize error(" + std::to_string(slot) + ")");
         return false;
     }
+    // A slot holds no more effects than ran at once when it was saved.
+    select->LimitRows(Effects::EffectManager::MaxLiveEffects, "effectdata(" + std::to_string(slot) + ")");
     std::vector<Effects::SavedEffect> rows;
     int refused = 0;
     int result = SQLITE_ROW;
     while ((result = select->Step()) == SQLITE_ROW) {
         // A save is outside input: only the effects a save writes (the lasting ones; never a
         // transition, whose parts belong to a running script) come back, and no more of them than
-        // a story runs at once.
-        Effects::SavedEffect row{select->ColumnText(0), select->ColumnText(1), select->ColumnText(2)};
+        // a story runs at once. An argument is what a script line gave.
+        Effects::SavedEffect row;
+        const bool read = select->ColumnName(0, row.position) && select->ColumnName(1, row.className) &&
+                          select->ColumnText(2, row.argument, MaxScriptLineBytes);
         const bool lasting = std::find(Effects::LastingEffectNames.begin(), Effects::LastingEffectNames.end(),
                                        row.className) != Effects::LastingEffectNames.end();
-        if (!lasting || rows.size() >= MaxRestoredEffects) {
+        if (!read || !lasting || rows.size() >= MaxRestoredEffects) {
             ++refused;
             continue;
         }

@@ -221,14 +221,17 @@ bool ScenarioExecutor::Deserialize(SQLite::Connection& connection, int slotId)
         return false;
     }
     ClearWaitingCommands();
+    // A slot holds no more delayed commands than wait at once.
+    statement->LimitRows(MaxWaitingCommands, "waitingcommand(" + std::to_string(slotId) + ")");
+    std::string tag;
+    std::string argument;
     while (statement->StepRow()) {
         // A save is outside input: a row holds no more than a script could have delayed, a
         // delayable tag whose attributes fit in one script line; anything else is refused.
-        const std::string tag = statement->ColumnText(1);
-        const std::string argument = statement->ColumnText(2);
-        if (!IsDelayableTag(Element(tag, 0)) || argument.size() > MaxScriptLineBytes) {
+        const bool read = statement->ColumnName(1, tag) && statement->ColumnText(2, argument, MaxScriptLineBytes);
+        if (!read || !IsDelayableTag(Element(tag, 0))) {
             Debug::DebugManager::Log("waitingcommand: a delayed command was refused(" + std::to_string(slotId) + ", " +
-                                     tag.substr(0, 64) + ", " + std::to_string(argument.size()) + " bytes)");
+                                     tag.substr(0, 64) + ", " + std::to_string(statement->ColumnBytes(2)) + " bytes)");
             continue;
         }
         auto element = std::make_unique<Element>(tag, 0);

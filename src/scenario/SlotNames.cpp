@@ -28,8 +28,12 @@ std::string WhyNotRestorable(SQLite::Connection& connection, int slot)
     for (const NameColumn& column : NameColumns) {
         auto query = connection.Prepare(column.sql);
         if (query == nullptr || !query->BindInt(1, slot)) continue;
+        std::string name;
         while (query->StepRow()) {
-            const std::string name = query->ColumnText(0);
+            if (!query->ColumnName(0, name)) {
+                return std::string("names the ") + column.what + " of " + std::to_string(query->ColumnBytes(0)) +
+                       " bytes, longer than a name may be (" + std::to_string(SQLite::MaxNameBytes) + " bytes)";
+            }
             if (const std::string why = Utility::WhyNotAResourceName(name); !why.empty())
                 return std::string("names the ") + column.what + " \"" + Logging::Printable(name, 128) + "\", which " + why;
         }

@@ -102,6 +102,7 @@ bool ReadRows(SQLite::Connection& connection, const char* sql, const std::string
     }
     s->BindInt(1, slot);
     if (objectId != nullptr) s->BindInt64(2, *objectId);
+    s->LimitRows(MaxStageRows, (objectId != nullptr ? "animationdata(" : "objectdata(") + std::to_string(slot) + ")");
     bool any = false;
     std::size_t kept = 0;
     while (s->StepRow()) {
@@ -261,8 +262,8 @@ bool LoadObjectRows(SQLite::Connection& connection, int slot, std::vector<Object
         connection, SelectObjects, SlotText("variable deserialize error", slot), slot, nullptr, rows,
         [](const SQLite::PreparedStatement& s, ObjectRow& row) {
             row.layer = s.ColumnInt(0);
-            row.type = s.ColumnText(1);
-            row.name = s.ColumnText(2);
+            row.type = s.ColumnName(1);
+            row.name = s.ColumnName(2);
             row.alpha = s.ColumnInt(3);
             row.x = s.ColumnInt(4);
             row.y = s.ColumnInt(5);
@@ -288,7 +289,7 @@ bool LoadAnimationRows(SQLite::Connection& connection, int slot, long long objec
                     rows, [objectId](const SQLite::PreparedStatement& s, AnimationRow& row) {
                         row.objectId = objectId;
                         row.layer = s.ColumnInt(0);
-                        row.name = s.ColumnText(1);
+                        row.name = s.ColumnName(1);
                         row.visible = s.ColumnInt(2);
                         row.loop = s.ColumnInt(3);
                         row.play = s.ColumnInt(4);
@@ -335,8 +336,8 @@ bool LoadAccessory(SQLite::Connection& connection, int slot, IScenarioScene* sce
     s->BindInt64(2, row.id);
     if (objects == nullptr || !s->StepRow()) return false;
     AccessoryRow flight;
-    flight.jumpFile = s->ColumnText(0);
-    flight.jumpBlock = s->ColumnText(1);
+    flight.jumpFile = s->ColumnName(0);
+    flight.jumpBlock = s->ColumnName(1);
     flight.moveX = s->ColumnDouble(2);
     flight.moveY = s->ColumnDouble(3);
     flight.startX = s->ColumnInt(4);

@@ -92,6 +92,9 @@ long long SaveObject(Objects::Object* object, SQLite::Connection& connection, in
 // room for a dozen flights of MaxSameAccessories accessories each. Every object costs its
 // pictures, its drawing each frame and its rows in every save.
 inline constexpr std::size_t MaxStageObjects = 256;
+// The most rows one read of a slot's stage takes (the slot's objects, the animations of one
+// object): a stage a script built is a few dozen objects, each with a handful of animations.
+inline constexpr std::size_t MaxStageRows = 1024;
 
 // Whether a save writes `object`, standing on `layer` of `objects`: a character, accessory,
 // background or event picture, or any other picture of the two background layers (a movie),

@@ -43,7 +43,7 @@ std::string WhyNotResumable(int slot)
     SQLite::Connection* saveDb = SaveDatabase();
     std::unique_ptr<SQLite::PreparedStatement> query = saveDb != nullptr ? saveDb->Prepare(ScriptQuery) : nullptr;
     if (query == nullptr || !query->BindInt(1, slot) || !query->StepRow()) return {};
-    const std::string script = query->ColumnText(0);
+    const std::string script = query->ColumnName(0);
     const int line = query->ColumnInt(1);
     if (script.empty()) return "names no script";
     IO::StdioFileMediator file;
@@ -260,7 +260,7 @@ void QuickLoadScene::ReadRowInfo(SQLite::PreparedStatement* query, QuickLoadPlay
     if (query != nullptr && query->Reset() && query->BindInt(1, FirstSlot + row.index)) {
         while (query->StepRow()) {
             found = true;
-            date = query->ColumnText(0);
+            date = query->ColumnName(0);
         }
     }
     row.saveTime = 0;

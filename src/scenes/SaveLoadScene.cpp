@@ -265,7 +265,7 @@ void SaveLoadScene::ReadSlotInfo(SQLite::PreparedStatement* query, PlayDataParts
     if (query != nullptr && query->Reset() && query->BindInt(1, control.slotId)) {
         while (query->StepRow()) {
             found = true;
-            date = query->ColumnText(0);
+            date = query->ColumnName(0);
         }
     }
     if (!found) {

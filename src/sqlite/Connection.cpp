@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -12,10 +13,17 @@ namespace SQLite {
 
 Connection::~Connection() { Close(); }
 
+std::uint64_t Connection::NewContentId()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 bool Connection::OpenWithFlags(const char* utf8Path, int flags)
 {
     if (utf8Path == nullptr) return false;
     Close();
+    maxTextBytes_ = SIZE_MAX;
     openError_.clear();
     lastFailure_.clear();
     lastFailureCode_ = 0;
@@ -23,6 +31,7 @@ bool Connection::OpenWithFlags(const char* utf8Path, int flags)
     const int rc = sqlite3_open_v2(utf8Path, &db, flags, nullptr);
     if (rc == SQLITE_OK) {
         db_ = db;
+        contentId_ = NewContentId();
         return true;
     }
     openError_ = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -63,6 +72,8 @@ bool Connection::LimitToData()
             return false;
         }
     }
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, MaxDataValueBytes);
+    maxTextBytes_ = MaxDataTextBytes;
     return true;
 }
 
@@ -103,6 +114,7 @@ bool Connection::OpenImage(const std::vector<std::uint8_t>& image)
     // journal file's.
     if (image.size() > 19 && (copy[18] == 2 || copy[19] == 2)) copy[18] = copy[19] = 1;
     const auto size = static_cast<sqlite3_int64>(image.size());
+    contentId_ = NewContentId();
     const int rc = sqlite3_deserialize(db_, "main", copy, size, size,
                                        SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
     if (rc != SQLITE_OK) {
@@ -137,6 +149,7 @@ void Connection::Close()
         sqlite3_close(db_);
     }
     db_ = nullptr;
+    contentId_ = NewContentId();
 }
 
 bool Connection::Execute(const char* sql)
@@ -205,12 +218,15 @@ std::unique_ptr<PreparedStatement> Connection::Prepare(const char* sql)
         sqlite3_finalize(stmt);
         return nullptr;
     }
-    return std::make_unique<PreparedStatement>(stmt, this);
+    auto statement = std::make_unique<PreparedStatement>(stmt, this);
+    statement->maxTextBytes_ = maxTextBytes_;
+    return statement;
 }
 
 bool Connection::BackupFrom(Connection& source)
 {
     if (db_ == nullptr || source.db_ == nullptr) return false;
+    contentId_ = NewContentId();
     if (sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source.db_, "main")) {
         sqlite3_backup_step(backup, -1);
         sqlite3_backup_finish(backup);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,7 +33,8 @@ public:
     // Opens read-write (creating like Open) a database that is data from outside, such as the
     // player's saves: no trigger or view the file holds ever runs, functions in its schema are
     // not trusted, and the schema changes only through SQL (SQLite's defensive mode). A crafted
-    // file can then neither loop nor act on a read or a write.
+    // file can then neither loop nor act on a read or a write. No text of more than
+    // MaxDataTextBytes is taken from it (PreparedStatement::ColumnText).
     bool OpenAsData(const std::string& utf8Path);
     // Opens an existing file as data (see OpenAsData) only for reading. With `fileOnly` the file's
     // own bytes are read as they stand: neither a write-ahead log nor a rollback journal beside it
@@ -74,6 +76,12 @@ public:
     // (SQLite's online backup). True when this connection then reports no error.
     bool BackupFrom(Connection& source);
 
+    // Names what this connection's database holds as a whole: a new value whenever the content is
+    // replaced other than by statements (opened, closed, restored by BackupFrom), never the same
+    // on two connections. A writer that skips rows it stored before notes it with them, and
+    // writes them again once it changed.
+    std::uint64_t ContentId() const { return contentId_; }
+
     long long LastInsertRowId() const;
     // Rows inserted, changed or deleted on this connection since it was opened (also those of
     // statements rolled back later).
@@ -106,6 +114,8 @@ private:
     void NoteFailure();
 
     sqlite3* db_ = nullptr;
+    // The longest text a statement of this connection takes.
+    std::size_t maxTextBytes_ = SIZE_MAX;
     std::string openError_;
     std::string lastFailure_;
     int lastFailureCode_ = 0;
@@ -114,6 +124,8 @@ private:
     std::set<PreparedStatement*> statements_;
     // Units (Transaction objects) open on this connection.
     int units_ = 0;
+    std::uint64_t contentId_ = NewContentId();
+    static std::uint64_t NewContentId();
 };
 
 }  // namespace SQLite

@@ -32,6 +32,9 @@ bool ReadField(const std::string& text, std::size_t& i, int width, int& out)
     return true;
 }
 
+// The player's names are read as far as a name may be long, then cut to what the name entry takes.
+static_assert(PlayData::MaxNameCharacters * 4 < SQLite::MaxNameBytes);
+
 }  // namespace
 
 void PlayData::Clear()
@@ -93,21 +96,22 @@ bool PlayData::Deserialize(SQLite::Connection& connection, int slotId)
         Debug::DebugManager::Log(WithSlot("no playdata(%d)", slotId));
         return false;
     }
-    // By position: id, reserved2 (ignored), then the fields in the table's column order.
-    stmt->ColumnText(2, scriptfile);
+    // By position: id, reserved2 (ignored), then the fields in the table's column order. Texts
+    // are names, a text longer than a name is not taken.
+    stmt->ColumnName(2, scriptfile);
     scriptline = stmt->ColumnInt(3);
-    stmt->ColumnText(4, savedate);
+    stmt->ColumnName(4, savedate);
     reserved6 = stmt->ColumnInt(5);
     reserved7 = stmt->ColumnInt(6);
-    stmt->ColumnText(7, familyname);
-    stmt->ColumnText(8, givenname);
     // A save is outside input: a name longer than the name entry takes would be laid out letter
-    // by letter wherever the story says it.
+    // by letter wherever the story says it. Only so much of it is read as the cut keeps.
+    stmt->ColumnTextPrefix(7, familyname, SQLite::MaxNameBytes);
+    stmt->ColumnTextPrefix(8, givenname, SQLite::MaxNameBytes);
     if (CutToNameLength(familyname) | CutToNameLength(givenname))
         Debug::DebugManager::Log(WithSlot("playdata: a name longer than the name entry allows was cut(%d)", slotId));
     reserved10 = stmt->ColumnInt(9);
     reserved11 = stmt->ColumnInt(10);
-    stmt->ColumnText(11, eventgraphic);
+    stmt->ColumnName(11, eventgraphic);
     selectflag = stmt->ColumnInt(12);
     ifflags = stmt->ColumnInt(13);
     return true;

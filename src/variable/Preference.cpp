@@ -3,12 +3,41 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "debug/DebugManager.h"
 #include "sqlite/PreparedStatement.h"
 #include "sqlite/Transaction.h"
 
 namespace Variable {
+namespace {
+
+// Whether systemdata's row 0 holds `values` (the statement's order; the version is not compared).
+bool OptionsRowHolds(SQLite::Connection& saveDb, const std::array<int, 17>& values)
+{
+    auto row = saveDb.Prepare("SELECT * FROM systemdata WHERE id = 0");
+    if (!row || !row->StepRow() || row->ColumnCount() < 18) return false;
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        if (row->ColumnIsNull(static_cast<int>(i) + 1) || row->ColumnInt(static_cast<int>(i) + 1) != values[i]) return false;
+    }
+    return true;
+}
+
+// Each voice switch's play value by name, as the table's first rows (the ones the list is built
+// from) hold it; the first row of a name.
+std::map<std::string, int> StoredSwitches(SQLite::Connection& saveDb)
+{
+    std::map<std::string, int> stored;
+    auto rows = saveDb.Prepare("SELECT play, name FROM charactervoicedata");
+    std::string name;
+    for (std::size_t row = 0; rows && row < MaxCharacterVoices && rows->StepRow(); ++row) {
+        if (rows->ColumnName(1, name) && !rows->ColumnIsNull(0)) stored.emplace(name, rows->ColumnInt(0));
+    }
+    return stored;
+}
+
+}  // namespace
 
 double VolumeForLevel(int level)
 {
@@ -62,16 +91,21 @@ bool Preference::Serialize(SQLite::Connection& saveDb)
         Debug::DebugManager::Log("preference serialize error");
         return false;
     }
-    const int values[] = {0,         lastsaveid,         lastquicksaveid, messagespeed,   automodespeed, skipmode,
-                          jumpmode,  selectstop,         fullscreen,      heroinefacevisible, cursorautomode,
-                          designcursor, screenfade,      bgmvolume,       sevolume,       voicevolume,
-                          voicebgmcontrol};
+    const std::array<int, 17> values = OptionValues();
+    if (OptionsRowHolds(saveDb, values)) return true;
     SQLite::Transaction transaction(saveDb);
     bool ok = true;
-    for (int i = 0; ok && i < static_cast<int>(std::size(values)); ++i) ok = stmt->BindInt(i + 1, values[i]);
+    for (int i = 0; ok && i < static_cast<int>(values.size()); ++i) ok = stmt->BindInt(i + 1, values[i]);
     if (transaction.Finish(ok && stmt->StepDone())) return true;
     Debug::DebugManager::Log("preference serialize error: " + saveDb.LastFailure());
     return false;
+}
+
+std::array<int, 17> Preference::OptionValues() const
+{
+    return {0,            lastsaveid, lastquicksaveid, messagespeed,       automodespeed,  skipmode,
+            jumpmode,     selectstop, fullscreen,      heroinefacevisible, cursorautomode, designcursor,
+            screenfade,   bgmvolume,  sevolume,        voicevolume,        voicebgmcontrol};
 }
 
 bool Preference::SerializeCharacterVoices(SQLite::Connection& saveDb)
@@ -81,12 +115,24 @@ bool Preference::SerializeCharacterVoices(SQLite::Connection& saveDb)
         Debug::DebugManager::Log("deserialize charactervoice error");
         return false;
     }
+    // Only the switches the table does not hold: each update looks through the whole table (its
+    // names have no index), so a long table would make every write of the list a long one.
+    // Entries of one name update the same rows: the last of them in the list is what stays.
+    std::map<std::string, int> wanted;
+    for (const auto& voice : characterVoices_) wanted[voice->name] = voice->play.load();
+    const std::map<std::string, int> stored = StoredSwitches(saveDb);
+    std::vector<std::pair<std::string, int>> changed;
+    for (const auto& [name, play] : wanted) {
+        const auto row = stored.find(name);
+        if (row == stored.end() || row->second != play) changed.emplace_back(name, play);
+    }
+    if (changed.empty()) return true;
     SQLite::Transaction transaction(saveDb);
-    for (const auto& voice : characterVoices_) {
+    for (const auto& [name, play] : changed) {
         // A switch whose row is missing or fails is skipped; the others still go in.
         stmt->Reset();
-        stmt->BindInt(1, voice->play.load());
-        stmt->BindText(2, voice->name);
+        stmt->BindInt(1, play);
+        stmt->BindText(2, name);
         stmt->Step();
     }
     if (transaction.Commit()) return true;
@@ -121,12 +167,13 @@ bool Preference::DeserializeCharacterVoices(SQLite::Connection& saveDb)
         Debug::DebugManager::Log("deserialize charactervoice error");
         return false;
     }
+    stmt->LimitRows(MaxCharacterVoices, "charactervoicedata");
     ClearCharacterVoices();
     int rc;
     while ((rc = stmt->Step()) == SQLITE_ROW) {
         auto voice = std::make_unique<CharacterVoice>();
+        if (!stmt->ColumnName(1, voice->name)) continue;
         voice->play = stmt->ColumnInt(0);
-        stmt->ColumnText(1, voice->name);
         characterVoices_.push_back(std::move(voice));
     }
     // The switches read so far are kept: they are written back by name only, so a list cut short

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,11 @@ inline constexpr std::array<double, 7> VolumeLevels = {0.01, 0.21, 0.41, 0.61, 0
 
 // The master volume of a level; levels outside 0..6 (bad save data) are clamped.
 double VolumeForLevel(int level);
+
+// The most charactervoicedata rows read. A game's cast is a few dozen characters (the
+// configuration screen switches the first twelve), and the sound timer walks the list on every
+// tick while a voice plays: the rest of a longer table is not read.
+inline constexpr std::size_t MaxCharacterVoices = 256;
 
 // The player's options, the last save ids and one voice switch per character; stored in the
 // save database's systemdata (one row, id 0) and charactervoicedata tables.
@@ -62,11 +68,15 @@ public:
     std::function<void(const std::array<double, 3>& volumes)> onApplyVolumes;
     std::function<void()> onDeviceResetDue;
 
-    // Writes the options; refused (false, logged) after a read of them that failed, which left
-    // defaults in place of the player's options.
+    // Writes the options and the voice switches where the save database does not hold them
+    // already: a row written with the values it holds would still count as a change of the save
+    // file. Serialize is refused (false, logged) after a read of the options that failed, which
+    // left defaults in place of the player's options.
     bool Serialize(SQLite::Connection& saveDb);
     bool SerializeCharacterVoices(SQLite::Connection& saveDb);
-    // False (and logged) when the row or the list could not be read whole.
+    // False (and logged) when the row or the list could not be read whole. The list is built
+    // from the table's first MaxCharacterVoices rows, but for those whose name is too long to be
+    // one.
     bool Deserialize(SQLite::Connection& saveDb);
     bool DeserializeCharacterVoices(SQLite::Connection& saveDb);
 
@@ -76,6 +86,9 @@ public:
     void ClearCharacterVoices() { characterVoices_.clear(); }
 
 private:
+    // The values the options row is written with, in the statement's order (version first).
+    std::array<int, 17> OptionValues() const;
+
     // Entries never move once built: the sound timer holds on to them.
     std::vector<std::unique_ptr<CharacterVoice>> characterVoices_;
     // False after a read of the options that failed; true before any read.

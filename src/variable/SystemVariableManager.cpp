@@ -53,6 +53,7 @@ bool ReadStartSet(SQLite::Connection& gameDb, VariableCollector<int>& set)
 bool SystemVariableManager::Initialize(SQLite::Connection& gameDb)
 {
     Clear();
+    stored_.reset();
     complete_ = ReadStartSet(gameDb, *this);
     return complete_;
 }
@@ -94,13 +95,20 @@ bool SystemVariableManager::Serialize(SQLite::Connection& saveDb)
         Debug::DebugManager::Log("system_variable serialize skipped: the variables were not read completely");
         return false;
     }
-    return ReplaceRows(saveDb, DeleteAllRows, InsertRow, *this, 0, false);
+    // Rows rewritten with the values they hold would still count as a change of the save file.
+    const Stored now{saveDb.ContentId(), Revision()};
+    if (stored_ == now) return true;
+    if (!ReplaceRows(saveDb, DeleteAllRows, InsertRow, *this, 0, false)) return false;
+    stored_ = now;
+    return true;
 }
 
 bool SystemVariableManager::Deserialize(SQLite::Connection& saveDb)
 {
     Clear();
-    complete_ = AddRows(saveDb, SelectAll, *this);
+    complete_ = AddRows(saveDb, SelectAll, *this, MaxSystemVariables, "systemvariable");
+    stored_.reset();
+    if (complete_) stored_ = Stored{saveDb.ContentId(), Revision()};
     if (!complete_) {
         const std::string& failure = saveDb.LastFailure();
         Debug::DebugManager::Log("system_variable deserialize error" + (failure.empty() ? "" : ": " + failure));

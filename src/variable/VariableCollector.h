@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,8 +22,9 @@ public:
     // Inserts a new, non-empty name; an existing variable keeps its value.
     bool Add(std::string_view name, T value)
     {
-        if (name.empty()) return false;
-        return map_.emplace(std::string(name), value).second;
+        if (name.empty() || !map_.emplace(std::string(name), value).second) return false;
+        ++revision_;
+        return true;
     }
 
     // Copies the value when present; leaves `out` unchanged otherwise.
@@ -33,7 +35,10 @@ public:
 
     void Set(std::string_view name, T value)
     {
-        if (auto it = map_.find(name); it != map_.end()) it->second = value;
+        if (auto it = map_.find(name); it != map_.end() && it->second != value) {
+            it->second = value;
+            ++revision_;
+        }
     }
 
     T GetValue(std::string_view name) const
@@ -43,7 +48,14 @@ public:
         return value;
     }
 
-    void Clear() { map_.clear(); }
+    void Clear()
+    {
+        if (!map_.empty()) ++revision_;
+        map_.clear();
+    }
+    // Moves on with every change of the variables (a name added, a value changed, the set
+    // emptied): an owner that noted it when it stored them knows whether they changed since.
+    std::uint64_t Revision() const { return revision_; }
     std::size_t Size() const { return map_.size(); }
     const Map& Items() const { return map_; }
 
@@ -57,6 +69,7 @@ public:
 
 private:
     Map map_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace Variable

@@ -29,7 +29,8 @@ bool VariableManager::Serialize(SQLite::Connection& connection, int slotId)
 void VariableManager::Deserialize(SQLite::Connection& connection, int slotId)
 {
     Clear();
-    if (!AddRows(connection, WithSlot("SELECT name, value FROM playvariable WHERE playdata_id = %d", slotId), *this))
+    if (!AddRows(connection, WithSlot("SELECT name, value FROM playvariable WHERE playdata_id = %d", slotId), *this,
+                 MaxSlotVariables, WithSlot("playvariable(%d)", slotId)))
         Debug::DebugManager::Log(WithSlot("variable deserialize error(%d)", slotId));
 }
 

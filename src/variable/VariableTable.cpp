@@ -17,15 +17,16 @@ std::string WithSlot(const char* format, int slotId)
     return text;
 }
 
-bool AddRows(SQLite::Connection& connection, const std::string& sql, VariableCollector<int>& collector)
+bool AddRows(SQLite::Connection& connection, const std::string& sql, VariableCollector<int>& collector,
+             std::size_t maxRows, const std::string& what)
 {
     auto stmt = connection.Prepare(sql);
     if (!stmt) return false;
+    if (maxRows != SIZE_MAX) stmt->LimitRows(maxRows, what);
     std::string name;
     int rc;
     while ((rc = stmt->Step()) == SQLITE_ROW) {
-        stmt->ColumnText(0, name);
-        collector.Add(name, stmt->ColumnInt(1));
+        if (stmt->ColumnName(0, name)) collector.Add(name, stmt->ColumnInt(1));
     }
     // A read that stopped on an error is a part of the table, not the table.
     return rc == SQLITE_DONE;

@@ -672,6 +672,21 @@ TEST_F(SoundManagerTest, LoadingASlotReplacesEverySoundAndStartsTheSaved)
     EXPECT_TRUE(Logged("sound deserialize error(7)"));
 }
 
+// A crafted slot: a name too long to be one is no sound, and the slot's first MaxSlotSounds rows
+// are all of it.
+TEST_F(SoundManagerTest, ASlotsSoundsAreReadBounded)
+{
+    ASSERT_TRUE(db_.Execute("INSERT INTO sounddata VALUES (4, replace(hex(zeroblob(513)), '0', 'x'), 1, 1), (4, 'rain', 1, 1);"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 62)"
+                            "  INSERT INTO sounddata SELECT 4, 'click', 1, 1 FROM n;"
+                            "INSERT INTO sounddata VALUES (4, 'bgm_b', 0, 1);"));
+    manager_.Deserialize(db_, 4);
+    EXPECT_TRUE(manager_.IsBufferPlaying("rain"));
+    EXPECT_FALSE(manager_.IsLoaded("bgm_b")) << "past the bound";
+    EXPECT_TRUE(Logged("sounddata(4): only the first 64 rows are read"));
+    EXPECT_TRUE(Logged("sounddata(4): a text of 1026 bytes in filename was not read (longer than 1024 bytes)"));
+}
+
 TEST_F(SoundManagerTest, ASlotSavedRightAfterAMusicChangeRestoresOneMusic)
 {
     ASSERT_TRUE(manager_.Load("bgm_a", 0));

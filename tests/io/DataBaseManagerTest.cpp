@@ -667,9 +667,12 @@ TEST(DataBaseManagerTest, CloseWritesTheScrambledFileOnlyWhenItIsBehind)
         return false;
     };
     auto db = OpenAll();
+    ASSERT_TRUE(db->CommitSaveDb());
+    EXPECT_EQ(writes, 0) << "a commit of nothing changed";
     Variable::SystemVariableManager system;
     system.Add("flag", 5);
     ASSERT_TRUE(system.Serialize(db->GetSaveDb()));
+    ASSERT_TRUE(db->CommitSaveDb());
     ASSERT_TRUE(db->CommitSaveDb());
     db->Close();
     EXPECT_EQ(writes, 1) << "nothing changed after the commit";
@@ -685,6 +688,30 @@ TEST(DataBaseManagerTest, CloseWritesTheScrambledFileOnlyWhenItIsBehind)
     db = OpenAll();
     system.Deserialize(db->GetSaveDb());
     EXPECT_EQ(system.GetValue("flag"), 6);
+}
+
+// A scrambled save file is read whole to make its working copy: one past any save's size is
+// damage, kept aside as it is without being read (the file here is sparse: nothing to read, no
+// room taken), and the saves start anew.
+TEST(DataBaseManagerTest, AScrambledFileLargerThanAnySaveIsDamageAndIsNotRead)
+{
+    TestSupport::LogCapture log;
+    GameFolder game;
+    game.StartManagers(1, 0);
+    OpenAll()->Close();
+    const auto userFile = game.UserFolder() / "sd.dat";
+    const std::uint64_t size = IO::DataBaseManager::MaxScrambledSaveBytes + 1;
+    std::filesystem::resize_file(userFile, size);
+    auto db = OpenAll();
+    const std::string aside = db->DamagedSaveDbKeptAs();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_TRUE(log.Contains("save db damaged: " + userFile.string() + ": the file is larger than any save (" +
+                             std::to_string(size) + " bytes, at most " +
+                             std::to_string(IO::DataBaseManager::MaxScrambledSaveBytes) + "); kept as " + aside +
+                             ", a new save database is started"));
+    EXPECT_EQ(std::filesystem::file_size(IO::ResolveDiskPath(aside)), size);
+    EXPECT_EQ(CountRows(db->GetSaveDb(), "systemdata"), 1) << "a new save database";
+    db->Close();
 }
 
 TEST(DataBaseManagerTest, FailedFirstRunCopyLeavesNoEmptySaveDatabase)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 
 #include "StageFixture.h"
@@ -457,6 +459,24 @@ TEST_F(EffectCommandsTest, ASlotBringsBackOnlyTheLastingEffectsAStoryRuns)
         if (line.rfind("effectdata:", 0) == 0) refusals.push_back(line);
     EXPECT_EQ(refusals, std::vector<std::string>{
                             "effectdata: 11 effect rows of slot 5 refused (no lasting effect, or more than 32)"});
+    scene->objects.DeleteAllObjects();
+
+    // A crafted slot: a name too long to be one, an argument longer than a script line, and no
+    // more rows read than effects run at once.
+    ASSERT_TRUE(db.Execute("INSERT INTO effectdata VALUES (6, '', replace(hex(zeroblob(513)), '0', 'x'), '');"
+                           "INSERT INTO effectdata VALUES (6, '', '背景ランプ', replace(hex(zeroblob(4097)), '0', 'x'));"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70)"
+                           "  INSERT INTO effectdata SELECT 6, '', '背景ランプ', 'room.png' FROM n;"));
+    ClearLog();
+    ASSERT_TRUE(Scenario::RestoreEffectRows(db, 6, scene->objects));
+    const std::vector<std::string> lines = NewLines();
+    for (const std::string expected :
+         {"effectdata(6): only the first 64 rows are read",
+          "effectdata(6): a text of 1026 bytes in classname was not read (longer than 1024 bytes)",
+          "effectdata(6): a text of 8194 bytes in argument was not read (longer than 8192 bytes)",
+          "effectdata: 32 effect rows of slot 6 refused (no lasting effect, or more than 32)"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    }
     scene->objects.DeleteAllObjects();
 }
 

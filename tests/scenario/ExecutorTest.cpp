@@ -205,6 +205,8 @@ TEST_F(ExecutorTest, DelayedCommandsStopPilingUpAtTheirLimit)
     }
     ASSERT_TRUE(executor_.Deserialize(db, 4));
     EXPECT_EQ(executor_.Count(), static_cast<int>(limit));
+    EXPECT_EQ(refusals(), 2) << "the rows past the list's room are not read";
+    EXPECT_TRUE(log_.Contains("waitingcommand(4): only the first " + std::to_string(limit) + " rows are read"));
 }
 
 // A frame runs the queue up to each of its bounds and no further: so many elements, so many

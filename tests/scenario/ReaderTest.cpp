@@ -481,6 +481,67 @@ TEST(ReadMarksTest, AScriptThatCannotBeOpenedIsTriedOnceALoad)
               1);
 }
 
+// The read marks at start-up: a name too long to be a script's is no mark (the rows after it
+// still are), the table's first MaxReadMarkRows rows are the whole of it; and the marks are
+// written again only when one changed since the table was read or written, or the database was
+// replaced under them (restored from the file after a failed write-back).
+TEST(ReadMarksTest, TheTableIsReadBoundedAndWrittenOnlyWhenAMarkChanged)
+{
+    TestSupport::LogCapture log;
+    TestSupport::ScriptFolder folder;
+    folder.Script("s", "＠A\n＠B\n＠C\n＠D\n");
+    SQLite::Connection db;
+    ASSERT_TRUE(db.Open(":memory:"));
+    TestSupport::ApplySchema(db, "savedata", false);
+    ASSERT_TRUE(db.Execute("INSERT INTO alreadyreaddata VALUES ('s', 0, 1), (replace(hex(zeroblob(513)), '0', 'x'), 0, 1),"
+                           "  ('s', 1, 1), ('s', 2, 0), ('s', 3, 1);"));
+    Scenario::AlreadyReadTextManager marks;
+    marks.SetMarkers("");
+    SQLite::PreparedStatement::rowLimitForTesting = 4;
+    marks.Load(db);
+    SQLite::PreparedStatement::rowLimitForTesting = SIZE_MAX;
+    EXPECT_TRUE(marks.IsRead("s", 0) && marks.IsRead("s", 1));
+    EXPECT_FALSE(marks.IsRead("s", 3)) << "past the bound";
+    EXPECT_TRUE(log.Contains("alreadyreaddata: only the first 4 rows are read"));
+    EXPECT_TRUE(log.Contains("alreadyreaddata: a text of 1026 bytes in scriptfile was not read (longer than 1024 bytes)"));
+
+    TestSupport::ExpectWrittenOnlyWhenChanged(db,
+                                              {{"nothing changed since the load", [] {}, false},
+                                               {"a page read again", [&] { marks.MarkRead("s", 0); }, false},
+                                               {"a page read for the first time", [&] { marks.MarkRead("s", 2); }, true},
+                                               {"nothing changed since the save", [] {}, false},
+                                               {"the database replaced", [&] { TestSupport::ReplaceWithACopy(db); }, true}},
+                                              [&] { return marks.Save(db); });
+    Scenario::AlreadyReadTextManager reread;
+    reread.SetMarkers("");
+    reread.Load(db);
+    EXPECT_TRUE(reread.IsRead("s", 2));
+}
+
+// Each script a row names is looked for once in the script folder: a table naming more scripts
+// than any game has (a crafted save) is looked through no further than MaxReadMarkScripts names.
+TEST(ReadMarksTest, NoMoreScriptsAreLookedForThanAGameHas)
+{
+    TestSupport::LogCapture log;
+    TestSupport::ScriptFolder folder;
+    folder.Script("s", "＠A\n");
+    folder.Script("t", "＠A\n");
+    SQLite::Connection db;
+    ASSERT_TRUE(db.Open(":memory:"));
+    TestSupport::ApplySchema(db, "savedata", false);
+    const std::string missing = std::to_string(Scenario::MaxReadMarkScripts - 1);
+    ASSERT_TRUE(db.Execute(("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + missing +
+                            ") INSERT INTO alreadyreaddata SELECT 'missing' || i, 0, 1 FROM n;"
+                            "INSERT INTO alreadyreaddata VALUES ('s', 0, 1), ('t', 0, 1), ('s', 0, 1);")
+                               .c_str()));
+    Scenario::AlreadyReadTextManager marks;
+    marks.SetMarkers("");
+    marks.Load(db);
+    EXPECT_TRUE(marks.IsRead("s", 0)) << "the last script looked for";
+    EXPECT_FALSE(marks.IsRead("t", 0)) << "one script too many";
+    EXPECT_TRUE(log.Contains("alreadyreaddata: the rows of more than 4096 scripts are not read"));
+}
+
 TEST(ReadMarksTest, MarkersScanAndRoundTrip)
 {
     TestSupport::ScriptFolder folder;
@@ -525,7 +586,9 @@ TEST(ReadMarksTest, MarkersScanAndRoundTrip)
     EXPECT_FALSE(loaded.IsRead("s", 1)) << "not a text line";
     EXPECT_EQ(loaded.Scripts().count("gone"), 0u) << "a script that cannot be opened has no table";
 
-    // A failed rewrite leaves the stored table as it was.
+    // A failed rewrite leaves the stored table as it was (a page read since the load: marks the
+    // table holds already are not written again).
+    loaded.MarkRead("s", 0);
     TestSupport::RefuseInsert(db, "alreadyreaddata", "NEW.scriptline = 6");
     EXPECT_FALSE(loaded.Save(db));
     auto rows = db.Prepare("select count(*) from alreadyreaddata");

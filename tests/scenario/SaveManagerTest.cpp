@@ -143,6 +143,8 @@ TEST_F(SaveManagerTest, ASlotNamingAFileNoResourceNameCanMeanIsRefusedBeforeTheS
          "load refused: slot 4 names the animation \"a?\", which holds a control character."},
         {"INSERT INTO accessorydata (playdata_id, jumpfile) VALUES (4, '..\\x')",
          "load refused: slot 4 names the script \"../x\", which leaves its folder."},
+        {"INSERT INTO sounddata VALUES (4, replace(hex(zeroblob(513)), '0', 'x'), 0, 1)",
+         "load refused: slot 4 names the sound of 1026 bytes, longer than a name may be (1024 bytes)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -305,6 +305,28 @@ TEST_F(StageArchiveTest, AStageAtItsBoundSavesAndComesBackWholeAndOneMoreIsRefus
     EXPECT_EQ(std::count(said.begin(), said.end(), refused), 1);
 }
 
+// A crafted slot: an object whose name is too long to be one is not placed, and the animation
+// rows of one object are read no further than MaxStageRows.
+TEST_F(StageArchiveTest, ASlotsStageRowsAreReadBounded)
+{
+    ASSERT_TRUE(db.Execute(
+        "INSERT INTO objectdata (id, playdata_id, layer, type, name, alpha, x, y) VALUES"
+        "  (1, 8, 5, 'character', replace(hex(zeroblob(513)), '0', 'x'), 255, 0, 0), (2, 8, 6, 'character', 'alice', 255, 0, 0);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100)"
+        "  INSERT INTO animationdata (playdata_id, layer, name, visible, loop, play, objectdata_id, animindex, upper)"
+        "  SELECT 8, 6, 'blink', 1, 1, 1, 2, 0, 0 FROM n;"));
+    scene->objects.DeleteAllObjects();
+    ClearLog();
+    EXPECT_EQ(Scenario::RestoreStageObjects(db, 8, scene.get()), 1);
+    EXPECT_EQ(OnLayer<Character>(6).size(), 1u);
+    const std::vector<std::string> said = NewLines();
+    for (const std::string expected : {std::string("objectdata(8): a text of 1026 bytes in name was not read (longer than 1024 bytes)"),
+                                       "animationdata(8): only the first " + std::to_string(Scenario::MaxStageRows) +
+                                           " rows are read"}) {
+        EXPECT_EQ(std::count(said.begin(), said.end(), expected), 1) << expected;
+    }
+}
+
 TEST_F(StageArchiveTest, AFailedRowStopsTheWriterAndLeavesNothingThatHangsOnIt)
 {
     BuildStage();

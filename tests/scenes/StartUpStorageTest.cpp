@@ -178,6 +178,56 @@ TEST(StartUpStorageFailureTest, WhatCouldNotBeReadAtStartUpIsNotWrittenBack)
         [] {});
 }
 
+// A run that changes nothing (it reaches the title, whose opening writes the system variables and
+// the save file, and ends) leaves the scrambled save file as it was: every writer writes only what
+// the database does not hold already, and the file is written only when the database is ahead
+// of it.
+TEST(StartUpStorageWriteTest, ARunThatChangesNothingWritesNoSaveFile)
+{
+    TestSupport::GameFolder game;
+    std::filesystem::create_directories(game.Program().parent_path() / "Resource" / "Scenario");
+    std::ofstream(game.Program().parent_path() / "Resource" / "Scenario" / "marks.qv") << "<name>a\ntext\n<name>b\n";
+    const auto run = [&game](const std::function<void()>& during) {
+        game.StartManagers(1, 0);
+        game.Settings().system.alreadyReadTextDelimiter = "name";
+        Scenes::SceneManager scenes;
+        scenes.Initialize();
+        during();
+        scenes.Shutdown();
+    };
+    // What the title screen does when it opens.
+    const auto title = [] {
+        auto* databases = IO::DataBaseManager::GetInstance();
+        EXPECT_TRUE(Variable::SystemVariableManager::GetInstance()->Serialize(databases->GetSaveDb()));
+        EXPECT_TRUE(databases->CommitSaveDb());
+    };
+    // The first run leaves something of every kind in the file: an unlock, an option, a voice
+    // switch, read marks.
+    run([&] {
+        title();
+        GameData::TipsManager::GetInstance()->Unlock("用語_神様");
+        Variable::Preference::GetInstance()->messagespeed = 0;
+        Variable::Preference::GetInstance()->GetCharacterVoice(1)->play = 0;
+        auto* marks = Scenario::AlreadyReadTextManager::GetInstance();
+        marks->LoadScript("marks");
+        marks->MarkRead("marks", 0);
+    });
+    int writes = 0;
+    IO::DataBaseManager::writeBackFailsForTesting = [&writes] {
+        ++writes;
+        return false;
+    };
+    run(title);
+    EXPECT_EQ(writes, 0) << "nothing changed";
+    run([&] {
+        title();
+        Scenario::AlreadyReadTextManager::GetInstance()->MarkRead("marks", 2);
+    });
+    EXPECT_EQ(writes, 1) << "a page read is written at the end";
+    IO::DataBaseManager::writeBackFailsForTesting = nullptr;
+    run([] { EXPECT_TRUE(Scenario::AlreadyReadTextManager::GetInstance()->IsRead("marks", 2)); });
+}
+
 // Crafted save files (tests/fuzz/crafted-saves/, SQL run on a copy of the shipped save database)
 // in place of the player's: each start either keeps a damaged file aside and tells the player,
 // or opens the file as data, so that none of its triggers and views runs; every start, save and

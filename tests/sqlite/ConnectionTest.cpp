@@ -248,6 +248,127 @@ TEST(ConnectionLockTest, AWriterRefusedByALockSaysSo)
     std::filesystem::remove(file);
 }
 
+// A text past its bound is measured, never taken: the reader gets false and an empty string, and
+// the statement says so once however many such values it meets. Names are bounded on every
+// connection; any other text only on one opened as data, whose values SQLite itself loads only
+// up to MaxDataValueBytes.
+TEST(ConnectionBoundsTest, TextsPastTheirBoundAreNotTaken)
+{
+    using SQLite::MaxDataTextBytes;
+    using SQLite::MaxNameBytes;
+    TestSupport::LogCapture log;
+    // A name of exactly the bound in three-byte characters and one more byte; a text of exactly
+    // the bound and one more byte; a blob one byte past a name.
+    std::string name;
+    while (name.size() + 3 <= MaxNameBytes) name += "名";
+    name.append(MaxNameBytes - name.size(), 'n');
+    const std::string values[] = {name, name + "n", std::string(MaxDataTextBytes, 't'),
+                                  std::string(MaxDataTextBytes + 1, 't')};
+    struct Expected {
+        bool asName, asText, asTextOfData;
+    } expected[] = {{true, true, true}, {false, true, true}, {false, true, true}, {false, true, false}, {false, true, true}};
+    SQLite::Connection data, plain;
+    ASSERT_TRUE(data.OpenAsData(":memory:"));
+    ASSERT_TRUE(plain.Open(":memory:"));
+    EXPECT_EQ(sqlite3_limit(data.Handle(), SQLITE_LIMIT_LENGTH, -1), SQLite::MaxDataValueBytes);
+    for (SQLite::Connection* db : {&data, &plain}) {
+        const bool isData = db == &data;
+        ASSERT_TRUE(db->Execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v)"));
+        auto insert = db->Prepare("INSERT INTO t (v) VALUES (?)");
+        for (const std::string& value : values) {
+            insert->Reset();
+            ASSERT_TRUE(insert->BindText(1, value) && insert->StepDone());
+        }
+        ASSERT_TRUE(db->Execute("INSERT INTO t (v) VALUES (zeroblob(1025))"));
+        auto select = db->Prepare("SELECT v FROM t ORDER BY id");
+        for (std::size_t row = 0; row < std::size(expected); ++row) {
+            SCOPED_TRACE(std::to_string(row) + (isData ? " as data" : ""));
+            ASSERT_TRUE(select->StepRow());
+            std::string out = "junk";
+            EXPECT_EQ(select->ColumnName(0, out), expected[row].asName);
+            EXPECT_EQ(out.empty(), !expected[row].asName);
+            if (row < std::size(values) && expected[row].asName) EXPECT_EQ(out, values[row]);
+            const bool asText = isData ? expected[row].asTextOfData : expected[row].asText;
+            EXPECT_EQ(select->ColumnText(0, out), asText);
+            if (row < std::size(values)) EXPECT_EQ(out, asText ? values[row] : "");
+        }
+    }
+    const auto told = [&log](const std::string& start) {
+        int lines = 0;
+        for (const std::string& line : log.Lines()) lines += line.find(start) != std::string::npos ? 1 : 0;
+        return lines;
+    };
+    EXPECT_EQ(told("a text of 1025 bytes in v was not read (longer than 1024 bytes)"), 2) << "once per statement";
+    EXPECT_EQ(told("a text of 65537 bytes in v was not read (longer than 65536 bytes)"), 1) << "only as data";
+
+    // What the player's names need: the first bytes of a text, never inside a character.
+    data.Execute("CREATE TABLE n (v TEXT); INSERT INTO n VALUES ('ab名前');");
+    auto prefix = data.Prepare("SELECT v FROM n");
+    ASSERT_TRUE(prefix->StepRow());
+    std::string cut;
+    EXPECT_TRUE(prefix->ColumnTextPrefix(0, cut, 4));
+    EXPECT_EQ(cut, "ab");
+    EXPECT_TRUE(prefix->ColumnTextPrefix(0, cut, 5));
+    EXPECT_EQ(cut, "ab名");
+    EXPECT_FALSE(prefix->ColumnTextPrefix(0, cut, 8));
+    EXPECT_EQ(cut, "ab名前");
+}
+
+// A bounded read ends at its bound; when that cut rows off, the statement says so once.
+TEST_F(ConnectionTest, ARowBoundEndsTheReadAndSaysSoWhenItCutsRows)
+{
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(db.Execute("INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd');"));
+    struct Case {
+        std::size_t bound;
+        int read;
+        bool cut;
+    } cases[] = {{5, 4, false}, {4, 4, false}, {3, 3, true}, {0, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bound);
+        auto select = db.Prepare("SELECT id FROM t ORDER BY id");
+        select->LimitRows(c.bound, "t(" + std::to_string(c.bound) + ")");
+        for (int run = 0; run < 2; ++run) {
+            int read = 0;
+            while (select->StepRow()) ++read;
+            EXPECT_EQ(read, c.read);
+            EXPECT_EQ(select->RowsLeftUnread(), c.cut);
+            if (c.cut) EXPECT_EQ(select->Step(), SQLITE_DONE) << "the bound holds until the next Reset";
+            select->Reset();
+        }
+        EXPECT_EQ(log.Contains("t(" + std::to_string(c.bound) + "): only the first " + std::to_string(c.bound) +
+                               " rows are read"),
+                  c.cut);
+    }
+    EXPECT_EQ(log.Lines().size(), 2u) << "once per statement, not per read";
+
+    SQLite::PreparedStatement::rowLimitForTesting = 2;
+    auto lowered = db.Prepare("SELECT id FROM t");
+    lowered->LimitRows(3, "lowered");
+    SQLite::PreparedStatement::rowLimitForTesting = SIZE_MAX;
+    int read = 0;
+    while (lowered->StepRow()) ++read;
+    EXPECT_EQ(read, 2) << "tests lower every bound";
+}
+
+// The content's name moves on whenever the database is replaced whole, and only then.
+TEST_F(ConnectionTest, TheContentIdNamesWhatTheDatabaseHoldsAsAWhole)
+{
+    const std::uint64_t opened = db.ContentId();
+    ASSERT_TRUE(db.Execute("INSERT INTO t VALUES (1, 'a');"));
+    EXPECT_EQ(db.ContentId(), opened) << "statements change rows, not the content's name";
+    SQLite::Connection other;
+    ASSERT_TRUE(other.Open(":memory:"));
+    EXPECT_NE(other.ContentId(), opened);
+    ASSERT_TRUE(other.Execute("CREATE TABLE t (id INTEGER, name TEXT);"));
+    const std::uint64_t before = db.ContentId();
+    ASSERT_TRUE(db.BackupFrom(other));
+    EXPECT_NE(db.ContentId(), before) << "restored from a backup";
+    const std::uint64_t restored = db.ContentId();
+    db.Close();
+    EXPECT_NE(db.ContentId(), restored);
+}
+
 TEST(Utf16Test, MalformedUtf8BecomesReplacementCharacters)
 {
     EXPECT_EQ(SQLite::Utf8ToUtf16("a\xff" "b"), std::u16string(u"a\uFFFDb"));

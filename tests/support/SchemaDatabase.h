@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "debug/DebugManager.h"
 #include "sqlite/Connection.h"
@@ -66,6 +68,37 @@ inline void RefuseInsert(SQLite::Connection& db, const std::string& table, const
     // The engine opens the save database as data, with triggers off: the test's own one runs.
     sqlite3_db_config(db.Handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
     ASSERT_TRUE(db.Execute(sql.c_str())) << db.ErrorMessage();
+}
+
+// One step in the life of a writer that writes only what the database does not hold already:
+// what happens, then whether the write that follows changes any row.
+struct WriteStep {
+    const char* what;
+    std::function<void()> change;
+    bool written;
+};
+
+// Runs the steps in order, each followed by `write` (which must succeed).
+inline void ExpectWrittenOnlyWhenChanged(SQLite::Connection& db, const std::vector<WriteStep>& steps,
+                                         const std::function<bool()>& write)
+{
+    for (const WriteStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const long long before = db.TotalChanges();
+        ASSERT_TRUE(write());
+        EXPECT_EQ(db.TotalChanges() != before, step.written);
+    }
+}
+
+// What a failed write-back of the save file does to the save database: its content replaced
+// whole (here by a copy of itself).
+inline void ReplaceWithACopy(SQLite::Connection& db)
+{
+    SQLite::Connection copy;
+    ASSERT_TRUE(copy.Open(":memory:"));
+    ASSERT_TRUE(copy.BackupFrom(db));
+    ASSERT_TRUE(db.BackupFrom(copy));
 }
 
 }  // namespace TestSupport

@@ -137,6 +137,43 @@ TEST_F(PreferenceTest, OptionsNotReadAreNeverWrittenBack)
     EXPECT_EQ(reread.bgmvolume, 6);
 }
 
+// A voice table of thousands of rows (a crafted save): the list is its first MaxCharacterVoices
+// rows, less a name too long to be one, and writing the preferences back writes only what the
+// table does not hold already: nothing at all when nothing changed.
+TEST_F(PreferenceTest, ALongVoiceTableIsReadBoundedAndOnlyChangesAreWritten)
+{
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(save.Execute("INSERT INTO charactervoicedata VALUES (replace(hex(zeroblob(600)), '0', 'x'), 0);"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                             "  INSERT INTO charactervoicedata SELECT 'c' || i, 1 FROM n;"));
+    ASSERT_TRUE(preference.Deserialize(save));
+    ASSERT_TRUE(preference.DeserializeCharacterVoices(save));
+    EXPECT_EQ(preference.CharacterVoiceCount(), static_cast<int>(Variable::MaxCharacterVoices) - 1);
+    EXPECT_EQ(preference.GetCharacterVoiceName(4), "c1") << "the long name is no entry";
+    EXPECT_TRUE(log.Contains("charactervoicedata: only the first 256 rows are read"));
+    EXPECT_TRUE(log.Contains("charactervoicedata: a text of 1200 bytes in name was not read (longer than 1024 bytes)"));
+
+    const long long before = save.TotalChanges();
+    ASSERT_TRUE(preference.Serialize(save));
+    ASSERT_TRUE(preference.SerializeCharacterVoices(save));
+    EXPECT_EQ(save.TotalChanges(), before) << "nothing the tables hold is written again";
+
+    preference.messagespeed = 4;
+    preference.GetCharacterVoice(5)->play = 0;
+    ASSERT_TRUE(preference.Serialize(save));
+    ASSERT_TRUE(preference.SerializeCharacterVoices(save));
+    EXPECT_EQ(save.TotalChanges(), before + 2) << "the options row and the one switch";
+    ASSERT_TRUE(preference.SerializeCharacterVoices(save));
+    EXPECT_EQ(save.TotalChanges(), before + 2);
+
+    Variable::Preference reread;
+    ASSERT_TRUE(reread.Deserialize(save));
+    ASSERT_TRUE(reread.DeserializeCharacterVoices(save));
+    EXPECT_EQ(reread.messagespeed, 4);
+    EXPECT_EQ(reread.GetCharacterVoiceName(5), "c2");
+    EXPECT_EQ(reread.GetCharacterVoice(5)->play.load(), 0);
+}
+
 TEST_F(PreferenceTest, MissingRowKeepsDefaultsAndIsLogged)
 {
     TestSupport::LogCapture log;

@@ -123,6 +123,51 @@ TEST_F(SystemVariablesTest, VariablesNotReadWholeAreNeverWrittenBack)
     EXPECT_TRUE(reread.Serialize(save)) << "a complete read may be written back";
 }
 
+// Rows written again with what they hold would still count as a change of the save file: the
+// variables are written only when they changed since they were read or written, or when the
+// database was replaced under them (restored from the file after a failed write-back).
+TEST_F(SystemVariablesTest, OnlyChangedVariablesAreWrittenBack)
+{
+    variables.Initialize(game);
+    ASSERT_TRUE(variables.Serialize(save));
+    Variable::SystemVariableManager read;
+    ASSERT_TRUE(read.Deserialize(save));
+    TestSupport::ExpectWrittenOnlyWhenChanged(save,
+                                              {{"nothing changed since the read", [] {}, false},
+                                               {"a value set to what it is", [&] { read.Set("ev01", 0); }, false},
+                                               {"a value changed", [&] { read.Set("ev01", 1); }, true},
+                                               {"nothing changed since the write", [] {}, false},
+                                               {"the database replaced", [&] { TestSupport::ReplaceWithACopy(save); }, true}},
+                                              [&] { return read.Serialize(save); });
+    Variable::SystemVariableManager reread;
+    ASSERT_TRUE(reread.Deserialize(save));
+    EXPECT_EQ(reread.GetValue("ev01"), 1);
+}
+
+// A crafted table past any game's: its first MaxSystemVariables rows, names too long to be one
+// left out; a slot's variables likewise at MaxSlotVariables.
+TEST_F(SystemVariablesTest, RowsAndNamesPastTheirBoundsAreNotRead)
+{
+    TestSupport::LogCapture log;
+    const std::string rows = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) ";
+    ASSERT_TRUE(save.Execute(("INSERT INTO systemvariable VALUES (replace(hex(zeroblob(513)), '0', 'x'), 1);" + rows +
+                              "INSERT INTO systemvariable SELECT 'v' || i, i FROM n;" +
+                              "INSERT INTO playvariable VALUES (3, replace(hex(zeroblob(513)), '0', 'x'), 1);" + rows +
+                              "INSERT INTO playvariable SELECT 3, 'v' || i, i FROM n;")
+                                 .c_str()));
+    ASSERT_TRUE(variables.Deserialize(save));
+    EXPECT_EQ(variables.Size(), Variable::MaxSystemVariables - 1);
+    EXPECT_TRUE(variables.Exists("v" + std::to_string(Variable::MaxSystemVariables - 1)));
+    EXPECT_FALSE(variables.Exists("v" + std::to_string(Variable::MaxSystemVariables)));
+    EXPECT_TRUE(log.Contains("systemvariable: only the first 32768 rows are read"));
+    EXPECT_TRUE(log.Contains("systemvariable: a text of 1026 bytes in name was not read (longer than 1024 bytes)"));
+
+    Variable::VariableManager play;
+    play.Deserialize(save, 3);
+    EXPECT_EQ(play.Size(), Variable::MaxSlotVariables - 1);
+    EXPECT_TRUE(log.Contains("playvariable(3): only the first 32768 rows are read"));
+}
+
 TEST_F(SystemVariablesTest, MissingTablesAreLogged)
 {
     TestSupport::LogCapture log;
