@@ -88,12 +88,11 @@ void ReadColors(const SQLite::PreparedStatement& s, int first, std::uint32_t col
 }
 
 // Runs one query of the slot's rows (bound to the slot id, then `objectId` when given) and
-// appends a record per row; false when none was read. `prepareError` is logged when the query
-// cannot be prepared. With `limit`, rows beyond it are not read but counted into `refused`.
+// appends a record per row, at most `limit` of them (the rest not read, one log line); false when
+// none was read. `prepareError` is logged when the query cannot be prepared.
 template <class Row, class Read>
 bool ReadRows(SQLite::Connection& connection, const char* sql, const std::string& prepareError, int slot,
-              const long long* objectId, std::vector<Row>& rows, Read read, std::size_t limit = SIZE_MAX,
-              std::size_t* refused = nullptr)
+              const long long* objectId, std::vector<Row>& rows, Read read, std::size_t limit = MaxStageRows)
 {
     auto s = connection.Prepare(sql);
     if (!s) {
@@ -102,15 +101,9 @@ bool ReadRows(SQLite::Connection& connection, const char* sql, const std::string
     }
     s->BindInt(1, slot);
     if (objectId != nullptr) s->BindInt64(2, *objectId);
-    s->LimitRows(MaxStageRows, (objectId != nullptr ? "animationdata(" : "objectdata(") + std::to_string(slot) + ")");
+    s->LimitRows(limit, (objectId != nullptr ? "animationdata(" : "objectdata(") + std::to_string(slot) + ")");
     bool any = false;
-    std::size_t kept = 0;
     while (s->StepRow()) {
-        if (kept == limit) {
-            if (refused != nullptr) ++*refused;
-            continue;
-        }
-        ++kept;
         Row row;
         row.playdataId = slot;
         read(*s, row);
@@ -257,8 +250,7 @@ long long SaveObject(Objects::Object* object, SQLite::Connection& connection, in
 
 bool LoadObjectRows(SQLite::Connection& connection, int slot, std::vector<ObjectRow>& rows)
 {
-    std::size_t refused = 0;
-    const bool any = ReadRows(
+    return ReadRows(
         connection, SelectObjects, SlotText("variable deserialize error", slot), slot, nullptr, rows,
         [](const SQLite::PreparedStatement& s, ObjectRow& row) {
             row.layer = s.ColumnInt(0);
@@ -275,12 +267,7 @@ bool LoadObjectRows(SQLite::Connection& connection, int slot, std::vector<Object
             row.offsetY = s.ColumnInt(11);
             ReadColors(s, 12, row.colors);
         },
-        MaxStageObjects, &refused);
-    if (refused > 0) {
-        Log("objectdata: " + std::to_string(refused) + " object rows of slot " + std::to_string(slot) +
-            " refused (more than " + std::to_string(MaxStageObjects) + ")");
-    }
-    return any;
+        MaxStageObjects);
 }
 
 bool LoadAnimationRows(SQLite::Connection& connection, int slot, long long objectId, std::vector<AnimationRow>& rows)

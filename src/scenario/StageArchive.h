@@ -92,8 +92,7 @@ long long SaveObject(Objects::Object* object, SQLite::Connection& connection, in
 // room for a dozen flights of MaxSameAccessories accessories each. Every object costs its
 // pictures, its drawing each frame and its rows in every save.
 inline constexpr std::size_t MaxStageObjects = 256;
-// The most rows one read of a slot's stage takes (the slot's objects, the animations of one
-// object): a stage a script built is a few dozen objects, each with a handful of animations.
+// The most rows one read of a slot's animations takes (those of one object): a stage a script built is a few dozen objects, each with a handful of animations.
 inline constexpr std::size_t MaxStageRows = 1024;
 
 // Whether a save writes `object`, standing on `layer` of `objects`: a character, accessory,
@@ -108,7 +107,7 @@ bool RoomOnStage(const Objects::ObjectManager& objects, const std::string& what,
                  const std::function<bool(const Objects::Object&, int layer)>& replaced = {});
 
 // The slot's object rows in the order they were written, at most MaxStageObjects of them (the
-// rest refused with one log line); true when at least one was read.
+// rest not read, with one log line); true when at least one was read.
 bool LoadObjectRows(SQLite::Connection& connection, int slot, std::vector<ObjectRow>& rows);
 bool LoadAnimationRows(SQLite::Connection& connection, int slot, long long objectId, std::vector<AnimationRow>& rows);
 

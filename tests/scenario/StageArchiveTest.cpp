@@ -216,7 +216,7 @@ TEST_F(StageArchiveTest, TheStageComesBackFromItsRows)
 }
 
 // A slot brings back at most MaxStageObjects objects, the first ones written; more rows than
-// that are refused with one line, whatever their number.
+// that are not read, with one line, whatever their number.
 TEST_F(StageArchiveTest, ASlotBringsBackNoMoreObjectsThanTheBound)
 {
     const std::size_t bound = Scenario::MaxStageObjects;
@@ -235,8 +235,7 @@ TEST_F(StageArchiveTest, ASlotBringsBackNoMoreObjectsThanTheBound)
         ASSERT_EQ(standing.size(), std::min(rows, bound));
         EXPECT_EQ(standing.back()->x, static_cast<float>(std::min(rows, bound))) << "the first rows written";
         const std::vector<std::string> said = NewLines();
-        const std::string refused = "objectdata: " + std::to_string(rows - std::min(rows, bound)) +
-                                    " object rows of slot 9 refused (more than " + std::to_string(bound) + ")";
+        const std::string refused = "objectdata(9): only the first " + std::to_string(bound) + " rows are read";
         EXPECT_EQ(std::count(said.begin(), said.end(), refused), rows > bound ? 1 : 0);
     }
 }
@@ -320,7 +319,7 @@ TEST_F(StageArchiveTest, ASlotsStageRowsAreReadBounded)
     EXPECT_EQ(Scenario::RestoreStageObjects(db, 8, scene.get()), 1);
     EXPECT_EQ(OnLayer<Character>(6).size(), 1u);
     const std::vector<std::string> said = NewLines();
-    for (const std::string expected : {std::string("objectdata(8): a text of 1026 bytes in name was not read (longer than 1024 bytes)"),
+    for (const std::string& expected : {std::string("objectdata(8): a text of 1026 bytes in name was not read (longer than 1024 bytes)"),
                                        "animationdata(8): only the first " + std::to_string(Scenario::MaxStageRows) +
                                            " rows are read"}) {
         EXPECT_EQ(std::count(said.begin(), said.end(), expected), 1) << expected;
