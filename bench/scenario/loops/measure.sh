@@ -5,6 +5,7 @@
 # VmRSS and the frames drawn are sampled over SPAN seconds, then SIGTERM and the time to the end.
 #   bench/scenario/loops/measure.sh [build dir] [script.qv ...]
 # Prints one line per script: name, growth over SPAN s (MiB), frames/s, seconds to end on SIGTERM.
+# DEBUG_WINDOW=1 opens the debug window beside the game (its log is part of what is measured).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../../build}" && pwd)
@@ -27,7 +28,8 @@ for script in "${scripts[@]}"; do
   iconv -f UTF-8 -t CP932 "$script" > "$run/game/Resource/Scenario/stage.qv" || exit 2
   sed -i -e 's|<StartSceneName>[^<]*<|<StartSceneName>TestScene<|' \
          -e 's|<StartScriptFile>[^<]*<|<StartScriptFile>stage<|' \
-         -e 's|<Pack>[^<]*<|<Pack>0<|' "$run/game/System/Preference.xml"
+         -e 's|<Pack>[^<]*<|<Pack>0<|' \
+         -e "s|<DebugWindow>[^<]*<|<DebugWindow>${DEBUG_WINDOW:-0}<|" "$run/game/System/Preference.xml"
   cat > "$run/inner.sh" <<INNER
 #!/bin/bash
 rss() { awk '/^VmRSS/ {print \$2}' /proc/\$1/status 2>/dev/null || echo 0; }
