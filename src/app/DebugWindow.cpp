@@ -18,12 +18,7 @@ constexpr std::size_t ViewLines = 128;
 
 void Fill(Platform::Image::Picture& picture, const Box& box, std::uint32_t color)
 {
-    const int x0 = std::max(box.x, 0);
-    const int y0 = std::max(box.y, 0);
-    const int x1 = std::min(box.x + box.width, picture.width);
-    const int y1 = std::min(box.y + box.height, picture.height);
-    for (int y = y0; y < y1; ++y)
-        std::fill_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width + x0, std::max(x1 - x0, 0), color);
+    Platform::FillArea(picture.pixels.data(), picture.width, picture.height, box.x, box.y, box.width, box.height, color);
 }
 
 void Outline(Platform::Image::Picture& picture, const Box& box, std::uint32_t color)

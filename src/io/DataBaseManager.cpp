@@ -148,9 +148,8 @@ std::string FileOnDisk(const std::string& userFile)
 bool HeaderSaysLog(const std::string& file)
 {
     Platform::Fs::ReadOnlyFile in;
-    unsigned char header[20] = {};
-    if (!in.Open(file) || in.ReadAt(0, header, sizeof header) != sizeof header) return false;
-    return header[18] == 2 || header[19] == 2;
+    std::uint8_t header[SQLite::LogModeHeaderBytes] = {};
+    return in.Open(file) && SQLite::HeaderSaysLog(header, in.ReadAt(0, header, sizeof header));
 }
 
 }  // namespace
@@ -553,9 +552,11 @@ bool DataBaseManager::CommitSaveDb()
 {
     if (System().saveDataCrypt == 0) return true;
     // The file holds the database as it stands: written again, it would only be worn.
-    if (saveDb_.IsOpen() && saveDb_.TotalChanges() == storedChanges_ && !saveDbPath_.empty()) return true;
+    if (!SaveFileBehind() && !saveDbPath_.empty()) return true;
     return WriteBackSaveDb();
 }
+
+bool DataBaseManager::SaveFileBehind() const { return !saveDb_.IsOpen() || saveDb_.TotalChanges() != storedChanges_; }
 
 std::string DataBaseManager::SaveDbFailure() const
 {
@@ -569,7 +570,7 @@ std::string DataBaseManager::SaveDbFailure() const
 void DataBaseManager::Close()
 {
     // The file is written at the end only when it does not hold the database as it stands.
-    const bool changed = !saveDb_.IsOpen() || saveDb_.TotalChanges() != storedChanges_;
+    const bool changed = SaveFileBehind();
     gameDb_.Close();
     saveDb_.Close();
     historyDb_.Close();

@@ -113,15 +113,17 @@ private:
     // Puts the write-ahead log beside the database file `file`, which is not the file's own, aside
     // unplayed; false (logged, UnusableSaveDb set) when it could not.
     bool SetLogAside(const std::string& file, const std::string& why);
-    // Puts the damaged file aside under a dated name (the file a link leads to, when it is one),
-    // with what SQLite keeps beside it; the file to make anew in its place, or empty (logged)
-    // when it could not be moved.
     // Why a scrambled save file is too large to be read (past MaxScrambledSaveBytes); empty when
     // it is not, or the file is plain.
     std::string OversizedSaveDb(const std::string& userFile) const;
+    // Puts the damaged file aside under a dated name (the file a link leads to, when it is one),
+    // with what SQLite keeps beside it; the file to make anew in its place, or empty (logged)
+    // when it could not be moved.
     std::string KeepDamagedAside(const std::string& userFile, const std::string& damage);
     // The rollback journal the writers' transactions rely on, whatever mode the file was left in.
     void UseRollbackJournal(const std::string& userFile);
+    // Whether the save database changed since the per-user file last matched it (or is closed).
+    bool SaveFileBehind() const;
     // Removes what earlier interrupted writes of the save file left beside it.
     void RemoveStagingLeftovers(const std::string& userFile) const;
 

@@ -1,5 +1,6 @@
 #include "io/SaveSchema.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -64,6 +65,15 @@ constexpr std::array AllTables = {
     Table{"alreadyreaddata", AlreadyReadData, false, false, nullptr},
 };
 
+constexpr auto SlotNames = [] {
+    std::array<const char*, std::count_if(AllTables.begin(), AllTables.end(), [](const Table& t) { return t.slot; })> names{};
+    std::size_t i = 0;
+    for (const Table& t : AllTables) {
+        if (t.slot) names[i++] = t.name;
+    }
+    return names;
+}();
+
 // A count the statement gives for `bindings` (texts bound in order); false when it failed.
 bool Count(SQLite::PreparedStatement& statement, std::initializer_list<const char*> bindings, int& count)
 {
@@ -82,6 +92,7 @@ void Append(std::string& list, const char* name) { list += (list.empty() ? "" : 
 }  // namespace
 
 std::span<const Table> Tables() { return AllTables; }
+std::span<const char* const> SlotTableNames() { return SlotNames; }
 
 bool Fault(SQLite::Connection& db, std::string& fault)
 {

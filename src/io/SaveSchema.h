@@ -32,6 +32,8 @@ struct Table {
 };
 
 std::span<const Table> Tables();
+// The names of the tables that hold rows per slot, playdata first, in the order of Tables().
+std::span<const char* const> SlotTableNames();
 
 // Why the tables of `db` cannot serve the engine's readers and writers (a table missing or a
 // view in its place, a column missing, a by-position table of another width); empty when they

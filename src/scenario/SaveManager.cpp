@@ -10,6 +10,7 @@
 #include "effects/EffectManager.h"
 #include "io/BacklogSnapshots.h"
 #include "io/DataBaseManager.h"
+#include "io/SaveSchema.h"
 #include "objects/ObjectManager.h"
 #include "platform/fs/FileSystem.h"
 #include "scenario/ObjectArchive.h"
@@ -23,10 +24,6 @@
 
 namespace IO {
 namespace {
-
-// The eight tables of a slot, in the order their rows go.
-constexpr const char* SlotTables[] = {"playdata",  "playvariable", "objectdata", "accessorydata",
-                                      "animationdata", "sounddata", "effectdata", "waitingcommand"};
 
 // The column that holds a table's slot id.
 std::string SlotColumn(const char* table) { return std::string(table) == "playdata" ? "id" : "playdata_id"; }
@@ -79,7 +76,7 @@ bool KeptAttached(SQLite::Connection& db)
 template <class Run>
 bool DeleteEveryTable(const char* condition, Run run)
 {
-    for (const char* table : SlotTables) {
+    for (const char* table : SaveSchema::SlotTableNames()) {
         if (!run(DeleteStatement(table, condition))) return false;
     }
     return true;
@@ -218,7 +215,7 @@ bool SaveManager::KeepSlotRows(SQLite::Connection& db, int slot)
     // One that could not be let go after an earlier save is used again.
     if (!KeptAttached(db) && !db.Execute((std::string("ATTACH DATABASE ':memory:' AS ") + KeptSchema + ";").c_str()))
         return false;
-    for (const char* table : SlotTables) {
+    for (const char* table : SaveSchema::SlotTableNames()) {
         const std::string kept = std::string(KeptSchema) + "." + table;
         const std::string sql = "DROP TABLE IF EXISTS " + kept + "; CREATE TABLE " + kept + " AS SELECT * FROM main." +
                                 table + " WHERE " + SlotColumn(table) + " = " + std::to_string(slot) + ";";
@@ -237,7 +234,7 @@ bool SaveManager::PutBackSlotRows(SQLite::Connection& db, int slot)
     // One unit: the failed save's rows go only together with the kept ones coming back.
     SQLite::Transaction unit(db);
     bool ok = unit.IsOpen() && Delete(db, slot);
-    for (const char* table : SlotTables) {
+    for (const char* table : SaveSchema::SlotTableNames()) {
         const std::string sql = std::string("INSERT INTO main.") + table + " SELECT * FROM " + KeptSchema + "." + table + ";";
         ok = ok && db.Execute(sql.c_str());
     }

@@ -112,7 +112,7 @@ bool Connection::OpenImage(const std::vector<std::uint8_t>& image)
     std::memcpy(copy, image.data(), image.size());
     // A file left in WAL mode says so in its header; in memory its pages read as a rollback
     // journal file's.
-    if (image.size() > 19 && (copy[18] == 2 || copy[19] == 2)) copy[18] = copy[19] = 1;
+    if (HeaderSaysLog(image.data(), image.size())) copy[18] = copy[19] = 1;
     const auto size = static_cast<sqlite3_int64>(image.size());
     contentId_ = NewContentId();
     const int rc = sqlite3_deserialize(db_, "main", copy, size, size,

@@ -15,6 +15,15 @@ struct sqlite3;
 namespace SQLite {
 
 
+// The length of a database file's header that says whether the file keeps a write-ahead log.
+inline constexpr std::size_t LogModeHeaderBytes = 20;
+// Whether a database file whose first bytes are `header` keeps a write-ahead log beside it (its
+// read and write versions say WAL); false for fewer than LogModeHeaderBytes bytes.
+inline bool HeaderSaysLog(const std::uint8_t* header, std::size_t bytes)
+{
+    return bytes >= LogModeHeaderBytes && (header[18] == 2 || header[19] == 2);
+}
+
 // One SQLite database handle. Text crosses the boundary as UTF-16 (see PreparedStatement);
 // integers, stepping and resetting are done on the statement.
 class Connection {

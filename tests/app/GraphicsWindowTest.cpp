@@ -197,7 +197,7 @@ TEST(GraphicsWindow, AToolWindowBesideTheGameLeavesTheGamesPictureIntact)
 // covers its whole client area, and what the content does not cover is black.
 TEST(GraphicsWindow, TheSettingsSizeOpensCentredAndIsDrawnWholeBlackWhereNoContentIs)
 {
-    for (const auto [width, height] : {std::pair{1280, 720}, std::pair{800, 450}}) {
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{800, 450}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         TestSupport::TempFolder root;
         std::filesystem::create_directories(root.Path() / "System");
@@ -246,7 +246,9 @@ TEST(GraphicsWindow, TheSettingsSizeOpensCentredAndIsDrawnWholeBlackWhereNoConte
             EXPECT_EQ(at(ContentWidth, 0), 0xFF000000u) << "right of the content";
             EXPECT_EQ(at(width - 1, height - 1), 0xFF000000u);
         }
-        if (height > ContentHeight) EXPECT_EQ(at(0, height - 1), 0xFF000000u) << "below the content";
+        if (height > ContentHeight) {
+            EXPECT_EQ(at(0, height - 1), 0xFF000000u) << "below the content";
+        }
         frame.DestroyWindow();
         CChildView::SetStartOptionsForTesting({});
     }

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +18,7 @@
 #include "app/ZandrelApp.h"
 #include "io/FileManager.h"
 #include "setting/SettingManager.h"
-
-extern char** environ;
+#include "support/ProgramProcess.h"
 
 namespace {
 
@@ -48,18 +45,9 @@ protected:
         fs::remove_all(home);
         for (const char* folder : {"run", "data", "tmp"}) fs::create_directories(home / folder);
         fs::permissions(home / "run", fs::perms::owner_all);
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string v = *e;
-            bool ours = false;
-            for (const char* name : {"XDG_RUNTIME_DIR=", "XDG_DATA_HOME=", "TMPDIR=", "SDL_VIDEODRIVER=", "ZANDREL_LOG="})
-                ours = ours || v.rfind(name, 0) == 0;
-            if (!ours) env.push_back(v);
-        }
-        env.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
-        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
-        env.push_back("TMPDIR=" + (home / "tmp").string());
-        env.push_back("SDL_VIDEODRIVER=x11");
-        env.push_back("ZANDREL_LOG=1");
+        env = TestSupport::EnvironmentWith({"XDG_RUNTIME_DIR=" + (home / "run").string(),
+                                            "XDG_DATA_HOME=" + (home / "data").string(),
+                                            "TMPDIR=" + (home / "tmp").string(), "SDL_VIDEODRIVER=x11", "ZANDREL_LOG=1"});
     }
     void TearDown() override
     {
@@ -72,18 +60,8 @@ protected:
 
     void Start(const fs::path& program)
     {
-        std::vector<char*> envp;
-        for (std::string& v : env) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string path = program.string();
-        char* argv[] = {path.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, program.parent_path().c_str());
-        posix_spawn_file_actions_addopen(&actions, 2, Errors().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(rc, 0);
+        pid = TestSupport::SpawnProgram(program, env, Errors().string());
+        ASSERT_NE(pid, -1);
     }
 
     fs::path Errors() const { return home / "errors.txt"; }
@@ -106,16 +84,9 @@ protected:
     // The exit status; -1 when the program did not end.
     int WaitForExit()
     {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
+        const int status = TestSupport::WaitForExit(pid, Patience);
+        if (status != -1) pid = -1;
+        return status;
     }
 
     fs::path home;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +19,7 @@
 #include "app/ChildView.h"
 #include "app/ZandrelApp.h"
 #include "platform/system/SingleInstance.h"
-
-extern char** environ;
+#include "support/ProgramProcess.h"
 
 namespace {
 
@@ -43,19 +41,10 @@ protected:
         fs::create_directories(home / "data");
         fs::create_directories(home / "tmp");
         fs::permissions(home / "run", fs::perms::owner_all);
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string v = *e;
-            if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("XDG_DATA_HOME=", 0) == 0 ||
-                v.rfind("TMPDIR=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
-                v.rfind("SDL_AUDIODRIVER=", 0) == 0)
-                continue;
-            env.push_back(v);
-        }
-        env.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
-        env.push_back("XDG_DATA_HOME=" + (home / "data").string());
-        env.push_back("TMPDIR=" + (home / "tmp").string());
-        env.push_back("SDL_VIDEODRIVER=offscreen");
-        env.push_back("SDL_AUDIODRIVER=dummy");
+        env = TestSupport::EnvironmentWith({"XDG_RUNTIME_DIR=" + (home / "run").string(),
+                                            "XDG_DATA_HOME=" + (home / "data").string(),
+                                            "TMPDIR=" + (home / "tmp").string(), "SDL_VIDEODRIVER=offscreen",
+                                            "SDL_AUDIODRIVER=dummy"});
         lockPath = (home / "run" / (std::string(CZandrelApp::InstanceName) + ".lock")).string();
     }
     void TearDown() override
@@ -70,37 +59,18 @@ protected:
     // `errors`, when given, receives the program's stderr.
     pid_t Start(const std::string& errors = {})
     {
-        std::vector<char*> envp;
-        for (std::string& v : env) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string program = ZANDREL_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, fs::path(ZANDREL_PROGRAM).parent_path().c_str());
-        if (!errors.empty())
-            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(rc, 0);
-        if (rc == 0) running.push_back(pid);
+        const pid_t pid = TestSupport::SpawnProgram(ZANDREL_PROGRAM, env, errors);
+        EXPECT_NE(pid, -1);
+        if (pid != -1) running.push_back(pid);
         return pid;
     }
 
     // Exit status of a process that ends by itself; -1 when it did not end in time.
     int WaitForExit(pid_t pid)
     {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                std::erase(running, pid);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
+        const int status = TestSupport::WaitForExit(pid, Patience);
+        if (status != -1) std::erase(running, pid);
+        return status;
     }
 
     bool LockHeldByAnother() const { return HeldByAnother(lockPath); }

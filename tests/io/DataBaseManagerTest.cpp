@@ -133,8 +133,7 @@ TEST_P(DataBaseManagerRunTest, FirstRunCopiesAndEveryTableSurvivesARestart)
 
     // The history database holds the backlog's snapshots alone: none of the save database's rows
     // go into memory with it, and what goes into either stays there.
-    for (const auto& table : IO::SaveSchema::Tables())
-        if (table.slot) EXPECT_EQ(CountRows(db->GetHistoryDb(), table.name), 0) << table.name;
+    for (const char* table : IO::SaveSchema::SlotTableNames()) EXPECT_EQ(CountRows(db->GetHistoryDb(), table), 0) << table;
     data.givenname = "澪";
     ASSERT_TRUE(data.Serialize(db->GetHistoryDb(), 500));
     ASSERT_TRUE(play.Serialize(db->GetHistoryDb(), 500));

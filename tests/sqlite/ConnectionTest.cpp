@@ -287,10 +287,14 @@ TEST(ConnectionBoundsTest, TextsPastTheirBoundAreNotTaken)
             std::string out = "junk";
             EXPECT_EQ(select->ColumnName(0, out), expected[row].asName);
             EXPECT_EQ(out.empty(), !expected[row].asName);
-            if (row < std::size(values) && expected[row].asName) EXPECT_EQ(out, values[row]);
+            if (row < std::size(values) && expected[row].asName) {
+                EXPECT_EQ(out, values[row]);
+            }
             const bool asText = isData ? expected[row].asTextOfData : expected[row].asText;
             EXPECT_EQ(select->ColumnText(0, out), asText);
-            if (row < std::size(values)) EXPECT_EQ(out, asText ? values[row] : "");
+            if (row < std::size(values)) {
+                EXPECT_EQ(out, asText ? values[row] : "");
+            }
         }
     }
     const auto told = [&log](const std::string& start) {
@@ -333,7 +337,9 @@ TEST_F(ConnectionTest, ARowBoundEndsTheReadAndSaysSoWhenItCutsRows)
             while (select->StepRow()) ++read;
             EXPECT_EQ(read, c.read);
             EXPECT_EQ(select->RowsLeftUnread(), c.cut);
-            if (c.cut) EXPECT_EQ(select->Step(), SQLITE_DONE) << "the bound holds until the next Reset";
+            if (c.cut) {
+                EXPECT_EQ(select->Step(), SQLITE_DONE) << "the bound holds until the next Reset";
+            }
             select->Reset();
         }
         EXPECT_EQ(log.Contains("t(" + std::to_string(c.bound) + "): only the first " + std::to_string(c.bound) +

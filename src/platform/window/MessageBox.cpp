@@ -81,12 +81,7 @@ bool ClosesLine(char32_t c)
 
 void Fill(MessageBoxPicture& picture, const ClientRect& area, std::uint32_t color)
 {
-    const int x0 = std::max(area.x, 0);
-    const int y0 = std::max(area.y, 0);
-    const int x1 = std::min(area.x + area.width, picture.width);
-    const int y1 = std::min(area.y + area.height, picture.height);
-    for (int y = y0; y < y1; ++y)
-        std::fill_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width + x0, std::max(x1 - x0, 0), color);
+    FillArea(picture.pixels.data(), picture.width, picture.height, area.x, area.y, area.width, area.height, color);
 }
 
 void Text(MessageBoxPicture& picture, const MessageBoxGlyphs& glyphs, std::string_view text, std::uint32_t color, int x, int y)

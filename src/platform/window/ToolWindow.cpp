@@ -138,6 +138,17 @@ std::unique_ptr<ToolWindow> ToolWindow::Open(std::string_view title, int clientW
     return std::unique_ptr<ToolWindow>(new ToolWindow(std::move(impl)));
 }
 
+void FillArea(std::uint32_t* pixels, int pictureWidth, int pictureHeight, int x, int y, int width, int height,
+              std::uint32_t color)
+{
+    const int x0 = std::max(x, 0);
+    const int y0 = std::max(y, 0);
+    const int x1 = std::min(x + width, pictureWidth);
+    const int y1 = std::min(y + height, pictureHeight);
+    if (x1 <= x0) return;
+    for (int row = y0; row < y1; ++row) std::fill_n(pixels + static_cast<std::ptrdiff_t>(row) * pictureWidth + x0, x1 - x0, color);
+}
+
 bool ToolWindow::Present(const std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
 {
     if (pixels == nullptr || width <= 0 || height <= 0) return false;

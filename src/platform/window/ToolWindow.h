@@ -7,6 +7,11 @@
 
 namespace Platform {
 
+// Fills the area (x, y, width, height) of a picture painted for a window (`pictureWidth` pixels
+// a row, `pictureHeight` rows) with `color`, clipped to the picture.
+void FillArea(std::uint32_t* pixels, int pictureWidth, int pictureHeight, int x, int y, int width, int height,
+              std::uint32_t color);
+
 // A plain second window beside the game window that shows a picture the program paints
 // (A8R8G8B8). It takes no part in the game: its close, key, mouse and text events are consumed
 // by the main window's message loop and never dispatched; closing it only hides it.
