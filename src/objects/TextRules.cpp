@@ -101,10 +101,27 @@ GlyphCell GlyphCellFromExtent(int cx, int cy, bool singleByte)
     return cell;
 }
 
+GlyphCell ProportionalLetterCell(int cx, int cy, int emPixels, int size)
+{
+    if (cx <= 0 || emPixels <= 0) return GlyphCellFromExtent(cx, cy, true);
+    const int half = (emPixels + 1) / 2;  // a half-width letter's extent, rounded as advances are
+    GlyphCell cell = GlyphCellFromExtent(half, cy, true);
+    // How much wider the letter is painted than a half-width one, to the nearest pixel.
+    const long long scaled = static_cast<long long>(cx - half) * size * 2;
+    const long long em = emPixels;
+    const long long change = scaled >= 0 ? (scaled + em) / (2 * em) : -((-scaled + em) / (2 * em));
+    cell.width = static_cast<int>(std::max<long long>(1, cell.width + change));
+    return cell;
+}
+
 GlyphCell MeasureGlyphCell(std::string_view face, int size, std::string_view letter)
 {
     const Platform::TextExtent extent = Platform::MeasureTextExtent(face, size, letter);
-    return GlyphCellFromExtent(extent.cx, extent.cy, Utility::Cp932ByteLength(letter) == 1);
+    const bool singleByte = Utility::Cp932ByteLength(letter) == 1;
+    if (singleByte && !Platform::HasFixedPitchLatin(face)) {
+        return ProportionalLetterCell(extent.cx, extent.cy, Platform::PointSizeToPixels(size), size);
+    }
+    return GlyphCellFromExtent(extent.cx, extent.cy, singleByte);
 }
 
 std::optional<std::uint32_t> RevealDelay(int messageSpeed)

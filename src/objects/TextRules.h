@@ -31,6 +31,17 @@ struct GlyphCell {
     int height = 0;
 };
 GlyphCell GlyphCellFromExtent(int cx, int cy, bool singleByte);
+// The cell of a single-byte letter of a proportional face, where the rule above would follow a
+// wide letter with a gap and crowd narrow ones onto each other (the pen advances by the cell and
+// a fixed spacing, and the cell grows by 70 % of the letter's width while the painted letter is
+// only three quarters of it): the cell a fixed-pitch face gives every half-width letter (half an
+// em wide), narrowed or widened by as much as the painted letter is narrower or wider than a
+// half-width one, so that each letter is followed by the same room. `cx` and `cy` are the
+// letter's extent in a font of `emPixels`; the letter is painted `size` pixels high. A letter
+// without width has no cell, as under the rule above.
+GlyphCell ProportionalLetterCell(int cx, int cy, int emPixels, int size);
+// The cell of one letter of the face at `size`: a single-byte letter of a proportional face by
+// ProportionalLetterCell, every other letter by GlyphCellFromExtent.
 GlyphCell MeasureGlyphCell(std::string_view face, int size, std::string_view letter);
 
 // Milliseconds between two revealed letters at a message speed; none: every letter at once.

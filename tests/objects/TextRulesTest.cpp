@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "objects/TextRules.h"
+#include "platform/text/Font.h"
 
 namespace {
 
@@ -49,6 +51,45 @@ TEST(GlyphCell, SingleByteIsMeasuredInTheContentCodePage)
     EXPECT_EQ(Objects::MeasureGlyphCell(face, 22, "ｱ").width, 25);   // half-width katakana: one CP932 byte
     EXPECT_EQ(Objects::MeasureGlyphCell(face, 22, "AB").width, 36);  // two bytes: no extra half
     EXPECT_EQ(Objects::MeasureGlyphCell(face, 22, "あ").height, Objects::MeasureGlyphCell(face, 22, "A").height);
+}
+
+// A proportional face's Latin letters: a half-width letter keeps the fixed-pitch cell, a narrower
+// or wider one that cell less or more the difference of its painted width (an extent of `em`
+// pixels is painted at `size`), so that the room after every letter is the same.
+TEST(GlyphCell, ProportionalLettersAreEachFollowedByTheSameRoom)
+{
+    struct Case {
+        int cx, cy, em, size, width;
+    };
+    for (const Case& c : {Case{15, 34, 29, 22, 25},   // half an em: the fixed-pitch cell
+                          Case{6, 34, 29, 22, 18},    // 9 narrower, painted 6.8 narrower
+                          Case{23, 34, 29, 22, 31},   // 8 wider, painted 6.1 wider
+                          Case{4, 20, 19, 14, 13},    // the name field's size: 17, less 4.4
+                          Case{1, 20, 19, 14, 10},    // never narrower than the pen can step over
+                          Case{0, 34, 29, 22, 0}}) {  // no width, no cell, as for any letter
+        const Objects::GlyphCell cell = Objects::ProportionalLetterCell(c.cx, c.cy, c.em, c.size);
+        EXPECT_EQ(cell.width, c.width) << c.cx << " at " << c.size;
+        EXPECT_EQ(cell.height, c.cy + c.cy / 10) << c.cx;
+    }
+
+    // The sample's face is proportional here: at the sizes of the name field, the name plate and
+    // the text, a letter's cell less its painted width (the room the pen leaves after it) is the
+    // same for narrow and wide letters, within the pixel each is rounded to, and the pen steps
+    // past every letter's painted width at the text's spacing of -8.
+    ASSERT_FALSE(Platform::HasFixedPitchLatin("メイリオ"));
+    for (const int size : {14, 20, 22}) {
+        const int em = Platform::PointSizeToPixels(size);
+        int least = 1000, most = -1000;
+        for (const char* letter : {"i", "l", "j", "M", "W", "k", "a", "1", "I"}) {
+            const int cx = Platform::MeasureTextExtent("メイリオ", size, letter).cx;
+            const int painted = (cx * size * 2 + em) / (2 * em);
+            const int room = Objects::MeasureGlyphCell("メイリオ", size, letter).width - painted;
+            least = std::min(least, room);
+            most = std::max(most, room);
+            EXPECT_GE(room - 8, 0) << "the pen steps past " << letter << " at " << size;
+        }
+        EXPECT_LE(most - least, 2) << "at " << size;
+    }
 }
 
 TEST(Reveal, OneLetterPerDelayAtMostOnePerFrame)

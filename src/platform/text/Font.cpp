@@ -105,6 +105,7 @@ struct ResolvedFont {
     std::string sortFamily;  // the family used to rank fallback fonts for missing letters
     bool bold = false;
     bool fallbacksLoaded = false;
+    int fixedPitchLatin = -1;  // -1: not known yet
     std::vector<FallbackCandidate> fallbacks;
     std::unordered_map<char32_t, std::pair<FaceRecord*, FT_UInt>> letterFaces;
 };
@@ -731,6 +732,35 @@ void DrawPlainText(std::string_view face, int pointSize, std::string_view text, 
         }
         pen += WholePixelAdvance(*record, glyph, em);
     }
+}
+
+int PointSizeToPixels(int pointSize) { return PointsToPixels(pointSize); }
+
+bool HasFixedPitchLatin(std::string_view face)
+{
+    FontLibrary& library = Library();
+    std::lock_guard lock(library.Mutex());
+    ResolvedFont& font = library.Resolve(face, false);
+    if (!font.primary) return false;
+    if (font.fixedPitchLatin < 0) {
+        // The narrowest and widest Latin letters, a capital, a digit and the blank: one advance
+        // for all of them is a fixed pitch.
+        font.fixedPitchLatin = 1;
+        FT_Fixed first = -1;
+        for (const char32_t cp : {U'i', U'W', U'l', U'M', U'0', U' '}) {
+            auto [record, glyph] = library.FaceFor(font, cp);
+            FT_Fixed advance = 0;
+            // Unscaled: font units of the face that draws the letter.
+            if (FT_Get_Advance(record->face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) advance = 0;
+            if (record != font.primary) advance = -2;  // drawn by another font: no grid of its own
+            if (first < 0) first = advance;
+            if (advance <= 0 || advance != first) {
+                font.fixedPitchLatin = 0;
+                break;
+            }
+        }
+    }
+    return font.fixedPitchLatin == 1;
 }
 
 bool IsFontInstalled(std::string_view face)

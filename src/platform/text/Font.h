@@ -25,6 +25,14 @@ struct TextExtent {
 };
 TextExtent MeasureTextExtent(std::string_view face, int pointSize, std::string_view text);
 
+// The pixel em that text of `pointSize` points is measured at (96 dpi; 0 or less: the default).
+int PointSizeToPixels(int pointSize);
+
+// Whether the face gives every half-width Latin letter one width, as a fixed-pitch face does (a
+// Japanese gothic whose Latin letters sit on its half-width grid counts); false for a
+// proportional face, whose "i" is narrower than its "W", and when no font can be loaded.
+bool HasFixedPitchLatin(std::string_view face);
+
 // How path text is painted: bold outlines of `size` pixels em, laid out from the origin as the
 // default string format does (a sixth of the em of leading space, baseline at the cell ascent).
 // Layers, in order: the shadow (the text offset by size / 10 down and right, shadow RGB at alpha

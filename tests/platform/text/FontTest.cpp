@@ -174,6 +174,20 @@ TEST(FontLookup, WindowsFaceNamesMapToTheIpaFonts)
     EXPECT_FALSE(Platform::IsFontInstalled(""));
 }
 
+TEST(FontLookup, FixedPitchLatinOnlyWhereEveryHalfWidthLetterTakesOneWidth)
+{
+    struct Case {
+        std::string_view face;
+        bool fixed;
+    };
+    for (const Case& c : {Case{"ＭＳ ゴシック", true}, Case{"ＭＳ 明朝", true}, Case{"DejaVu Sans Mono", true},
+                          Case{"メイリオ", false}, Case{"ＭＳ Ｐゴシック", false}, Case{"DejaVu Sans", false}}) {
+        EXPECT_EQ(Platform::HasFixedPitchLatin(c.face), c.fixed) << c.face;
+    }
+    EXPECT_EQ(Platform::PointSizeToPixels(22), 29);
+    EXPECT_EQ(Platform::PointSizeToPixels(14), 19);
+}
+
 TEST(FontLookup, MissingFaceFallsBackToAJapaneseFontWithOneLogLine)
 {
     auto manager = std::make_unique<Debug::DebugManager>();
