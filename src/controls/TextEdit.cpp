@@ -1,5 +1,7 @@
 #include "controls/TextEdit.h"
 
+#include <algorithm>
+
 #include "drawing/DirectXGraphics.h"
 #include "drawing/TextureBoard.h"
 #include "input/InputManager.h"
@@ -19,6 +21,10 @@ constexpr float FrameSourceX = 588.0f;
 constexpr float FrameSourceY = 316.0f;
 constexpr int CaretWidth = 2;
 constexpr int CaretHeight = 14;
+// The frame's border and its inner rows: the letters and the caret stand in the middle, clear
+// of the border (the letters' top is their cell's, a little above what they paint).
+constexpr int FrameBorder = 2;
+constexpr float CaretTop = (FrameHeight - CaretHeight) / 2;
 constexpr std::uint32_t CaretColor = 0xFFFF0000u;
 constexpr std::uint32_t BlinkMilliseconds = 500;
 constexpr std::string_view Replacement = "・";
@@ -47,6 +53,12 @@ std::string_view FirstCharacters(std::string_view text, int count)
     for (int i = 0; i < count && position < text.size(); ++i) Utility::NextCodePoint(text, position);
     return text.substr(0, position);
 }
+
+// Where the text's top goes below the field's: letters of `size` pixels are painted from some
+// two pixels below the top of their cell at the sizes a field uses (the cell holds the face's
+// ascent above the capitals), so a line of them is centred when the cell starts a pixel above
+// the middle's start.
+float TextTop(int size) { return static_cast<float>(std::max(FrameBorder, (FrameHeight - size) / 2 - 1)); }
 
 void DrawBoardAt(Drawing::TextureBoard* board, float x, float y)
 {
@@ -202,7 +214,7 @@ void TextEdit::Update()
 {
     if (!frameBoard) return;
     entryText.x = x + 2.0f;
-    entryText.y = y + 2.0f;
+    entryText.y = y + TextTop(fontSize);
     entryText.Update();
 
     if (Input::InputManager* input = Input::InputManager::GetInstance()) {
@@ -225,7 +237,7 @@ void TextEdit::Draw()
     if (!frameBoard) return;
     if (active == 1) {
         DrawBoardAt(frameBoard, x, y);
-        DrawBoardAt(caretBoard, x + static_cast<float>(entryText.penX) + 6.0f, y + 4.0f);
+        DrawBoardAt(caretBoard, x + static_cast<float>(entryText.penX) + 6.0f, y + CaretTop);
         if (ime.composing) {
             DrawBoardAt(compositionBoard, x + static_cast<float>(entryText.penX) + 4.0f,
                            y + static_cast<float>(entryText.penY));

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include "support/ObjectsFixture.h"
 #include "controls/TextEdit.h"
+#include "drawing/Texture.h"
+#include "drawing/TextureBoard.h"
 #include "objects/TextRules.h"
 #include "input/InputManager.h"
 #include "input/MouseDecorater.h"
@@ -160,6 +163,67 @@ TEST_F(TextEditTest, TypedKeysTable)
     }
 }
 
+// Where each letter's glyph shows, relative to the text's origin, from the letters' shared
+// picture: its first and last column and its top and bottom row.
+struct Ink {
+    int first = -1, last = -1, top = -1, bottom = -1;
+};
+std::vector<Ink> InkOf(const Objects::Text& text)
+{
+    std::vector<Ink> inks;
+    for (const auto& letter : text.letters) {
+        if (!letter->board || !letter->board->texture || !letter->board->texture->texture) return {};
+        Platform::Graphics::Texture& picture = *letter->board->texture->texture;
+        Platform::Graphics::LockedRect rect;
+        if (!picture.Lock(&rect)) return {};
+        Ink ink;
+        for (int y = 0; y < letter->board->vertex->height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(rect.bits + (letter->sourceY + y) * rect.pitch);
+            for (int x = 0; x < letter->board->vertex->width; ++x) {
+                if ((row[letter->sourceX + x] >> 24) < 0x80) continue;
+                ink.first = ink.first < 0 ? x : std::min(ink.first, x);
+                ink.last = std::max(ink.last, x);
+                ink.top = ink.top < 0 ? y : ink.top;
+                ink.bottom = y;
+            }
+        }
+        picture.Unlock();
+        inks.push_back({letter->x + ink.first, letter->x + ink.last, letter->y + ink.top, letter->y + ink.bottom});
+    }
+    return inks;
+}
+
+// In the sample's proportional face narrow Latin letters used to step the pen back: "iiiii"
+// showed one i, "Mika" "M ka". Every letter typed now shows in order, apart from its neighbours,
+// the caret after the last, and the line stands clear of the frame's 2-pixel border.
+TEST_F(TextEditTest, LatinLettersOfAProportionalFaceShowInOrderWithTheCaretAfterThem)
+{
+    settings->system.defaultFont.Name = "メイリオ";
+    for (const std::string typed : {"iiiii", "Mika", "WiWiW", "lijIt", "Wi1lm", "gyjpq"}) {
+        auto field = MakeField();
+        Type(typed);
+        field->Update();
+        ASSERT_EQ(field->entryText.text, typed);
+        const std::vector<Ink> inks = InkOf(field->entryText);
+        ASSERT_EQ(inks.size(), typed.size()) << typed;
+        for (std::size_t i = 0; i < inks.size(); ++i) {
+            EXPECT_GE(inks[i].first, 0) << typed << " letter " << i;
+            // Rows in the field: clear of its border (rows 0-1 and 26-27) by two more.
+            const int top = static_cast<int>(field->entryText.y - field->y) + inks[i].top;
+            const int bottom = static_cast<int>(field->entryText.y - field->y) + inks[i].bottom;
+            EXPECT_GE(top, 4) << typed << " letter " << i;
+            EXPECT_LE(bottom, 23) << typed << " letter " << i;
+            if (i == 0) continue;
+            EXPECT_GT(inks[i].first, inks[i - 1].first) << typed << " letter " << i;
+            EXPECT_GT(inks[i].last, inks[i - 1].last) << typed << " letter " << i;
+            // Apart, but for the tail of a "j", which reaches under the letter before it.
+            if (typed[i] != 'j') EXPECT_GT(inks[i].first, inks[i - 1].last) << typed << " letter " << i;
+        }
+        // The caret is drawn at the field's x + pen + 6, the text at the field's x + 2.
+        EXPECT_GT(field->entryText.penX + 6, 2 + inks.back().last) << typed;
+    }
+}
+
 TEST_F(TextEditTest, BackspaceOverJapaneseRemovesExactlyOneCharacter)
 {
     auto field = MakeField();
@@ -282,7 +346,7 @@ TEST_F(TextEditTest, CaretBlinksEveryHalfSecondAndFollowsTheText)
     EXPECT_EQ(field->caretBoard->vertex->alpha, 255);
 
     EXPECT_EQ(field->entryText.x, 102.0f);
-    EXPECT_EQ(field->entryText.y, 202.0f);
+    EXPECT_EQ(field->entryText.y, 206.0f) << "the letters in the middle of the frame";
     EndComposition("か");
     const std::size_t before = Recording().draws.size();
     field->Draw();
@@ -290,7 +354,7 @@ TEST_F(TextEditTest, CaretBlinksEveryHalfSecondAndFollowsTheText)
     const auto& draws = Recording().draws;
     ASSERT_EQ(draws.size() - before, 3u);
     EXPECT_FLOAT_EQ(draws[before + 1].world.m[3][0], 100.0f + static_cast<float>(field->entryText.penX) + 6.0f);
-    EXPECT_FLOAT_EQ(draws[before + 1].world.m[3][1], 204.0f);
+    EXPECT_FLOAT_EQ(draws[before + 1].world.m[3][1], 207.0f) << "the caret in the middle of the frame";
 }
 
 TEST_F(TextEditTest, IBeamOnlyOverAnActiveField)

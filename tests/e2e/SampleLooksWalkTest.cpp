@@ -16,6 +16,7 @@
 #include "drawing/Vertex.h"
 #include "objects/LayoutObject.h"
 #include "platform/image/Png.h"
+#include "platform/system/Clock.h"
 #include "scenes/NameEntryScene.h"
 #include "scenes/SaveLoadScene.h"
 #include "scenes/ScenarioScene.h"
@@ -123,6 +124,32 @@ int WhitePixels(const E2e::Picture& screen, Box box)
             if (((p >> 16) & 0xFF) > 225 && ((p >> 8) & 0xFF) > 225 && (p & 0xFF) > 225) ++count;
         }
     return count;
+}
+
+// Runs of columns with a letter's bright pixels in the name field, left of its caret: one per
+// letter that shows apart from its neighbours. The caret is kept hidden while the screen is read.
+int LettersInField(E2e::GameHarness& game, Scenes::NameEntryScene& entry)
+{
+    Controls::TextEdit& field = entry.nameEdit;
+    if (field.caretBoard == nullptr || field.caretBoard->vertex == nullptr) return -1;
+    field.caretBoard->vertex->alpha = 0;
+    field.lastBlink = Platform::timeGetTime();
+    game.AdvanceFrames(1);
+    const E2e::Picture screen = game.Screen();
+    const int left = static_cast<int>(field.x) + 2, right = static_cast<int>(field.x) + field.entryText.penX + 6;
+    const int top = static_cast<int>(field.y) + 2, bottom = static_cast<int>(field.y) + field.height - 2;
+    int runs = 0;
+    bool inRun = false;
+    for (int x = left; x < right; ++x) {
+        bool lit = false;
+        for (int y = top; y < bottom && !lit; ++y) {
+            const std::uint32_t p = screen.At(x, y);
+            lit = ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+        }
+        runs += lit && !inRun;
+        inRun = lit;
+    }
+    return runs;
 }
 
 }  // namespace
@@ -283,6 +310,16 @@ TEST(SampleLooksWalk, PlayerScreensStandApartAndSayWhatTheyAre)
     EXPECT_EQ(game.CurrentScene(), "NameEntryScene");
     auto* entry = CurrentScreenAs<Scenes::NameEntryScene>();
     ASSERT_NE(entry, nullptr);
+    // Latin names show whole in the field: as many letters as were typed, apart and in order.
+    for (const std::string typed : {"iiiii", "Mika", "WiWiW"}) {
+        SCOPED_TRACE(typed);
+        entry->OnReset(nullptr);
+        EXPECT_EQ(LettersInField(game, *entry), 0);
+        entry->nameEdit.AddCharacters(typed);
+        EXPECT_EQ(LettersInField(game, *entry), static_cast<int>(typed.size()));
+        game.SaveScreenForViewing("name_entry_" + typed);
+    }
+    entry->OnReset(nullptr);
     entry->nameEdit.AddCharacters("みお");
     ASSERT_TRUE(game.ClickButton("nameentry_entry"));
     ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 60));
