@@ -56,6 +56,7 @@ void TextBox::Finalize()
 {
     UnbindVoice();
     body.Finalize();
+    openColors.clear();  // with the colour stack
     namePlate.Finalize();
     windowLayout.Finalize();
     iconLayout.Finalize();

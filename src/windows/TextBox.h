@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audio/SoundManager.h"
 #include "input/Listeners.h"
+#include "log/Log.h"
 #include "objects/DecorativeText.h"
 #include "objects/LayoutObject.h"
 #include "objects/Text.h"
@@ -127,6 +129,13 @@ public:
     int lettersDropped = 0;
     // Set once speaker names of the page were cut for want of room on the plate (logged once).
     int nameLettersDropped = 0;
+    // Where the script opened each colour of the body's stack above the window's own, oldest
+    // first; `reported` once its running past a page's end was logged.
+    struct OpenColor {
+        Logging::Place place;
+        bool reported = false;
+    };
+    std::vector<OpenColor> openColors;
     Utility::IncrementCalculator slideCurve;
     std::string speakerName;
     Scenario::ConductorView* conductor = nullptr;

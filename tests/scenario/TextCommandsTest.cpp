@@ -50,6 +50,35 @@ TEST_F(TextCommandsTest, APageOfLettersColoursAndFontsGoesIntoTheDialogueWindow)
     EXPECT_EQ(conductor->waitStart, now);
 }
 
+// A colour left open at a page's end keeps tinting the next page, as the colour rule says, and is
+// named once by the line that opened it; colours closed on their page, or later, say nothing more.
+TEST_F(TextCommandsTest, AColourStillOpenAtThePagesEndIsLoggedOnceWhereItWasOpened)
+{
+    const std::string open = "<color> is still open at the page's end; the text after it keeps its colour until </color>";
+    Play("colours", "＠A\n"
+                    "<color value=\"00ff00\">緑</color>白\n"
+                    "<color value=\"ff0000\">赤<color value=\"0000ff\">青</color>\n"
+                    "<pb>\n"
+                    "＠A\n"
+                    "赤\n"
+                    "<pb>\n"
+                    "＠A\n"
+                    "赤</color>白\n"
+                    "<pb>\n");
+    EXPECT_EQ(LogCount(open + " [colours:3]"), 1) << "the red opened on the third line";
+    Advance();
+    ASSERT_TRUE(RunUntil(StateTextWait));
+    EXPECT_EQ(LetterColor(0), 0xFF0000u) << "the colour rule stands: the next page is red";
+    EXPECT_EQ(LogCount(open + " [colours:3]"), 1) << "said once, not at every page it outlives";
+    Advance();
+    ASSERT_TRUE(RunUntil(StateTextWait));
+    EXPECT_EQ(LetterColor(1), WindowColor);
+    EXPECT_TRUE(Dialogue().openColors.empty());
+    int said = 0;
+    for (const std::string& line : debug->Lines()) said += line.find("<color> is still open") != std::string::npos;
+    EXPECT_EQ(said, 1) << "the green and the blue closed on their own page";
+}
+
 TEST_F(TextCommandsTest, RubyReadingIsCentredTenPixelsAboveItsBaseInTheBodysFace)
 {
     Play("ruby", "＠A\n"

@@ -1,10 +1,12 @@
 #include "scenario/commands/TextCommands.h"
 
 #include <memory>
+#include <optional>
 
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
 #include "gamedata/TipsManager.h"
+#include "log/Log.h"
 #include "objects/ObjectManager.h"
 #include "objects/TextRules.h"
 #include "platform/system/Clock.h"
@@ -60,6 +62,21 @@ void ReportPageFull(Objects::TextBox& window)
                                  window.name + ")");
     }
     window.lettersDropped = 1;
+}
+
+// A colour still open at a page's end tints the pages after it until its end tag, as the colour
+// rule wants; a forgotten end tag looks the same, so each such colour is named once, by the
+// place that opened it.
+void ReportOpenColors(Objects::TextBox& window)
+{
+    for (Objects::TextBox::OpenColor& open : window.openColors) {
+        if (open.reported) continue;
+        open.reported = true;
+        std::optional<Logging::Source> source;
+        if (!open.place.name.empty()) source.emplace(open.place.name, open.place.line);
+        Debug::DebugManager::Log("<color> is still open at the page's end; the text after it keeps its colour "
+                                 "until </color>");
+    }
 }
 
 bool IsOpenOrOpening(const Objects::TextBox& window)
@@ -201,6 +218,7 @@ int ColorCommand::Execute(IScenarioScene* scene, Element& element)
         Debug::DebugManager::Log("<color>：valueの指定が必要です。");
     } else if (Objects::TextBox* window = CurrentWindow(*scene)) {
         window->body.colorStack.push_back(ScanHex(value, 6));  // "%06x"
+        window->openColors.push_back({Logging::CurrentPlace()});
     }
     return StatePlaying;
 }
@@ -211,7 +229,10 @@ int ColorEndCommand::Execute(IScenarioScene* scene, Element&)
     if (conductor == nullptr || InJumpMode(*conductor) || conductor->insideSelectItem) return StatePlaying;
     Objects::TextBox* window = CurrentWindow(*scene);
     // The bottom entry is the window's own colour and stays.
-    if (window != nullptr && window->body.colorStack.size() > 1) window->body.colorStack.pop_back();
+    if (window != nullptr && window->body.colorStack.size() > 1) {
+        window->body.colorStack.pop_back();
+        if (!window->openColors.empty()) window->openColors.pop_back();
+    }
     return StatePlaying;
 }
 
@@ -255,7 +276,10 @@ int PBCommand::Execute(IScenarioScene* scene, Element&)
     ScenarioConductor* conductor = ConductorOf(scene);
     if (conductor == nullptr) return StateTextWait;
     if (InJumpMode(*conductor)) return StatePlaying;
-    if (Objects::TextBox* window = CurrentWindow(*scene)) window->CommitToHistory();
+    if (Objects::TextBox* window = CurrentWindow(*scene)) {
+        ReportOpenColors(*window);
+        window->CommitToHistory();
+    }
     conductor->waitStart = Platform::timeGetTime();
     conductor->pageEnded = true;
     return StateTextWait;
