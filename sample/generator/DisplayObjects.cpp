@@ -56,7 +56,16 @@ SF::Character CharacterSheet(const std::string& name, const std::string& image)
     return c;
 }
 
-Canvas PaintCharacter(const Palette& p)
+// Hands are skin ovals with a darker rim, so that they show on a dress of any colour.
+void PaintHand(Canvas& c, double x, double y, std::uint32_t skin)
+{
+    c.Ellipse(x, y, 17, 14, 0xFF805040u);
+    c.Ellipse(x, y, 15, 12, skin);
+}
+
+// `foldedHands`: the girl holds her hands in front of her dress (灯, whose hand the grooming game
+// asks for there).
+Canvas PaintCharacter(const Palette& p, bool foldedHands)
 {
     Canvas s(720, 500);
     // Body: hair behind, dress, neck, head, hair fringe, ribbon.
@@ -69,6 +78,15 @@ Canvas PaintCharacter(const Palette& p)
     s.Ellipse(115, 22, 25, 15, p.ribbon);
     s.Ellipse(185, 22, 25, 15, p.ribbon);
     s.Line(150, 270, 150, 480, 6, 0x40000000u);
+    if (foldedHands) {
+        // Sleeves down the dress's sides to the hands, the one hand over the other.
+        s.Line(95, 250, 138, 288, 18, p.dress);
+        s.Line(205, 250, 162, 288, 18, p.dress);
+        s.Line(95, 250, 138, 288, 2, 0x40000000u);
+        s.Line(205, 250, 162, 288, 2, 0x40000000u);
+        PaintHand(s, 140, 292, p.skin);
+        PaintHand(s, 160, 288, p.skin);
+    }
     // Faces: eyebrows only (the face is drawn over the eyes), neutral, happy, cross.
     for (int f = 0; f < 3; ++f) {
         const double ox = 300 + f * FaceW;
@@ -130,6 +148,22 @@ Canvas Scenery(std::uint32_t top, std::uint32_t bottom, int variant)
         c.Ellipse(200, 120, 90, 30, 0xE0FFFFFFu);
         c.Ellipse(760, 90, 120, 36, 0xE0FFFFFFu);
     }
+    return c;
+}
+
+// The grooming game's pair (紗夜 on the left, 千尋 on the right) over the sky, holding hands
+// between them: each arm, in her dress's colour, runs from behind her to the hands clasped in the
+// middle (game pixels 452-572 x 300-420, where the game's region for their hands lies). The girls'
+// pictures are drawn over it and hide where the arms begin.
+Canvas HandInHand()
+{
+    Canvas c = Scenery(0xFF4A80D0u, 0xFFB0D8FFu, 1);
+    const Palette& left = Sample::SayoPalette;
+    const Palette& right = Sample::ChihiroPalette;
+    c.Line(380, 330, 500, 362, 20, left.dress);
+    c.Line(644, 330, 524, 362, 20, right.dress);
+    PaintHand(c, 500, 364, left.skin);
+    PaintHand(c, 524, 360, right.skin);
     return c;
 }
 
@@ -277,10 +311,13 @@ SAMPLE_STEP(40, "display objects")
     const struct {
         const char* name;
         const Palette& palette;
-    } girls[] = {{"sakura", Sample::SayoPalette}, {"kaede", Sample::AkariPalette}, {"chihiro", Sample::ChihiroPalette}};
+        bool foldedHands;
+    } girls[] = {{"sakura", Sample::SayoPalette, false},
+                 {"kaede", Sample::AkariPalette, true},
+                 {"chihiro", Sample::ChihiroPalette, false}};
     for (const auto& girl : girls) {
         const std::string name = girl.name;
-        write("Texture/Character/" + name + ".png", PaintCharacter(girl.palette).Png());
+        write("Texture/Character/" + name + ".png", PaintCharacter(girl.palette, girl.foldedHands).Png());
         write("Object/Character/" + name + ".qvobj", SF::ObjectFile(CharacterSheet(name, name + ".png")));
     }
     // The heroine's face for the face layers: hidden while the player switches her face off.
@@ -292,6 +329,7 @@ SAMPLE_STEP(40, "display objects")
     // Backgrounds and event pictures (the gallery names them).
     write("Texture/Background/room.png", Scenery(0xFFF0E0C8u, 0xFFD0B090u, 0).Png());
     write("Texture/Background/sky.png", Scenery(0xFF4A80D0u, 0xFFB0D8FFu, 1).Png());
+    write("Texture/Background/grooming_pair.png", HandInHand().Png());
     Canvas event1 = Scenery(0xFF302050u, 0xFFE07050u, 1);
     event1.Ellipse(512, 300, 140, 140, 0xFFFFE080u);
     write("Texture/Event/pro02_1.png", event1.Png());

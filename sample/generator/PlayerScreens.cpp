@@ -95,8 +95,7 @@ void WriteCaptionSheet(Sample::Game& game, const std::string& image, const std::
 // volume steps 28 x 28, the wide buttons 120 x 36.
 constexpr int OptionW = 64, OptionH = 28, StepW = 28, LabelW = 200, WideW = 120, WideH = 36;
 
-// The characters of the sample's voice list (the shipped save database's rows, in order).
-const char* const VoiceCharacters[] = {"紗夜", "灯", "モブ", "その他"};
+using Sample::VoiceCharacters;
 
 void WriteConfigScreen(Sample::Game& game)
 {

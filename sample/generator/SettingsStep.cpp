@@ -1,9 +1,11 @@
 // Writes the settings file of the sample game (System/Preference.xml) with the engine's own
 // record classes and writer.
 
+#include <iterator>
 #include <sstream>
 
 #include "Generator.h"
+#include "SampleCharacters.h"
 #include "SampleSettings.h"
 
 namespace Sample {
@@ -125,7 +127,8 @@ Setting::Settings SampleSettings(int pack)
 
     s.voice.mouseThresholdLow = 2000;
     s.voice.mouseThresholdHigh = 9000;
-    s.voice.characterVoiceName = {"紗希", "美月", "その他"};
+    // The names the configuration screen shows for the voice switches.
+    s.voice.characterVoiceName.assign(std::begin(VoiceCharacters), std::end(VoiceCharacters));
 
     auto bgm = [](const char* name, std::uint32_t start, std::uint32_t end) {
         Setting::BgmSetting::Bgm entry;

@@ -124,6 +124,34 @@ bool CanBeWon(const std::vector<std::unique_ptr<Scenes::GroomingClick>>& regions
     return false;
 }
 
+// Pixels of the girls' skin in a region: a hand the player can see there (the sky, the dresses
+// and the hair are none of these colours).
+int SkinPixels(const E2e::Picture& screen, const Scenes::GroomingClick& region)
+{
+    int count = 0;
+    for (int y = std::max(0, region.top); y < std::min(screen.height, region.bottom); ++y)
+        for (int x = std::max(0, region.left); x < std::min(screen.width, region.right); ++x) {
+            const std::uint32_t p = screen.At(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            count += r >= 240 && g >= 215 && g <= 240 && b >= 190 && b <= 220;
+        }
+    return count;
+}
+
+// Every region whose voice names a hand shows a hand, as the how-to card (頭や手を) promises.
+void ExpectHandsWhereTheRegionsSay(E2e::GameHarness& game)
+{
+    const E2e::Picture screen = game.Screen();
+    int hands = 0;
+    for (const auto& region : Grooming()->activeClicks) {
+        if (region->voice.find("hand") == std::string::npos) continue;
+        ++hands;
+        // Two hands are some 900 pixels; a neck reaching into a region is at most 400.
+        EXPECT_GT(SkinPixels(screen, *region), 800) << region->name << " " << region->voice;
+    }
+    EXPECT_EQ(hands, 1);
+}
+
 // The members each standing picture of the grooming game is drawn for.
 std::map<std::string, std::set<std::string>> MembersByPicture()
 {
@@ -175,6 +203,7 @@ TEST(GroomingWalk, OneSetToItsClearPictureAndOneToGameOverByClickingRegions)
     EXPECT_EQ(StandingOn("立ち絵中"), "kaede;");
     EXPECT_EQ(screen->activeClicks.size(), 3u);
     EXPECT_EQ(screen->gauge.level, 4);
+    ExpectHandsWhereTheRegionsSay(game);
 
     // Head (+2), then hand (+2): full. The touch picture, pose and voice of each click first.
     game.Click(512, 170);
@@ -207,6 +236,7 @@ TEST(GroomingWalk, OneSetToItsClearPictureAndOneToGameOverByClickingRegions)
     EXPECT_EQ(StandingOn("立ち絵中"), "");
     ASSERT_EQ(screen->activeClicks.size(), 5u);
     EXPECT_EQ(screen->activeClicks[4]->name, "紗夜千尋");
+    ExpectHandsWhereTheRegionsSay(game);
 
     // 紗夜's skirt (-2), then 千尋's (-2): empty.
     ClickRegions(game, {{312, 500, 2, "デフォルト"}, {712, 500, 0, "ゲームオーバー"}});

@@ -24,6 +24,7 @@
 #include "scenes/SaveLoadScene.h"
 #include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
+#include "setting/SettingManager.h"
 #include "variable/PlayData.h"
 #include "windows/Dialog.h"
 #include "variable/Preference.h"
@@ -110,6 +111,10 @@ TEST(PlayerScreensWalk, ConfigurationFromTheTitle)
     auto* preference = Variable::Preference::GetInstance();
     auto* sound = Audio::SoundManager::GetInstance();
     EXPECT_EQ(config->options[Scenes::ConfigScene::MessageSpeed].GetSelectedIndex(), 2);
+    // The settings name the voice switches by the characters the screen's captions show.
+    const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->voice.characterVoiceName, (std::vector<std::string>{"紗夜", "灯", "モブ", "その他"}));
     EXPECT_LT(E2e::MeanDifference(game.Screen(), E2e::SamplePicture("Texture/UI/config_screen.png"),
                                   {400, 20, 150, 10}),
               2.0)

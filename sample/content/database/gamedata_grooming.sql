@@ -9,7 +9,7 @@ INSERT INTO groominginfo (name, flag, waitvoice1, waitvoice2, cleargraphic, clea
   ('灯', 'grooming_akari', 'grm_akari_wait1', 'grm_akari_wait2', 'grooming_clear_akari.png', 'grm_akari_clear',
    'grm_akari_over', 'sp_grooming_chara01', 'sp_grooming_face01', 'room.png'),
   ('紗夜, 千尋', 'grooming_pair', 'grm_pair_wait1', 'grm_pair_wait2', 'grooming_clear_pair.png', 'grm_pair_clear',
-   'grm_pair_over', 'sp_grooming_chara02', 'sp_grooming_face02', 'sky.png');
+   'grm_pair_over', 'sp_grooming_chara02', 'sp_grooming_face02', 'grooming_pair.png');
 
 -- Pictures pose by pose: the default pose keeps its animations still until they replay; the
 -- others play them once.
@@ -37,7 +37,9 @@ INSERT INTO groomingcharacter (name, objectfile, position, face, cheek, lowerani
 -- Regions in game pixels over the standing pictures (a picture stands 50 px right of and 76 px
 -- below its layer's anchor; its head is centred 200 px right of the anchor). As the how-to card
 -- says, heads and hands please and skirts do not: 灯 is won with her head and hand, the pair
--- with both heads and the hands they hold (4 + 1 + 1 + 2), and lost through both skirts.
+-- with both heads and the hands they hold (4 + 1 + 1 + 2), and lost through both skirts. 灯 holds
+-- her hands in front of her dress; the pair's hands meet in the middle of their background (the
+-- sky with the two arms reaching out from behind the girls).
 INSERT INTO groomingclick (name, x, y, width, height, good, point, voice, status) VALUES
   ('灯', 452, 120, 120, 100, 1, 2, 'grm_akari_head', 'なでなで'),
   ('灯', 432, 300, 160, 80, 1, 2, 'grm_akari_hand', 'てれ'),
