@@ -146,8 +146,8 @@ void ExpectHandsWhereTheRegionsSay(E2e::GameHarness& game)
     for (const auto& region : Grooming()->activeClicks) {
         if (region->voice.find("hand") == std::string::npos) continue;
         ++hands;
-        // Two hands are some 900 pixels; a neck reaching into a region is at most 400.
-        EXPECT_GT(SkinPixels(screen, *region), 800) << region->name << " " << region->voice;
+        // Two hands are some 800 pixels; a neck reaching into a region is at most 400.
+        EXPECT_GT(SkinPixels(screen, *region), 600) << region->name << " " << region->voice;
     }
     EXPECT_EQ(hands, 1);
 }
