@@ -311,6 +311,9 @@ TEST_F(ProgramTest, ALockFileThatMayOnlyBeReadStillKeepsASecondCopyOut)
     EXPECT_NE(said.find(std::string(CChildView::SaveFolderUnlockedMessage) + " (" + lock.string() + ": the file cannot be made: "),
               std::string::npos)
         << said;
+    EXPECT_EQ(said.find(CChildView::SaveFolderUnlockedMessage, said.find(CChildView::SaveFolderUnlockedMessage) + 1),
+              std::string::npos)
+        << "said once: " << said;
     EXPECT_EQ(said.find(CChildView::SaveFolderLockFailedMessage), std::string::npos) << said;
     EXPECT_EQ(::waitpid(unlocked, nullptr, WNOHANG), 0) << "it runs";
     ::kill(unlocked, SIGTERM);
