@@ -13,10 +13,9 @@ public:
     enum class Outcome {
         Held,           // this process now holds the lock
         HeldByAnother,  // another process holds it
-        // No lock can be had there, and none is needed to keep two processes from writing over
-        // each other: the file system keeps no locks, or the file is missing in a folder no
-        // process of this account may make it in. Nothing tells whether another process runs;
-        // Failure says why.
+        // No lock can be had there: the file system keeps no locks, or the file is missing in a
+        // folder this account may not make it in (nor anything else). Nothing tells whether
+        // another process runs; Failure says why.
         Unavailable,
         Failed,         // the file cannot serve as a lock (Failure says why)
     };

@@ -60,7 +60,7 @@ void WriteMode(const fs::path& file, mode_t mode)
 }
 
 // The outcome of a try for the lock in a child process, as another account when `unprivileged`;
-// `reason` receives the failure (through a file beside the lock).
+// `reason` receives the failure (through a file in the temporary folder).
 Outcome TryInChild(const fs::path& lock, bool unprivileged, std::string* reason = nullptr)
 {
     const fs::path said = fs::temp_directory_path() / ("zandrel-lock-reason-" + std::to_string(::getpid()));
@@ -194,7 +194,7 @@ TEST(SingleInstanceFile, AFileThatMayOnlyBeReadIsLockedReadOnly)
         ::chmod(folder.c_str(), 0755);
         if (!c.lockFileThere) continue;
         EXPECT_EQ(ReadText(lock), "someone else's") << "the file is only read";
-        // Held read-only by another account: neither a read-only nor a read-write try gets it.
+        // Held read-only, a second read-only try does not get it; held read-write, neither does one.
         EXPECT_EQ(InChild(
                       [&] {
                           Platform::SingleInstance holder;
@@ -206,7 +206,7 @@ TEST(SingleInstanceFile, AFileThatMayOnlyBeReadIsLockedReadOnly)
                   0);
         Platform::SingleInstance holder;
         ASSERT_EQ(holder.AcquireFile(lock.string()), Outcome::Held);
-        EXPECT_EQ(TryInChild(lock, true), Outcome::HeldByAnother) << "held read-write, tried read-only";
+        EXPECT_EQ(TryInChild(lock, true), Outcome::HeldByAnother);
     }
 }
 
