@@ -1,5 +1,5 @@
 // The sample game's text windows: the choice list (box, button and the list layouts for one to
-// four choices), the yes/no confirmation dialog, the place caption in its three lengths, the term
+// four choices), the yes/no confirmation dialog with the button of its notices, the place caption in its three lengths, the term
 // box, and the name-entry backdrop with the text field's frame.
 
 #include <string>
@@ -21,7 +21,8 @@ constexpr int MaxChoices = 4;
 // A transparent cell of a sheet, shown by the anchors that only mark a position.
 constexpr SF::Rect Marker = {ChoiceW, 0, 8, 8};
 
-// The dialog: a 480 x 200 panel centred on the screen, two 120 x 40 buttons.
+// The dialog: a 480 x 200 panel centred on the screen, two 120 x 40 answers and, for a notice,
+// one such button between them.
 constexpr int DialogW = 480, DialogH = 200, DialogX = (1024 - DialogW) / 2, DialogY = (576 - DialogH) / 2;
 constexpr int AnswerW = 120, AnswerH = 40;
 
@@ -82,21 +83,26 @@ SAMPLE_STEP(50, "text windows")
         write("Layout/ADV_select" + std::to_string(count) + ".qvlay", SF::LayoutFile(anchors));
     }
 
-    // Confirmation dialog: the panel, then "adv_yes" and "adv_no".
-    Canvas dialog(DialogW + 2 * AnswerW, DialogH);
+    // Confirmation dialog: the panel, then "adv_yes" and "adv_no", and "adv_ok", which the dialog
+    // shows alone for a notice and leaves out of a question.
+    Canvas dialog(DialogW + 3 * AnswerW, DialogH);
     Panel(dialog, 0, 0, DialogW, DialogH, 0xE0182038u, 0xFFC0D0F0u);
     ButtonLooks(dialog, DialogW, AnswerW, AnswerH, 0xFF3A7050u, "はい");
     ButtonLooks(dialog, DialogW + AnswerW, AnswerW, AnswerH, 0xFF804040u, "いいえ");
+    ButtonLooks(dialog, DialogW + 2 * AnswerW, AnswerW, AnswerH, 0xFF3A5070u, "OK");
     write("Texture/UI/dialog.png", dialog.Png());
     write("Object/UI/adv_yes.qvobj", SF::ObjectFile(ButtonAt("adv_yes", "dialog.png", DialogW, AnswerW, AnswerH,
                                                              "SE_click")));
     write("Object/UI/adv_no.qvobj", SF::ObjectFile(ButtonAt("adv_no", "dialog.png", DialogW + AnswerW, AnswerW,
                                                             AnswerH, "SE_click")));
+    write("Object/UI/adv_ok.qvobj", SF::ObjectFile(ButtonAt("adv_ok", "dialog.png", DialogW + 2 * AnswerW, AnswerW,
+                                                            AnswerH, "SE_click")));
     const int answerY = DialogY + DialogH - AnswerH - 24;
     write("Layout/Dialog.qvlay",
           SF::LayoutFile({BoardItem(DialogX, DialogY, "dialog_bg", "dialog.png", {0, 0, DialogW, DialogH}),
                           FileItem(DialogX + 80, answerY, "button", "adv_yes.qvobj#adv_yes"),
-                          FileItem(DialogX + DialogW - 80 - AnswerW, answerY, "button", "adv_no.qvobj#adv_no")}));
+                          FileItem(DialogX + DialogW - 80 - AnswerW, answerY, "button", "adv_no.qvobj#adv_no"),
+                          FileItem(DialogX + (DialogW - AnswerW) / 2, answerY, "button", "adv_ok.qvobj#adv_ok")}));
 
     // Place caption: a band at the top left fading out to the right, one length per layout
     // (names of up to 5, up to 10 and more full-width characters).

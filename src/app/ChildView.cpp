@@ -147,8 +147,10 @@ std::string CChildView::SaveFolderLockPath()
 // The one-copy lock of the runtime folder does not reach a copy started in another session (or
 // with another runtime folder) over the same per-user folder; two copies there would each write
 // their whole save database over the other's. So the per-user folder has a lock of its own.
-// A lock that cannot be taken (something else in the lock file's place, a folder that cannot be
-// written) cannot tell whether another copy runs: this copy writes nothing there and ends.
+// A lock that cannot be taken (something else in the lock file's place) cannot tell whether
+// another copy runs: this copy writes nothing there and ends. Where no lock can be had at all (a
+// file system without locks, a folder no file may be made in, where no save can be written
+// either) the copy runs, as it does with a save file it may not write, and says so.
 bool CChildView::LockSaveFolder()
 {
     const std::string path = SaveFolderLockPath();
@@ -161,6 +163,10 @@ bool CChildView::LockSaveFolder()
                      path.substr(0, path.rfind('/')).c_str());
         if (frame_ != nullptr) frame_->saveFolderInUse = true;
         return false;
+    case Platform::SingleInstance::Outcome::Unavailable:
+        std::fprintf(stderr, "%s: %s (%s: %s)\n", CZandrelApp::NoWindowTitle, SaveFolderUnlockedMessage, path.c_str(),
+                     saveFolderLock_.Failure().c_str());
+        return true;
     case Platform::SingleInstance::Outcome::Failed:
         break;
     }

@@ -357,7 +357,11 @@ void SceneManager::UpdateSnapshotFade()
     }
 }
 
-void SceneManager::OpenDialog(const std::string& dialogName, const std::string& message)
+void SceneManager::OpenDialog(const std::string& dialogName, const std::string& message) { OpenModal(dialogName, message, false); }
+
+void SceneManager::OpenNotice(const std::string& dialogName, const std::string& message) { OpenModal(dialogName, message, true); }
+
+void SceneManager::OpenModal(const std::string& dialogName, const std::string& message, bool notice)
 {
     if (dialog != nullptr) {
         dialog->answer = 0;
@@ -367,14 +371,18 @@ void SceneManager::OpenDialog(const std::string& dialogName, const std::string& 
     for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 4))
         text.replace(at, 2, "<br>");
     dialog = new Objects::Dialog();
-    dialog->Show(dialogName, text);
+    if (notice) {
+        dialog->ShowNotice(dialogName, text);
+    } else {
+        dialog->Show(dialogName, text);
+    }
     UpdateInputGates();
 }
 
 void SceneManager::TellSaveFailed(bool slotMayBeLost)
 {
-    // The game's own words: the settings hold questions only.
-    OpenDialog(SaveFailedDialog, slotMayBeLost ? SaveFailedSlotMayBeLostMessage : SaveFailedUnchangedMessage);
+    // The game's own words (the settings hold questions only), and nothing to choose.
+    OpenNotice(SaveFailedDialog, slotMayBeLost ? SaveFailedSlotMayBeLostMessage : SaveFailedUnchangedMessage);
 }
 
 void SceneManager::CloseDialog()

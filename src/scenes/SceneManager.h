@@ -81,8 +81,10 @@ public:
     void TakeSnapshot();
     // Opens the modal yes/no dialog; a backslash followed by "n" in the message breaks the line.
     void OpenDialog(const std::string& dialogName, const std::string& message);
-    // Tells the player that a save did not reach the disk, in the dialog named SaveFailedDialog;
-    // either answer only closes it. The words say the slot is as it was, or, with
+    // The same for a notice: a statement with one button that closes it (answer 2).
+    void OpenNotice(const std::string& dialogName, const std::string& message);
+    // Tells the player that a save did not reach the disk, in the notice named SaveFailedDialog;
+    // its button only closes it. The words say the slot is as it was, or, with
     // `slotMayBeLost` (the save manager could not put the slot back as it was), that what the
     // slot holds may be lost.
     static constexpr const char* SaveFailedDialog = "SaveFailed";
@@ -121,6 +123,7 @@ private:
     void RunPendingInitialize();
     void UpdateSnapshotFade();
     void UpdateDialog();
+    void OpenModal(const std::string& dialogName, const std::string& message, bool notice);
     void CloseDialog();
     void DeletePendingScenes();
     void DeleteScenes();

@@ -1,7 +1,9 @@
 #pragma once
 
 // The modal yes/no question: a darkened screen, the dialog layout with its "adv_yes" and "adv_no"
-// buttons and the question text. The owner polls `answer`: 0 open, 1 no, 2 yes.
+// buttons and the question text. The owner polls `answer`: 0 open, 1 no, 2 yes. A notice (a
+// statement, nothing to choose) shows the same layout with one button that closes it: the
+// layout's "adv_ok" when it has one, else "adv_yes" alone, centred where the two answers stood.
 
 #include <string>
 #include <string_view>
@@ -39,7 +41,9 @@ public:
 
     // Opens the question: `message` already carries "<br>" where its lines break.
     void Show(std::string_view dialogName, std::string_view message);
-    // The click handler of both buttons.
+    // Opens the notice the same way; its one button answers 2.
+    void ShowNotice(std::string_view dialogName, std::string_view message);
+    // The click handler of the buttons.
     void OnAnswerClicked(Controls::Control* button);
 
     int answer = 0;
@@ -47,6 +51,9 @@ public:
     LayoutObject dialogLayout;
     Text messageText;
     std::string dialogName;
+
+private:
+    void Open(std::string_view name, std::string_view message, bool notice);
 };
 
 }  // namespace Objects

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ChildView.h"
@@ -56,10 +58,11 @@ protected:
         fs::remove_all(home);
     }
 
-    // `errors`, when given, receives the program's stderr.
-    pid_t Start(const std::string& errors = {})
+    // `errors`, when given, receives the program's stderr. With `unprivileged` the copy runs as
+    // an account of no rights when the test runs as the superuser (see GiveHomeToThatAccount).
+    pid_t Start(const std::string& errors = {}, bool unprivileged = false)
     {
-        const pid_t pid = TestSupport::SpawnProgram(ZANDREL_PROGRAM, env, errors);
+        const pid_t pid = TestSupport::SpawnProgram(ZANDREL_PROGRAM, env, errors, unprivileged);
         EXPECT_NE(pid, -1);
         if (pid != -1) running.push_back(pid);
         return pid;
@@ -130,6 +133,26 @@ protected:
             if (entry.path().filename().string().rfind("QVe", 0) == 0) names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // The test's folders become the unprivileged account's, so that its copies may use them.
+    void GiveHomeToThatAccount() const
+    {
+        if (::geteuid() != 0) return;
+        ASSERT_EQ(::lchown(home.c_str(), 65534, 65534), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(home)) ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+
+    // Waits until the file holds `text`; what it holds then.
+    static std::string WaitForText(const fs::path& file, const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        std::string held = ReadText(file);
+        while (held.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+            held = ReadText(file);
+        }
+        return held;
     }
 
     void SetEnv(const std::string& name, const std::string& value)
@@ -242,6 +265,64 @@ TEST_F(ProgramTest, ACopyThatCannotTakeTheSaveFolderLockSaysWhyAndWritesNothing)
         EXPECT_EQ(left, std::vector<fs::path>{lock}) << "nothing written beside the lock file";
         fs::remove_all(lock);
     }
+}
+
+// A lock file its account may only read (restored from a backup, copied from read-only media)
+// is locked read-only: the game runs, the file stays as it was, and a second copy over the same
+// folder still ends. In a save folder nothing may be made in, without a lock file, no copy can
+// write anything a lock would keep apart: the game runs, says so, and writes nothing there.
+TEST_F(ProgramTest, ALockFileThatMayOnlyBeReadStillKeepsASecondCopyOut)
+{
+    const fs::path otherRun = home / "run-other";
+    fs::create_directories(otherRun);
+    fs::permissions(otherRun, fs::perms::owner_all);
+    GiveHomeToThatAccount();
+    const pid_t first = Start({}, true);
+    ASSERT_TRUE(WaitUntilSaveFolderHeld());
+    const fs::path lock = SaveFolderLock();
+    ::kill(first, SIGTERM);
+    ASSERT_EQ(WaitForExit(first), 0);
+    ASSERT_EQ(::chmod(lock.c_str(), 0444), 0);
+
+    const fs::path errors = home / "errors.txt";
+    const pid_t reader = Start(errors.string(), true);
+    ASSERT_TRUE(WaitUntilSaveFolderHeld()) << ReadText(errors);
+    EXPECT_EQ(::waitpid(reader, nullptr, WNOHANG), 0) << ReadText(errors);
+    SetEnv("XDG_RUNTIME_DIR", otherRun.string());
+    const fs::path secondErrors = home / "second.txt";
+    const pid_t second = Start(secondErrors.string(), true);
+    EXPECT_EQ(WaitForExit(second), 0);
+    EXPECT_NE(ReadText(secondErrors).find(CChildView::SaveFolderInUseMessage), std::string::npos) << ReadText(secondErrors);
+    EXPECT_EQ(::waitpid(reader, nullptr, WNOHANG), 0) << "the copy holding the lock read-only is unaffected";
+    ::kill(reader, SIGTERM);
+    EXPECT_EQ(WaitForExit(reader), 0);
+    EXPECT_EQ(fs::status(lock).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(fs::file_size(lock), 0u);
+
+    // No lock file, and none may be made.
+    const fs::path folder = lock.parent_path();
+    fs::remove(lock);
+    std::vector<std::pair<fs::path, fs::file_time_type>> before;
+    for (const auto& entry : fs::directory_iterator(folder)) before.emplace_back(entry.path(), entry.last_write_time());
+    std::sort(before.begin(), before.end());
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const pid_t unlocked = Start(errors.string(), true);
+    const std::string said = WaitForText(errors, CChildView::SaveFolderUnlockedMessage);
+    EXPECT_NE(said.find(std::string(CChildView::SaveFolderUnlockedMessage) + " (" + lock.string() + ": the file cannot be made: "),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find(CChildView::SaveFolderUnlockedMessage, said.find(CChildView::SaveFolderUnlockedMessage) + 1),
+              std::string::npos)
+        << "said once: " << said;
+    EXPECT_EQ(said.find(CChildView::SaveFolderLockFailedMessage), std::string::npos) << said;
+    EXPECT_EQ(::waitpid(unlocked, nullptr, WNOHANG), 0) << "it runs";
+    ::kill(unlocked, SIGTERM);
+    EXPECT_EQ(WaitForExit(unlocked), 0);
+    std::vector<std::pair<fs::path, fs::file_time_type>> after;
+    for (const auto& entry : fs::directory_iterator(folder)) after.emplace_back(entry.path(), entry.last_write_time());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << "nothing written in the folder";
+    ::chmod(folder.c_str(), 0755);
 }
 
 // The copy that holds the lock removes the working copies a killed run left in the temporary

@@ -326,8 +326,9 @@ TEST(PlayerScreensWalk, SavesQuickLoadsBacklogAndLoadingFromTheTitle)
 }
 
 // Saves that cannot be stored (another program holds the save file locked): the save screen and
-// the quick save tell the player, once each; the slot gets neither rows, nor a picture, nor the
-// newest mark, and the notice's answer saves nothing. Once the lock is gone, saving works again.
+// the quick save tell the player, once each, in a notice with one button (nothing to choose); the
+// slot gets neither rows, nor a picture, nor the newest mark, and closing the notice saves
+// nothing. Once the lock is gone, saving works again.
 TEST(PlayerScreensWalk, ASaveThatCannotBeStoredIsToldAndChangesNothing)
 {
     E2e::GameHarness game;
@@ -354,9 +355,11 @@ TEST(PlayerScreensWalk, ASaveThatCannotBeStoredIsToldAndChangesNothing)
     EXPECT_EQ(Manager().dialog->dialogName, Scenes::SceneManager::SaveFailedDialog);
     EXPECT_EQ(Manager().dialog->messageText.text, "セーブできませんでした。<br>スロットの内容は変わっていません。")
         << "the slot is as it was, and the words say so";
+    EXPECT_EQ(game.FindButton("adv_yes"), nullptr) << "no yes to a statement";
+    EXPECT_EQ(game.FindButton("adv_no"), nullptr) << "no no to a statement";
     ASSERT_TRUE(other.Execute("ROLLBACK;"));
     game.AdvanceFrames(10);
-    ASSERT_TRUE(Press(game, "adv_yes"));
+    ASSERT_TRUE(Press(game, "adv_ok"));
     EXPECT_EQ(Manager().dialog, nullptr);
     EXPECT_FALSE(SlotSaved(1));
     EXPECT_FALSE(SlotSaved(0)) << "the notice's answer saves nothing";
@@ -374,9 +377,10 @@ TEST(PlayerScreensWalk, ASaveThatCannotBeStoredIsToldAndChangesNothing)
     ASSERT_NE(Manager().dialog, nullptr) << "a failed quick save is told too";
     EXPECT_EQ(Manager().dialog->dialogName, Scenes::SceneManager::SaveFailedDialog);
     EXPECT_EQ(Variable::Preference::GetInstance()->lastquicksaveid, 0) << "the ring does not move on";
+    EXPECT_EQ(game.FindButton("adv_no"), nullptr);
     ASSERT_TRUE(other.Execute("ROLLBACK;"));
     game.AdvanceFrames(10);
-    ASSERT_TRUE(Press(game, "adv_no"));
+    ASSERT_TRUE(Press(game, "adv_ok"));
     EXPECT_EQ(Manager().dialog, nullptr);
     ASSERT_TRUE(Press(game, "tbU_QSAVE"));
     EXPECT_EQ(Manager().dialog, nullptr);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/ObjectsFixture.h"
 #include "controls/Button.h"
@@ -425,6 +427,52 @@ TEST_F(DialogTest, YesAloneStillAnswers)
     ASSERT_NE(ButtonOf(dialog, "adv_yes"), nullptr);
     ButtonOf(dialog, "adv_yes")->FireEvent(1);
     EXPECT_EQ(dialog.answer, 2);
+}
+
+// A notice states something: one button closes it, answering 2. A layout with a button of its
+// own for notices ("adv_ok") shows that one alone and leaves it out of a question; without one,
+// "adv_yes" alone, centred between the places of the two answers when there were two.
+TEST_F(DialogTest, ANoticeShowsOneButton)
+{
+    const SF::LayoutItem yes = SF::FileItem(200, 300, "button", "btn.qvobj#adv_yes");
+    const SF::LayoutItem no = SF::FileItem(400, 300, "button", "btn.qvobj#adv_no");
+    const SF::LayoutItem ok = SF::FileItem(260, 320, "button", "btn.qvobj#adv_ok");
+    struct Case {
+        const char* name;
+        std::vector<SF::LayoutItem> layout;
+        bool notice;
+        std::vector<std::string> buttons;  // the buttons shown, the answering one first
+        float answeringX;
+    } cases[] = {
+        {"a notice, the layout with a button of its own", {yes, no, ok}, true, {"adv_ok"}, 260},
+        {"a question, the same layout", {yes, no, ok}, false, {"adv_yes", "adv_no"}, 200},
+        {"a notice, the layout of a question", {yes, no}, true, {"adv_yes"}, 300},
+        {"a notice, the layout with yes alone", {yes}, true, {"adv_yes"}, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDialogLayout(c.layout);
+        Objects::Dialog dialog;
+        if (c.notice) {
+            dialog.ShowNotice("SaveFailed", "できませんでした");
+        } else {
+            dialog.Show("Title", "戻りますか");
+        }
+        std::vector<std::string> shown;
+        for (const auto& child : dialog.dialogLayout.children) {
+            if (dynamic_cast<Controls::Button*>(child.get()) != nullptr) shown.push_back(child->name);
+        }
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::string> expected = c.buttons;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+        Controls::Button* answering = ButtonOf(dialog, c.buttons.front().c_str());
+        ASSERT_NE(answering, nullptr);
+        EXPECT_EQ(answering->x, c.answeringX);
+        EXPECT_EQ(answering->clickEffect, "拡大");
+        answering->FireEvent(1);
+        EXPECT_EQ(dialog.answer, 2);
+    }
 }
 
 class TipsBoxTest : public TextObjectTest {

@@ -4,8 +4,10 @@
 // environment but for the variables the test sets, its stderr into a file when asked.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -32,14 +34,28 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
 }
 
 // Starts `program` in its own folder with `env`, its stderr into `errors` when given; the
-// process id, or -1 when it could not be started.
-inline pid_t SpawnProgram(const std::filesystem::path& program, std::vector<std::string>& env, const std::string& errors = {})
+// process id, or -1 when it could not be started. With `unprivileged` a test run by the superuser
+// starts it as an account of no rights (nobody), so that file permissions hold for it.
+inline pid_t SpawnProgram(const std::filesystem::path& program, std::vector<std::string>& env, const std::string& errors = {},
+                          bool unprivileged = false)
 {
     std::vector<char*> envp;
     for (std::string& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
     std::string path = program.string();
     char* argv[] = {path.data(), nullptr};
+    if (unprivileged && ::geteuid() == 0) {
+        const std::string folder = program.parent_path().string();
+        const pid_t pid = ::fork();
+        if (pid != 0) return pid;
+        // Only calls that are safe between fork and exec in a process with threads.
+        const int err = errors.empty() ? -1 : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0) ::dup2(err, 2);
+        if (::chdir(folder.c_str()) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(127);
+        ::execve(path.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, program.parent_path().c_str());

@@ -148,6 +148,7 @@ TEST_F(SampleTextWindows, DialogHoldsItsQuestionAndAnswersNoFromItsButton)
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(yes, nullptr);
     ASSERT_NE(no, nullptr);
+    EXPECT_EQ(dialog.dialogLayout.FindChild("adv_ok"), nullptr) << "a notice's button is no answer to a question";
     const Box frame = BoundsOf(*panel);
     const Box text = BoundsOf(dialog.messageText);
     EXPECT_TRUE(frame.Contains(text)) << text << " in " << frame;
@@ -167,6 +168,28 @@ TEST_F(SampleTextWindows, DialogHoldsItsQuestionAndAnswersNoFromItsButton)
     dialog.OnLeftButtonUp(centre);
     for (int frame = 0; frame < 60 && dialog.answer == 0; ++frame) dialog.Update();
     EXPECT_EQ(dialog.answer, 1);
+    dialog.Finalize();
+}
+
+// A notice (a save that failed) has its one button, in the panel below the statement.
+TEST_F(SampleTextWindows, ANoticeHasOneButtonBelowItsStatement)
+{
+    Objects::Dialog dialog;
+    dialog.ShowNotice("SaveFailed", "セーブできませんでした。<br>スロットの内容は変わっていません。");
+    auto* panel = dialog.dialogLayout.FindChild("dialog_bg");
+    ASSERT_NE(panel, nullptr);
+    std::vector<Controls::Button*> buttons;
+    for (const auto& child : dialog.dialogLayout.children) {
+        if (auto* button = dynamic_cast<Controls::Button*>(child.get())) buttons.push_back(button);
+    }
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(buttons[0]->name, "adv_ok");
+    const Box frame = BoundsOf(*panel);
+    const Box text = BoundsOf(dialog.messageText);
+    const Box ok = BoundsOf(*buttons[0]);
+    EXPECT_TRUE(frame.Contains(text)) << text << " in " << frame;
+    EXPECT_TRUE(frame.Contains(ok)) << ok << " in " << frame;
+    EXPECT_GT(ok.top, text.bottom);
     dialog.Finalize();
 }
 

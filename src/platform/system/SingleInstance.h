@@ -13,6 +13,10 @@ public:
     enum class Outcome {
         Held,           // this process now holds the lock
         HeldByAnother,  // another process holds it
+        // No lock can be had there: the file system keeps no locks, or the file is missing in a
+        // folder this account may not make it in (nor anything else). Nothing tells whether
+        // another process runs; Failure says why.
+        Unavailable,
         Failed,         // the file cannot serve as a lock (Failure says why)
     };
 
@@ -26,11 +30,14 @@ public:
     // it.
     bool Acquire(std::string_view name);
     // The same for a lock file of the caller's (a folder that only one copy may write): the file
-    // is made when missing and stays. Only a regular file in the path's own place serves: a link
-    // is never followed (in a folder others may write, it could lead anywhere), and a folder, a
-    // FIFO or a device there fails, as does a file that cannot be made or opened.
+    // is made when missing and stays. A file that may not be written (restored from a backup, on
+    // a read-only file system) is locked read-only: a lock needs no write access. Only a regular
+    // file in the path's own place serves: a link is never followed (in a folder others may
+    // write, it could lead anywhere), and a folder, a FIFO or a device there fails, as does a
+    // file that cannot be opened.
     Outcome AcquireFile(const std::string& path);
-    // Why the last AcquireFile failed (the system's reason, or what stands in the file's place).
+    // Why the last AcquireFile failed or found no lock to take (the system's reason, or what
+    // stands in the file's place).
     const std::string& Failure() const { return failure_; }
     void Release();
     bool Held() const { return fd_ >= 0; }
