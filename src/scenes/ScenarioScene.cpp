@@ -256,7 +256,7 @@ void ScenarioScene::Update()
 bool ScenarioScene::SaveHeldBack(const std::string& buttonName)
 {
     if (buttonName != "tbU_QSAVE" && buttonName != "tbD_SAVE") return false;
-    if (!conductor.executor.MidPage()) return false;
+    if (conductor.stateId != Scenario::StatePlaying || !conductor.executor.MidPage()) return false;
     if (!conductor.executor.RunningAway()) return true;
     Debug::DebugManager::Log("a save is taken while the script runs without waiting; the slot holds the stage as it "
                              "stands and the last page begun");

@@ -326,10 +326,16 @@ TEST_F(ScenarioSceneTest, ASaveWaitsForThePagesScriptToReachItsWait)
     };
     const struct {
         const char* button;
+        int mode;
         bool held;
-    } cases[] = {{"tbU_QSAVE", true}, {"tbD_SAVE", true}, {"tbU_x", false}};
+    } cases[] = {
+        {"tbU_QSAVE", Scenario::ReadNormal, true},  {"tbU_QSAVE", Scenario::ReadAuto, true},
+        {"tbU_QSAVE", Scenario::ReadSkipAll, true}, {"tbD_SAVE", Scenario::ReadNormal, true},
+        {"tbU_x", Scenario::ReadNormal, false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(std::string(c.button) + " mode " + std::to_string(c.mode));
+        conductor.readingMode = c.mode;
         startPage(2);
         ASSERT_TRUE(conductor.executor.MidPage()) << "the time bound cut the page";
         story_->pendingButton = c.button;
@@ -349,6 +355,7 @@ TEST_F(ScenarioSceneTest, ASaveWaitsForThePagesScriptToReachItsWait)
         ASSERT_EQ(scenes_->current, story_);
         SetState(Scenario::StateTextWait);
     }
+    conductor.readingMode = Scenario::ReadNormal;
 
     // A script that never waits: held back RunawayFrames frames, then taken and said.
     const std::string said = "a save is taken while the script runs without waiting";
