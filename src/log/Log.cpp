@@ -53,11 +53,13 @@ void Emit(Sink& sink, std::string_view text)
     sink.kept.emplace_back(text);
 }
 
-// Reports the repeats of the last line not reported yet. Under the lock.
+// Reports the repeats of the last line not reported yet: a single repeat is the line again (a
+// count of one would be longer and say less). Under the lock.
 void EmitRepeats(Sink& sink)
 {
     if (sink.repeats == 0) return;
-    Emit(sink, "\u2026 repeated " + std::to_string(sink.repeats) + " times");
+    if (sink.repeats == 1) Emit(sink, sink.last);
+    else Emit(sink, "\u2026 repeated " + std::to_string(sink.repeats) + " times");
     sink.repeats = 0;
 }
 

@@ -5,7 +5,8 @@
 // receiver attached (the debug manager); lines written while no receiver is attached are kept,
 // up to a bound, and handed to the next one that attaches. A line identical to the one before
 // it is not written again: "… repeated N times" follows instead, once another line comes (or
-// Flush is called, or the receiver detaches), and after every FoldedRepeats repeats.
+// Flush is called, or the receiver detaches), and after every FoldedRepeats repeats; a line that
+// came just once more is written again instead of a count.
 
 #include <cstddef>
 #include <cstdint>

@@ -71,6 +71,7 @@ void ScenarioConductor::Halt()
     readAheadDue_ = false;
     backQueue.Clear();
     frontQueue.Clear();
+    frontCut_ = false;
     stateId = StateNone;
     insideSelectItem = false;
     ifFlag = false;
@@ -137,6 +138,8 @@ void ScenarioConductor::StartParsing()
         readAheadDue_ = false;
         reader.ParseChunk(NextChunkElements());
     }
+    // The back queue holds the chunk the reader read last (none past the end of the script).
+    frontCut_ = reader.LastChunkCut();
     frontQueue.Swap(backQueue);
     if (scene_ != nullptr) {
         for (IStoryWindow* window : scene_->GetTextBoxes()) {

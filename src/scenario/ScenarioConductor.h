@@ -74,6 +74,9 @@ public:
     void SetState(int id, std::unique_ptr<IScenarioState> state);
     // The indicator of the current mode (auto, skip or jump), or null in normal mode.
     Objects::LayoutObject* CurrentIndicator();
+    // Whether the chunk in the front queue was cut short of a page or wait line by the reader's
+    // own bounds (ScenarioParser::LastChunkCut): the story goes on past its end without a pause.
+    bool FrontChunkCut() const { return frontCut_; }
     // Whether a parse-ahead worker exists (ended or not).
     bool HasWorker() const { return worker_.joinable(); }
     // How many jumps were made so far (the executor bounds them per frame).
@@ -123,6 +126,8 @@ private:
     std::size_t chunkElements_ = MaxChunkElements;
     // Set by a hand-over: the next chunk is to be read (by the worker, or at the next hand-over).
     bool readAheadDue_ = false;
+    // Whether the chunk handed to the front queue was cut (FrontChunkCut).
+    bool frontCut_ = false;
 };
 
 }  // namespace Scenario

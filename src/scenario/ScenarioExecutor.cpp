@@ -77,19 +77,42 @@ int ScenarioExecutor::Run() { return Run(Platform::timeGetTime()); }
 int ScenarioExecutor::Run(std::uint32_t frameStart)
 {
     if (conductor_ == nullptr) return StatePlaying;
-    constexpr unsigned ScriptBounds = JumpsBound | ElementsBound | BytesBound | TimeBound;
     ElementCollector& front = conductor_->frontQueue;
     const std::uint64_t firstBytes = conductor_->reader.BytesRead();
     int loops = 0;
     // The script the queued elements come from; a jump replaces both while its command runs.
     std::string script = conductor_->currentScript;
     int elements = 0;
-    // Past a bound the rest of the queue waits for the next frame.
-    const auto yield = [this](Bound bound, const std::string& what) {
-        ReportBound(bound, "script " + what + " in a frame without waiting; the story goes on in the next frame");
+    // The frame's bound that is reached, if any.
+    const auto reached = [&]() -> std::optional<std::string> {
+        if (elements >= MaxElementsPerFrame) return "runs " + std::to_string(MaxElementsPerFrame) + " elements";
+        if (conductor_->reader.BytesRead() - firstBytes >= MaxBytesReadPerFrame)
+            return "reads " + std::to_string(MaxBytesReadPerFrame) + " bytes";
+        if (Platform::timeGetTime() - frameStart >= MaxMillisecondsPerFrame)
+            return "runs for " + std::to_string(MaxMillisecondsPerFrame) + " ms";
+        return std::nullopt;
+    };
+    // Past a bound the rest of the queue waits for the next frame. A heavy page takes a frame or
+    // two; only a script held back frame after frame is told.
+    const auto yield = [this](const std::string& what) {
+        midPage_ = true;
+        if (++heldFrames_ == RunawayFrames) {
+            Debug::DebugManager::Log("script " + what + " in a frame without waiting, " + std::to_string(RunawayFrames) +
+                                     " frames in a row; the story goes on in the next frame");
+        }
         return StatePlaying;
     };
-    while (ElementPtr element = front.PopFront()) {
+    for (;;) {
+        ElementPtr element = front.PopFront();
+        if (element == nullptr) {
+            // A chunk the reader cut short of its page (a long run of comment lines, say) goes on
+            // with the next one in this frame while the frame's bounds allow: otherwise each chunk
+            // would cost a frame, however little it holds.
+            if (!conductor_->FrontChunkCut()) break;
+            if (const auto bound = reached()) return yield(*bound);
+            conductor_->StartParsing();
+            continue;
+        }
         bool jumped = false;
         {
             // What the element's commands log, and a bound it meets, name its place in its script.
@@ -100,30 +123,29 @@ int ScenarioExecutor::Run(std::uint32_t frameStart)
                 conductor_->executedLine = element->line;
                 const int result = ExecuteElement(element.get());
                 if (result != StatePlaying) {
-                    reported_ &= ~ScriptBounds;
+                    heldFrames_ = 0;
+                    midPage_ = false;
                     return result;
                 }
                 jumped = conductor_->JumpCount() != jumps;
                 if (jumped && (conductor_->currentScript != script || conductor_->JumpLine() <= element->line)) ++loops;
                 if (jumped && loops >= MaxJumpsPerFrame)
-                    return yield(JumpsBound, "jumps " + std::to_string(MaxJumpsPerFrame) + " times");
+                    return yield("jumps " + std::to_string(MaxJumpsPerFrame) + " times");
             } else {
                 AddWaitingCommand(std::move(element), static_cast<std::uint32_t>(delay), script);
             }
             ++elements;
-            // With nothing left queued the frame's script ends here anyway.
+            // With nothing left queued the frame's script ends here anyway, or reads on above.
             if (!front.Empty()) {
-                if (elements >= MaxElementsPerFrame)
-                    return yield(ElementsBound, "runs " + std::to_string(MaxElementsPerFrame) + " elements");
-                if (conductor_->reader.BytesRead() - firstBytes >= MaxBytesReadPerFrame)
-                    return yield(BytesBound, "reads " + std::to_string(MaxBytesReadPerFrame) + " bytes");
-                if (Platform::timeGetTime() - frameStart >= MaxMillisecondsPerFrame)
-                    return yield(TimeBound, "runs for " + std::to_string(MaxMillisecondsPerFrame) + " ms");
+                if (const auto bound = reached()) return yield(*bound);
             }
         }
         // The place names the script by view: it changes only once the place is gone.
         if (jumped) script = conductor_->currentScript;
     }
+    // The queue ran out without a bound: the story was not held back in this frame.
+    heldFrames_ = 0;
+    if (elements > 0) midPage_ = true;
     return StatePlaying;
 }
 

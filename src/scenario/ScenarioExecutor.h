@@ -35,6 +35,10 @@ inline constexpr std::uint64_t MaxBytesReadPerFrame = 2 * 1024 * 1024;
 // voice loaded); at 60 frames a second a frame lasts about 16, and the window needs the rest to
 // draw and to answer. A page whose stage takes less still appears in one frame.
 inline constexpr std::uint32_t MaxMillisecondsPerFrame = 10;
+// How many frames in a row the bounds above may hold the script back, without the story waiting,
+// before that is logged: a heavy page takes a frame or two, a script that never waits (a loop, a
+// huge run of comments) takes every frame. About a second at 60 frames a second.
+inline constexpr int RunawayFrames = 60;
 
 class ScenarioExecutor {
 public:
@@ -50,8 +54,11 @@ public:
 
     // Runs the conductor's front queue until a command returns another state than 1 (the rest
     // stays queued), the queue is empty (1) or the frame's bounds are reached (1, the rest stays
-    // queued; each bound that bites is logged once until the story waits again). The frame's
-    // time counts from `frameStart` (the clock when the frame's script work began), else from now.
+    // queued). A queue whose chunk the reader cut short of a page or wait line (by its own byte or
+    // element bound) is followed by the next chunk in the same frame, within the frame's bounds.
+    // When the bounds have held the script back RunawayFrames frames in a row without the story
+    // waiting, the bound that bit is logged, once until the story waits again. The frame's time
+    // counts from `frameStart` (the clock when the frame's script work began), else from now.
     int Run();
     int Run(std::uint32_t frameStart);
     // The command of the element's tag, or 1 when there is none.
@@ -60,8 +67,21 @@ public:
     // delay (a "time" on such a tag is logged).
     int GetDelay(const Element& element) const;
     static bool IsDelayableTag(const Element& element);
-    // A new story: a bound it meets is logged again.
-    void ForgetReportedLoop() { reported_ = 0; }
+    // A new story, or one restored from a slot: a bound it meets is logged again, and no page
+    // is under way.
+    void ForgetReportedLoop()
+    {
+        reported_ = 0;
+        heldFrames_ = 0;
+        midPage_ = false;
+    }
+    // Whether the story's script is between two waits: it ran part of a page and has not reached
+    // the page's wait yet (held back by the frame's bounds, or a jump's chunk away). What the
+    // stage shows is then ahead of the page the play data names, so a save waits for the wait.
+    bool MidPage() const { return midPage_; }
+    // Whether the frame's bounds have held the script back RunawayFrames frames in a row without
+    // the story waiting: a script that may never wait.
+    bool RunningAway() const { return heldFrames_ >= RunawayFrames; }
 
     // The most delayed commands kept at once: a script that delays commands in a loop without
     // a wait would otherwise pile them up, each walked every frame and written into every save.
@@ -93,13 +113,16 @@ private:
     std::list<WaitCommand> waiting_;
     // Tags already reported as having no command, so that each is logged once.
     std::set<std::string> reportedTags_;
-    // The frame's bounds, each logged once while it bites.
-    enum Bound : unsigned { JumpsBound = 1, ElementsBound = 2, BytesBound = 4, TimeBound = 8, DelayedTimeBound = 16 };
+    // The delayed commands' time bound, logged once while it bites.
+    enum Bound : unsigned { DelayedTimeBound = 1 };
     // Logs the bound's line unless it was logged since it was last cleared.
     void ReportBound(Bound bound, const std::string& line);
-    // The bounds logged: the script's are cleared when the story waits, the delayed commands'
-    // when a frame runs all that are due.
+    // The bounds logged: cleared when a frame runs all delayed commands that are due.
     unsigned reported_ = 0;
+    // Frames in a row whose script the bounds held back since the story last waited.
+    int heldFrames_ = 0;
+    // Set while a page's script is under way (see MidPage).
+    bool midPage_ = false;
     // Set once a delayed command was refused for a full list; cleared when one is taken again.
     bool fullReported_ = false;
 };

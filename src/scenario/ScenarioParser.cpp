@@ -193,7 +193,6 @@ bool ScenarioParser::Open(const std::string& scriptName)
     }
     // The stamp of the file opened, not of whatever the path names by now.
     if (!file_.OpenedStamp(stamp_)) stamp_ = IO::SourceStamp{};
-    bytesReported_ = false;
     Begin(scriptName);
     return true;
 }
@@ -212,6 +211,7 @@ bool ScenarioParser::Reopen(const std::string& scriptName)
 void ScenarioParser::Begin(const std::string& scriptName)
 {
     open_ = true;
+    cut_ = false;
     scriptName_ = scriptName;
     lineCounter_ = 0;
     const Variable::PlayData* play = Variable::PlayData::GetInstance();
@@ -224,6 +224,7 @@ void ScenarioParser::Close()
 {
     file_.Close();
     open_ = false;
+    cut_ = false;
     lineCounter_ = 0;
 }
 
@@ -235,6 +236,7 @@ void ScenarioParser::Count(std::uint64_t from)
 
 int ScenarioParser::ParseChunk(std::size_t maxElements)
 {
+    cut_ = false;
     if (!open_ || back_ == nullptr) return 0;
     const std::uint64_t from = file_.GetPosition();
     std::string line;
@@ -264,12 +266,7 @@ int ScenarioParser::ParseChunk(std::size_t maxElements)
         lineCounter_ = index + 1;
         const bool full = file_.GetPosition() - from >= MaxChunkBytes;
         if (pause || queued >= maxElements || full) {
-            if (full && !pause && queued < maxElements && !bytesReported_) {
-                bytesReported_ = true;
-                const Logging::Source source(scriptName_, index + 1);
-                Debug::DebugManager::Log("script reads " + std::to_string(MaxChunkBytes) +
-                                         " bytes without a page or wait; the rest is read in the next frame");
-            }
+            cut_ = !pause;
             Count(from);
             return 1;
         }

@@ -6,7 +6,8 @@
 // stretch without a page or wait is read in several chunks, each ending after the line that
 // brought it to MaxChunkElements, so that what a chunk holds does not grow with the script; or
 // after the line that brought its reading to MaxChunkBytes, elements made or not, so that a long
-// run of comment or blank lines is read over several frames rather than in one.
+// run of comment or blank lines is read in pieces: the executor reads on past such a cut chunk
+// within the frame's bounds, and the next frame goes on where the frame stopped.
 //
 // Scripts are "<scenario folder><name>.qv" in CP932, from the archives when the setting "pack"
 // is 2, else from disk. Each line has its comment ("//" to the end) cut and, unless it is a
@@ -27,7 +28,8 @@ inline constexpr std::size_t MaxScriptLineBytes = 8192;
 // A chunk ends after the line that brings it to this many elements, page or wait or not.
 inline constexpr std::size_t MaxChunkElements = 4096;
 // A chunk ends after the line that brings its reading to this many bytes of the file. Small: a
-// frame may wait for a whole chunk, and blank lines, the dearest reading per byte, make no element.
+// frame's bounds are checked between chunks, and blank lines, the dearest reading per byte, make
+// no element.
 inline constexpr std::uint64_t MaxChunkBytes = 32 * 1024;
 
 // The path of a script by its bare name.
@@ -65,6 +67,9 @@ public:
     void Close();
     // The bytes of the file read so far, on any thread: what reading costs a frame.
     std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
+    // Whether the last chunk ended at MaxChunkBytes or at its element bound, short of a page or
+    // wait line and of the end of the file: the story has not reached a pause there.
+    bool LastChunkCut() const { return cut_; }
 
     bool IsOpen() const { return open_; }
     int LineCounter() const { return lineCounter_; }
@@ -98,8 +103,8 @@ private:
     std::string familyName_;
     int lineCounter_ = 0;
     bool open_ = false;
-    // Set once a chunk of the script opened last ended at MaxChunkBytes, so that it is logged once.
-    bool bytesReported_ = false;
+    // Set when the last chunk was cut (LastChunkCut).
+    bool cut_ = false;
 };
 
 // Finds where the story goes on after a jump, a condition or a choice: the first "block" tag of

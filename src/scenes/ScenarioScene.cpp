@@ -242,7 +242,8 @@ void ScenarioScene::Update()
         const bool layoutRunning = eventPictureClickLayout.visible != 0 && ClickEffectRunning(eventPictureClickLayout);
         if (!boxRunning && !layoutRunning) pendingButton.clear();
     }
-    if (!pendingButton.empty() && pendingButton != Objects::PendingButtonDeciding) DispatchTextBoxButton(pendingButton);
+    if (!pendingButton.empty() && pendingButton != Objects::PendingButtonDeciding && !SaveHeldBack(pendingButton))
+        DispatchTextBoxButton(pendingButton);
     conductor.Update();
     // Jump mode left by any path (a choice, the save prompt, a scene wait that ends the reading
     // modes, a mode button): its black board and the music it stopped come back.
@@ -250,6 +251,16 @@ void ScenarioScene::Update()
     stageCamera.UpdateMove();
     stageCamera.UpdateZoom();
     if (auto* achievements = GameData::AchievementManager::GetInstance()) achievements->Update();
+}
+
+bool ScenarioScene::SaveHeldBack(const std::string& buttonName)
+{
+    if (buttonName != "tbU_QSAVE" && buttonName != "tbD_SAVE") return false;
+    if (conductor.stateId != Scenario::StatePlaying || !conductor.executor.MidPage()) return false;
+    if (!conductor.executor.RunningAway()) return true;
+    Debug::DebugManager::Log("a save is taken while the script runs without waiting; the slot holds the stage as it "
+                             "stands and the last page begun");
+    return false;
 }
 
 void ScenarioScene::Render()
@@ -358,6 +369,8 @@ void ScenarioScene::ResetForLoad()
         if (Scenario::IScenarioState* state = conductor.State(conductor.stateId)) state->Leave(*this);
     }
     conductor.stateId = Scenario::StateNone;
+    // The restored page starts afresh: nothing of the page under way is left.
+    conductor.executor.ForgetReportedLoop();
     for (auto& [boxName, box] : textBoxes) box->ClearText();
     conductor.pageEnded = false;
     // A load ends jump mode: its black board goes with the stage, the window's lock goes here.

@@ -113,7 +113,8 @@ TEST(DebugLog, PrintableTextIsOneLineAndCutOnAWholeCharacter)
 }
 
 // A line that comes again at once is counted, not written again: the count follows when another
-// line comes, every FoldedRepeats repeats of a line that never stops, and on a flush.
+// line comes, every FoldedRepeats repeats of a line that never stops, and on a flush. A single
+// repeat is the line again, never a count of one.
 TEST(DebugLog, RepeatedLinesAreFoldedIntoACount)
 {
     std::vector<std::string> lines;
@@ -143,13 +144,13 @@ TEST(DebugLog, RepeatedLinesAreFoldedIntoACount)
                          "<set>：objectが見つかりません。(a) [stage:7]",
                          "\u2026 repeated 2 times",
                          "other",
-                         "\u2026 repeated 1 times",
+                         "other",
                          "<set>：objectが見つかりません。(a)",
                          "loop",
                          "\u2026 repeated " + count + " times",
-                         "\u2026 repeated 1 times",
+                         "loop",
                          "loop",
                          "last",
-                         "\u2026 repeated 1 times",
+                         "last",
                      }));
 }

@@ -12,8 +12,11 @@
 #include "GameHarness.h"
 #include "audio/SoundManager.h"
 #include "io/DataBaseManager.h"
+#include "objects/Character.h"
 #include "scenario/CommandManager.h"
 #include "scenario/SaveManager.h"
+#include "scenario/ScenarioExecutor.h"
+#include "scenario/commands/StageCommands.h"
 #include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "scenes/TitleScene.h"
@@ -122,6 +125,79 @@ TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
     for (const char* voice : Scenes::TitleScene::GreetingVoices) greeting = greeting || (voice && sounds->IsBufferPlaying(voice));
     EXPECT_TRUE(greeting) << "the title's greeting plays";
     EXPECT_EQ(Scenes::SceneManager::GetInstance()->LiveScenes().size(), 1u);
+}
+
+// A quick save asked for while a page's stage is still being made is taken once the page waits:
+// 灯's entrance on the third page takes a whole frame's script time on the engine's clock, so the
+// frame's time bound cuts that page after her "set", and the save is asked for in the next frame,
+// before the page's text is there. Loaded back, the slot shows that page's text over that page's
+// stage, not the page before's text over the new stage.
+TEST(StoryWalk, AQuickSaveAskedForInAPageCutByTheFramesTimeHoldsThatWholePage)
+{
+    E2e::GameHarness game(100000, E2e::SoundMode::Manual);
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    auto* commands = Scenario::CommandManager::GetInstance();
+    if (commands == nullptr || commands->Find("set") == nullptr || commands->Find("pb") == nullptr)
+        GTEST_SKIP() << "the story's stage and text commands are not in this build yet";
+    class CostlySet : public Scenario::ScriptCommand {
+    public:
+        explicit CostlySet(E2e::GameHarness& game) : game_(game) {}
+        int Execute(Scenario::IScenarioScene* scene, Scenario::Element& element) override
+        {
+            const int result = set_.Execute(scene, element);
+            if (element.GetAttribute("object") == "kaede") game_.AdvanceMilliseconds(Scenario::MaxMillisecondsPerFrame);
+            return result;
+        }
+
+    private:
+        Scenario::SetCommand set_;
+        E2e::GameHarness& game_;
+    };
+    commands->ReleaseCommands();
+    commands->AddCommand("set", std::make_unique<CostlySet>(game));
+    commands->CreateCommands();
+
+    ASSERT_TRUE(E2e::StartStoryFromTitle(game, "Mio"));
+    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 300));
+    ASSERT_TRUE(NextStoryPage(game));
+    Objects::TextBox* box = Story()->CurrentTextBox();
+    ASSERT_NE(box, nullptr);
+    const std::string before = box->body.text;
+    ASSERT_NE(before.find("窓の外"), std::string::npos) << before;
+
+    // On to the third page: the frame that starts it ends after 灯's entrance.
+    if (!box->body.IsFullyShown()) game.PressKey(E2e::Key::Enter);
+    game.PressKey(E2e::Key::Enter);
+    const auto cut = [] {
+        return Story()->conductor.stateId == Scenario::StatePlaying && !Story()->conductor.frontQueue.Empty();
+    };
+    for (int frame = 0; frame < 10 && !cut(); ++frame) game.AdvanceFrames(1);
+    ASSERT_TRUE(cut()) << "the frame's time bound cut the page";
+
+    const int slot = Scenes::ScenarioScene::QuickSaveSlot(Variable::Preference::GetInstance()->lastquicksaveid);
+    Story()->pendingButton = "tbU_QSAVE";
+    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 60));
+    game.AdvanceFrames(2);
+    ASSERT_EQ(CountSlot(slot), 1);
+    EXPECT_FALSE(game.LogContains("save error"));
+    const std::string page = Story()->CurrentTextBox()->body.text;
+    ASSERT_NE(page.find("知ってた"), std::string::npos) << page;
+
+    // The story moves on; the quick save comes back.
+    ASSERT_TRUE(NextStoryPage(game));
+    ASSERT_TRUE(IO::SaveManager::GetInstance()->Load(*Story(), slot));
+    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
+    const std::string restored = Story()->CurrentTextBox()->body.text;
+    EXPECT_NE(restored.find("知ってた"), std::string::npos) << "the saved page's text: " << restored;
+    EXPECT_EQ(restored.find("窓の外"), std::string::npos) << "not the page before's: " << restored;
+    std::vector<Objects::Object*> right;
+    Story()->objectManager.GetLayerObjects(6, right);  // 立ち絵右
+    bool akari = false;
+    for (Objects::Object* object : right) {
+        const auto* character = dynamic_cast<Objects::Character*>(object);
+        akari = akari || (character != nullptr && character->name == "kaede");
+    }
+    EXPECT_TRUE(akari) << "over the saved page's stage: 灯 on the right";
 }
 
 }  // namespace

@@ -356,8 +356,9 @@ TEST_F(ConductorTest, JumpsRunTheNewPositionInTheSameFrame)
 }
 
 // Scripts that jump on without anything that waits: each frame makes a bounded number of jumps
-// back and returns, the loop is logged once, and the story goes on where it stood. A chain of
-// forward jumps is no loop: it runs on in the same frame.
+// back and returns, and the story goes on where it stood; a loop that holds the story back
+// RunawayFrames frames in a row is logged once, a shorter one not at all. A chain of forward
+// jumps is no loop: it runs on in the same frame.
 TEST_F(ConductorTest, JumpsWithoutWaitingYieldToTheNextFrame)
 {
     folder_.Script("block", "<block name=\"a\">\nあ\n<jump block=\"a\">\n");
@@ -368,6 +369,9 @@ TEST_F(ConductorTest, JumpsWithoutWaitingYieldToTheNextFrame)
     for (int i = 0; i < 1000; ++i)
         chain += "<jump block=\"b" + std::to_string(i) + "\">\n<block name=\"b" + std::to_string(i) + "\">\n";
     folder_.Script("chain", chain + "end\n<pb>\n");
+    // Jumps that hold the story back one frame short of the row, and just a whole row.
+    constexpr int Short = Scenario::MaxJumpsPerFrame * (Scenario::RunawayFrames - 1);
+    constexpr int Row = Scenario::MaxJumpsPerFrame * Scenario::RunawayFrames;
     const struct {
         const char* script;
         int jumps;       // jumps the script makes before the jump command lets it go on
@@ -375,9 +379,10 @@ TEST_F(ConductorTest, JumpsWithoutWaitingYieldToTheNextFrame)
         int finalState;
         int loopLines;   // lines that report a loop
     } cases[] = {
-        {"block", 1000, 11, Scenario::StateNone, 1},
-        {"self", 1000, 11, Scenario::StateNone, 1},
-        {"ping", 1000, 11, Scenario::StateNone, 1},
+        {"block", Row, Scenario::RunawayFrames + 1, Scenario::StateNone, 1},
+        {"self", Row, Scenario::RunawayFrames + 1, Scenario::StateNone, 1},
+        {"ping", Row, Scenario::RunawayFrames + 1, Scenario::StateNone, 1},
+        {"block", Short, Scenario::RunawayFrames, Scenario::StateNone, 0},
         {"chain", -1, 1, Scenario::StateTextWait, 0},
     };
     for (const auto& c : cases) {
@@ -387,7 +392,7 @@ TEST_F(ConductorTest, JumpsWithoutWaitingYieldToTheNextFrame)
         const std::uint64_t before = conductor_.JumpCount();
         conductor_.Start(c.script);
         int frames = 0;
-        while (conductor_.stateId == Scenario::StatePlaying && frames < 100) {
+        while (conductor_.stateId == Scenario::StatePlaying && frames < 200) {
             const std::uint64_t frameStart = conductor_.JumpCount();
             conductor_.Update();
             ++frames;
@@ -396,7 +401,7 @@ TEST_F(ConductorTest, JumpsWithoutWaitingYieldToTheNextFrame)
                     << "frame " << frames;
             }
         }
-        EXPECT_EQ(conductor_.JumpCount() - before, 1000u);
+        EXPECT_EQ(conductor_.JumpCount() - before, c.jumps < 0 ? 1000u : static_cast<std::uint64_t>(c.jumps));
         EXPECT_EQ(frames, c.frames);
         EXPECT_EQ(conductor_.stateId, c.finalState);
         const std::vector<std::string> lines = log_.Lines();
@@ -404,8 +409,8 @@ TEST_F(ConductorTest, JumpsWithoutWaitingYieldToTheNextFrame)
                                          [](const std::string& l) { return l.find("in a frame without waiting") != std::string::npos; });
         EXPECT_EQ(loops, c.loopLines) << "logged once";
     }
-    EXPECT_TRUE(log_.Contains("script jumps 100 times in a frame without waiting; the story goes on in the next "
-                              "frame [block:3]"));
+    EXPECT_TRUE(log_.Contains("script jumps 100 times in a frame without waiting, 60 frames in a row; the story goes "
+                              "on in the next frame [block:3]"));
 }
 
 // What a state logs when it is entered names the script line whose command led to it.
@@ -491,7 +496,8 @@ TEST_F(ConductorTest, ParseAheadHandsOverChunks)
 // A frame gives the script MaxMillisecondsPerFrame of the clock, its due delayed commands
 // included: a page whose elements take less appears in one frame; a long run of costly elements
 // (voices loaded one after another, say) goes on over as many frames as it takes, every element
-// once and in order, and is logged once.
+// once and in order, the reader's chunks ending no frame early, and is logged once. The page that
+// takes two frames is logged nowhere.
 TEST_F(ConductorTest, AFramesScriptTimeIsBounded)
 {
     std::vector<int> ran;
@@ -529,20 +535,19 @@ TEST_F(ConductorTest, AFramesScriptTimeIsBounded)
         ASSERT_LE(clock_.now - before, Scenario::MaxMillisecondsPerFrame + 1) << "frame " << frames;
     }
     EXPECT_EQ(conductor_.stateId, Scenario::StateTimeWait);
-    EXPECT_GE(frames, 200);
-    EXPECT_LE(frames, 200 + 10) << "a chunk's end may end a frame early";
+    EXPECT_EQ(frames, 200 + 1) << "five elements a frame, the wait in the frame after the last";
     ASSERT_EQ(ran.size(), 1000u);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(ran[static_cast<std::size_t>(i)], i);
     EXPECT_EQ(TestSupport::CountLogged([&] { return log_.Lines(); },
                                        [](const std::string& l) { return l.rfind("script runs for 10 ms", 0) == 0; }),
-              2)
-        << "once for the stage above, once for the long run";
+              1)
+        << "once for the long run, not for the stage above";
 }
 
 // Reading that makes no element (comment lines, blank lines) counts as reading: a loop over a
-// long run of such lines reads at most a few chunks a frame, whatever the length of the run,
-// and the story goes on where the reading stopped, no line lost or read twice. The read-ahead
-// worker reads its share; run under ThreadSanitizer.
+// long run of such lines reads at most its bytes a frame (past the reader's chunks, which end no
+// frame), whatever the length of the run, and the story goes on where the reading stopped, no
+// line lost or read twice. The read-ahead worker reads its share; run under ThreadSanitizer.
 TEST_F(ConductorTest, ReadingThatMakesNoElementIsBoundedAFrame)
 {
     std::vector<int> marks;
@@ -554,7 +559,10 @@ TEST_F(ConductorTest, ReadingThatMakesNoElementIsBoundedAFrame)
         const char* name;
         std::string line;
     } fillers[] = {{"comments", "// " + std::string(60, 'x') + "\n"}, {"blank", "\n"}};
-    constexpr std::uint64_t FillerBytes = 2 * Scenario::MaxChunkBytes;  // between the marks
+    // Between the marks: more than a frame reads, so that each run takes two frames.
+    constexpr std::uint64_t FillerBytes = Scenario::MaxBytesReadPerFrame + Scenario::MaxBytesReadPerFrame / 2;
+    // What one frame reads at most: its bound, the chunk that crossed it, and the worker's chunk.
+    constexpr std::uint64_t FrameBytes = Scenario::MaxBytesReadPerFrame + 2 * (Scenario::MaxChunkBytes + 64);
     for (const auto& filler : fillers) {
         SCOPED_TRACE(filler.name);
         std::string text = "<block name=\"loop\">\n<mark>\n";
@@ -566,15 +574,16 @@ TEST_F(ConductorTest, ReadingThatMakesNoElementIsBoundedAFrame)
         folder_.Script(filler.name, text);
         marks.clear();
         const std::uint64_t jumps = conductor_.JumpCount();
-        std::uint64_t before = conductor_.reader.BytesRead();
         conductor_.Start(filler.name);
-        for (int frame = 0; frame < 12; ++frame) {
+        std::uint64_t before = conductor_.reader.BytesRead();
+        for (int frame = 0; frame < 8; ++frame) {
             conductor_.Update();
             // The worker's chunk counts in the frame that started it.
             conductor_.FinishReadAhead();
             const std::uint64_t read = conductor_.reader.BytesRead() - before;
             before = conductor_.reader.BytesRead();
-            ASSERT_LE(read, 3 * (Scenario::MaxChunkBytes + 64)) << "frame " << frame;
+            ASSERT_LE(read, FrameBytes) << "frame " << frame;
+            ASSERT_GE(read, Scenario::MaxBytesReadPerFrame / 2) << "frame " << frame << ": a frame reads on";
         }
         EXPECT_EQ(conductor_.stateId, Scenario::StatePlaying);
         ASSERT_GE(marks.size(), 4u) << "the loop goes round";
@@ -582,6 +591,44 @@ TEST_F(ConductorTest, ReadingThatMakesNoElementIsBoundedAFrame)
         EXPECT_GE(conductor_.JumpCount() - jumps, marks.size() / 2 - 1);
         EXPECT_LE(conductor_.JumpCount() - jumps, marks.size() / 2);
     }
+}
+
+// A page the reader cuts into chunks (a long run of comment lines before it, many elements after
+// a jump, whose first chunk is short) appears in as few frames as the frame's byte bound allows,
+// not one frame a chunk; nothing is logged for it.
+TEST_F(ConductorTest, APageCutIntoChunksAppearsWithinTheFramesBounds)
+{
+    // Two frames' bytes and half a frame's more of comments: the page in the third frame.
+    std::string comments;
+    const std::string comment = "// " + std::string(100, 'x') + "\n";
+    while (comments.size() < 5u * Scenario::MaxBytesReadPerFrame / 2) comments += comment;
+    // 100 lines of a letter each, 200 elements: the first chunk after a jump holds 64.
+    std::string lines;
+    std::string letters;
+    for (int i = 0; i < 100; ++i) {
+        lines += "\xe3\x81\x82\n";
+        letters += "\xe3\x81\x82<br>";
+    }
+    folder_.Script("comments", comments + "page\n<pb>\n");
+    folder_.Script("letters", "<pb>\n" + lines + "<pb>\n");
+    const struct {
+        const char* script;
+        int line;      // jumped to; -1: started
+        int frames;    // until the page waits
+        std::string text;
+    } cases[] = {
+        {"comments", -1, 3, "page<br>"},
+        {"letters", 1, 1, letters},
+    };
+    const std::size_t logged = log_.Lines().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        if (c.line < 0) conductor_.Start(c.script);
+        else conductor_.JumpTo(c.script, c.line);
+        EXPECT_EQ(FramesUntil(Scenario::StateTextWait, 500), c.frames);
+        EXPECT_EQ(window_.text, c.text);
+    }
+    EXPECT_EQ(log_.Lines().size(), logged);
 }
 
 }  // namespace

@@ -211,7 +211,8 @@ TEST_F(ExecutorTest, DelayedCommandsStopPilingUpAtTheirLimit)
 
 // A frame runs the queue up to each of its bounds and no further: so many elements, so many
 // bytes of script read, so many milliseconds of the clock since the frame began; the rest waits
-// for the next frame. A bound that meets an empty queue does not bite.
+// for the next frame. A bound that meets an empty queue does not bite. One frame held back is a
+// heavy page, not a fault: nothing is logged.
 TEST_F(ExecutorTest, AFrameRunsTheQueueUpToEachBoundExactly)
 {
     // "read" reads the next line of the script held; "cost" takes its milliseconds of the clock.
@@ -241,22 +242,12 @@ TEST_F(ExecutorTest, AFrameRunsTheQueueUpToEachBoundExactly)
         int spent;           // milliseconds the frame had spent before the queue
         int queued;
         int ran;
-        const char* logged;
     } cases[] = {
-        {"cost", "", 0, 0, Elements, Elements, nullptr},
-        {"cost", "", 0, 0, Elements + 1, Elements, "script runs 20000 elements in a frame"},
-        {"read", "even", 0, 0, 2049, 2048, "script reads 2097152 bytes in a frame"},
-        {"read", "short", 0, 0, 2050, 2049, "script reads 2097152 bytes in a frame"},
-        {"cost", "", 1, 0, Ms, Ms, nullptr},
-        {"cost", "", 1, 0, Ms + 1, Ms, "script runs for 10 ms in a frame"},
-        {"cost", "", 3, 0, 5, 4, "script runs for 10 ms in a frame"},
-        {"cost", "", 0, Ms - 1, 5, 5, nullptr},
-        {"cost", "", 1, Ms - 1, 5, 1, "script runs for 10 ms in a frame"},
-    };
-    // Lines that begin with `start` logged so far.
-    const auto logged = [&](const std::string& start) {
-        return TestSupport::CountLogged([&] { return log_.Lines(); },
-                                        [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+        {"cost", "", 0, 0, Elements, Elements},        {"cost", "", 0, 0, Elements + 1, Elements},
+        {"read", "even", 0, 0, 2049, 2048},            {"read", "short", 0, 0, 2050, 2049},
+        {"cost", "", 1, 0, Ms, Ms},                    {"cost", "", 1, 0, Ms + 1, Ms},
+        {"cost", "", 3, 0, 5, 4},                      {"cost", "", 0, Ms - 1, 5, 5},
+        {"cost", "", 1, Ms - 1, 5, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " " + c.script + " " + std::to_string(c.ms) + " " + std::to_string(c.queued));
@@ -264,8 +255,6 @@ TEST_F(ExecutorTest, AFrameRunsTheQueueUpToEachBoundExactly)
         if (*c.script != '\0') {
             ASSERT_TRUE(conductor_.reader.Open(c.script));
         }
-        const int bounds = logged("script ");
-        const int lines = c.logged != nullptr ? logged(c.logged) : 0;
         std::vector<ElementPtr> queue;
         for (int i = 0; i < c.queued; ++i) queue.push_back(Make(c.tag, {{"ms", std::to_string(c.ms)}}));
         Queue(std::move(queue));
@@ -273,28 +262,95 @@ TEST_F(ExecutorTest, AFrameRunsTheQueueUpToEachBoundExactly)
         EXPECT_EQ(executor_.Run(clock_.now - static_cast<std::uint32_t>(c.spent)), Scenario::StatePlaying);
         EXPECT_EQ(ran, c.ran);
         EXPECT_EQ(conductor_.frontQueue.Count(), static_cast<std::size_t>(c.queued - c.ran));
-        EXPECT_EQ(logged("script "), bounds + (c.logged != nullptr ? 1 : 0));
-        if (c.logged != nullptr) {
-            EXPECT_EQ(logged(std::string(c.logged) + " without waiting; the story goes on in the next frame"), lines + 1);
-        }
+        EXPECT_EQ(executor_.MidPage(), c.ran > 0) << "the page's script is under way";
         conductor_.frontQueue.Clear();
     }
+    EXPECT_EQ(TestSupport::CountLogged([&] { return log_.Lines(); },
+                                       [](const std::string& l) { return l.rfind("script ", 0) == 0; }),
+              0)
+        << "a frame held back once is no fault";
+}
 
-    // Logged once while the bound keeps biting; once the story waited, logged again.
-    const auto timeLines = [&] { return logged("script runs for 10 ms in a frame"); };
-    executor_.ForgetReportedLoop();
-    const int before = timeLines();
-    std::vector<ElementPtr> slow;
-    for (int i = 0; i < 3 * Ms; ++i) slow.push_back(Make("cost", {{"ms", "1"}}));
-    slow.push_back(Make("wait", {{"time", "5"}}));
-    for (int i = 0; i < 2 * Ms; ++i) slow.push_back(Make("cost", {{"ms", "1"}}));
-    Queue(std::move(slow));
-    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(executor_.Run(), Scenario::StatePlaying);
-    EXPECT_EQ(timeLines(), before + 1);
+// The bounds are logged only when they hold the story back RunawayFrames frames in a row without
+// a wait: the line names the bound of the frame that reached the count, once until the story
+// waits; a frame whose script ran out without a bound breaks the row.
+TEST_F(ExecutorTest, ABoundIsLoggedWhenItHoldsTheStoryBackFrameAfterFrame)
+{
+    commands_.Add("cost", [&](Scenario::IScenarioScene*, Element& e) {
+        clock_.Advance(static_cast<std::uint32_t>(std::stoi(e.GetAttribute("ms"))));
+        return 1;
+    });
+    commands_.Add("read", [&](Scenario::IScenarioScene*, Element&) {
+        conductor_.reader.SkipLines(conductor_.reader.LineCounter() + 1);
+        return 1;
+    });
+    std::string lines;
+    for (int i = 0; i < 2100; ++i) lines += std::string(1023, 'x') + "\n";
+    folder_.Script("even", lines, true);
+    const auto logged = [&](const std::string& start) {
+        return TestSupport::CountLogged([&] { return log_.Lines(); },
+                                        [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    // One frame held back by the time bound: two costly elements, one left for the next frame.
+    const auto heldFrame = [&] {
+        std::vector<ElementPtr> queue;
+        for (int i = 0; i < 2; ++i) queue.push_back(Make("cost", {{"ms", "10"}}));
+        Queue(std::move(queue));
+        EXPECT_EQ(executor_.Run(), Scenario::StatePlaying);
+        EXPECT_EQ(conductor_.frontQueue.Count(), 1u);
+        conductor_.frontQueue.Clear();
+    };
+    const std::string row = " in a frame without waiting, " + std::to_string(Scenario::RunawayFrames) +
+                            " frames in a row; the story goes on in the next frame";
+    const std::string time = "script runs for 10 ms" + row;
+    for (int frame = 1; frame < Scenario::RunawayFrames; ++frame) heldFrame();
+    EXPECT_EQ(logged("script "), 0) << "one frame short of the row";
+    EXPECT_FALSE(executor_.RunningAway());
+    heldFrame();
+    EXPECT_EQ(logged(time), 1);
+    EXPECT_TRUE(executor_.RunningAway());
+    for (int frame = 0; frame < 2 * Scenario::RunawayFrames; ++frame) heldFrame();
+    EXPECT_EQ(logged("script "), 1) << "once while the story does not wait";
+
+    // A wait starts the row anew.
+    std::vector<ElementPtr> wait;
+    wait.push_back(Make("wait", {{"time", "5"}}));
+    Queue(std::move(wait));
     EXPECT_EQ(executor_.Run(), Scenario::StateTimeWait);
+    EXPECT_FALSE(executor_.RunningAway());
+    EXPECT_FALSE(executor_.MidPage());
+    // A frame that ran out without a bound breaks the row.
+    for (int frame = 1; frame < Scenario::RunawayFrames; ++frame) heldFrame();
+    std::vector<ElementPtr> light;
+    light.push_back(Make("cost", {{"ms", "1"}}));
+    Queue(std::move(light));
     EXPECT_EQ(executor_.Run(), Scenario::StatePlaying);
-    EXPECT_EQ(timeLines(), before + 2);
-    EXPECT_EQ(conductor_.frontQueue.Count(), static_cast<std::size_t>(Ms));
+    for (int frame = 1; frame < Scenario::RunawayFrames; ++frame) heldFrame();
+    EXPECT_EQ(logged("script "), 1);
+    EXPECT_TRUE(executor_.MidPage()) << "no wait came: the page is still under way";
+
+    // The line names the bound that completed the row.
+    const struct {
+        const char* tag;
+        int queued;
+        const char* logged;
+    } bounds[] = {
+        {"cost", Scenario::MaxElementsPerFrame + 1, "script runs 20000 elements"},
+        {"read", 2100, "script reads 2097152 bytes"},
+    };
+    for (const auto& b : bounds) {
+        SCOPED_TRACE(b.tag);
+        executor_.ForgetReportedLoop();
+        for (int frame = 1; frame < Scenario::RunawayFrames; ++frame) heldFrame();
+        ASSERT_TRUE(conductor_.reader.Open("even"));
+        std::vector<ElementPtr> queue;
+        for (int i = 0; i < b.queued; ++i) queue.push_back(Make(b.tag, {{"ms", "0"}}));
+        Queue(std::move(queue));
+        EXPECT_EQ(executor_.Run(), Scenario::StatePlaying);
+        EXPECT_FALSE(conductor_.frontQueue.Empty());
+        conductor_.frontQueue.Clear();
+        EXPECT_EQ(logged(std::string(b.logged) + row), 1);
+    }
 }
 
 // Due delayed commands share the frame's time: past it the rest stay due, in their order, and run

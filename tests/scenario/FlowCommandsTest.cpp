@@ -245,21 +245,25 @@ TEST_F(FlowCommandsTest, LoopsWithoutAWaitLeaveEveryFrameAndKeepThePageBounded)
         Script(loop.name, loop.text);
         conductor->Start(loop.name);
         const std::uint64_t first = conductor->JumpCount();
-        for (int frame = 0; frame < 30; ++frame) {
+        // Enough frames for the loop to be told: it holds the story back frame after frame.
+        constexpr int Frames = Scenario::RunawayFrames + 5;
+        for (int frame = 0; frame < Frames; ++frame) {
             const std::uint64_t before = conductor->JumpCount();
             Frame();
             ASSERT_LE(conductor->JumpCount() - before, static_cast<std::uint64_t>(Scenario::MaxJumpsPerFrame));
         }
-        EXPECT_GE(conductor->JumpCount() - first, 30u * Scenario::MaxJumpsPerFrame / 2) << "the loop goes on";
+        EXPECT_GE(conductor->JumpCount() - first, std::uint64_t{Frames} * Scenario::MaxJumpsPerFrame / 2)
+            << "the loop goes on";
         EXPECT_EQ(conductor->stateId, StatePlaying);
         const Objects::DecorativeText& body = Dialogue().body;
         EXPECT_LT(body.letters.size(), 200u);
         EXPECT_LT(body.text.size(), 4000u);
         for (const auto& letter : body.letters) EXPECT_LT(letter->y, graphics->GetGameHeight());
     }
-    EXPECT_EQ(LogCount("script jumps 100 times in a frame without waiting; the story goes on in the next frame"), 4);
-    EXPECT_TRUE(Logged("script jumps 100 times in a frame without waiting; the story goes on in the next frame "
-                       "[loop:3]"));
+    EXPECT_EQ(LogCount("script jumps 100 times in a frame without waiting, 60 frames in a row; the story goes on in the next "
+                       "frame"), 4);
+    EXPECT_TRUE(Logged("script jumps 100 times in a frame without waiting, 60 frames in a row; the story goes on in "
+                       "the next frame [loop:3]"));
 
     variables->Set("n", 0);
     // False conditions, and true ones whose else jumps past the false branch.
@@ -274,7 +278,8 @@ TEST_F(FlowCommandsTest, LoopsWithoutAWaitLeaveEveryFrameAndKeepThePageBounded)
         EXPECT_LE(frames, 2) << "2,000 forward jumps are no loop";
         Advance();
     }
-    EXPECT_EQ(LogCount("script jumps 100 times in a frame without waiting; the story goes on in the next frame"), 4);
+    EXPECT_EQ(LogCount("script jumps 100 times in a frame without waiting, 60 frames in a row; the story goes on in the next "
+                       "frame"), 4);
 }
 
 }  // namespace

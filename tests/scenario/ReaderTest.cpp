@@ -113,7 +113,7 @@ TEST_P(ReaderTest, ALongStretchWithoutAPageIsReadInBoundedChunks)
 
 // A run of lines that make no element ends a chunk once the chunk's reading reaches
 // MaxChunkBytes (one byte less reads on); the next chunk goes on at the line after, nothing lost
-// or read twice. Logged once a script, not again when a jump reads it again.
+// or read twice.
 TEST_P(ReaderTest, ARunOfLinesWithoutElementsEndsAChunkAtItsByteBound)
 {
     // "a", then comment lines of 64 bytes and blank lines up to `bytes` bytes in all, then "b"
@@ -143,22 +143,27 @@ TEST_P(ReaderTest, ARunOfLinesWithoutElementsEndsAChunkAtItsByteBound)
                                                            "b" + at(longer) + " \\n" + at(longer) + " pb" +
                                                                at(longer + 1) + " |more",
                                                            "scenarioend" + at(longer + 2) + " |end"}));
-    EXPECT_TRUE(log.Contains("script reads 32768 bytes without a page or wait; the rest is read in the next frame "
-                             "[longer:513]"));
 
-    // Read again from its first line by a jump: not logged again.
-    const auto lines = [&] {
-        return TestSupport::CountLogged([&] { return log.Lines(); },
-                                        [](const std::string& l) { return l.rfind("script reads 32768 bytes", 0) == 0; });
+    // A chunk ended by the bound is cut short of a pause, so that the story reads on past it; one
+    // ended by its page line or the end of the file is not. Nothing of it is logged: a long run of
+    // comments is no fault.
+    const auto cuts = [&](const std::string& name, std::size_t maxElements) {
+        ElementCollector queue;
+        ScenarioParser reader(&queue);
+        std::string seen;
+        if (!reader.Open(name)) return seen;
+        for (int more = 1; more == 1;) {
+            more = reader.ParseChunk(maxElements);
+            seen += reader.LastChunkCut() ? "c" : "-";
+        }
+        return seen;
     };
-    const int before = lines();
-    ElementCollector queue;
-    ScenarioParser reader(&queue);
-    ASSERT_TRUE(reader.Open("longer"));
-    while (reader.ParseChunk() == 1) {}
-    ASSERT_TRUE(reader.Reopen("longer"));
-    while (reader.ParseChunk() == 1) {}
-    EXPECT_EQ(lines(), before + 1);
+    EXPECT_EQ(cuts("longer", Scenario::MaxChunkElements), "ccc--");
+    EXPECT_EQ(cuts("exact", Scenario::MaxChunkElements), "c--");
+    EXPECT_EQ(cuts("less", 1), "cc--") << "ended by the element bound";
+    for (const std::string& line : log.Lines()) {
+        for (const char* script : {"[exact:", "[less:", "[longer:"}) EXPECT_EQ(line.find(script), std::string::npos) << line;
+    }
 }
 
 TEST_P(ReaderTest, NamesAreFilledExceptOnSpeakerLines)

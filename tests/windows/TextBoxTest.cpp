@@ -493,11 +493,10 @@ TEST_F(TextBoxTest, BacklogWindowWithoutItsEntryLogsBothLines)
     window.name = "history";
     window.Initialize("TextBoxDialogue", "");
     // The story window's line (named "history") and the backlog's own, the same words: the log
-    // folds the second into a count.
+    // writes the line twice.
     Logging::Flush();
     const auto lines = debug->Lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "history textbox initialize error(TextBoxDialogue)"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "\u2026 repeated 1 times"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "history textbox initialize error(TextBoxDialogue)"), 2);
 }
 
 }  // namespace
