@@ -1,13 +1,13 @@
 #include "sqlite/Connection.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "debug/DebugManager.h"
+#include "platform/fs/FileSystem.h"
 #include "sqlite/PreparedStatement.h"
 
 namespace SQLite {
@@ -197,8 +197,8 @@ void Connection::NoteFailure()
         const std::string path = file;
         const std::size_t slash = path.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-            lastFailure_ += " (the folder " + folder + " cannot be written: " + std::strerror(errno) + ")";
+        if (!Platform::Fs::CanWrite(folder)) {
+            lastFailure_ += " (the folder " + folder + " cannot be written: " + Platform::Fs::LastErrorText() + ")";
             return;
         }
     }
