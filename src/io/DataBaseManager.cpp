@@ -152,6 +152,98 @@ bool HeaderSaysLog(const std::string& file)
     return in.Open(file) && SQLite::HeaderSaysLog(header, in.ReadAt(0, header, sizeof header));
 }
 
+// Whether SQLite would play the rollback journal beside `file` into it at its next read: the
+// journal begins with SQLite's mark, which it writes only once the journal is whole on the disk
+// (and zeroes once the write it served is done).
+bool HotJournalBeside(const std::string& file)
+{
+    static constexpr std::uint8_t Mark[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    Platform::Fs::ReadOnlyFile in;
+    std::uint8_t header[sizeof Mark] = {};
+    return in.Open(file + "-journal") && in.ReadAt(0, header, sizeof header) == sizeof header &&
+           std::memcmp(header, Mark, sizeof Mark) == 0;
+}
+
+// The change counter a database file's header holds (bytes 24-27); false when the file does not
+// begin with SQLite's header.
+bool ChangeCounter(const std::string& file, std::uint32_t& counter)
+{
+    static constexpr char Magic[] = "SQLite format 3";
+    Platform::Fs::ReadOnlyFile in;
+    std::uint8_t header[28] = {};
+    if (!in.Open(file) || in.ReadAt(0, header, sizeof header) != sizeof header || std::memcmp(header, Magic, sizeof Magic) != 0)
+        return false;
+    counter = (std::uint32_t{header[24]} << 24) | (std::uint32_t{header[25]} << 16) | (std::uint32_t{header[26]} << 8) | header[27];
+    return true;
+}
+
+// What playing side files into a copy of a save file showed.
+struct Trial {
+    // Why no copy could be tried (the temporary folder, a failing read); empty when it was.
+    std::string failure;
+    // Why the side files are not the file's own; empty when the copy came out a whole save
+    // database of the file's own history.
+    std::string notOwn;
+};
+
+// Plays the side files `endings` of `file` (a rollback journal, a write-ahead log) into a copy
+// of it in the temporary folder, as SQLite would play them into the file, and judges the copy.
+// A journal of the file's own writer, killed mid-write, puts back the file as it stood before
+// that write: the copy is whole, and its change counter is the file's or one below it (each
+// write moves it on by one). Another database's journal, or an older copy's, puts pages in that
+// are no part of the file.
+Trial TryOnCopy(const std::string& file, std::span<const char* const> endings)
+{
+    Trial trial;
+    const std::string temp = CreateTempFile();
+    if (temp.empty()) {
+        trial.failure = TempFileFailure();
+        return trial;
+    }
+    const std::string copy = Platform::Fs::ResolveForWrite(temp);
+    std::error_code error;
+    const auto copyOver = [&](const std::string& from, const std::string& to) {
+        if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error))
+            trial.failure = "no copy of " + from + " could be made: " + error.message();
+        return trial.failure.empty();
+    };
+    bool copied = copyOver(file, copy);
+    for (const char* ending : endings) copied = copied && copyOver(file + ending, copy + ending);
+    if (copied) {
+        SQLite::Connection db;
+        Verdict verdict;
+        if (db.OpenAsData(copy)) verdict = Judge(db);
+        else verdict.unreadable = db.OpenError();
+        db.Close();
+        std::uint32_t before = 0;
+        std::uint32_t after = 0;
+        if (!verdict.unreadable.empty()) {
+            trial.failure = "its copy could not be read: " + verdict.unreadable;
+        } else if (!verdict.damage.empty()) {
+            trial.notOwn = "the file is whole without it and not with it (" + verdict.damage + ")";
+        } else if (ChangeCounter(file, before) && (!ChangeCounter(copy, after) || (after != before && after + 1 != before))) {
+            trial.notOwn = "it is not of the file's last write (it puts back change " + std::to_string(after) +
+                           ", the file stands at " + std::to_string(before) + ")";
+        }
+    }
+    RemoveTempFile(temp);
+    for (const char* side : SideFiles) Platform::Fs::RemoveFile(copy + side);
+    return trial;
+}
+
+// The damage `verdict` found; a file that could not be read is logged.
+std::string Reported(const std::string& userFile, const Verdict& verdict)
+{
+    // A file that cannot be read now (locked by another program, a failing disk) is not
+    // damaged: it stays where it is, and what could not be read is not written back (its
+    // readers refuse).
+    if (!verdict.unreadable.empty()) {
+        Debug::DebugManager::Log("save db could not be read: " + userFile + ": " + verdict.unreadable +
+                                 "; what it holds is kept, and this run keeps only what it could read");
+    }
+    return verdict.damage;
+}
+
 }  // namespace
 
 DataBaseManager::~DataBaseManager() { Close(); }
@@ -326,11 +418,20 @@ bool DataBaseManager::OpenSaveDb(const StartSetWriter& writeStartSet)
     CloseSaveFile();
     if (!ShippedSaveDbServes()) return false;
     const std::string anew = KeepDamagedAside(userFile, damage);
-    if (anew.empty() || !MakeSaveDbIfMissing(anew, writeStartSet) || !OpenSaveFile(userFile)) return false;
+    if (anew.empty()) return false;
+    // Nothing of this run can be kept without the file made anew: the player is told, as for a
+    // file that could not be kept aside.
+    if (!MakeSaveDbIfMissing(anew, writeStartSet) || !OpenSaveFile(userFile)) {
+        unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": no new save database could be made in its place";
+        return false;
+    }
     // Whatever made it fail now, the file made anew is never set aside in its turn.
     damage = SaveDbDamage(userFile);
-    if (!damage.empty()) {
-        Debug::DebugManager::Log("open save db error: " + userFile + ": the file made anew cannot serve either: " + damage);
+    if (!damage.empty() || !unusableSaveDb_.empty()) {
+        if (unusableSaveDb_.empty())
+            unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": the file made anew cannot serve either: " + damage;
+        if (!damage.empty())
+            Debug::DebugManager::Log("open save db error: " + userFile + ": the file made anew cannot serve either: " + damage);
         CloseSaveFile();
         return false;
     }
@@ -360,18 +461,21 @@ bool DataBaseManager::ShippedSaveDbServes()
     return false;
 }
 
-bool DataBaseManager::SetLogAside(const std::string& file, const std::string& why)
+bool DataBaseManager::SetSideFileAside(const std::string& file, const char* ending, const std::string& why)
 {
+    const bool log = std::strcmp(ending, "-wal") == 0;
+    const char* const what = log ? "log" : "journal";
     const std::string kept = FreeNameBeside(file, ".stray-");
     std::string reason = "no free name beside it";
-    const char* const log[] = {"-wal", "-shm"};
-    if (!kept.empty() && MoveSideFiles(file, kept, log, reason)) {
-        Debug::DebugManager::Log("save db log set aside: " + file + "-wal: " + why + "; kept as " + kept +
-                                 "-wal, and the file is opened without it");
+    const char* const logFiles[] = {"-wal", "-shm"};
+    const char* const journal[] = {"-journal"};
+    if (!kept.empty() && MoveSideFiles(file, kept, log ? std::span<const char* const>(logFiles) : journal, reason)) {
+        Debug::DebugManager::Log("save db " + std::string(what) + " set aside: " + file + ending + ": " + why + "; kept as " +
+                                 kept + ending + ", and the file is opened without it");
         return true;
     }
-    unusableSaveDb_ = file + ": the log beside it is not its own and could not be set aside: " + reason;
-    Debug::DebugManager::Log("open save db error: " + file + ": the log beside it is not its own (" + why +
+    unusableSaveDb_ = file + ": the " + what + " beside it is not its own and could not be set aside: " + reason;
+    Debug::DebugManager::Log("open save db error: " + file + ": the " + what + " beside it is not its own (" + why +
                              ") and could not be set aside: " + reason);
     return false;
 }
@@ -391,6 +495,8 @@ std::string DataBaseManager::KeepDamagedAside(const std::string& userFile, const
         reason = Platform::Fs::LastErrorText();
     }
     if (!moved) {
+        // The damaged file stays in place, and nothing of this run can be kept: the player is told.
+        unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": " + damage + "; it could not be kept aside: " + reason;
         Debug::DebugManager::Log("save db damaged: " + userFile + ": " + damage + "; it could not be kept aside: " + reason);
         return {};
     }
@@ -457,6 +563,35 @@ std::string DataBaseManager::SaveDbDamage(const std::string& userFile)
     if (file.empty()) {
         // No file to look at apart (SQLite names every file it opens): the connection itself.
         verdict = Judge(saveDb_);
+        return Reported(userFile, verdict);
+    }
+    // A write of the file was cut off, or so its journal says: SQLite plays a hot journal into
+    // the file at its first read, whatever database it came from, before any log. It is played
+    // only once a copy shows that it puts back the file's own last write.
+    bool ownJournal = false;
+    if (HotJournalBeside(file)) {
+        const char* const journal[] = {"-journal"};
+        const Trial trial = TryOnCopy(file, journal);
+        if (!trial.failure.empty()) return Untried(file, "journal", trial.failure);
+        ownJournal = trial.notOwn.empty();
+        if (!ownJournal) {
+            verdict = Look(file, true);
+            // A damaged file goes aside with its journal as found; a whole one is opened
+            // without it. One that cannot be read now is not opened beside a journal that the
+            // first read would play.
+            if (!verdict.unreadable.empty()) return Untried(file, "journal", verdict.unreadable);
+            if (!verdict.damage.empty()) return Reported(userFile, verdict);
+            if (!SetSideFileAside(file, "-journal", trial.notOwn)) return {};
+        }
+    }
+    if (ownJournal) {
+        if (Taken(file + "-wal")) {
+            // The log goes over the file as its journal puts it back.
+            const char* const both[] = {"-journal", "-wal"};
+            const Trial trial = TryOnCopy(file, both);
+            if (!trial.failure.empty()) return Untried(file, "log", trial.failure);
+            if (!trial.notOwn.empty() && !SetSideFileAside(file, "-wal", trial.notOwn)) return {};
+        }
     } else if (!Taken(file + "-wal")) {
         verdict = Look(file, false);
     } else {
@@ -470,20 +605,23 @@ std::string DataBaseManager::SaveDbDamage(const std::string& userFile)
                                              : "the file keeps no write-ahead log";
             verdict = Look(file, true);
             // A damaged file goes aside with its log as they were; a whole one is opened without it.
-            if (verdict.damage.empty() && verdict.unreadable.empty() && !SetLogAside(file, why)) return {};
+            if (verdict.damage.empty() && verdict.unreadable.empty() && !SetSideFileAside(file, "-wal", why)) return {};
         }
     }
-    // A write of the file was cut off (a killed run): its journal puts the file back as it was
-    // before that write, which takes the connection that writes.
-    if (verdict.needsRollback) verdict = Judge(saveDb_);
-    // A file that cannot be read now (locked by another program, a failing disk) is not
-    // damaged: it stays where it is, and what could not be read is not written back (its
-    // readers refuse).
-    if (!verdict.unreadable.empty()) {
-        Debug::DebugManager::Log("save db could not be read: " + userFile + ": " + verdict.unreadable +
-                                 "; what it holds is kept, and this run keeps only what it could read");
-    }
-    return verdict.damage;
+    // The file's own journal puts the file back as it was before the write that was cut off,
+    // which takes the connection that writes.
+    if (ownJournal || verdict.needsRollback) verdict = Judge(saveDb_);
+    return Reported(userFile, verdict);
+}
+
+std::string DataBaseManager::Untried(const std::string& file, const char* what, const std::string& failure)
+{
+    // Neither played unjudged nor set aside: the file and what lies beside it stay as they are,
+    // for a start that can judge them, and this run keeps nothing.
+    unusableSaveDb_ = file + ": the " + std::string(what) + " beside it could not be judged: " + failure;
+    Debug::DebugManager::Log("open save db error: " + file + ": the " + what + " beside it could not be judged: " + failure +
+                             "; both stay as they are, and nothing of this run is kept");
+    return {};
 }
 
 std::string DataBaseManager::OversizedSaveDb(const std::string& userFile) const

@@ -71,9 +71,10 @@ public:
     // the game's, for its maker to mend, and the program ends saying so.
     const std::string& ShippedSaveDbFault() const { return shippedSaveDbFault_; }
     // Why nothing of this run can be kept: what stands in the save file's place is no file (a
-    // folder, a named pipe, a loop of links, a link to a missing file), or a log beside it that is
-    // not its own could not be set aside. The file's name (with "/") and the reason; empty
-    // otherwise. The start-up tells the player.
+    // folder, a named pipe, a loop of links, a link to a missing file), a log or a journal beside
+    // it that is not its own could not be set aside (or not be judged), or the file is damaged
+    // and could not be kept aside (or no new one made in its place). The file's name (with "/")
+    // and the reason; empty otherwise. The start-up tells the player.
     const std::string& UnusableSaveDb() const { return unusableSaveDb_; }
 
     SQLite::Connection& GetSaveDb() { return saveDb_; }
@@ -103,16 +104,20 @@ private:
     void CloseSaveFile();
     // Why the open save database cannot serve as one (not a database, damaged, without a table
     // or column the engine uses); empty when it can. A file that cannot be read now is not
-    // damaged: logged once. A write-ahead log beside it that is not its own is set aside first
-    // (UnusableSaveDb is set when it could not be).
+    // damaged: logged once. A write-ahead log or a hot journal beside it that is not its own is
+    // set aside first (UnusableSaveDb is set when it could not be, or could not be judged).
     std::string SaveDbDamage(const std::string& userFile);
     // Whether the shipped save database could make a save database that serves; when it is read
     // and cannot, ShippedSaveDbFault says why (logged). One that cannot be read at all is
     // reported by the copy that needs it.
     bool ShippedSaveDbServes();
-    // Puts the write-ahead log beside the database file `file`, which is not the file's own, aside
-    // unplayed; false (logged, UnusableSaveDb set) when it could not.
-    bool SetLogAside(const std::string& file, const std::string& why);
+    // Puts the side file `ending` ("-wal" with its index, or "-journal") beside the database file
+    // `file`, which is not the file's own, aside unplayed; false (logged, UnusableSaveDb set)
+    // when it could not.
+    bool SetSideFileAside(const std::string& file, const char* ending, const std::string& why);
+    // What (a journal, a log) beside `file` could not be judged, and why: logged, UnusableSaveDb
+    // set, and nothing is played or moved. Gives no damage.
+    std::string Untried(const std::string& file, const char* what, const std::string& failure);
     // Why a scrambled save file is too large to be read (past MaxScrambledSaveBytes); empty when
     // it is not, or the file is plain.
     std::string OversizedSaveDb(const std::string& userFile) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <string>
 
 namespace IO::SaveSchema {
@@ -89,6 +90,26 @@ bool Count(SQLite::PreparedStatement& statement, std::initializer_list<const cha
 
 void Append(std::string& list, const char* name) { list += (list.empty() ? "" : ", ") + std::string(name); }
 
+const Table* Find(const char* name)
+{
+    for (const Table& t : AllTables) {
+        if (std::string_view(t.name) == name) return &t;
+    }
+    return nullptr;
+}
+
+// How many of the table's columns `db`'s table of that name names (letter case aside); -1 when
+// the schema could not be read.
+int NamedColumns(SQLite::Connection& db, const Table& t)
+{
+    std::string names;
+    for (const Column& c : t.columns) names += std::string(names.empty() ? "'" : ", '") + c.name + "'";
+    auto count = db.Prepare(("SELECT count(*) FROM pragma_table_info(?1) WHERE lower(name) IN (" + names + ")").c_str());
+    int n = -1;
+    if (!count || !Count(*count, {t.name}, n)) return -1;
+    return n;
+}
+
 }  // namespace
 
 std::span<const Table> Tables() { return AllTables; }
@@ -119,16 +140,30 @@ bool Fault(SQLite::Connection& db, std::string& fault)
             if (count == 0) Append(missingColumns, c.name);
         }
         if (!missingColumns.empty()) faults += "; the save table " + std::string(t.name) + " has no column " + missingColumns;
+        // A table that names every column is written and read by name, whatever else it holds
+        // (a later version's columns); one that names them otherwise is written and read by
+        // position, and must have exactly these columns.
         if (t.byPosition) {
-            if (!Count(*width, {t.name}, count)) return false;
-            if (count != static_cast<int>(t.columns.size()))
+            const int named = NamedColumns(db, t);
+            if (named < 0 || !Count(*width, {t.name}, count)) return false;
+            if (named != static_cast<int>(t.columns.size()) && count != static_cast<int>(t.columns.size()))
                 faults += "; the save table " + std::string(t.name) + " has " + std::to_string(count) + " columns, not the " +
-                          std::to_string(t.columns.size()) + " its rows are written with";
+                          std::to_string(t.columns.size()) + " its rows are written with, and not every column by its name";
         }
     }
     if (!missingTables.empty()) fault = "the file holds no save table " + missingTables + faults;
     else if (!faults.empty()) fault = faults.substr(2);
     return true;
+}
+
+std::string ColumnsOf(SQLite::Connection& db, const char* table)
+{
+    const Table* t = Find(table);
+    if (t == nullptr) return "*";
+    if (t->byPosition && NamedColumns(db, *t) != static_cast<int>(t->columns.size())) return "*";
+    std::string list;
+    for (const Column& c : t->columns) Append(list, c.name);
+    return list;
 }
 
 bool CreateSlotTables(SQLite::Connection& db)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "debug/DebugManager.h"
+#include "platform/fs/FileSystem.h"
 #include "sqlite/PreparedStatement.h"
 
 namespace SQLite {
@@ -185,8 +186,25 @@ void Connection::NoteFailure()
 {
     if (db_ == nullptr) return;
     const char* file = sqlite3_db_filename(db_, "main");
-    lastFailure_ = std::string(file != nullptr && file[0] != '\0' ? file : ":memory:") + ": " + sqlite3_errmsg(db_);
+    const bool onDisk = file != nullptr && file[0] != '\0';
+    lastFailure_ = std::string(onDisk ? file : ":memory:") + ": " + sqlite3_errmsg(db_);
     lastFailureCode_ = sqlite3_errcode(db_);
+    // A side file (the journal) that could not be made in a folder this process may not write:
+    // SQLite says the database is read only, or that it could not open a file with the reason
+    // of its later look for it ("No such file or directory"). The folder says why.
+    const bool folderRefused = sqlite3_extended_errcode(db_) == SQLITE_READONLY_DIRECTORY || lastFailureCode_ == SQLITE_CANTOPEN;
+    if (onDisk && folderRefused) {
+        const std::string path = file;
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (!Platform::Fs::CanWrite(folder)) {
+            lastFailure_ += " (the folder " + folder + " cannot be written: " + Platform::Fs::LastErrorText() + ")";
+            return;
+        }
+    }
+    // SQLite notes the system's reason only for a file it could not open, read or write, and
+    // keeps it until the next such failure: any other failure would carry a stale one.
+    if (lastFailureCode_ != SQLITE_CANTOPEN && lastFailureCode_ != SQLITE_IOERR) return;
     const int systemError = sqlite3_system_errno(db_);
     if (systemError != 0) lastFailure_ += std::string(" (") + std::strerror(systemError) + ")";
 }

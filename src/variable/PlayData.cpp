@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "debug/DebugManager.h"
+#include "io/SaveSchema.h"
 #include "sqlite/PreparedStatement.h"
 #include "sqlite/Transaction.h"
 #include "utility/TextUtility.h"
@@ -60,7 +61,11 @@ bool PlayData::Serialize(SQLite::Connection& connection, int slotId)
 {
     Stamp(savedate);
     auto erase = connection.Prepare(WithSlot("DELETE FROM playdata WHERE id = %d", slotId));
-    auto insert = connection.Prepare("INSERT INTO playdata VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    // By name where the file's table names every column (it may hold a later version's columns
+    // too), otherwise by position.
+    const std::string columns = IO::SaveSchema::ColumnsOf(connection, "playdata");
+    const std::string list = columns == "*" ? std::string() : " (" + columns + ")";
+    auto insert = connection.Prepare(("INSERT INTO playdata" + list + " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)").c_str());
     if (!erase || !insert) {
         Debug::DebugManager::Log("playdata serialize error");
         return false;
@@ -87,7 +92,8 @@ bool PlayData::CutToNameLength(std::string& name)
 
 bool PlayData::Deserialize(SQLite::Connection& connection, int slotId)
 {
-    auto stmt = connection.Prepare(WithSlot("SELECT * FROM playdata WHERE id = %d", slotId));
+    const std::string columns = IO::SaveSchema::ColumnsOf(connection, "playdata");
+    auto stmt = connection.Prepare("SELECT " + columns + " FROM playdata WHERE id = " + std::to_string(slotId));
     if (!stmt) {
         Debug::DebugManager::Log(WithSlot("playdata serialize error(%d)", slotId));
         return false;
@@ -96,7 +102,7 @@ bool PlayData::Deserialize(SQLite::Connection& connection, int slotId)
         Debug::DebugManager::Log(WithSlot("no playdata(%d)", slotId));
         return false;
     }
-    // By position: id, reserved2 (ignored), then the fields in the table's column order. Texts
+    // In the columns' order: id, reserved2 (ignored), then the fields. Texts
     // are names, a text longer than a name is not taken.
     stmt->ColumnName(2, scriptfile);
     scriptline = stmt->ColumnInt(3);

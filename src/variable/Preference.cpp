@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "debug/DebugManager.h"
+#include "io/SaveSchema.h"
 #include "sqlite/PreparedStatement.h"
 #include "sqlite/Transaction.h"
 
@@ -16,7 +17,7 @@ namespace {
 // Whether systemdata's row 0 holds `values` (the statement's order; the version is not compared).
 bool OptionsRowHolds(SQLite::Connection& saveDb, const std::array<int, 17>& values)
 {
-    auto row = saveDb.Prepare("SELECT * FROM systemdata WHERE id = 0");
+    auto row = saveDb.Prepare("SELECT " + IO::SaveSchema::ColumnsOf(saveDb, "systemdata") + " FROM systemdata WHERE id = 0");
     if (!row || !row->StepRow() || row->ColumnCount() < 18) return false;
     for (std::size_t i = 1; i < values.size(); ++i) {
         if (row->ColumnIsNull(static_cast<int>(i) + 1) || row->ColumnInt(static_cast<int>(i) + 1) != values[i]) return false;
@@ -142,7 +143,8 @@ bool Preference::SerializeCharacterVoices(SQLite::Connection& saveDb)
 
 bool Preference::Deserialize(SQLite::Connection& saveDb)
 {
-    auto stmt = saveDb.Prepare("SELECT * FROM systemdata");
+    // By name: a later version's file may hold more columns, in any order.
+    auto stmt = saveDb.Prepare("SELECT " + IO::SaveSchema::ColumnsOf(saveDb, "systemdata") + " FROM systemdata");
     const int rc = stmt ? stmt->Step() : SQLITE_ERROR;
     if (rc != SQLITE_ROW || stmt->ColumnCount() < 18) {
         const std::string& failure = saveDb.LastFailure();

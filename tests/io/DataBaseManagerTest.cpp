@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -350,9 +353,11 @@ TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseIsKeptAsideAndStartedAnew)
         {"a slot table without columns", stored(WithoutPlayDataColumns), "the save table playdata has no column savedate, eventgraphic"},
         {"the options without a column", stored("ALTER TABLE systemdata DROP COLUMN voicebgmcontrol;"),
          "the save table systemdata has no column voicebgmcontrol"},
-        // Written without a column list: one column more fails every save as surely as one less.
-        {"a by-position table one column wider", stored("ALTER TABLE playdata ADD COLUMN extra INTEGER;"),
-         "the save table playdata has 15 columns, not the 14 its rows are written with"},
+        // Written without a column list where the table does not name its columns as the engine
+        // does: one column more fails every save as surely as one less.
+        {"a by-position table one column wider", stored("ALTER TABLE playdata RENAME COLUMN reserved2 TO r2;"
+                                                        "ALTER TABLE playdata ADD COLUMN extra INTEGER;"),
+         "the save table playdata has 15 columns, not the 14 its rows are written with, and not every column by its name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,6 +385,86 @@ TEST_P(DataBaseManagerRunTest, ADamagedSaveDatabaseIsKeptAsideAndStartedAnew)
         EXPECT_TRUE(next->DamagedSaveDbKeptAs().empty()) << "told once";
         EXPECT_EQ(CountRows(next->GetSaveDb(), "playdata"), 1);
         next->Close();
+    }
+}
+
+// A save database as a later version of the game may write it: every table with a column more,
+// a table more, and playdata made anew with the engine's columns in another order around one of
+// its own. Every column the engine uses is there: the file serves, its slots and options read
+// back as written, and a first run from such a shipped file works.
+TEST_P(DataBaseManagerRunTest, ASaveDatabaseWithColumnsAndTablesOfALaterVersionServes)
+{
+    const int crypt = GetParam();
+    const auto userFile = game.UserFolder() / (crypt ? "sd.dat" : "savedata.qved");
+    const auto shipped = game.Program() / (crypt ? "sd.dat" : "savedata.qved");
+    game.StartManagers(crypt, crypt);
+    {
+        auto db = StartUp();
+        Variable::PlayData data;
+        data.scriptfile = "chapter2";
+        data.scriptline = 77;
+        data.givenname = "紗夜";
+        data.eventgraphic = "ev01";
+        data.ifflags = 3;
+        ASSERT_TRUE(data.Serialize(db->GetSaveDb(), 4));
+        Variable::Preference preference;
+        preference.voicevolume = 6;
+        preference.lastsaveid = 4;
+        ASSERT_TRUE(preference.Serialize(db->GetSaveDb()));
+        db->Close();
+    }
+    std::string later;
+    for (const IO::SaveSchema::Table& t : IO::SaveSchema::Tables())
+        later += "ALTER TABLE " + std::string(t.name) + " ADD COLUMN later_" + t.name + " TEXT DEFAULT 'x';";
+    later += "CREATE TABLE laterdata (x);"
+             "ALTER TABLE playdata RENAME TO p_old;"
+             "CREATE TABLE playdata (id INTEGER PRIMARY KEY, ifflags INTEGER, later INTEGER NOT NULL DEFAULT 5, givenname TEXT,"
+             " familyname TEXT, reserved2 INTEGER, scriptfile TEXT, scriptline INTEGER, savedate TEXT, reserved6 INTEGER,"
+             " reserved7 INTEGER, reserved10 INTEGER, reserved11 INTEGER, eventgraphic TEXT, selectflag INTEGER);"
+             "INSERT INTO playdata (id, ifflags, givenname, familyname, reserved2, scriptfile, scriptline, savedate, reserved6,"
+             " reserved7, reserved10, reserved11, eventgraphic, selectflag) SELECT id, ifflags, givenname, familyname, reserved2,"
+             " scriptfile, scriptline, savedate, reserved6, reserved7, reserved10, reserved11, eventgraphic, selectflag FROM p_old;"
+             "DROP TABLE p_old;";
+    const auto laterVersion = [&](const std::string& bytes) {
+        const std::string plain = Crafted(crypt ? GameFolder::Inverted(bytes) : bytes, later, game.Temp() / "later.qved");
+        return crypt ? GameFolder::Inverted(plain) : plain;
+    };
+    const std::string players = laterVersion(GameFolder::ReadBytes(userFile));
+    const std::string shippedLater = laterVersion(GameFolder::ReadBytes(shipped));
+    std::ofstream(userFile, std::ios::binary | std::ios::trunc) << players;
+    std::ofstream(shipped, std::ios::binary | std::ios::trunc) << shippedLater;
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "the player's file" : "a first run from the shipped file");
+        TestSupport::LogCapture log;
+        auto db = StartUp();
+        ASSERT_TRUE(db->GetSaveDb().IsOpen());
+        EXPECT_TRUE(db->DamagedSaveDbKeptAs().empty()) << log.Find("save db damaged");
+        EXPECT_TRUE(db->ShippedSaveDbFault().empty()) << db->ShippedSaveDbFault();
+        Variable::PlayData data;
+        if (start == 0) {
+            ASSERT_TRUE(data.Deserialize(db->GetSaveDb(), 4));
+            EXPECT_EQ(data.scriptfile, "chapter2");
+            EXPECT_EQ(data.scriptline, 77);
+            EXPECT_EQ(data.givenname, "紗夜");
+            EXPECT_EQ(data.eventgraphic, "ev01");
+            EXPECT_EQ(data.ifflags, 3);
+            Variable::Preference preference;
+            ASSERT_TRUE(preference.Deserialize(db->GetSaveDb()));
+            EXPECT_EQ(preference.voicevolume, 6);
+            EXPECT_EQ(preference.lastsaveid, 4);
+        }
+        data.scriptfile = "chapter3";
+        data.selectflag = 1;
+        ASSERT_TRUE(data.Serialize(db->GetSaveDb(), 7)) << db->GetSaveDb().LastFailure();
+        Variable::PlayData back;
+        ASSERT_TRUE(back.Deserialize(db->GetSaveDb(), 7));
+        EXPECT_EQ(back.scriptfile, "chapter3");
+        EXPECT_EQ(back.selectflag, 1);
+        EXPECT_EQ(back.ifflags, data.ifflags);
+        EXPECT_EQ(CountRows(db->GetSaveDb(), "playdata WHERE id = 7 AND later = 5"), 1) << "the later version's value";
+        db->Close();
+        std::filesystem::remove(userFile);
     }
 }
 
@@ -549,6 +634,156 @@ TEST(DataBaseManagerTest, OnlyTheSaveFilesOwnLogIsPlayedIntoIt)
     }
 }
 
+// Sets or clears the file's immutable flag (no rename, no write, not even by its owner); false
+// where the file system or the account cannot.
+bool SetImmutable(const std::filesystem::path& file, bool on)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool CanSetImmutable(const std::filesystem::path& folder)
+{
+    const auto probe = folder / "immutable-probe";
+    std::ofstream(probe) << "x";
+    const bool can = SetImmutable(probe, true);
+    SetImmutable(probe, false);
+    std::filesystem::remove(probe);
+    return can;
+}
+
+// What a writer killed in the middle of `sql` on a database of `bytes` leaves: the file, with
+// what of the write reached it, and its hot journal. The write fills more pages than the cache
+// holds, so that some reach the file before the end.
+std::pair<std::string, std::string> KilledMidWrite(const std::filesystem::path& scratch, const std::string& bytes, const std::string& sql)
+{
+    std::ofstream(scratch, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string journal = scratch.string() + "-journal";
+    const int status = InChild([&] {
+        SQLite::Connection db;
+        const std::string write = "PRAGMA cache_size = 8; BEGIN; " + sql +
+                                  "CREATE TABLE filler (x); INSERT INTO filler WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                  "SELECT i + 1 FROM n WHERE i < 100) SELECT randomblob(4000) FROM n;";
+        const bool ok = db.Open(scratch.string()) && db.Execute(write.c_str());
+        // Gone at once, as a kill ends it: the connection's close would roll the write back.
+        std::fflush(nullptr);
+        ::_exit(ok ? 0 : 1);
+        return 1;
+    });
+    EXPECT_EQ(status, 0);
+    std::pair<std::string, std::string> left(GameFolder::ReadBytes(scratch), GameFolder::ReadBytes(journal));
+    EXPECT_TRUE(left.first != bytes) << "some of the write reached the file";
+    EXPECT_GT(left.second.size(), 512u);
+    std::filesystem::remove(scratch);
+    std::filesystem::remove(journal);
+    return left;
+}
+
+// SQLite rolls a hot journal it finds beside the plain save file back into it, whatever database
+// it came from. The journal of the file's own writer, killed mid-save, is played: the file is as
+// before that save. Another database's journal, or one of an older copy of the file, is kept
+// aside unplayed and the file opened as it is; a damaged file goes aside with it as found.
+TEST(DataBaseManagerTest, OnlyTheSaveFilesOwnJournalIsPlayedIntoIt)
+{
+    GameFolder game;
+    game.StartManagers(0, 0);
+    const auto userFile = game.UserFolder() / "savedata.qved";
+    const auto saveSlot = [&](int slot) {
+        auto db = StartUp();
+        Variable::PlayData data;
+        ASSERT_TRUE(data.Serialize(db->GetSaveDb(), slot));
+        db->Close();
+    };
+    saveSlot(4);
+    const std::string whole = GameFolder::ReadBytes(userFile);
+    saveSlot(5);
+    saveSlot(6);
+    const std::string later = GameFolder::ReadBytes(userFile);
+    const auto scratch = game.Temp() / "killed.qved";
+    const auto [cutOff, ownJournal] = KilledMidWrite(scratch, whole, "DELETE FROM playdata WHERE id = 4;");
+    const std::string otherDb = Crafted(whole, "DROP TABLE playdata;", scratch);
+    const std::string foreignJournal = KilledMidWrite(scratch, otherDb, "DELETE FROM systemvariable;").second;
+    // Another database's log, as a writer in WAL mode killed after its write leaves it.
+    std::string foreignLog;
+    {
+        SQLite::Connection db;
+        ASSERT_TRUE(db.Open(scratch.string()));
+        ASSERT_TRUE(db.Execute("PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);"));
+        foreignLog = GameFolder::ReadBytes(scratch.string() + "-wal");
+        db.Close();
+        std::filesystem::remove(scratch);
+    }
+    ASSERT_FALSE(foreignLog.empty());
+    const std::string garbage(8192, 'x');
+    const struct {
+        const char* name;
+        std::string file, journal, log;
+        std::string after;             // the save file after the start
+        int slots;                     // rows of playdata 4 to 6 then
+        std::vector<const char*> stray;  // the side files kept aside unplayed
+        bool damaged;
+    } cases[] = {
+        {"the file's own journal", cutOff, ownJournal, "", whole, 1, {}, false},
+        {"another database's journal", whole, foreignJournal, "", whole, 1, {"-journal"}, false},
+        {"the journal of an older copy of the file", later, ownJournal, "", later, 3, {"-journal"}, false},
+        {"the file's own journal and another database's log", cutOff, ownJournal, foreignLog, whole, 1, {"-wal"}, false},
+        {"another database's journal and log", whole, foreignJournal, foreignLog, whole, 1, {"-journal", "-wal"}, false},
+        {"a damaged file with another database's journal", garbage, foreignJournal, "", garbage, 0, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(game.UserFolder());
+        std::filesystem::create_directories(game.UserFolder());
+        std::ofstream(userFile, std::ios::binary) << c.file;
+        std::ofstream(userFile.string() + "-journal", std::ios::binary) << c.journal;
+        if (!c.log.empty()) std::ofstream(userFile.string() + "-wal", std::ios::binary) << c.log;
+
+        TestSupport::LogCapture log;
+        auto db = StartUp();
+        ASSERT_TRUE(db->GetSaveDb().IsOpen());
+        EXPECT_TRUE(db->UnusableSaveDb().empty()) << db->UnusableSaveDb();
+        EXPECT_EQ(CountRows(db->GetSaveDb(), "playdata WHERE id BETWEEN 4 AND 6"), c.slots);
+        const std::string aside = db->DamagedSaveDbKeptAs();
+        EXPECT_EQ(aside.empty(), !c.damaged);
+        db->Close();
+        std::vector<std::string> expected = {userFile.filename().string()};
+        if (c.damaged) {
+            EXPECT_EQ(GameFolder::ReadBytes(aside), c.file);
+            EXPECT_EQ(GameFolder::ReadBytes(aside + "-journal"), c.journal);
+            expected.push_back(std::filesystem::path(aside).filename().string());
+            expected.push_back(std::filesystem::path(aside).filename().string() + "-journal");
+        } else {
+            EXPECT_EQ(GameFolder::ReadBytes(userFile), c.after) << "the file as it was before the write that was cut off";
+        }
+        // Kept under a dated name, as it was (a log with the index SQLite made for it).
+        for (const char* ending : c.stray) {
+            const std::string line = log.Find("save db " + std::string(ending == std::string("-wal") ? "log" : "journal") +
+                                              " set aside: " + userFile.string() + ending + ": ");
+            const std::size_t kept = line.find("kept as ");
+            ASSERT_NE(kept, std::string::npos) << line;
+            const std::filesystem::path name = line.substr(kept + 8, line.find(',', kept) - kept - 8);
+            EXPECT_EQ(name.parent_path(), game.UserFolder());
+            EXPECT_EQ(name.filename().string().rfind("savedata.qved.stray-", 0), 0u) << name;
+            EXPECT_EQ(GameFolder::ReadBytes(name), ending == std::string("-wal") ? c.log : c.journal);
+        }
+        for (const std::string& n : FilesIn(game.UserFolder())) {
+            if (n.rfind("savedata.qved.stray-", 0) != 0) continue;
+            expected.push_back(n);
+            const std::string ending = n.substr(n.rfind('-'));
+            EXPECT_TRUE(ending == "-shm" || std::count(c.stray.begin(), c.stray.end(), ending) == 1) << n;
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesIn(game.UserFolder()), expected) << "nothing else beside the save file";
+        EXPECT_TRUE(std::filesystem::is_empty(game.Temp())) << "no copy is left behind";
+    }
+}
+
 // A file a tool left in WAL mode: the writes reach the file itself (what a kill leaves), never a
 // side file beside a working copy.
 TEST_P(DataBaseManagerRunTest, AFileLeftInWalModeKeepsEveryWriteInTheFile)
@@ -590,6 +825,11 @@ TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
                                                             std::filesystem::perms::others_exec);
     };
     const std::string noTemp = (game.Temp() / "no-such-folder").string();
+    const std::string foreignJournal =
+        KilledMidWrite(game.Temp() / "other.qved", Crafted(GameFolder::ReadBytes(game.Program() / "savedata.qved"), "DROP TABLE playdata;",
+                                                           game.Temp() / "other.qved"),
+                       "DELETE FROM systemvariable;")
+            .second;
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path& userFile)> prepare;
@@ -599,6 +839,7 @@ TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
         std::string reason;
         bool firstRunAgain;  // no per-user file is left
         int crypt = 0;
+        bool toldUnusable = false;  // the player is told that nothing of the run is kept, and why
     } cases[] = {
         {"full data folder", [](const auto&) {}, false, 4096, "copy save db error: ", "File too large", true},
         {"read-only data folder", [&](const auto&) { readOnlyFolder(); }, true, 0, "copy save db error: ", "Permission denied", true},
@@ -616,12 +857,29 @@ TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
              std::ofstream(userFile, std::ios::binary) << std::string(8192, 'x');
              readOnlyFolder();
          },
-         true, 0, "save db damaged: ", "it could not be kept aside: Permission denied", false},
+         true, 0, "save db damaged: ", "it could not be kept aside: Permission denied", false, 0, true},
+        {"a damaged file that cannot be moved",
+         [&](const std::filesystem::path& userFile) {
+             std::ofstream(userFile, std::ios::binary) << std::string(8192, 'x');
+             SetImmutable(userFile, true);
+         },
+         false, 0, "save db damaged: ", "it could not be kept aside: Operation not permitted", false, 0, true},
+        {"another database's journal in a read-only folder",
+         [&](const std::filesystem::path& userFile) {
+             std::filesystem::copy_file(game.Program() / "savedata.qved", userFile);
+             std::ofstream(userFile.string() + "-journal", std::ios::binary) << foreignJournal;
+             readOnlyFolder();
+         },
+         true, 0, "open save db error: ", "the journal beside it is not its own", false, 0, true},
         {"a scrambled first run without a temporary folder",
          [&](const auto&) { setenv("TMPDIR", noTemp.c_str(), 1); }, false, 0, "copy save db error: ",
          "no file could be made in the temporary folder " + noTemp + ": No such file or directory", true, 1},
     };
     for (const Case& c : cases) {
+        if (std::string(c.name) == "a damaged file that cannot be moved" && !CanSetImmutable(game.Temp())) {
+            std::fprintf(stderr, "skipped (no immutable files here): %s\n", c.name);
+            continue;
+        }
         const auto userFile = game.UserFolder() / (c.crypt ? "sd.dat" : "savedata.qved");
         game.StartManagers(c.crypt, 0);
         // The per-user folder exists and belongs to the player.
@@ -638,8 +896,13 @@ TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
                     ::setrlimit(RLIMIT_FSIZE, &limit);
                 }
                 TestSupport::LogCapture log;
-                StartUp();
+                const auto db = StartUp();
                 const std::string line = log.Find(expected);
+                const std::string& told = db->UnusableSaveDb();
+                if (c.toldUnusable && (told.rfind(userFile.string() + ": ", 0) != 0 || told.find(c.reason) == std::string::npos)) {
+                    std::fprintf(stderr, "  told: \"%s\"\n", told.c_str());
+                    return 2;
+                }
                 if (!line.empty() && line.find(c.reason) != std::string::npos) return 0;
                 for (const std::string& l : log.Lines()) std::fprintf(stderr, "  logged: %s\n", l.c_str());
                 return 1;
@@ -648,9 +911,40 @@ TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
         EXPECT_EQ(status, 0) << c.name << ": no line \"" << expected << "... " << c.reason << "\"";
         EXPECT_EQ(std::filesystem::exists(userFile), !c.firstRunAgain) << c.name;
         std::filesystem::permissions(game.UserFolder(), std::filesystem::perms::all);
+        SetImmutable(userFile, false);
         setenv("TMPDIR", game.Temp().c_str(), 1);
-        std::filesystem::remove(userFile);
+        std::filesystem::remove_all(game.UserFolder());
     }
+}
+
+// A save folder the player may not write, around a save file the player may: a save fails, and
+// its line gives the true reason, not a missing file.
+TEST(DataBaseManagerTest, AWriteInAReadOnlyFolderSaysWhy)
+{
+    GameFolder game;
+    std::filesystem::permissions(game.Temp(), std::filesystem::perms::all);
+    game.StartManagers(0, 0);
+    const auto userFile = game.UserFolder() / "savedata.qved";
+    StartUp()->Close();
+    using std::filesystem::perms;
+    std::filesystem::permissions(userFile, perms::owner_read | perms::owner_write | perms::others_read | perms::others_write);
+    std::filesystem::permissions(game.UserFolder(), perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec);
+    const int status = InChild(
+        [&] {
+            auto db = StartUp();
+            Variable::PlayData data;
+            if (!db->GetSaveDb().IsOpen() || data.Serialize(db->GetSaveDb(), 1)) return 3;
+            const std::string failure = db->SaveDbFailure();
+            if (failure.rfind(userFile.string() + ": ", 0) == 0 && failure.find("Permission denied") != std::string::npos &&
+                failure.find("No such file") == std::string::npos)
+                return 0;
+            std::fprintf(stderr, "  failure: %s\n", failure.c_str());
+            return 1;
+        },
+        true);
+    std::filesystem::permissions(game.UserFolder(), perms::all);
+    if (status == 90) GTEST_SKIP() << "no account without rights to run as";
+    EXPECT_EQ(status, 0);
 }
 
 // The scrambled file is written when the save database has changed since it was last written:

@@ -179,6 +179,29 @@ TEST_F(SaveManagerTest, AFailedSaveKeepsThePreviousSaveAndSaysSo)
     EXPECT_EQ(SlotRows("waitingcommand", 4), 1);
 }
 
+// A later version's file whose playdata holds a column that takes no row without a value: the
+// engine's rows cannot go in. A save there fails and says so, and the slot keeps its older save.
+TEST_F(SaveManagerTest, ASaveThatALaterVersionsColumnRefusesFailsAndKeepsTheOlderSave)
+{
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.Save(4, scene_));
+    ASSERT_TRUE(SaveDb().Execute(
+        "ALTER TABLE playdata RENAME TO p_old;"
+        "CREATE TABLE playdata (id INTEGER PRIMARY KEY, reserved2 INTEGER, scriptfile TEXT, scriptline INTEGER, savedate TEXT,"
+        " reserved6 INTEGER, reserved7 INTEGER, familyname TEXT, givenname TEXT, reserved10 INTEGER, reserved11 INTEGER,"
+        " eventgraphic TEXT, selectflag INTEGER, ifflags INTEGER, later TEXT NOT NULL);"
+        "INSERT INTO playdata SELECT *, 'x' FROM p_old; DROP TABLE p_old;"));
+    Play("chapter2", 40, 9);
+    EXPECT_FALSE(saves_.Save(4, scene_));
+    const std::string line = log_.Find("save error(4): ");
+    EXPECT_NE(line.find("NOT NULL"), std::string::npos) << line;
+    ASSERT_TRUE(saves_.Load(scene_, 4));
+    EXPECT_EQ(play_.scriptfile, "chapter1");
+    EXPECT_EQ(play_.scriptline, 12);
+    EXPECT_EQ(variables_.GetValue(FirstVariable()), 7);
+    EXPECT_EQ(SlotRows("waitingcommand", 4), 1);
+}
+
 TEST_F(SaveManagerTest, QuickSavesRunRoundTheRingAndBacklogIdsCountFrom500)
 {
     Play("s", 1, 1);
@@ -516,6 +539,16 @@ TEST_F(SaveManagerTest, KilledDuringASaveLeavesTheOldOrTheNewSlot)
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << status;
 
     databases_->Close();
+    // The next start plays the journal the kill left (if any) as its own: nothing is set aside.
+    {
+        IO::DataBaseManager next;
+        ASSERT_TRUE(next.OpenSaveDb());
+        EXPECT_TRUE(next.UnusableSaveDb().empty()) << next.UnusableSaveDb();
+        EXPECT_TRUE(next.DamagedSaveDbKeptAs().empty());
+        next.Close();
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.UserFolder()))
+            EXPECT_EQ(entry.path().filename().string().find(".stray-"), std::string::npos) << entry.path();
+    }
     SQLite::Connection db;
     ASSERT_TRUE(db.Open((folder_.UserFolder() / "savedata.qved").string()));
     auto check = db.Prepare("pragma integrity_check");
