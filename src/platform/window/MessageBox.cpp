@@ -48,19 +48,33 @@ MessageBoxGlyphs& Glyphs()
     return glyphs;
 }
 
-// A box needs a display: a real video backend in use, or (before video started) an X or
-// Wayland display and no headless backend asked for.
+// Only a real display has a player to close a box. Without one SDL falls back to a driver that
+// draws nowhere (a DISPLAY naming a screen the server lacks, a server that refuses the program, a
+// Wayland socket that is gone): a box there would wait for ever.
+bool RealDisplayDriver(const char* driver)
+{
+    const std::string name = driver != nullptr ? driver : "";
+    return name == "x11" || name == "wayland";
+}
+
+// Whether SDL_VIDEODRIVER (a name or a comma-separated list) lets SDL use a real display.
+bool RealDisplayAllowed(const std::string& wanted)
+{
+    for (std::size_t begin = 0; begin <= wanted.size();) {
+        const std::size_t end = std::min(wanted.find(',', begin), wanted.size());
+        if (RealDisplayDriver(wanted.substr(begin, end - begin).c_str())) return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+// Whether a box may be tried: a real video backend in use, or (before video started) an X or
+// Wayland display named and no headless backend asked for. Whether it can really be shown is
+// known only once video runs (see RunMessageBox).
 bool DisplayAvailable()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        const std::string name = driver != nullptr ? driver : "";
-        return name == "x11" || name == "wayland";
-    }
-    if (const char* wanted = std::getenv("SDL_VIDEODRIVER")) {
-        const std::string name = wanted;
-        if (name != "x11" && name != "wayland") return false;
-    }
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return RealDisplayDriver(SDL_GetCurrentVideoDriver());
+    if (const char* wanted = std::getenv("SDL_VIDEODRIVER"); wanted != nullptr && !RealDisplayAllowed(wanted)) return false;
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
@@ -321,6 +335,11 @@ MessageBoxEnd RunMessageBox(std::string_view title, std::string_view text, const
     const VideoInUse video;
     if (!video.Started()) {
         Logging::Write(std::string("MessageBox: video could not be started: ") + SDL_GetError() + "\n");
+        return MessageBoxEnd::NotShown;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !RealDisplayDriver(driver)) {
+        Logging::Write(std::string("MessageBox: no display to show a box on (SDL's video driver is \"") +
+                       (driver != nullptr ? driver : "") + "\"); the text goes to stderr\n");
         return MessageBoxEnd::NotShown;
     }
     MessageBoxPicture picture = PaintMessageBox(title, text, glyphs);

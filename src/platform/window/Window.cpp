@@ -415,13 +415,14 @@ bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeigh
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     s.createError.clear();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        s.createError = std::string("video could not be started: ") + SDL_GetError();
+        s.createError = std::string("video could not be started: ") + SDL_GetError() + " (" + Internal::WhyNoDisplay() + ")";
         return false;
     }
     // Without a display SDL falls back to a backend that draws nowhere: the game would run
-    // unseen for ever. Such a backend serves only when it was asked for (tests, tools).
+    // unseen for ever. Such a backend serves only when it was asked for (tests, tools). SDL
+    // keeps no word of why the display failed: the display is asked for it.
     if (HeadlessDriver() && !DriverAskedFor(SDL_GetCurrentVideoDriver())) {
-        s.createError = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY reach none)";
+        s.createError = "no display to open a window on: " + Internal::WhyNoDisplay();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
