@@ -357,13 +357,11 @@ MessageBoxEnd RunMessageBox(std::string_view title, std::string_view text, const
 
 void ShowMessageBox(std::string_view title, std::string_view text)
 {
-    if (RunMessageBox(title, text, &TerminationRequested) != MessageBoxEnd::Dismissed) ToStderr(title, text);
-}
-
-void ReportFatal(std::string_view title, std::string_view text)
-{
+    // On stderr first, whatever ends the box: the player may close it unread, a log keeps it.
     ToStderr(title, text);
     RunMessageBox(title, text, &TerminationRequested);
 }
+
+void ReportFatal(std::string_view title, std::string_view text) { ShowMessageBox(title, text); }
 
 }  // namespace Platform

@@ -11,14 +11,14 @@
 
 namespace Platform {
 
-// Shows a message box with an OK button and waits until it is closed: the button clicked, Enter,
-// Escape or the window's close. A termination request (SIGTERM, SIGINT, SIGHUP) closes it too and
-// the call returns, so that the caller's usual shutdown follows. The text goes to stderr instead
-// when no box can be shown (headless video backends, no X server, no glyphs handed in) and when a
-// termination request ended the box before the player closed it. Window thread only.
+// Writes the text to stderr, then shows it in a message box with an OK button where one can be
+// shown and waits until the box is closed: the button clicked, Enter, Escape or the window's
+// close. A termination request (SIGTERM, SIGINT, SIGHUP) closes it too and the call returns, so
+// that the caller's usual shutdown follows. No box is shown on a headless video backend, without
+// a reachable X or Wayland display, or without glyphs handed in. Window thread only.
 void ShowMessageBox(std::string_view title, std::string_view text);
 
-// Why the program cannot go on: always on stderr, and in a message box where one can be shown.
+// Why the program cannot go on: said as ShowMessageBox says it.
 void ReportFatal(std::string_view title, std::string_view text);
 
 // The letters a message box is drawn with. The fonts stand above the window layer, so the program
