@@ -39,12 +39,15 @@ void SetMessageBoxGlyphs(MessageBoxGlyphs glyphs);
 // The most lines a box shows, title and text together, so that it stays on the screen; the rest of
 // a longer text is cut (with one log line) and "…" ends the last line shown.
 inline constexpr int MessageBoxMaxLines = 30;
-// Text lines are wrapped at this width in pixels.
+// Text lines are wrapped at this width in pixels, and no line of the box is wider: with its
+// margins it bounds the box's width.
 inline constexpr int MessageBoxTextWidth = 480;
 
 // Breaks a text into the lines a box shows: at its line feeds, and where the next letter would
-// pass `maxWidth` (after the last space of the line when it has one, else before that letter;
-// closing punctuation stays with the line before it). At most `maxLines` lines.
+// pass `maxWidth`. A line ends at its last break: at a space, after a slash, beside a kana or
+// kanji; never before a closing mark or after an opening one; after a clause's end ("、", "。")
+// rather than later when the line is two thirds full there. A line with no break ends where it is
+// full, whatever comes. A paragraph's last line of a few letters takes more from the line before. At most `maxLines` lines, none wider than `maxWidth` (but for a letter wider alone).
 std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, int maxLines, const MessageBoxGlyphs& glyphs);
 
 // A box's picture: the title, the wrapped text and the OK button below them.
