@@ -1,6 +1,6 @@
-// Why the displays the environment names cannot be reached. SDL falls back to a headless driver
-// without a word of why (its error text then is some other driver's), so the displays are asked
-// here once more. Kept apart: XCB's headers define names the rest of the window code uses.
+// Whether the displays the environment names can be reached, and why not. SDL falls back to a
+// headless driver without a word of why (its error text then is some other driver's), so the
+// displays are asked here once more. Kept apart: XCB's headers define names the rest of the window code uses.
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -8,10 +8,12 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "platform/window/SDLWindow.h"
 
@@ -56,54 +58,88 @@ int ReachLocalXServer(const std::string& display)
     return Reach(path, true) == 0 ? 0 : Reach(path, false);
 }
 
-std::string XDisplayReach(const std::string& display)
+// An X server refuses connections for a moment while it resets, as one does when its last
+// client leaves (Xvfb without -noreset): a refusal is asked again after this pause.
+constexpr auto ResetPause = std::chrono::milliseconds(250);
+
+int ConnectX(const std::string& display, int& screen)
 {
-    const std::string named = "DISPLAY " + Quoted(display) + ": ";
-    if (!LocalXDisplay(display)) return named + "the X server there could not be opened";
-    int screen = 0;
     xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
     const int fault = xcb_connection_has_error(connection);
     xcb_disconnect(connection);
+    return fault;
+}
+
+void XDisplayReach(const std::string& display, DisplayCheck& check)
+{
+    const std::string named = "DISPLAY " + Quoted(display) + ": ";
+    if (!LocalXDisplay(display)) {
+        check.why += named + "the X server there could not be opened";
+        return;
+    }
+    int screen = 0;
+    int fault = ConnectX(display, screen);
+    if (fault == XCB_CONN_ERROR && ReachLocalXServer(display) == 0) {
+        std::this_thread::sleep_for(ResetPause);
+        fault = ConnectX(display, screen);
+        if (fault == 0) {
+            check.answers = true;
+            check.why += named + "the X server closed the connection once and answers now (it was resetting?)";
+            return;
+        }
+    }
     switch (fault) {
-    case 0: return named + "the X server answers now (SDL's own try failed)";
-    case XCB_CONN_CLOSED_PARSE_ERR: return named + "names no display";
-    case XCB_CONN_CLOSED_INVALID_SCREEN: return named + "the X server has no screen " + std::to_string(screen);
+    case 0:
+        check.answers = true;
+        check.why += named + "the X server answers now (SDL's own try failed)";
+        return;
+    case XCB_CONN_CLOSED_PARSE_ERR: check.why += named + "names no display"; return;
+    case XCB_CONN_CLOSED_INVALID_SCREEN: check.why += named + "the X server has no screen " + std::to_string(screen); return;
     case XCB_CONN_ERROR:
-        // Nothing listens, or a server that refused the connection (XCB wrote the server's reason
-        // on stderr): most often a missing authorization.
+        // Nothing listens, or a server that refused the connection twice (XCB wrote the server's
+        // reason on stderr): most often a missing authorization.
         if (const int error = ReachLocalXServer(display); error != 0)
-            return named + "no X server answers (" + SystemMessage(error) + ")";
-        return named + "the X server refused the connection" +
-               (std::getenv("XAUTHORITY") == nullptr ? " (XAUTHORITY is not set)" : "");
-    default: return named + "the connection to the X server failed (XCB error " + std::to_string(fault) + ")";
+            check.why += named + "no X server answers (" + SystemMessage(error) + ")";
+        else
+            check.why += named + "the X server refused the connection" +
+                         (std::getenv("XAUTHORITY") == nullptr ? " (XAUTHORITY is not set)" : "");
+        return;
+    default: check.why += named + "the connection to the X server failed (XCB error " + std::to_string(fault) + ")"; return;
     }
 }
 
-std::string WaylandDisplayReach(const std::string& name)
+void WaylandDisplayReach(const std::string& name, DisplayCheck& check)
 {
     const std::string named = "WAYLAND_DISPLAY " + Quoted(name) + ": ";
     std::string path = name;
     if (path.empty() || path[0] != '/') {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime == nullptr || *runtime == '\0') return named + "XDG_RUNTIME_DIR is not set";
+        if (runtime == nullptr || *runtime == '\0') {
+            check.why += named + "XDG_RUNTIME_DIR is not set";
+            return;
+        }
         path = std::string(runtime) + "/" + path;
     }
-    const int error = Reach(path, false);
-    if (error == 0) return named + "the compositor answers now (SDL's own try failed)";
-    return named + path + ": " + SystemMessage(error);
+    if (const int error = Reach(path, false); error != 0) {
+        check.why += named + path + ": " + SystemMessage(error);
+        return;
+    }
+    check.answers = true;
+    check.why += named + "the compositor answers now (SDL's own try failed)";
 }
 
 }  // namespace
 
-std::string WhyNoDisplay()
+DisplayCheck CheckDisplays()
 {
+    DisplayCheck check;
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (x == nullptr && wayland == nullptr) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    std::string why;
-    if (x != nullptr) why = XDisplayReach(x);
-    if (wayland != nullptr) why += (why.empty() ? "" : "; ") + WaylandDisplayReach(wayland);
-    return why;
+    if (x == nullptr && wayland == nullptr) check.why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (x != nullptr) XDisplayReach(x, check);
+    if (x != nullptr && wayland != nullptr) check.why += "; ";
+    if (wayland != nullptr) WaylandDisplayReach(wayland, check);
+    return check;
 }
 
 }  // namespace Platform::Internal

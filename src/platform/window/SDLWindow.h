@@ -26,9 +26,14 @@ bool QueryServerClientSize(SDL_Window* window, int& width, int& height);
 // The size in a display server's own resize notice of the window (X only; false otherwise).
 bool ServerResize(const SDL_Event& event, SDL_Window* window, int& width, int& height);
 
-// Why the displays that DISPLAY and WAYLAND_DISPLAY name cannot be reached, each asked again:
-// "DISPLAY \":0.9\": the X server has no screen 9". For a start that found no display.
-std::string WhyNoDisplay();
+// The displays that DISPLAY and WAYLAND_DISPLAY name, each asked again, for a start that found
+// none: whether one answers now, and what each answered ("DISPLAY \":0.9\": the X server has no
+// screen 9"). An X server that refuses the connection is asked twice, a moment apart.
+struct DisplayCheck {
+    bool answers = false;
+    std::string why;
+};
+DisplayCheck CheckDisplays();
 
 // The window an event belongs to, 0 for events of no window.
 std::uint32_t EventWindowId(const SDL_Event& e);

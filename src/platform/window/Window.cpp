@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "log/Log.h"
 #include "platform/system/OwnEnvironment.h"
 #include "platform/system/Termination.h"
 #include "platform/window/SDLWindow.h"
@@ -415,16 +416,30 @@ bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeigh
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     s.createError.clear();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        s.createError = std::string("video could not be started: ") + SDL_GetError() + " (" + Internal::WhyNoDisplay() + ")";
+        s.createError = std::string("video could not be started: ") + SDL_GetError() + " (" + Internal::CheckDisplays().why + ")";
         return false;
     }
     // Without a display SDL falls back to a backend that draws nowhere: the game would run
     // unseen for ever. Such a backend serves only when it was asked for (tests, tools). SDL
-    // keeps no word of why the display failed: the display is asked for it.
+    // keeps no word of why the display failed: the display is asked for it. One that answers
+    // now refused SDL for a moment only (an X server resetting as its last client left): SDL
+    // tries once more.
     if (HeadlessDriver() && !DriverAskedFor(SDL_GetCurrentVideoDriver())) {
-        s.createError = "no display to open a window on: " + Internal::WhyNoDisplay();
+        const Internal::DisplayCheck check = Internal::CheckDisplays();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
+        bool started = false;
+        if (check.answers) {
+            Logging::Write("Window: " + check.why + "; video is started once more\n");
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+            if (started && HeadlessDriver()) {
+                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+                started = false;
+            }
+        }
+        if (!started) {
+            s.createError = "no display to open a window on: " + check.why;
+            return false;
+        }
     }
     const std::string name(title);
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
