@@ -326,6 +326,12 @@ TEST_F(BoxProgram, ADisplayThatCannotBeReachedEndsTheProgramWithItsReason)
         EXPECT_NE(said.find(CZandrelApp::NoWindowMessage), std::string::npos) << said;
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         EXPECT_EQ(said.find("MessageBox: shown"), std::string::npos) << said;
+        // A program that did not end (a box waiting for ever) would hold the lock for the next.
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
     }
     env = base;
 }
