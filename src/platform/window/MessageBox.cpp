@@ -406,15 +406,23 @@ std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, in
     return lines;
 }
 
+int MessageBoxLinesFor(int screenHeight, const MessageBoxGlyphs& glyphs)
+{
+    const int lineStep = std::max(glyphs.lineHeight, 1) + LineGap;
+    const int room = screenHeight - MessageBoxFrameAllowance - 2 * Padding - TitleGap - ButtonHeight - 2 * BandPadding;
+    return std::clamp(room / lineStep, 2, MessageBoxMaxLines);
+}
+
 MessageBoxPicture PaintMessageBox(std::string_view title, std::string_view text, const MessageBoxGlyphs& glyphs,
-                                  bool buttonPressed)
+                                  bool buttonPressed, int maxLines)
 {
     MessageBoxPicture picture;
+    maxLines = std::clamp(maxLines, 2, MessageBoxMaxLines);
     // The title leaves the text one line at least.
     const std::vector<std::string> titleLines =
-        title.empty() ? std::vector<std::string>{} : WrapMessageText(title, MessageBoxTextWidth, MessageBoxMaxLines - 1, glyphs);
+        title.empty() ? std::vector<std::string>{} : WrapMessageText(title, MessageBoxTextWidth, maxLines - 1, glyphs);
     const std::vector<std::string> textLines =
-        WrapMessageText(text, MessageBoxTextWidth, MessageBoxMaxLines - static_cast<int>(titleLines.size()), glyphs);
+        WrapMessageText(text, MessageBoxTextWidth, maxLines - static_cast<int>(titleLines.size()), glyphs);
     int textWidth = MinTextWidth;
     for (const auto* lines : {&titleLines, &textLines})
         for (const std::string& line : *lines) textWidth = std::max(textWidth, glyphs.width ? glyphs.width(line) : 0);
@@ -467,7 +475,18 @@ MessageBoxEnd RunMessageBox(std::string_view title, std::string_view text, const
                        (driver != nullptr ? driver : "") + "\"); the text goes to stderr\n");
         return MessageBoxEnd::NotShown;
     }
-    MessageBoxPicture picture = PaintMessageBox(title, text, glyphs);
+    // The box fits the screen it is shown on (the game window's, else the first): a low one shows
+    // fewer lines.
+    int lines = MessageBoxMaxLines;
+    SDL_Window* game = Internal::MainSDLWindow();
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(game != nullptr ? std::max(SDL_GetWindowDisplayIndex(game), 0) : 0, &usable) == 0) {
+        lines = MessageBoxLinesFor(usable.h, glyphs);
+        if (lines < MessageBoxMaxLines)
+            Logging::Write("MessageBox: the screen is " + std::to_string(usable.h) + " pixels high: a box shows " +
+                           std::to_string(lines) + " lines at most\n");
+    }
+    MessageBoxPicture picture = PaintMessageBox(title, text, glyphs, false, lines);
     const std::unique_ptr<ToolWindow> window =
         ToolWindow::Open(title, picture.width, picture.height, ToolWindow::Place::Centred);
     if (!window) return MessageBoxEnd::NotShown;

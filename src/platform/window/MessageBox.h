@@ -57,8 +57,15 @@ struct MessageBoxPicture {
     std::vector<std::uint32_t> pixels;  // A8R8G8B8, `width` pixels a row
     ClientRect button;                  // where the OK button is
 };
+// At most `maxLines` lines (2 to MessageBoxMaxLines), title and text together.
 MessageBoxPicture PaintMessageBox(std::string_view title, std::string_view text, const MessageBoxGlyphs& glyphs,
-                                  bool buttonPressed = false);
+                                  bool buttonPressed = false, int maxLines = MessageBoxMaxLines);
+
+// Room left around a box on the screen for a window manager's title bar and borders, in pixels.
+inline constexpr int MessageBoxFrameAllowance = 40;
+// The most lines a box shows on a screen whose usable height is `screenHeight`: with the frame
+// allowance, the box stays on it (2 lines at the least, MessageBoxMaxLines at the most).
+int MessageBoxLinesFor(int screenHeight, const MessageBoxGlyphs& glyphs);
 
 enum class MessageBoxEnd {
     NotShown,    // no display, no glyphs, or no window could be made

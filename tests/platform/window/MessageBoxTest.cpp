@@ -209,4 +209,25 @@ TEST(MessageBoxPicture, IsBoundedWhateverTheText)
                                                   std::to_string(Platform::MessageBoxMaxLines - 1) + " lines; the rest is cut\n"});
 }
 
+// On a low screen a box shows fewer lines and stays on it: at the height where the most lines just
+// fit (with the window manager's frame), they are shown; one pixel lower, one line fewer.
+TEST(MessageBoxPicture, FitsTheScreen)
+{
+    const Platform::MessageBoxGlyphs glyphs = BlockGlyphs();
+    std::string many;
+    for (int i = 0; i < 2 * Platform::MessageBoxMaxLines; ++i) many += "line\n";
+    const Platform::MessageBoxPicture tallest = Platform::PaintMessageBox("題", many, glyphs);
+    const int edge = tallest.height + Platform::MessageBoxFrameAllowance;
+    EXPECT_EQ(Platform::MessageBoxLinesFor(edge, glyphs), Platform::MessageBoxMaxLines);
+    EXPECT_EQ(Platform::MessageBoxLinesFor(edge - 1, glyphs), Platform::MessageBoxMaxLines - 1);
+    EXPECT_EQ(Platform::MessageBoxLinesFor(4000, glyphs), Platform::MessageBoxMaxLines);
+    for (const int screen : {edge - 1, 400, 200}) {
+        SCOPED_TRACE(screen);
+        const Platform::MessageBoxPicture box =
+            Platform::PaintMessageBox("題", many, glyphs, false, Platform::MessageBoxLinesFor(screen, glyphs));
+        EXPECT_LE(box.height + Platform::MessageBoxFrameAllowance, screen);
+        EXPECT_GT(box.height + Platform::MessageBoxFrameAllowance + 15, screen) << "no more than a line to spare";
+    }
+}
+
 }  // namespace
