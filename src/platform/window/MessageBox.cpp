@@ -465,15 +465,27 @@ MessageBoxEnd RunMessageBox(std::string_view title, std::string_view text, const
     if (terminationRequested && terminationRequested()) return MessageBoxEnd::Terminated;
     // Closing the box is no reason for the program to quit, also when it is the only window.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    const VideoInUse video;
-    if (!video.Started()) {
+    std::optional<VideoInUse> video;
+    video.emplace();
+    if (!video->Started()) {
         Logging::Write(std::string("MessageBox: video could not be started: ") + SDL_GetError() + "\n");
         return MessageBoxEnd::NotShown;
     }
-    if (const char* driver = SDL_GetCurrentVideoDriver(); !RealDisplayDriver(driver)) {
-        Logging::Write(std::string("MessageBox: no display to show a box on (SDL's video driver is \"") +
-                       (driver != nullptr ? driver : "") + "\"); the text goes to stderr\n");
-        return MessageBoxEnd::NotShown;
+    if (!RealDisplayDriver(SDL_GetCurrentVideoDriver())) {
+        // Started here for the box, on a display that failed SDL's try. One that answers now
+        // refused it for a moment only (an X server resetting as the game's window, its last
+        // client, went): video is started once more, as for the game's window.
+        const Internal::DisplayCheck check = Internal::CheckDisplays();
+        if (check.answers) {
+            Logging::Write("MessageBox: " + check.why + "; video is started once more\n");
+            video.reset();
+            video.emplace();
+        }
+        if (const char* driver = SDL_GetCurrentVideoDriver(); !video->Started() || !RealDisplayDriver(driver)) {
+            Logging::Write(std::string("MessageBox: no display to show a box on (SDL's video driver is \"") +
+                           (driver != nullptr ? driver : "") + "\": " + check.why + "); the text goes to stderr\n");
+            return MessageBoxEnd::NotShown;
+        }
     }
     // The box fits the screen it is shown on (the game window's, else the first): a low one shows
     // fewer lines.
