@@ -299,13 +299,19 @@ TEST_F(RealMessageBox, OnADisplayThatCannotBeReachedNoBoxWaits)
         const TestSupport::ScopedVariable x("DISPLAY", c.x);
         const TestSupport::ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
         const TestSupport::ScopedVariable authority("XAUTHORITY", c.authority);
-        EXPECT_FALSE(Platform::MainWindow::Create("no display", 320, 200));
-        EXPECT_EQ(Platform::MainWindow::CreateError(), "no display to open a window on: " + c.reason);
-        bool opened = false;
-        EXPECT_EQ(Platform::RunMessageBox(Title, Text, [&] { return opened = Platform::Internal::OpenMessageBox() != nullptr; }),
-                  MessageBoxEnd::NotShown);
-        EXPECT_FALSE(opened);
-        EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO)) << "video goes with the box that could not be shown";
+        // The box tries the display itself first; after the game's window found none it does not.
+        for (const bool windowFirst : {false, true}) {
+            SCOPED_TRACE(windowFirst ? "after the window" : "by itself");
+            if (windowFirst) {
+                EXPECT_FALSE(Platform::MainWindow::Create("no display", 320, 200));
+                EXPECT_EQ(Platform::MainWindow::CreateError(), "no display to open a window on: " + c.reason);
+            }
+            bool opened = false;
+            EXPECT_EQ(Platform::RunMessageBox(Title, Text, [&] { return opened = Platform::Internal::OpenMessageBox() != nullptr; }),
+                      MessageBoxEnd::NotShown);
+            EXPECT_FALSE(opened);
+            EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO)) << "video goes with the box that could not be shown";
+        }
     }
 }
 

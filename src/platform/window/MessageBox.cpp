@@ -463,6 +463,10 @@ MessageBoxEnd RunMessageBox(std::string_view title, std::string_view text, const
         return MessageBoxEnd::NotShown;
     }
     if (terminationRequested && terminationRequested()) return MessageBoxEnd::Terminated;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && Internal::NoDisplayFound()) {
+        Logging::Write("MessageBox: no display to show a box on (the game's window found none); the text goes to stderr\n");
+        return MessageBoxEnd::NotShown;
+    }
     // Closing the box is no reason for the program to quit, also when it is the only window.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     std::optional<VideoInUse> video;

@@ -34,6 +34,11 @@ struct DisplayCheck {
     std::string why;
 };
 DisplayCheck CheckDisplays();
+// The displays the environment names now, as one text.
+std::string NamedDisplays();
+// Whether the game's window found no display reachable among the ones named now (its last start
+// failed so): a box need not try them again.
+bool NoDisplayFound();
 
 // The window an event belongs to, 0 for events of no window.
 std::uint32_t EventWindowId(const SDL_Event& e);

@@ -36,6 +36,7 @@ struct WindowState {
     bool textInputRectSet = false;
 
     std::string createError;  // why the last Create failed
+    std::string noDisplayFor;  // the displays named when the last Create found none reachable
     // The client area's size as the window system really has it (see RefreshClientSize).
     int clientWidth = 0;
     int clientHeight = 0;
@@ -438,9 +439,11 @@ bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeigh
         }
         if (!started) {
             s.createError = "no display to open a window on: " + check.why;
+            s.noDisplayFor = Internal::NamedDisplays();
             return false;
         }
     }
+    s.noDisplayFor.clear();
     const std::string name(title);
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
     s.window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
@@ -486,6 +489,20 @@ void MainWindow::Destroy()
 bool MainWindow::Exists() { return State().window != nullptr; }
 
 std::string MainWindow::CreateError() { return State().createError; }
+
+std::string Internal::NamedDisplays()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return std::string(x != nullptr ? "DISPLAY=" : "") + (x != nullptr ? x : "") + "\n" +
+           (wayland != nullptr ? "WAYLAND_DISPLAY=" : "") + (wayland != nullptr ? wayland : "");
+}
+
+bool Internal::NoDisplayFound()
+{
+    const WindowState& s = State();
+    return !s.noDisplayFor.empty() && s.noDisplayFor == NamedDisplays();
+}
 
 void MainWindow::Show()
 {
