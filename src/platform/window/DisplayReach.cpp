@@ -1,6 +1,7 @@
 // Whether the displays the environment names can be reached, and why not. SDL falls back to a
 // headless driver without a word of why (its error text then is some other driver's), so the
-// displays are asked here once more. Kept apart: XCB's headers define names the rest of the window code uses.
+// displays are asked here once more. Kept apart: XCB's headers define names the rest of the
+// window code uses.
 
 #include <sys/socket.h>
 #include <sys/un.h>
