@@ -82,12 +82,13 @@ bool CZandrelApp::InitInstance()
         const std::string title = FatalTitle();
         const std::string unread = settings != nullptr ? settings->readFailure : std::string();
         // A name the file gave is the cause; an empty one is the default that a settings file read
-        // only in part (or not at all) left, and then the file is.
+        // only in part (or not at all) left, and then the file is: the maker never wrote that name,
+        // so it is not shown.
         const std::string why = !unread.empty() && name.empty()
                                     ? std::string(UnreadableSettingsMessage) + "\n(" + unread + ")"
-                                    : std::string(NoStartSceneMessage);
+                                    : std::string(NoStartSceneMessage) + "\n(StartSceneName \"" + name + "\")";
         mainWindow_.reset();
-        Platform::ReportFatal(title, why + "\n(StartSceneName \"" + name + "\")");
+        Platform::ReportFatal(title, why);
         return false;
     }
     // A termination request that closed a box during start-up ends the run before it is seen.

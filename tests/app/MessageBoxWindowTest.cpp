@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/SDLWindow.h"
 #include "platform/window/Window.h"
+#include "support/ScopedVariable.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -256,6 +260,59 @@ TEST_F(RealMessageBox, OverTheGameWindowKeepsTheGamesEventsForItsLoop)
     });
     EXPECT_EQ(code, 0) << "the quit ended the game's loop";
     frame.DestroyWindow();
+}
+
+// A display that cannot be reached makes SDL fall back to a driver that draws nowhere, where a box
+// could never be closed: the game's window fails with the display's own reason, and a box is not
+// shown at all (it opened there and waited for ever). SDL chooses its driver itself, as for a
+// player.
+TEST_F(RealMessageBox, OnADisplayThatCannotBeReachedNoBoxWaits)
+{
+    const char* shown = std::getenv("DISPLAY");
+    ASSERT_NE(shown, nullptr);
+    const std::string display = shown;
+    const std::string server = display.substr(0, display.find('.', display.rfind(':')));  // ":99" of ":99.0"
+    const TestSupport::TempFolder home;
+    const char* authorization = std::getenv("XAUTHORITY");
+    const std::optional<std::string> authorized = authorization ? std::optional<std::string>(authorization) : std::nullopt;
+    const struct {
+        const char* what;
+        std::optional<std::string> x, wayland, authority;
+        std::string reason;
+    } cases[] = {
+        {"a screen the server lacks", server + ".9", std::nullopt, authorized,
+         "DISPLAY \"" + server + ".9\": the X server has no screen 9"},
+        // xvfb-run's server takes only the clients of its authorization file.
+        {"a server that needs authorization", server, std::nullopt, std::nullopt,
+         "DISPLAY \"" + server + "\": the X server refused the connection (XAUTHORITY is not set)"},
+        {"a server that is not there", "unix:65000", std::nullopt, authorized,
+         "DISPLAY \"unix:65000\": no X server answers (No such file or directory)"},
+        {"a Wayland display that is not there", std::nullopt, "zandrel-nowhere", authorized,
+         "WAYLAND_DISPLAY \"zandrel-nowhere\": " + (home.Path() / "zandrel-nowhere").string() + ": No such file or directory"},
+        {"no display named", std::nullopt, std::nullopt, authorized, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+    };
+    const TestSupport::ScopedVariable driver("SDL_VIDEODRIVER", std::nullopt);
+    const TestSupport::ScopedVariable user("HOME", home.Path().string());
+    const TestSupport::ScopedVariable runtime("XDG_RUNTIME_DIR", home.Path().string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestSupport::ScopedVariable x("DISPLAY", c.x);
+        const TestSupport::ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
+        const TestSupport::ScopedVariable authority("XAUTHORITY", c.authority);
+        // The box tries the display itself first; after the game's window found none it does not.
+        for (const bool windowFirst : {false, true}) {
+            SCOPED_TRACE(windowFirst ? "after the window" : "by itself");
+            if (windowFirst) {
+                EXPECT_FALSE(Platform::MainWindow::Create("no display", 320, 200));
+                EXPECT_EQ(Platform::MainWindow::CreateError(), "no display to open a window on: " + c.reason);
+            }
+            bool opened = false;
+            EXPECT_EQ(Platform::RunMessageBox(Title, Text, [&] { return opened = Platform::Internal::OpenMessageBox() != nullptr; }),
+                      MessageBoxEnd::NotShown);
+            EXPECT_FALSE(opened);
+            EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO)) << "video goes with the box that could not be shown";
+        }
+    }
 }
 
 }  // namespace

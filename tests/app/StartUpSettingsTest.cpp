@@ -190,7 +190,8 @@ TEST(StartUp, AStartSceneNameWithoutASceneIsSaidAndEndsTheProgram)
 
 // A settings file that cannot be read as far as the start scene name (one bad number) leaves the
 // name empty, and no scene can be made: the program ends saying that the settings file could not
-// be read, which file and which element, instead of only naming the empty start scene.
+// be read, which file and which element, and names no start scene: the maker never wrote the
+// empty one.
 TEST(StartUp, ASettingsFileThatCannotBeReadIsTheReasonGiven)
 {
     Platform::SetClockForTesting([] { return 1000u; });
@@ -222,7 +223,8 @@ TEST(StartUp, ASettingsFileThatCannotBeReadIsTheReasonGiven)
         EXPECT_EQ(status, 1);
         EXPECT_NE(said.find(CZandrelApp::UnreadableSettingsMessage), std::string::npos) << said;
         EXPECT_NE(said.find("(" + file + ": " + c.element + ")"), std::string::npos) << said;
-        EXPECT_NE(said.find("StartSceneName \"\""), std::string::npos) << said;
+        // The empty name is the default the unread file left, not one the maker wrote.
+        EXPECT_EQ(said.find("(StartSceneName"), std::string::npos) << said;
     }
     Platform::SetClockForTesting({});
 }

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "log/Log.h"
 #include "platform/system/Termination.h"
@@ -48,19 +50,33 @@ MessageBoxGlyphs& Glyphs()
     return glyphs;
 }
 
-// A box needs a display: a real video backend in use, or (before video started) an X or
-// Wayland display and no headless backend asked for.
+// Only a real display has a player to close a box. Without one SDL falls back to a driver that
+// draws nowhere (a DISPLAY naming a screen the server lacks, a server that refuses the program, a
+// Wayland socket that is gone): a box there would wait for ever.
+bool RealDisplayDriver(const char* driver)
+{
+    const std::string name = driver != nullptr ? driver : "";
+    return name == "x11" || name == "wayland";
+}
+
+// Whether SDL_VIDEODRIVER (a name or a comma-separated list) lets SDL use a real display.
+bool RealDisplayAllowed(const std::string& wanted)
+{
+    for (std::size_t begin = 0; begin <= wanted.size();) {
+        const std::size_t end = std::min(wanted.find(',', begin), wanted.size());
+        if (RealDisplayDriver(wanted.substr(begin, end - begin).c_str())) return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
+// Whether a box may be tried: a real video backend in use, or (before video started) an X or
+// Wayland display named and no headless backend asked for. Whether it can really be shown is
+// known only once video runs (see RunMessageBox).
 bool DisplayAvailable()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        const std::string name = driver != nullptr ? driver : "";
-        return name == "x11" || name == "wayland";
-    }
-    if (const char* wanted = std::getenv("SDL_VIDEODRIVER")) {
-        const std::string name = wanted;
-        if (name != "x11" && name != "wayland") return false;
-    }
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return RealDisplayDriver(SDL_GetCurrentVideoDriver());
+    if (const char* wanted = std::getenv("SDL_VIDEODRIVER"); wanted != nullptr && !RealDisplayAllowed(wanted)) return false;
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
@@ -72,11 +88,57 @@ void ToStderr(std::string_view title, std::string_view text)
     std::fflush(stderr);
 }
 
-// Letters that do not begin a line: they stay at the end of the line before.
+// Letters that do not begin a line: closing marks, small kana and the marks that lengthen or
+// repeat the letter before them stay at the end of the line before.
 bool ClosesLine(char32_t c)
 {
-    static constexpr std::u32string_view closing = U"、。，．・：；？！ー）」』】〕〉》〟’”.,;:!?)]}";
+    static constexpr std::u32string_view closing =
+        U"、。，．・：；？！ー）」』】〕〉》〟’”.,;:!?)]}ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々ゝゞヽヾ";
     return closing.find(c) != std::u32string_view::npos;
+}
+
+// Letters that do not end a line: an opening mark goes to the next line with what it opens.
+bool OpensLine(char32_t c)
+{
+    static constexpr std::u32string_view opening = U"（「『【〔〈《〝‘“([{";
+    return opening.find(c) != std::u32string_view::npos;
+}
+
+// Where a sentence or a clause ends: the best place for a line to end.
+bool EndsPhrase(char32_t c)
+{
+    static constexpr std::u32string_view ends = U"、。，．！？」』）】";
+    return ends.find(c) != std::u32string_view::npos;
+}
+
+// Letters of the scripts written without spaces (kana, kanji, full-width forms): a line may
+// break beside any of them. Latin letters, digits and signs make words and paths, broken only at
+// spaces and after a slash.
+bool Wide(char32_t c) { return c >= 0x2E80 && (c < 0xFFF0 || c > 0xFFFF); }
+
+// A paragraph's last line holds at least this many letters (closing marks aside) when the line
+// before can give them: a last line of a word's ending ("せん。", "ません。") reads as a fragment.
+constexpr int MinLastLineLetters = 4;
+// A clause's end is chosen over a later break when the line is this full there (in thirds).
+constexpr int PhraseBreakThirds = 2;
+
+struct Letter {
+    std::string text;  // as drawn
+    char32_t c;        // as broken: control characters count as spaces
+    int advance;
+};
+
+// Whether the line that begins at letters[start] may end before letters[j].
+bool MayBreakBefore(const std::vector<Letter>& letters, std::size_t start, std::size_t j)
+{
+    const char32_t before = letters[j - 1].c;
+    const char32_t after = letters[j].c;
+    if (ClosesLine(after)) return false;
+    if (after == ' ' || before == ' ') return true;  // the spaces go with the break
+    if (OpensLine(before)) return false;
+    // After a folder's name; the slash of a path's root stays with the folder after it.
+    if (before == '/' || before == '\\') return j - 1 > start;
+    return Wide(before) || Wide(after);
 }
 
 void Fill(MessageBoxPicture& picture, const ClientRect& area, std::uint32_t color)
@@ -209,78 +271,163 @@ std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, in
 {
     std::vector<std::string> lines;
     if (maxLines <= 0 || !glyphs.width) return lines;
-    bool cut = false;
-    auto finish = [&](std::string done) {
-        if (static_cast<int>(lines.size()) == maxLines) {
-            cut = true;
-            return;
-        }
-        lines.push_back(std::move(done));
-    };
-    std::string line;
-    int width = 0;
-    std::size_t space = std::string::npos;  // where the line's last space is
+    // A long text repeats its letters: each is measured once.
+    std::unordered_map<std::string, int> advances;
+    std::vector<Letter> letters;  // the paragraph's, read as far as its lines need them
     std::size_t pos = 0;
-    while (pos < text.size() && !cut) {
-        const std::size_t start = pos;
-        char32_t c = NextCodePoint(text, pos);
-        if (c == '\r') continue;
-        if (c == '\n') {
-            finish(std::exchange(line, {}));
-            width = 0;
-            space = std::string::npos;
-            continue;
+    bool paragraphRead = false;
+    auto readLetter = [&] {
+        while (!paragraphRead && pos < text.size()) {
+            const std::size_t start = pos;
+            char32_t c = NextCodePoint(text, pos);
+            if (c == '\r') continue;
+            if (c == '\n') break;
+            // Control characters show as spaces; a malformed byte as the replacement character.
+            std::string letter = c < 0x20 || c == 0x7F ? std::string(" ")
+                                 : c == 0xFFFD        ? std::string("\xEF\xBF\xBD")
+                                                      : std::string(text.substr(start, pos - start));
+            if (c < 0x20 || c == 0x7F) c = ' ';
+            auto [known, added] = advances.try_emplace(letter, 0);
+            if (added) known->second = glyphs.width(letter);
+            letters.push_back({std::move(letter), c, known->second});
+            return true;
         }
-        // Control characters show as spaces; a malformed byte as the replacement character.
-        std::string letter = c < 0x20 || c == 0x7F ? std::string(" ")
-                             : c == 0xFFFD        ? std::string("\xEF\xBF\xBD")
-                                                  : std::string(text.substr(start, pos - start));
-        if (c < 0x20 || c == 0x7F) c = ' ';
-        const int advance = glyphs.width(letter);
-        if (width + advance > maxWidth && !line.empty() && !ClosesLine(c)) {
-            if (c == ' ') {
-                // A space at the edge is the break itself.
-                finish(std::exchange(line, {}));
-                width = 0;
-                space = std::string::npos;
-                continue;
+        paragraphRead = true;
+        return false;
+    };
+    // Whether the paragraph has a letter at k.
+    auto has = [&](std::size_t k) {
+        while (letters.size() <= k && readLetter()) {}
+        return k < letters.size();
+    };
+    auto widthOf = [&](std::size_t begin, std::size_t end) {
+        int width = 0;
+        for (std::size_t i = begin; i < end; ++i) width += letters[i].advance;
+        return width;
+    };
+    auto lettersIn = [&](std::size_t begin, std::size_t end) {
+        int n = 0;
+        for (std::size_t i = begin; i < end; ++i) n += letters[i].c != ' ' && !ClosesLine(letters[i].c);
+        return n;
+    };
+    auto skipSpaces = [&](std::size_t i) {
+        while (has(i) && letters[i].c == ' ') ++i;
+        return i;
+    };
+    auto trimmed = [&](std::size_t begin, std::size_t end) {
+        while (end > begin && letters[end - 1].c == ' ') --end;
+        return end;
+    };
+    bool cut = false;
+    while (!cut) {
+        letters.clear();
+        paragraphRead = false;
+        // Each line's letters [first, second); a line that ends at a break leaves its spaces out.
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        std::size_t start = 0;
+        while (true) {
+            int width = 0;
+            std::size_t k = start;
+            while (has(k) && width + letters[k].advance <= maxWidth) width += letters[k++].advance;
+            if (!has(k)) {
+                ranges.emplace_back(start, k);
+                break;
             }
-            if (space != std::string::npos && space > 0) {
-                finish(line.substr(0, space));
-                line.erase(0, space + 1);
-                width = glyphs.width(line);
-            } else {
-                finish(std::exchange(line, {}));
-                width = 0;
+            // A letter wider than the line stands alone on it.
+            if (k == start) ++k;
+            // The line is full before letter k: it ends at its last break, after a clause's end
+            // when the line is well filled there, and where it is full when it has no break.
+            std::size_t last = 0, phrase = 0;
+            int upTo = 0;
+            for (std::size_t j = start + 1; j <= k && has(j); ++j) {
+                upTo += letters[j - 1].advance;
+                if (!MayBreakBefore(letters, start, j)) continue;
+                last = j;
+                if (EndsPhrase(letters[j - 1].c) && upTo * 3 >= maxWidth * PhraseBreakThirds) phrase = j;
             }
-            space = std::string::npos;
-            if (cut) break;
+            const std::size_t end = phrase != 0 ? phrase : last != 0 ? last : k;
+            ranges.emplace_back(start, trimmed(start, end));
+            start = skipSpaces(end);
+            if (!has(start)) break;
+            // No more lines are shown: the rest of the paragraph is not read.
+            if (lines.size() + ranges.size() >= static_cast<std::size_t>(maxLines)) {
+                ranges.emplace_back(start, start);
+                break;
+            }
         }
-        if (c == ' ') space = line.size();
-        line += letter;
-        width += advance;
+        // A last line of a few letters takes more from the line before: at a clause's end where
+        // both lines then fit, else at the latest break that gives it enough.
+        if (paragraphRead && ranges.size() >= 2 && lettersIn(ranges.back().first, ranges.back().second) < MinLastLineLetters) {
+            auto& before = ranges[ranges.size() - 2];
+            const std::size_t end = ranges.back().second;
+            std::size_t best = 0, bestPhrase = 0, bestTail = 0, bestPhraseTail = 0;
+            for (std::size_t j = before.first + 1; j < end; ++j) {
+                if (!MayBreakBefore(letters, before.first, j)) continue;
+                const std::size_t tail = skipSpaces(j);
+                const int head = widthOf(before.first, trimmed(before.first, j));
+                if (head > maxWidth || widthOf(tail, end) > maxWidth || lettersIn(tail, end) < MinLastLineLetters) continue;
+                best = j;
+                bestTail = tail;
+                if (EndsPhrase(letters[j - 1].c) && head * 3 >= maxWidth) {
+                    bestPhrase = j;
+                    bestPhraseTail = tail;
+                }
+            }
+            if (bestPhrase != 0) best = bestPhrase, bestTail = bestPhraseTail;
+            if (best != 0) {
+                before.second = trimmed(before.first, best);
+                ranges.back() = {bestTail, end};
+            }
+        }
+        for (const auto& [first, second] : ranges) {
+            if (static_cast<int>(lines.size()) == maxLines) {
+                cut = true;
+                break;
+            }
+            std::string line;
+            for (std::size_t i = first; i < second; ++i) line += letters[i].text;
+            lines.push_back(std::move(line));
+        }
+        // A text that ends with a line feed has no empty line after it.
+        if (pos >= text.size()) break;
+        if (!cut && static_cast<int>(lines.size()) == maxLines) cut = true;
     }
-    // The last line; a text that ends with a line feed has no empty line after it.
-    if (!cut && (!line.empty() || lines.empty())) finish(std::move(line));
     if (cut) {
-        lines.back() += Ellipsis;
+        // The "…" fits in the line it ends.
+        std::string& end = lines.back();
+        while (!end.empty() && glyphs.width(end + Ellipsis) > maxWidth) {
+            std::size_t back = end.size() - 1;
+            while (back > 0 && (static_cast<unsigned char>(end[back]) & 0xC0) == 0x80) --back;
+            end.erase(back);
+        }
+        end += Ellipsis;
         Logging::Write("MessageBox: the text is longer than " + std::to_string(maxLines) + " lines; the rest is cut\n");
     }
     return lines;
 }
 
+int MessageBoxLinesFor(int screenHeight, const MessageBoxGlyphs& glyphs)
+{
+    const int lineStep = std::max(glyphs.lineHeight, 1) + LineGap;
+    const int room = screenHeight - MessageBoxFrameAllowance - 2 * Padding - TitleGap - ButtonHeight - 2 * BandPadding;
+    return std::clamp(room / lineStep, 2, MessageBoxMaxLines);
+}
+
 MessageBoxPicture PaintMessageBox(std::string_view title, std::string_view text, const MessageBoxGlyphs& glyphs,
-                                  bool buttonPressed)
+                                  bool buttonPressed, int maxLines)
 {
     MessageBoxPicture picture;
+    maxLines = std::clamp(maxLines, 2, MessageBoxMaxLines);
     // The title leaves the text one line at least.
     const std::vector<std::string> titleLines =
-        title.empty() ? std::vector<std::string>{} : WrapMessageText(title, MessageBoxTextWidth, MessageBoxMaxLines - 1, glyphs);
+        title.empty() ? std::vector<std::string>{} : WrapMessageText(title, MessageBoxTextWidth, maxLines - 1, glyphs);
     const std::vector<std::string> textLines =
-        WrapMessageText(text, MessageBoxTextWidth, MessageBoxMaxLines - static_cast<int>(titleLines.size()), glyphs);
+        WrapMessageText(text, MessageBoxTextWidth, maxLines - static_cast<int>(titleLines.size()), glyphs);
     int textWidth = MinTextWidth;
     for (const auto* lines : {&titleLines, &textLines})
         for (const std::string& line : *lines) textWidth = std::max(textWidth, glyphs.width ? glyphs.width(line) : 0);
+    // The lines are wrapped to the width; a letter wider than a whole line is clipped there.
+    textWidth = std::min(textWidth, MessageBoxTextWidth);
     const int lineStep = std::max(glyphs.lineHeight, 1) + LineGap;
     const int titleHeight = titleLines.empty() ? 0 : static_cast<int>(titleLines.size()) * lineStep + TitleGap;
     const int bodyHeight = Padding + titleHeight + static_cast<int>(textLines.size()) * lineStep + Padding;
@@ -316,14 +463,46 @@ MessageBoxEnd RunMessageBox(std::string_view title, std::string_view text, const
         return MessageBoxEnd::NotShown;
     }
     if (terminationRequested && terminationRequested()) return MessageBoxEnd::Terminated;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && Internal::NoDisplayFound()) {
+        Logging::Write("MessageBox: no display to show a box on (the game's window found none); the text goes to stderr\n");
+        return MessageBoxEnd::NotShown;
+    }
     // Closing the box is no reason for the program to quit, also when it is the only window.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    const VideoInUse video;
-    if (!video.Started()) {
+    std::optional<VideoInUse> video;
+    video.emplace();
+    if (!video->Started()) {
         Logging::Write(std::string("MessageBox: video could not be started: ") + SDL_GetError() + "\n");
         return MessageBoxEnd::NotShown;
     }
-    MessageBoxPicture picture = PaintMessageBox(title, text, glyphs);
+    if (!RealDisplayDriver(SDL_GetCurrentVideoDriver())) {
+        // Started here for the box, on a display that failed SDL's try. One that answers now
+        // refused it for a moment only (an X server resetting as the game's window, its last
+        // client, went): video is started once more, as for the game's window.
+        const Internal::DisplayCheck check = Internal::CheckDisplays();
+        if (check.answers) {
+            Logging::Write("MessageBox: " + check.why + "; video is started once more\n");
+            video.reset();
+            video.emplace();
+        }
+        if (const char* driver = SDL_GetCurrentVideoDriver(); !video->Started() || !RealDisplayDriver(driver)) {
+            Logging::Write(std::string("MessageBox: no display to show a box on (SDL's video driver is \"") +
+                           (driver != nullptr ? driver : "") + "\": " + check.why + "); the text goes to stderr\n");
+            return MessageBoxEnd::NotShown;
+        }
+    }
+    // The box fits the screen it is shown on (the game window's, else the first): a low one shows
+    // fewer lines.
+    int lines = MessageBoxMaxLines;
+    SDL_Window* game = Internal::MainSDLWindow();
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(game != nullptr ? std::max(SDL_GetWindowDisplayIndex(game), 0) : 0, &usable) == 0) {
+        lines = MessageBoxLinesFor(usable.h, glyphs);
+        if (lines < MessageBoxMaxLines)
+            Logging::Write("MessageBox: the screen is " + std::to_string(usable.h) + " pixels high: a box shows " +
+                           std::to_string(lines) + " lines at most\n");
+    }
+    MessageBoxPicture picture = PaintMessageBox(title, text, glyphs, false, lines);
     const std::unique_ptr<ToolWindow> window =
         ToolWindow::Open(title, picture.width, picture.height, ToolWindow::Place::Centred);
     if (!window) return MessageBoxEnd::NotShown;
@@ -338,13 +517,11 @@ MessageBoxEnd RunMessageBox(std::string_view title, std::string_view text, const
 
 void ShowMessageBox(std::string_view title, std::string_view text)
 {
-    if (RunMessageBox(title, text, &TerminationRequested) != MessageBoxEnd::Dismissed) ToStderr(title, text);
-}
-
-void ReportFatal(std::string_view title, std::string_view text)
-{
+    // On stderr first, whatever ends the box: the player may close it unread, a log keeps it.
     ToStderr(title, text);
     RunMessageBox(title, text, &TerminationRequested);
 }
+
+void ReportFatal(std::string_view title, std::string_view text) { ShowMessageBox(title, text); }
 
 }  // namespace Platform

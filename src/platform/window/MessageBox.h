@@ -11,14 +11,14 @@
 
 namespace Platform {
 
-// Shows a message box with an OK button and waits until it is closed: the button clicked, Enter,
-// Escape or the window's close. A termination request (SIGTERM, SIGINT, SIGHUP) closes it too and
-// the call returns, so that the caller's usual shutdown follows. The text goes to stderr instead
-// when no box can be shown (headless video backends, no X server, no glyphs handed in) and when a
-// termination request ended the box before the player closed it. Window thread only.
+// Writes the text to stderr, then shows it in a message box with an OK button where one can be
+// shown and waits until the box is closed: the button clicked, Enter, Escape or the window's
+// close. A termination request (SIGTERM, SIGINT, SIGHUP) closes it too and the call returns, so
+// that the caller's usual shutdown follows. No box is shown on a headless video backend, without
+// a reachable X or Wayland display, or without glyphs handed in. Window thread only.
 void ShowMessageBox(std::string_view title, std::string_view text);
 
-// Why the program cannot go on: always on stderr, and in a message box where one can be shown.
+// Why the program cannot go on: said as ShowMessageBox says it.
 void ReportFatal(std::string_view title, std::string_view text);
 
 // The letters a message box is drawn with. The fonts stand above the window layer, so the program
@@ -39,12 +39,15 @@ void SetMessageBoxGlyphs(MessageBoxGlyphs glyphs);
 // The most lines a box shows, title and text together, so that it stays on the screen; the rest of
 // a longer text is cut (with one log line) and "…" ends the last line shown.
 inline constexpr int MessageBoxMaxLines = 30;
-// Text lines are wrapped at this width in pixels.
+// Text lines are wrapped at this width in pixels, and no line of the box is wider: with its
+// margins it bounds the box's width.
 inline constexpr int MessageBoxTextWidth = 480;
 
 // Breaks a text into the lines a box shows: at its line feeds, and where the next letter would
-// pass `maxWidth` (after the last space of the line when it has one, else before that letter;
-// closing punctuation stays with the line before it). At most `maxLines` lines.
+// pass `maxWidth`. A line ends at its last break: at a space, after a slash, beside a kana or
+// kanji; never before a closing mark or after an opening one; after a clause's end ("、", "。")
+// rather than later when the line is two thirds full there. A line with no break ends where it is
+// full, whatever comes. A paragraph's last line of a few letters takes more from the line before. At most `maxLines` lines, none wider than `maxWidth` (but for a letter wider alone).
 std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, int maxLines, const MessageBoxGlyphs& glyphs);
 
 // A box's picture: the title, the wrapped text and the OK button below them.
@@ -54,8 +57,15 @@ struct MessageBoxPicture {
     std::vector<std::uint32_t> pixels;  // A8R8G8B8, `width` pixels a row
     ClientRect button;                  // where the OK button is
 };
+// At most `maxLines` lines (2 to MessageBoxMaxLines), title and text together.
 MessageBoxPicture PaintMessageBox(std::string_view title, std::string_view text, const MessageBoxGlyphs& glyphs,
-                                  bool buttonPressed = false);
+                                  bool buttonPressed = false, int maxLines = MessageBoxMaxLines);
+
+// Room left around a box on the screen for a window manager's title bar and borders, in pixels.
+inline constexpr int MessageBoxFrameAllowance = 40;
+// The most lines a box shows on a screen whose usable height is `screenHeight`: with the frame
+// allowance, the box stays on it (2 lines at the least, MessageBoxMaxLines at the most).
+int MessageBoxLinesFor(int screenHeight, const MessageBoxGlyphs& glyphs);
 
 enum class MessageBoxEnd {
     NotShown,    // no display, no glyphs, or no window could be made

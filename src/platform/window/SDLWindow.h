@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace Platform::Internal {
 
@@ -24,6 +25,20 @@ void GetDrawableSize(SDL_Window* window, int& width, int& height);
 bool QueryServerClientSize(SDL_Window* window, int& width, int& height);
 // The size in a display server's own resize notice of the window (X only; false otherwise).
 bool ServerResize(const SDL_Event& event, SDL_Window* window, int& width, int& height);
+
+// The displays that DISPLAY and WAYLAND_DISPLAY name, each asked again, for a start that found
+// none: whether one answers now, and what each answered ("DISPLAY \":0.9\": the X server has no
+// screen 9"). An X server that refuses the connection is asked twice, a moment apart.
+struct DisplayCheck {
+    bool answers = false;
+    std::string why;
+};
+DisplayCheck CheckDisplays();
+// The displays the environment names now, as one text.
+std::string NamedDisplays();
+// Whether the game's window found no display reachable among the ones named now (its last start
+// failed so): a box need not try them again.
+bool NoDisplayFound();
 
 // The window an event belongs to, 0 for events of no window.
 std::uint32_t EventWindowId(const SDL_Event& e);

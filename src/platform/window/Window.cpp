@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "log/Log.h"
 #include "platform/system/OwnEnvironment.h"
 #include "platform/system/Termination.h"
 #include "platform/window/SDLWindow.h"
@@ -35,6 +36,7 @@ struct WindowState {
     bool textInputRectSet = false;
 
     std::string createError;  // why the last Create failed
+    std::string noDisplayFor;  // the displays named when the last Create found none reachable
     // The client area's size as the window system really has it (see RefreshClientSize).
     int clientWidth = 0;
     int clientHeight = 0;
@@ -415,16 +417,33 @@ bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeigh
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     s.createError.clear();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        s.createError = std::string("video could not be started: ") + SDL_GetError();
+        s.createError = std::string("video could not be started: ") + SDL_GetError() + " (" + Internal::CheckDisplays().why + ")";
         return false;
     }
     // Without a display SDL falls back to a backend that draws nowhere: the game would run
-    // unseen for ever. Such a backend serves only when it was asked for (tests, tools).
+    // unseen for ever. Such a backend serves only when it was asked for (tests, tools). SDL
+    // keeps no word of why the display failed: the display is asked for it. One that answers
+    // now refused SDL for a moment only (an X server resetting as its last client left): SDL
+    // tries once more.
     if (HeadlessDriver() && !DriverAskedFor(SDL_GetCurrentVideoDriver())) {
-        s.createError = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY reach none)";
+        const Internal::DisplayCheck check = Internal::CheckDisplays();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
+        bool started = false;
+        if (check.answers) {
+            Logging::Write("Window: " + check.why + "; video is started once more\n");
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+            if (started && HeadlessDriver()) {
+                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+                started = false;
+            }
+        }
+        if (!started) {
+            s.createError = "no display to open a window on: " + check.why;
+            s.noDisplayFor = Internal::NamedDisplays();
+            return false;
+        }
     }
+    s.noDisplayFor.clear();
     const std::string name(title);
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
     s.window = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
@@ -470,6 +489,20 @@ void MainWindow::Destroy()
 bool MainWindow::Exists() { return State().window != nullptr; }
 
 std::string MainWindow::CreateError() { return State().createError; }
+
+std::string Internal::NamedDisplays()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return std::string(x != nullptr ? "DISPLAY=" : "") + (x != nullptr ? x : "") + "\n" +
+           (wayland != nullptr ? "WAYLAND_DISPLAY=" : "") + (wayland != nullptr ? wayland : "");
+}
+
+bool Internal::NoDisplayFound()
+{
+    const WindowState& s = State();
+    return !s.noDisplayFor.empty() && s.noDisplayFor == NamedDisplays();
+}
 
 void MainWindow::Show()
 {

@@ -49,12 +49,14 @@ TEST(MessageBoxText, WrapsAtTheWidthAtSpacesAndAtLineFeeds)
         const char* text;
         std::vector<std::string> lines;
     } cases[] = {
-        {"あいうえおかき", {"あいうえお", "かき"}},
+        // A last line of a few letters takes more from the line before.
+        {"あいうえおかき", {"あいう", "えおかき"}},
         {"one two three", {"one", "two", "three"}},
+        // A path's root stays with its first folder; a name longer than the line breaks where full.
         {"/home/player/x", {"/home", "/play", "er/x"}},
-        // Closing punctuation never begins a line.
-        {"あいうえお。かき", {"あいうえお。", "かき"}},
-        {"あいうえお」。か", {"あいうえお」。", "か"}},
+        // Closing punctuation never begins a line: the letter before goes down with it.
+        {"あいうえお。かき", {"あいう", "えお。かき"}},
+        {"あいうえお」。か", {"あいうえ", "お」。か"}},
         {"a\nb", {"a", "b"}},
         {"a\r\nb\n", {"a", "b"}},
         {"a\n\nb", {"a", "", "b"}},
@@ -66,6 +68,41 @@ TEST(MessageBoxText, WrapsAtTheWidthAtSpacesAndAtLineFeeds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Platform::WrapMessageText(c.text, 5 * Letter, 30, glyphs), c.lines);
+    }
+}
+
+// Where lines break, at the widths of a box: paths after a slash, words at spaces, Japanese beside
+// any letter but never before a closing mark or after an opening one, after a clause's end when
+// the line is well filled there; a last line is no fragment; a line without a break ends where it
+// is full, whatever comes (a run of closing marks too).
+TEST(MessageBoxText, BreaksWhereTheTextAllows)
+{
+    const Platform::MessageBoxGlyphs glyphs = BlockGlyphs();
+    const struct {
+        const char* text;
+        int letters;  // the width, in letters
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"/home/player/x", 8, {"/home/", "player/x"}},
+        {"/home/player/.local/share/savedata.qved.damaged-1", 30, {"/home/player/.local/share/", "savedata.qved.damaged-1"}},
+        {"(/run/user/0/{7C3E9A51-2B84-4F6D-A0E2-5D19C8B7F364}.lock: Permission denied)",
+         45,
+         {"(/run/user/0/", "{7C3E9A51-2B84-4F6D-A0E2-5D19C8B7F364}.lock:", "Permission denied)"}},
+        {"abcdefghij", 5, {"abcde", "fghij"}},
+        {"セーブデータのファイルを開けないため、このプレイの内容は保存されません。",
+         33,
+         {"セーブデータのファイルを開けないため、", "このプレイの内容は保存されません。"}},
+        {"あいうえお、かきくけこ", 8, {"あいうえお、", "かきくけこ"}},
+        {"あ、いうえおかきくけこ", 8, {"あ、いうえおか", "きくけこ"}},
+        {"あいう「えお」", 4, {"あいう", "「えお」"}},
+        {"あ。。。。。。。。。。。。", 5, {"あ。。。。", "。。。。。", "。。。"}},
+        {"ab。。。。。。", 5, {"ab。。。", "。。。"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<std::string> lines = Platform::WrapMessageText(c.text, c.letters * Letter, 30, glyphs);
+        EXPECT_EQ(lines, c.lines);
+        for (const std::string& line : lines) EXPECT_LE(glyphs.width(line), c.letters * Letter) << line;
     }
 }
 
@@ -138,6 +175,59 @@ TEST(MessageBoxPicture, TitleTextAndButtonInTheirPlaces)
     const Platform::MessageBoxPicture bound = Platform::PaintMessageBox("title", many.substr(0, 5 * (Platform::MessageBoxMaxLines - 1)), glyphs);
     EXPECT_EQ(tall.height, bound.height) << "title and text share the bound";
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+// The box is no wider than its text width and its margins, and no taller than its most lines, at
+// its edge and far past it: a line as wide as the text width makes the widest box, one letter more
+// a second line; a start scene named by 300,000 closing marks (unbreakable before) the same box
+// as any text of too many lines.
+TEST(MessageBoxPicture, IsBoundedWhateverTheText)
+{
+    const Platform::MessageBoxGlyphs glyphs = BlockGlyphs();
+    constexpr int Widest = Platform::MessageBoxTextWidth + 2 * 16;
+    const int full = Platform::MessageBoxTextWidth / Letter;
+    const Platform::MessageBoxPicture edge = Platform::PaintMessageBox("", std::string(full, 'x'), glyphs);
+    const Platform::MessageBoxPicture past = Platform::PaintMessageBox("", std::string(full + 1, 'x'), glyphs);
+    EXPECT_EQ(edge.width, Widest);
+    EXPECT_EQ(past.width, Widest);
+    EXPECT_GT(past.height, edge.height) << "a second line";
+
+    std::string many;
+    for (int i = 0; i < 2 * Platform::MessageBoxMaxLines; ++i) many += "line\n";
+    const Platform::MessageBoxPicture tallest = Platform::PaintMessageBox("題", many, glyphs);
+    std::string marks;
+    for (int i = 0; i < 300000; ++i) marks += "。";
+    LogLines log;
+    Logging::Flush();  // the same line again is written, not folded
+    log.lines.clear();
+    const Platform::MessageBoxPicture box =
+        Platform::PaintMessageBox("題", "最初の画面を作成できないため、ゲームを起動できません。\n(StartSceneName \"" + marks + "\")", glyphs);
+    EXPECT_EQ(box.width, Widest);
+    EXPECT_EQ(box.height, tallest.height);
+    EXPECT_EQ(box.pixels.size(), static_cast<std::size_t>(box.width) * box.height);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"MessageBox: the text is longer than " +
+                                                  std::to_string(Platform::MessageBoxMaxLines - 1) + " lines; the rest is cut\n"});
+}
+
+// On a low screen a box shows fewer lines and stays on it: at the height where the most lines just
+// fit (with the window manager's frame), they are shown; one pixel lower, one line fewer.
+TEST(MessageBoxPicture, FitsTheScreen)
+{
+    const Platform::MessageBoxGlyphs glyphs = BlockGlyphs();
+    std::string many;
+    for (int i = 0; i < 2 * Platform::MessageBoxMaxLines; ++i) many += "line\n";
+    const Platform::MessageBoxPicture tallest = Platform::PaintMessageBox("題", many, glyphs);
+    const int edge = tallest.height + Platform::MessageBoxFrameAllowance;
+    EXPECT_EQ(Platform::MessageBoxLinesFor(edge, glyphs), Platform::MessageBoxMaxLines);
+    EXPECT_EQ(Platform::MessageBoxLinesFor(edge - 1, glyphs), Platform::MessageBoxMaxLines - 1);
+    EXPECT_EQ(Platform::MessageBoxLinesFor(4000, glyphs), Platform::MessageBoxMaxLines);
+    for (const int screen : {edge - 1, 400, 200}) {
+        SCOPED_TRACE(screen);
+        const Platform::MessageBoxPicture box =
+            Platform::PaintMessageBox("題", many, glyphs, false, Platform::MessageBoxLinesFor(screen, glyphs));
+        EXPECT_LE(box.height + Platform::MessageBoxFrameAllowance, screen);
+        EXPECT_GT(box.height + Platform::MessageBoxFrameAllowance + 15, screen) << "no more than a line to spare";
+    }
 }
 
 }  // namespace
