@@ -27,7 +27,9 @@ printf '%-28s %12s %9s %10s\n' script "growth_MiB" "frames/s" "term_s"
 for script in "${scripts[@]}"; do
   name=$(basename "$script" .qv)
   run="$work/$name"
-  mkdir -p "$run/data"
+  # A folder of its own for the single-instance lock: a copy of the program already running
+  # elsewhere (for another user of the machine's shared temporary folder) would end this one.
+  mkdir -p "$run/data" "$run/runtime" && chmod 700 "$run/runtime"
   debug_window=${DEBUG_WINDOW:-0}
   head -n 1 "$script" | grep -q '^// measure: DebugWindow 1' && debug_window=1
   cp -r "$build/game" "$run/game"
@@ -41,7 +43,7 @@ for script in "${scripts[@]}"; do
 rss() { awk '/^VmRSS/ {print \$2}' /proc/\$1/status 2>/dev/null || echo 0; }
 frames() { cat "$run/frames" 2>/dev/null | tr -d ' \n' | sed 's/^0*//;s/^\$/0/'; }
 cd "$run/game/System"
-XDG_DATA_HOME="$run/data" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy FRAME_COUNT_FILE="$run/frames" \
+XDG_DATA_HOME="$run/data" XDG_RUNTIME_DIR="$run/runtime" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy FRAME_COUNT_FILE="$run/frames" \
   LD_PRELOAD="$work/frame_count.so" ./zandrel >"$run/stdout" 2>"$run/stderr" &
 pid=\$!
 sleep $WARM
