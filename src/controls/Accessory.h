@@ -28,6 +28,7 @@ public:
     void DrawWithParent(const Objects::Transform* parent) override;
     void Draw() override { DrawWithParent(nullptr); }
     void RestartAnimations() override;
+    bool Leaving() const override { return fadeMode == AccessoryFadingOutDelete; }
 
     void OnLeftButtonDown(Input::Point& point) override;
     void OnMouseMove(Input::Point& point) override;

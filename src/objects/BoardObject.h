@@ -32,6 +32,7 @@ enum BackgroundFadeState { BackgroundNoFade = 0, BackgroundFadingIn = 1, Backgro
 class Background : public BoardObject {
 public:
     void Update() override;
+    bool Leaving() const override { return fadeState == BackgroundFadingOutDelete; }
     void StartMove(int targetX, int targetY, int mode, int frames);
 
     int fadeState = BackgroundNoFade;

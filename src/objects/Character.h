@@ -93,6 +93,7 @@ public:
     void Draw() override { DrawWithParent(nullptr); }
 
     void OnGain(int level, int position) override;
+    bool Leaving() const override { return state.load() == CharacterFadingOutDelete; }
 
     void SetFace(int index);
     void SetCheekByName(std::string_view cheekName);

@@ -30,6 +30,7 @@ public:
     void Update() override;
     void DrawWithParent(const Transform* parent) override { DrawBoardAt(board, *this, parent); }
     void Draw() override { DrawWithParent(nullptr); }
+    bool Leaving() const override { return fadeState == EventImageFadingOutDelete; }
 
     // The picture at `path`, sized to the game screen, transparent, fade step 16.
     void Load(const std::string& path);

@@ -65,6 +65,8 @@ public:
     // Restarts the object's own looping animations from their first frame (layouts do this for
     // the pictures that blink and flutter in them); nothing for objects without such animations.
     virtual void RestartAnimations() {}
+    // Whether the object is fading out to be deleted (it leaves the stage by itself).
+    virtual bool Leaving() const { return false; }
 
     std::string name;
     float x = 0.0f;

@@ -193,9 +193,24 @@ void ObjectManager::AttachLayerToVoice(std::string_view layerName, const std::st
     }
 }
 
+void ObjectManager::SendOffLeavingWhere(int layer, const std::function<bool(const Object&)>& ofKind)
+{
+    if (!ValidLayer(layer) || layers_.empty()) return;
+    bool any = false;
+    for (Object* object : layers_[layer]) {
+        if (object->Leaving() && (!ofKind || ofKind(*object))) {
+            MarkForDelete(object);
+            any = true;
+        }
+    }
+    // As at the end of their fade: queued, then deleted by the manager that holds them.
+    if (any) RunPendingDeletions();
+}
+
 void ObjectManager::HideCharacters(int layer, int immediately)
 {
     if (!ValidLayer(layer) || layers_.empty()) return;
+    SendOffLeaving<Character>(layer);
     // Hiding at once ends in a deletion request; take a copy so the walk is unaffected.
     const std::vector<Object*> objects = layers_[layer];
     for (Object* object : objects) {
@@ -209,6 +224,7 @@ void ObjectManager::HideCharacters(int layer, int immediately)
 void ObjectManager::FadeOutEventImages(int layer)
 {
     if (!ValidLayer(layer) || layers_.empty()) return;
+    SendOffLeaving<EventImage>(layer);
     for (Object* object : layers_[layer]) {
         if (auto* picture = dynamic_cast<EventImage*>(object)) {
             picture->fadeStep = 16;

@@ -50,8 +50,21 @@ public:
     static LayerPoint GetLayerPosition(int layer);
 
     void AttachLayerToVoice(std::string_view layerName, const std::string& soundName);
+    // Both first send off the layer's characters (pictures) already on their way out.
     void HideCharacters(int layer, int immediately);
     void FadeOutEventImages(int layer);
+
+    // The objects of kind T on the layer that are fading out to leave (Object::Leaving) are
+    // deleted now. Called wherever more of a layer's objects start to leave (a replacement, a
+    // clear, a transparent move): a layer then has one set of objects on its way out at most,
+    // however fast a script replaces what stands, instead of one set per replacement, each
+    // drawn every frame until its fade ends.
+    template <class T = Object>
+    void SendOffLeaving(int layer)
+    {
+        SendOffLeavingWhere(layer, [](const Object& object) { return dynamic_cast<const T*>(&object) != nullptr; });
+    }
+    void SendOffLeavingWhere(int layer, const std::function<bool(const Object&)>& ofKind);
 
     void OnLeftButtonDown(Input::Point& point) override;
 

@@ -364,13 +364,9 @@ bool LoadEventImage(IScenarioScene* scene, const ObjectRow& row)
 {
     Objects::ObjectManager* objects = scene != nullptr ? scene->GetObjectManager() : nullptr;
     if (objects == nullptr) return false;
-    std::vector<Objects::Object*> before;
-    objects->GetLayerObjects(row.layer, before);
+    // Counting the layer's objects would not do: placing one may send off others.
     SetCommand placer;
-    placer.PlaceEventImage(row.name, row.layer, scene, objects);
-    std::vector<Objects::Object*> after;
-    objects->GetLayerObjects(row.layer, after);
-    return after.size() > before.size();
+    return placer.PlaceEventImage(row.name, row.layer, scene, objects) != nullptr;
 }
 
 bool SavedWithStage(const Objects::Object& object, int layer, const Objects::ObjectManager& objects)

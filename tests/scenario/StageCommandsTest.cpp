@@ -18,6 +18,8 @@
 #include "support/SoundFixtures.h"
 #include "support/TestMovies.h"
 #include "platform/fs/FileSystem.h"
+#include "scenario/StageArchive.h"
+#include "scenario/commands/EffectCommands.h"
 
 namespace {
 
@@ -451,6 +453,114 @@ TEST_F(StageCommandsTest, TheSameAccessoryAtTheSamePlaceStopsAtItsLimit)
     EXPECT_EQ(OnLayer<Controls::Accessory>(16).size(), limit + 2) << "a copy on its way out makes room";
     Run(accessory, {{"object", "leaf"}, {"position", "エフェクト上"}, {"x", "0"}});
     EXPECT_EQ(LogCount(refused), 2);
+}
+
+// A script that takes objects off faster than they fade (a replacement, a clear, a transparent
+// move, in a loop without a wait) keeps one set of them on its way out per layer: those already
+// leaving go at once when more start to leave. Ten passes a frame on the engine's frames.
+TEST_F(StageCommandsTest, ObjectsTakenOffAgainWhileTheyFadeOutGoAtOnce)
+{
+    Scenario::ObjectColorCommand color;
+    Scenario::ClearCommand clear;
+    Scenario::MoveCommand move;
+    Scenario::AccessoryCommand accessory;
+    using Attributes = std::map<std::string, std::string>;
+    using Tag = std::pair<Scenario::ScriptCommand*, Attributes>;
+    const Tag opaque{&color, {{"object", "alice"}, {"alpha", "255"}}};
+    const struct {
+        const char* what;
+        std::vector<Tag> pass;
+        int layer;
+        int most;  // objects on the layer after any pass
+    } cases[] = {
+        {"character replaced after an alpha", {{&set, {{"position", "立ち絵右"}, {"object", "alice"}}}, opaque}, 6, 2},
+        {"face replaced after an alpha",
+         {{&set, {{"position", "フェイス上"}, {"object", "alice_face"}}},
+          {&color, {{"object", "alice_face"}, {"alpha", "255"}}}},
+         18,
+         2},
+        {"event picture replaced", {{&set, {{"position", "イベント下"}, {"object", "ev01.png"}}}}, 14, 2},
+        {"character cleared",
+         {{&set, {{"position", "立ち絵右"}, {"object", "alice"}}},
+          opaque,
+          {&clear, {{"target", "object"}, {"argument", "立ち絵右"}}}},
+         6,
+         1},
+        {"event picture cleared",
+         {{&set, {{"position", "イベント上"}, {"object", "ev01.png"}}},
+          {&clear, {{"target", "object"}, {"argument", "イベント上"}}}},
+         15,
+         1},
+        {"accessory cleared",
+         {{&accessory, {{"object", "leaf"}, {"position", "エフェクト上"}}},
+          {&clear, {{"target", "accessory"}, {"argument", "エフェクト上"}}}},
+         16,
+         1},
+        {"character moved away transparent",
+         {{&set, {{"position", "立ち絵左"}, {"object", "alice"}}},
+          opaque,
+          {&move, {{"source", "立ち絵左"}, {"destination", "立ち絵右"}, {"transparent", "on"}}}},
+         6,
+         1},
+        {"background moved away transparent",
+         {{&set, {{"position", "背景下"}, {"object", "room.png"}}},
+          {&move, {{"source", "背景下"}, {"destination", "100,0"}, {"transparent", "on"}}}},
+         0,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->objects.DeleteAllObjects();
+        int most = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            for (int pass = 0; pass < 10; ++pass) {
+                for (const auto& [command, attributes] : c.pass) Run(*command, attributes);
+                most = std::max(most, Count(c.layer));
+            }
+            Frames(1);
+        }
+        EXPECT_EQ(most, c.most);
+        Frames(100);
+        EXPECT_EQ(Count(c.layer), c.most - 1) << "the last set leaving fades out to the end";
+    }
+
+    // What starts to leave is not cut: two characters on a layer (after a move) fade out
+    // together on a replacement and go only when the layer is replaced again.
+    scene->objects.DeleteAllObjects();
+    conductor->readingMode = Scenario::ReadSkipAll;
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    Set({{"position", "立ち絵右"}, {"object", "alice"}});
+    Run(move, {{"source", "立ち絵右"}, {"destination", "立ち絵左"}});
+    conductor->readingMode = Scenario::ReadNormal;
+    const auto pair = OnLayer<Character>(5);
+    ASSERT_EQ(pair.size(), 2u);
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    Frames(3);
+    auto now = OnLayer<Character>(5);
+    ASSERT_EQ(now.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(now[i], pair[i]);
+        EXPECT_EQ(now[i]->state, Objects::CharacterFadingOutDelete);
+        EXPECT_EQ(now[i]->alpha, 225) << "fading on from where it was";
+    }
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    now = OnLayer<Character>(5);
+    ASSERT_EQ(now.size(), 2u) << "the pair goes at once";
+    EXPECT_EQ(now[0]->state, Objects::CharacterFadingOutDelete);
+    EXPECT_EQ(now[0]->alpha, 102) << "the one that faded in three frames fades out from there";
+    conductor->readingMode = Scenario::ReadSkipRead;
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
+    EXPECT_EQ(OnLayer<Character>(5).size(), 1u) << "skipping, what was leaving goes at once too";
+    conductor->readingMode = Scenario::ReadNormal;
+
+    // A slot with three pictures on one layer comes back whole: the third sends off the first,
+    // and is still counted as placed.
+    scene->objects.DeleteAllObjects();
+    Scenario::ObjectRow row;
+    row.layer = 14;
+    row.name = "ev01.png";
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Scenario::LoadEventImage(scene.get(), row)) << i;
+    EXPECT_EQ(Count(14), 2);
 }
 
 TEST_F(StageCommandsTest, MoveFramesAndCurves)

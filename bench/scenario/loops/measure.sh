@@ -5,7 +5,9 @@
 # VmRSS and the frames drawn are sampled over SPAN seconds, then SIGTERM and the time to the end.
 #   bench/scenario/loops/measure.sh [build dir] [script.qv ...]
 # Prints one line per script: name, growth over SPAN s (MiB), frames/s, seconds to end on SIGTERM.
-# DEBUG_WINDOW=1 opens the debug window beside the game (its log is part of what is measured).
+# DEBUG_WINDOW=1 opens the debug window beside the game (its log is part of what is measured); a
+# script whose first line is "// measure: DebugWindow 1" always opens it.
+# XVFB_DISPLAY=N runs every Xvfb on display :N (by default xvfb-run takes a free one from :99 up).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../../build}" && pwd)
@@ -13,6 +15,8 @@ shift || true
 scripts=("$@")
 [ ${#scripts[@]} -eq 0 ] && scripts=("$here"/*.qv)
 WARM=${WARM:-8}
+xvfb_display=(-a)
+[ -n "${XVFB_DISPLAY:-}" ] && xvfb_display=(-n "${XVFB_DISPLAY#:}")
 SPAN=${SPAN:-16}
 
 work=$(mktemp -d)
@@ -23,19 +27,23 @@ printf '%-28s %12s %9s %10s\n' script "growth_MiB" "frames/s" "term_s"
 for script in "${scripts[@]}"; do
   name=$(basename "$script" .qv)
   run="$work/$name"
-  mkdir -p "$run/data"
+  # A folder of its own for the single-instance lock: a copy of the program already running
+  # elsewhere (for another user of the machine's shared temporary folder) would end this one.
+  mkdir -p "$run/data" "$run/runtime" && chmod 700 "$run/runtime"
+  debug_window=${DEBUG_WINDOW:-0}
+  head -n 1 "$script" | grep -q '^// measure: DebugWindow 1' && debug_window=1
   cp -r "$build/game" "$run/game"
   iconv -f UTF-8 -t CP932 "$script" > "$run/game/Resource/Scenario/stage.qv" || exit 2
   sed -i -e 's|<StartSceneName>[^<]*<|<StartSceneName>TestScene<|' \
          -e 's|<StartScriptFile>[^<]*<|<StartScriptFile>stage<|' \
          -e 's|<Pack>[^<]*<|<Pack>0<|' \
-         -e "s|<DebugWindow>[^<]*<|<DebugWindow>${DEBUG_WINDOW:-0}<|" "$run/game/System/Preference.xml"
+         -e "s|<DebugWindow>[^<]*<|<DebugWindow>${debug_window}<|" "$run/game/System/Preference.xml"
   cat > "$run/inner.sh" <<INNER
 #!/bin/bash
 rss() { awk '/^VmRSS/ {print \$2}' /proc/\$1/status 2>/dev/null || echo 0; }
 frames() { cat "$run/frames" 2>/dev/null | tr -d ' \n' | sed 's/^0*//;s/^\$/0/'; }
 cd "$run/game/System"
-XDG_DATA_HOME="$run/data" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy FRAME_COUNT_FILE="$run/frames" \
+XDG_DATA_HOME="$run/data" XDG_RUNTIME_DIR="$run/runtime" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy FRAME_COUNT_FILE="$run/frames" \
   LD_PRELOAD="$work/frame_count.so" ./zandrel >"$run/stdout" 2>"$run/stderr" &
 pid=\$!
 sleep $WARM
@@ -50,7 +58,7 @@ wait \$pid 2>/dev/null
 echo "\$r0 \$r1 \$f0 \$f1 \$t0 \$t1 \$term"
 INNER
   chmod +x "$run/inner.sh"
-  read -r r0 r1 f0 f1 t0 t1 term < <(xvfb-run -a -s '-screen 0 1280x800x24 -noreset' "$run/inner.sh")
+  read -r r0 r1 f0 f1 t0 t1 term < <(xvfb-run "${xvfb_display[@]}" -s '-screen 0 1280x800x24 -noreset' "$run/inner.sh")
   growth=$(echo "scale=2; ($r1 - $r0) / 1024" | bc)
   fps=$(echo "scale=1; ($f1 - $f0) / ($t1 - $t0)" | bc)
   printf '%-28s %12s %9s %10s\n' "$name" "$growth" "$fps" "$term"

@@ -106,6 +106,11 @@ int MoveCommand::Execute(IScenarioScene* scene, Element& element)
 void MoveCommand::MoveCharacters(Objects::ObjectManager& objects, int sourceLayer, int destinationLayer, int targetX,
                                  int mode, int frames, bool transparent, int curve)
 {
+    if (transparent) {
+        // The characters start to leave: those of both layers already leaving go now.
+        objects.SendOffLeaving<Objects::Character>(sourceLayer);
+        objects.SendOffLeaving<Objects::Character>(destinationLayer);
+    }
     std::vector<Objects::Object*> standing;
     objects.GetLayerObjects(sourceLayer, standing);
     std::vector<Objects::Character*> moved;
@@ -138,6 +143,7 @@ void MoveCommand::MoveCharacters(Objects::ObjectManager& objects, int sourceLaye
 void MoveCommand::MoveBackgrounds(Objects::ObjectManager& objects, int sourceLayer, int targetX, int targetY, int mode,
                                   int frames, bool transparent, int curve)
 {
+    if (transparent) objects.SendOffLeaving<Objects::Background>(sourceLayer);
     std::vector<Objects::Object*> standing;
     objects.GetLayerObjects(sourceLayer, standing);
     for (Objects::Object* object : standing) {

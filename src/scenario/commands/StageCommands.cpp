@@ -291,17 +291,17 @@ void SetCommand::AddCharacterToLayer(IScenarioScene* scene, bool restoring, Obje
     objects.AddObject(character, layer);
 }
 
-void SetCommand::PlaceEventImage(const std::string& name, int layer, IScenarioScene* scene,
-                                 Objects::ObjectManager* objects)
+Objects::EventImage* SetCommand::PlaceEventImage(const std::string& name, int layer, IScenarioScene* scene,
+                                                 Objects::ObjectManager* objects)
 {
     if (objects == nullptr && scene != nullptr) objects = scene->GetObjectManager();
-    if (objects == nullptr || layer < 0 || layer >= LayerCount) return;
-    if (!RoomOnStage(*objects, "event picture " + name, OfLayer<Objects::EventImage>(layer))) return;
+    if (objects == nullptr || layer < 0 || layer >= LayerCount) return nullptr;
+    if (!RoomOnStage(*objects, "event picture " + name, OfLayer<Objects::EventImage>(layer))) return nullptr;
     objects->FadeOutEventImages(layer);
     auto picture = std::make_unique<Objects::EventImage>();
     picture->Load(Folder(IO::FileManager::Texture) + "Event\\" + name);
     picture->name = name;
-    if (picture->board == nullptr) return;
+    if (picture->board == nullptr) return nullptr;
     if (scene != nullptr && FinishesAtOnce(ReadingModeOf(scene))) {
         picture->SetBoardAlpha(255);
         picture->fadeState = Objects::EventImageNoFade;
@@ -309,7 +309,8 @@ void SetCommand::PlaceEventImage(const std::string& name, int layer, IScenarioSc
         picture->fadeState = Objects::EventImageFadingIn;
     }
     if (!name.empty()) Objects::EventImage::MarkSeen(name);
-    objects->AddObject(picture.release(), layer);
+    objects->AddObject(picture.get(), layer);
+    return picture.release();
 }
 
 void SetCommand::ApplyVoiceTarget(IScenarioScene* scene, const Element& element, const std::string& position, int layer)

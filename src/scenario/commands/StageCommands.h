@@ -12,6 +12,7 @@
 
 namespace Objects {
 class Character;
+class EventImage;
 class Object;
 class ObjectManager;
 }  // namespace Objects
@@ -50,8 +51,9 @@ public:
     // A face picture (a character from the face folder) on any layer.
     Objects::Character* PlaceFace(Objects::ObjectManager* objects, const std::string& name, int layer,
                                   IScenarioScene* scene);
-    // An event picture; the pictures already on the layer fade out.
-    void PlaceEventImage(const std::string& name, int layer, IScenarioScene* scene, Objects::ObjectManager* objects);
+    // An event picture; the pictures already on the layer fade out. The picture placed, or null.
+    Objects::EventImage* PlaceEventImage(const std::string& name, int layer, IScenarioScene* scene,
+                                         Objects::ObjectManager* objects);
     // The last step of placing a character or face: the layer's anchor, the old characters of the
     // layer leaving, the new one fading in (or both at once while skipping or restoring).
     void AddCharacterToLayer(IScenarioScene* scene, bool restoring, Objects::ObjectManager& objects, int layer,
