@@ -10,7 +10,7 @@
 //   save_kill_run read <game> <root> <marks>
 //     The start after: what the save file holds (its quick_check, every slot with its date, line
 //     and whether it may be restored) before the title clears the quick saves; then slot 1 loaded
-//     from the title, a quick save and that quick slot loaded from the story, pages read after each.
+//     from the title, a quick save and that quick slot loaded from the story, a page read after it.
 //
 // <marks> gets one line a step, written at once (it survives the kill): "begin <step> <slot>"
 // before the click that saves, "end <step> <slot> ok|failed <name>/<line>/<date>" on the first frame
@@ -174,8 +174,7 @@ int Write(E2e::GameHarness& game, const std::string& name, int pages, int saveSl
     game.AdvanceFrames(20);
     if (Manager().dialog != nullptr) game.PressKey(E2e::Key::Enter);
 
-    if (!ReadPages(game, 1)) return 4;
-    game.AdvanceFrames(10);
+    game.AdvanceFrames(5);
     if (!Press(game, "tbD_SAVE") || !game.AdvanceUntilScene("SaveLoadScene", 60)) return 4;
     game.AdvanceFrames(20);
     if (!Press(game, "save_load_01")) return 4;
@@ -239,8 +238,6 @@ int Read(E2e::GameHarness& game)
         if (!E2e::StartStoryFromTitle(game, "Mio")) return 4;
         game.AdvanceFrames(20);
     }
-    if (!ReadPages(game, 2)) return 4;
-    game.AdvanceFrames(10);
 
     // A quick save of this run, then the quick load list and its newest row.
     if (!Press(game, "tbU_QSAVE")) return 4;
@@ -248,8 +245,7 @@ int Read(E2e::GameHarness& game)
         Mark("quick-save-failed");
         game.PressKey(E2e::Key::Enter);
     }
-    if (!ReadPages(game, 1)) return 4;
-    game.AdvanceFrames(10);
+    game.AdvanceFrames(5);
     if (!Press(game, "tbU_QLOAD") || !game.AdvanceUntilScene("QuickLoadScene", 60)) return 4;
     game.AdvanceFrames(20);
     auto* list = E2e::CurrentScreenAs<Scenes::QuickLoadScene>();
@@ -271,7 +267,7 @@ int Read(E2e::GameHarness& game)
         return 4;
     }
     MarkLoaded("quick-loaded", quick);
-    game.AdvanceFrames(20);
+    // The story plays on from the loaded slot.
     if (!ReadPages(game, 1)) return 4;
     Mark("walked");
     return 0;

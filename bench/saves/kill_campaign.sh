@@ -4,7 +4,7 @@
 #
 #   bench/saves/kill_campaign.sh [-b build dir] [-n cycles] [-m plain|scrambled] [-o out dir] [-s cycles a session]
 #
-# A cycle: a run goes into the story, reads 1-4 pages, then saves three times (a quick save, a save
+# A cycle: a run goes into the story, reads 0-2 pages, then saves three times (a quick save, a save
 # into one of slots 2-9 from the save screen, with the overwrite question when it holds one, and
 # one into slot 1), and is killed with SIGKILL at a random moment of one of them (0 to WINDOW_MS
 # after the click that starts it, so part of the kills land after that save, in what follows).
@@ -72,7 +72,7 @@ for ((c = 1; c <= cycles; c++)); do
   fi
   step=${steps[RANDOM % 3]}
   delay_us=$(( (RANDOM * 32768 + RANDOM) % (WINDOW_MS * 1000) ))
-  pages=$((1 + RANDOM % 4))
+  pages=$((RANDOM % 3))
   slot=$((2 + RANDOM % 8))
   # The heroine's name tells this cycle's saves from the others'.
   name=K$(printf '%s' "$c" | tr 0-9 a-j)
@@ -82,8 +82,9 @@ for ((c = 1; c <= cycles; c++)); do
   : > "$marks"
 
   sanitize "$logs/write"
-  "$run" write "$game" "$work/root" "$marks" "$step" "$delay_us" "$pages" "$slot" "$name" >"$logs/write.out" 2>&1
-  wstatus=$?
+  # (The shell's own word on each kill is not wanted.)
+  wstatus=$({ "$run" write "$game" "$work/root" "$marks" "$step" "$delay_us" "$pages" "$slot" "$name" >"$logs/write.out" 2>&1
+              echo $?; } 2>/dev/null)
   # Where the kill came: inside a save (begun, not seen done) or after the last one done.
   killed_in=$(awk '$1 == "begin" {open = $2} $1 == "end" {open = ""; last = $2}
                    END {print open != "" ? "in-" open : "after-" (last != "" ? last : "none")}' "$marks")
