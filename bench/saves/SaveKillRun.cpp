@@ -7,6 +7,9 @@
 //     when the slot holds one) and one into slot 1 ("overwrite"). When <step> begins, a thread of
 //     this process sends it SIGKILL after <delay_us>; past the last save the run plays on until
 //     that comes ("none": no kill, the run ends after the saves, for timing them).
+//   save_kill_run cycle <game> <root> <marks> <step> <delay_us> <pages> <slot> <name>
+//     The two in one run: the start after the last cycle's kill as "read" does, then from the
+//     loaded story (renamed <name>) the saves of "write" and the kill.
 //   save_kill_run read <game> <root> <marks>
 //     The start after: what the save file holds (its quick_check, every slot with its date, line
 //     and whether it may be restored) before the title clears the quick saves; then slot 1 loaded
@@ -158,10 +161,9 @@ bool SaveOnScreen(E2e::GameHarness& game, const std::string& step, int slot)
     return true;
 }
 
-int Write(E2e::GameHarness& game, const std::string& name, int pages, int saveSlot)
+// From the story: <pages> pages, then the three saves, then the story plays on till the kill.
+int Saves(E2e::GameHarness& game, int pages, int saveSlot)
 {
-    if (!E2e::StartStoryFromTitle(game, name)) return 4;
-    game.AdvanceFrames(20);
     if (!ReadPages(game, pages)) return 4;
     game.AdvanceFrames(10);
 
@@ -188,6 +190,13 @@ int Write(E2e::GameHarness& game, const std::string& name, int pages, int saveSl
         if (!ReadPages(game, 1)) game.AdvanceFrames(10);
     }
     return 5;
+}
+
+int Write(E2e::GameHarness& game, const std::string& name, int pages, int saveSlot)
+{
+    if (!E2e::StartStoryFromTitle(game, name)) return 4;
+    game.AdvanceFrames(20);
+    return Saves(game, pages, saveSlot);
 }
 
 // What the file holds at the start, before the title clears the quick saves.
@@ -269,8 +278,18 @@ int Read(E2e::GameHarness& game)
     MarkLoaded("quick-loaded", quick);
     // The story plays on from the loaded slot.
     if (!ReadPages(game, 1)) return 4;
-    Mark("walked");
+    Mark("read");
     return 0;
+}
+
+// The start after the last kill (Read), then this cycle's saves from the loaded story (Saves),
+// under this cycle's name.
+int Cycle(E2e::GameHarness& game, const std::string& name, int pages, int saveSlot)
+{
+    if (const int status = Read(game); status != 0) return status;
+    Variable::PlayData::GetInstance()->familyname.clear();
+    Variable::PlayData::GetInstance()->givenname = name;
+    return Saves(game, pages, saveSlot);
 }
 
 }  // namespace
@@ -278,9 +297,10 @@ int Read(E2e::GameHarness& game)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "write" && argc == 10) || (mode == "read" && argc == 5))) {
+    const bool saves = mode == "write" || mode == "cycle";
+    if (!((saves && argc == 10) || (mode == "read" && argc == 5))) {
         std::fprintf(stderr,
-                     "usage: %s write <game> <root> <marks> <step> <delay_us> <pages> <slot> <name>\n"
+                     "usage: %s write|cycle <game> <root> <marks> <step> <delay_us> <pages> <slot> <name>\n"
                      "       %s read <game> <root> <marks>\n",
                      argv[0], argv[0]);
         return 2;
@@ -298,10 +318,11 @@ int main(int argc, char** argv)
             return 3;
         }
         Mark("started");
-        if (mode == "write") {
+        if (saves) {
             killStep = argv[5];
             killDelayUs = std::atol(argv[6]);
-            status = Write(game, argv[9], std::atoi(argv[7]), std::atoi(argv[8]));
+            status = mode == "write" ? Write(game, argv[9], std::atoi(argv[7]), std::atoi(argv[8]))
+                                     : Cycle(game, argv[9], std::atoi(argv[7]), std::atoi(argv[8]));
         } else {
             status = Read(game);
         }
