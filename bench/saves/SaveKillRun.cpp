@@ -16,7 +16,7 @@
 //     from the title, a quick save and that quick slot loaded from the story, a page read after it.
 //
 // <marks> gets one line a step, written at once (it survives the kill): "begin <step> <slot>"
-// before the click that saves, "end <step> <slot> ok|failed <name>/<line>/<date>" on the first frame
+// before the click that saves, "end <step> <slot> ok|failed|unseen <name>/<line>/<date>" on the first frame
 // after the save, "slot <id> <name>/<line>/<date> restorable|refused", "loaded <id> <line>", ...
 // Exit status: 0 done, 3 the engine did not start, 4 the walk lost its way (a screen that did not
 // come), 5 a write run that outlived its kill.
@@ -124,17 +124,19 @@ void Begin(const std::string& step, int slot)
     }).detach();
 }
 
-// Frame steps until the slot's play data differs from `before` or a notice (a failed save) is
-// open, then the end mark.
+// Frame steps until the slot's play data differs from `before` ("ok") or the failed-save notice
+// is open ("failed"), then the end mark; "unseen" when neither came (a save that left the same
+// name, line and minute). The overwrite question may still be closing on the first frames.
 void End(E2e::GameHarness& game, const std::string& step, int slot, const std::string& before)
 {
-    bool failed = false;
-    for (int frame = 0; frame < 60; ++frame) {
+    std::string result = "unseen";
+    for (int frame = 0; frame < 60 && result == "unseen"; ++frame) {
         game.AdvanceFrames(1);
-        if (Manager().dialog != nullptr) failed = true;
-        if (failed || Fingerprint(slot) != before) break;
+        if (Fingerprint(slot) != before) result = "ok";
+        else if (Manager().dialog != nullptr && Manager().dialog->dialogName == Scenes::SceneManager::SaveFailedDialog)
+            result = "failed";
     }
-    Mark("end " + step + " " + std::to_string(slot) + (failed ? " failed " : " ok ") + Fingerprint(slot));
+    Mark("end " + step + " " + std::to_string(slot) + " " + result + " " + Fingerprint(slot));
 }
 
 // The save screen is open: `slot` (page 1) saved, through the overwrite question when it holds one.

@@ -43,14 +43,16 @@ while getopts "b:n:m:o:s:" option; do
   esac
 done
 build=$(cd "$build" && pwd) || exit 2
-run="$build/bench/saves/save_kill_run"
-[ -x "$run" ] || { echo "no $run: build the target save_kill_run" >&2; exit 2; }
+[ -x "$build/bench/saves/save_kill_run" ] || { echo "no $build/bench/saves/save_kill_run: build the target save_kill_run" >&2; exit 2; }
 case $mode in plain) crypt=0 ;; scrambled) crypt=1 ;; *) echo "mode: plain or scrambled" >&2; exit 2 ;; esac
 [ -n "$out" ] || out=$(mktemp -d)
 work="$out/$mode"
 rm -rf "$work"
 mkdir -p "$work/findings"
 
+# A copy of the program: a build meanwhile does not change it under the campaign.
+run="$work/save_kill_run"
+cp "$build/bench/saves/save_kill_run" "$run"
 game="$work/game"
 cp -r "$build/game" "$game"
 sed -i "s|<SaveDataCrypt>[^<]*<|<SaveDataCrypt>$crypt<|" "$game/System/Preference.xml"
@@ -147,7 +149,8 @@ for ((c = 1; c <= cycles; c++)); do
   # done may hold the save before or the new one.
   while read -r kind _ s result fp _; do
     if [ "$kind" = begin ]; then inflight[$s]=1; fi
-    if [ "$kind" = end ]; then
+    # Seen done: expected. Failed: the slot keeps the save before. Unseen: either.
+    if [ "$kind" = end ] && [ "$result" != unseen ]; then
       unset "inflight[$s]"
       [ "$result" = ok ] && [ "$fp" != - ] && expected[$s]=$fp
     fi
