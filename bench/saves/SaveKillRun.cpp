@@ -79,12 +79,18 @@ std::string Fingerprint(int slot)
 int Records() { return Scenario::HistoryManager::GetInstance()->Count(); }
 
 // Clicks the message window until `pages` more pages are in the backlog (a choice takes its first
-// answer); the click lands on the window's blank left margin.
+// answer, a movie is clicked away); the click lands on the window's blank left margin.
 bool ReadPages(E2e::GameHarness& game, int pages)
 {
     const int target = Records() + pages;
     for (int click = 0; click < 40 * pages && Records() < target; ++click) {
         auto* story = E2e::CurrentStory();
+        // A movie of the story is clicked away, as a player may.
+        if (story == nullptr && game.CurrentScene() == "MovieScene") {
+            game.Click(512, 300);
+            if (!game.AdvanceUntilScene("ScenarioScene", 120)) return false;
+            story = E2e::CurrentStory();
+        }
         if (story == nullptr) return false;
         if (story->conductor.stateId == Scenario::StateSelect) {
             game.AdvanceFrames(10);
@@ -164,9 +170,14 @@ bool SaveOnScreen(E2e::GameHarness& game, const std::string& step, int slot)
 }
 
 // From the story: <pages> pages, then the three saves, then the story plays on till the kill.
-int Saves(E2e::GameHarness& game, int pages, int saveSlot)
+// A story that has run to its end (its last movie, then the title) is started anew under `name`.
+int Saves(E2e::GameHarness& game, const std::string& name, int pages, int saveSlot)
 {
-    if (!ReadPages(game, pages)) return 4;
+    if (E2e::CurrentStory() == nullptr || !ReadPages(game, pages)) {
+        Mark("story-ended " + game.CurrentScene());
+        if (!E2e::StartStoryFromTitle(game, name)) return 4;
+        game.AdvanceFrames(20);
+    }
     game.AdvanceFrames(10);
 
     const Variable::Preference* preference = Variable::Preference::GetInstance();
@@ -198,7 +209,7 @@ int Write(E2e::GameHarness& game, const std::string& name, int pages, int saveSl
 {
     if (!E2e::StartStoryFromTitle(game, name)) return 4;
     game.AdvanceFrames(20);
-    return Saves(game, pages, saveSlot);
+    return Saves(game, name, pages, saveSlot);
 }
 
 // What the file holds at the start, before the title clears the quick saves.
@@ -278,8 +289,8 @@ int Read(E2e::GameHarness& game)
         return 4;
     }
     MarkLoaded("quick-loaded", quick);
-    // The story plays on from the loaded slot.
-    if (!ReadPages(game, 1)) return 4;
+    // The story plays on from the loaded slot (or ends there).
+    if (!ReadPages(game, 1)) Mark("story-ended " + game.CurrentScene());
     Mark("read");
     return 0;
 }
@@ -291,7 +302,7 @@ int Cycle(E2e::GameHarness& game, const std::string& name, int pages, int saveSl
     if (const int status = Read(game); status != 0) return status;
     Variable::PlayData::GetInstance()->familyname.clear();
     Variable::PlayData::GetInstance()->givenname = name;
-    return Saves(game, pages, saveSlot);
+    return Saves(game, name, pages, saveSlot);
 }
 
 }  // namespace
