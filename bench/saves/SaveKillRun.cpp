@@ -2,22 +2,25 @@
 // folder kept under a root between runs, the story played headless (GameHarness).
 //
 //   save_kill_run write <game> <root> <marks> <step> <delay_us> <pages> <slot> <name>
-//     Into the story from the title (the heroine named <name>), <pages> pages read, then three saves in turn: a quick save
-//     (step "quick"), a save into <slot> from the save screen ("save", with the overwrite question
-//     when the slot holds one) and one into slot 1 ("overwrite"). When <step> begins, a thread of
-//     this process sends it SIGKILL after <delay_us>; past the last save the run plays on until
-//     that comes ("none": no kill, the run ends after the saves, for timing them).
+//     Into the story from the title (the heroine named <name>), <pages> pages read, then three
+//     saves in turn: a quick save (step "quick"), a save into <slot> from the save screen ("save",
+//     with the overwrite question when the slot holds one) and one into slot 1 ("overwrite").
+//     When <step> begins, a thread of this process sends it SIGKILL after <delay_us>; past the
+//     last save the run plays on until that comes ("none": no kill, the run ends after the saves,
+//     for timing them). A story that runs to its end on the way is started anew.
+//   save_kill_run read <game> <root> <marks>
+//     The start after: what the save file holds (its quick_check, every slot with its name, line
+//     and date and whether it may be restored) before the title clears the quick saves; then
+//     slot 1 loaded from the title, a quick save and that quick slot loaded from the story, a page
+//     read after it.
 //   save_kill_run cycle <game> <root> <marks> <step> <delay_us> <pages> <slot> <name>
 //     The two in one run: the start after the last cycle's kill as "read" does, then from the
 //     loaded story (renamed <name>) the saves of "write" and the kill.
-//   save_kill_run read <game> <root> <marks>
-//     The start after: what the save file holds (its quick_check, every slot with its date, line
-//     and whether it may be restored) before the title clears the quick saves; then slot 1 loaded
-//     from the title, a quick save and that quick slot loaded from the story, a page read after it.
 //
 // <marks> gets one line a step, written at once (it survives the kill): "begin <step> <slot>"
-// before the click that saves, "end <step> <slot> ok|failed|unseen <name>/<line>/<date>" on the first frame
-// after the save, "slot <id> <name>/<line>/<date> restorable|refused", "loaded <id> <line>", ...
+// before the click that saves, "end <step> <slot> ok|failed|unseen <name>/<line>/<date>" on the
+// first frame after the save, "slot <id> <name>/<line>/<date> restorable|refused",
+// "loaded <id> <file>:<line>", ... each with the milliseconds since the run started.
 // Exit status: 0 done, 3 the engine did not start, 4 the walk lost its way (a screen that did not
 // come), 5 a write run that outlived its kill.
 
