@@ -20,7 +20,7 @@
 // <marks> gets one line a step, written at once (it survives the kill): "begin <step> <slot>"
 // before the click that saves, "end <step> <slot> ok|failed|unseen <name>/<line>/<date>" on the
 // first frame after the save, "slot <id> <name>/<line>/<date> restorable|refused",
-// "loaded <id> <file>:<line>", ... each with the milliseconds since the run started.
+// "loaded <id> <file>:<line>", "title-shown" (the quick saves are gone), ... each with the milliseconds since the run started.
 // Exit status: 0 done, 3 the engine did not start, 4 the walk lost its way (a screen that did not
 // come), 5 a write run that outlived its kill.
 
@@ -201,9 +201,15 @@ int Saves(E2e::GameHarness& game, const std::string& name, int pages, int saveSl
     Mark("walked");
     if (killStep == "none") return 0;
     // The kill may come after the saves: the story plays on (pages, then frames) until it does.
+    // A story that ends shows the title, which clears the quick saves (they last one play).
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool titleSeen = false;
     while (std::chrono::steady_clock::now() < end) {
         if (!ReadPages(game, 1)) game.AdvanceFrames(10);
+        if (!titleSeen && game.CurrentScene() == "TitleScene") {
+            titleSeen = true;
+            Mark("title-shown");
+        }
     }
     return 5;
 }

@@ -155,6 +155,10 @@ for ((c = 1; c <= cycles; c++)); do
       [ "$result" = ok ] && [ "$fp" != - ] && expected[$s]=$fp
     fi
   done < <(grep -E '^(begin|end) ' "$marks")
+  # The story ran to its end after the saves: the title cleared the quick saves.
+  if grep -q '^title-shown' "$marks"; then
+    for s in "${!expected[@]}"; do (( s >= 100 )) && unset "expected[$s]"; done
+  fi
 
   finding=$(( status != 137 || lost > 0 || refused > 0 ))
   [ "$check" = ok ] || [ "$check" = none ] || finding=1
