@@ -97,11 +97,22 @@ Picture SamplePicture(const std::string& relative)
     return picture;
 }
 
-GameHarness::GameHarness(std::uint32_t startMs, SoundMode sound) : root_(NewRoot())
+GameHarness::GameHarness(std::uint32_t startMs, SoundMode sound) : game_(SampleGame()), root_(NewRoot())
+{
+    Start(startMs, sound);
+}
+
+GameHarness::GameHarness(const std::filesystem::path& game, const std::filesystem::path& root)
+    : game_(game), root_(root), keepRoot_(true)
+{
+    Start(100000, SoundMode::System);
+}
+
+void GameHarness::Start(std::uint32_t startMs, SoundMode sound)
 {
     clockNow = startMs;
     TestSupport::EngineStart::Options options;
-    options.program = SampleGame() / "System" / "zandrel";
+    options.program = game_ / "System" / "zandrel";
     options.root = root_;
     options.adapter = [] { return Platform::Graphics::CreateStandaloneGlAdapter(1024, 576); };
     options.manualSound = sound == SoundMode::Manual;
@@ -119,11 +130,12 @@ GameHarness::~GameHarness()
 {
     engine_.Stop();
     Logging::Detach(log_);
+    if (keepRoot_) return;
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
 }
 
-std::filesystem::path GameHarness::GameFolder() const { return SampleGame(); }
+std::filesystem::path GameHarness::GameFolder() const { return game_; }
 
 std::uint32_t GameHarness::Now() const { return clockNow.load(); }
 

@@ -77,6 +77,9 @@ class GameHarness {
 public:
     // The clock starts at `startMs`.
     explicit GameHarness(std::uint32_t startMs = 100000, SoundMode sound = SoundMode::System);
+    // A run on a game folder of the caller's, with its user and temporary folders under `root`,
+    // which the harness leaves in place: the next run on the same root finds what this one saved.
+    GameHarness(const std::filesystem::path& game, const std::filesystem::path& root);
     ~GameHarness();
     GameHarness(const GameHarness&) = delete;
     GameHarness& operator=(const GameHarness&) = delete;
@@ -144,7 +147,11 @@ private:
     // Button 0 (left) or 1 (right) down for a frame at (x, y), released on the next.
     void ClickWith(int button, int x, int y);
 
+    void Start(std::uint32_t startMs, SoundMode sound);
+
+    std::filesystem::path game_;
     std::filesystem::path root_;
+    bool keepRoot_ = false;
     LogRecorder log_;
     TestSupport::EngineStart engine_;
     bool quitRequested_ = false;
