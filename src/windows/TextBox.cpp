@@ -57,6 +57,7 @@ void TextBox::Finalize()
     UnbindVoice();
     body.Finalize();
     openColors.clear();  // with the colour stack
+    openColorsForgotten = 0;
     namePlate.Finalize();
     windowLayout.Finalize();
     iconLayout.Finalize();

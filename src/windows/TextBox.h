@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -130,12 +131,15 @@ public:
     // Set once speaker names of the page were cut for want of room on the plate (logged once).
     int nameLettersDropped = 0;
     // Where the script opened each colour of the body's stack above the window's own, oldest
-    // first; `reported` once its running past a page's end was logged.
+    // first; `reported` once its running past a page's end was logged. The scenario bounds it with
+    // the stack, forgetting the oldest.
     struct OpenColor {
         Logging::Place place;
         bool reported = false;
     };
-    std::vector<OpenColor> openColors;
+    std::deque<OpenColor> openColors;
+    // Set once an open colour was forgotten for the bound (logged once while the stack stays full).
+    int openColorsForgotten = 0;
     Utility::IncrementCalculator slideCurve;
     std::string speakerName;
     Scenario::ConductorView* conductor = nullptr;

@@ -4,6 +4,9 @@
 
 #include "StoryStage.h"
 
+#include <cstdio>
+#include <deque>
+
 #include "objects/TextRules.h"
 #include "utility/SharedConstants.h"
 #include "windows/Place.h"
@@ -77,6 +80,108 @@ TEST_F(TextCommandsTest, AColourStillOpenAtThePagesEndIsLoggedOnceWhereItWasOpen
     int said = 0;
     for (const std::string& line : debug->Lines()) said += line.find("<color> is still open") != std::string::npos;
     EXPECT_EQ(said, 1) << "the green and the blue closed on their own page";
+}
+
+// Colours opened and never closed keep at most MaxOpenColors above the window's own: up to it
+// every one is kept; past it the oldest is forgotten, so the newest, which the text shows and
+// "/color" closes, stay right. The bound is logged once however often it bites.
+TEST_F(TextCommandsTest, OpenColoursStopAtTheirBoundByForgettingTheOldest)
+{
+    Scenario::ColorCommand color;
+    Scenario::ColorEndCommand colorEnd;
+    Objects::TextBox& window = Dialogue();
+    const std::deque<std::uint32_t>& stack = window.body.colorStack;
+    auto open = [&](std::uint32_t value) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%06x", value);
+        Run(color, "color", {{"value", hex}});
+    };
+    const std::string forgotten = "<color>: more than " + std::to_string(Scenario::MaxOpenColors) +
+                                  " colours open; the oldest open one is forgotten";
+    constexpr std::size_t Max = Scenario::MaxOpenColors;
+    for (std::uint32_t value = 1; value <= Max; ++value) open(value);
+    ASSERT_EQ(stack.size(), Max + 1) << "up to the bound every colour is kept";
+    EXPECT_EQ(window.openColors.size(), Max);
+    EXPECT_EQ(stack[1], 1u);
+    EXPECT_EQ(LogCount(forgotten), 0);
+
+    open(0xABCDEF);
+    open(0x123456);
+    ASSERT_EQ(stack.size(), Max + 1);
+    EXPECT_EQ(window.openColors.size(), Max);
+    EXPECT_EQ(stack.front(), WindowColor) << "the window's own colour is never forgotten";
+    EXPECT_EQ(stack[1], 3u) << "the two oldest went";
+    EXPECT_EQ(stack.back(), 0x123456u);
+    EXPECT_EQ(LogCount(forgotten), 1);
+
+    // "/color" closes the innermost as before, down to the window's own colour and no further.
+    Run(colorEnd, "/color");
+    EXPECT_EQ(stack.back(), 0xABCDEFu);
+    Run(colorEnd, "/color");
+    EXPECT_EQ(stack.back(), static_cast<std::uint32_t>(Max));
+    for (std::size_t i = 0; i < Max; ++i) Run(colorEnd, "/color");
+    EXPECT_EQ(stack.size(), 1u);
+    EXPECT_EQ(stack.back(), WindowColor);
+    EXPECT_TRUE(window.openColors.empty());
+}
+
+// A page end names the first few colours opened on it and still open, then counts the rest in one
+// line; colours it named are not named again.
+TEST_F(TextCommandsTest, APageEndNamesTheFirstFewOpenColoursThenCountsTheRest)
+{
+    const std::string open = "<color> is still open at the page's end; the text after it keeps its colour until </color>";
+    std::string text = "＠A\n";
+    for (int i = 0; i < 10; ++i) text += "<color value=\"ff0000\">\n";  // lines 2 to 11
+    Play("many", text + "赤\n<pb>\n＠A\n赤\n<pb>\n＠A\n<color value=\"00ff00\">緑\n<pb>\n");
+    EXPECT_EQ(LogCount(open + " [many:2]"), 1);
+    EXPECT_EQ(LogCount(open + " [many:3]"), 1);
+    EXPECT_EQ(LogCount(open + " [many:4]"), 1);
+    EXPECT_EQ(LogCount(open + " [many:5]"), 0) << "the rest are counted, not named";
+    EXPECT_EQ(LogCount("7 more <color> are still open at the page's end"), 1);
+    auto said = [&] {
+        int lines = 0;
+        for (const std::string& line : debug->Lines()) lines += line.find("still open at the page's end") != std::string::npos;
+        return lines;
+    };
+    EXPECT_EQ(said(), 4);
+    Advance();
+    ASSERT_TRUE(RunUntil(StateTextWait));
+    EXPECT_EQ(said(), 4) << "a page that opens none says nothing";
+    Advance();
+    ASSERT_TRUE(RunUntil(StateTextWait));
+    EXPECT_EQ(LogCount(open + " [many:18]"), 1);
+    EXPECT_EQ(said(), 5);
+    EXPECT_EQ(Dialogue().body.colorStack.size(), 12u) << "the colour rule stands: open colours carry on";
+}
+
+// A script that opens a colour on every page and never closes one: each page shows its own colour
+// and names it once, and the stack, the places and the log of the bound stay as they are at the
+// bound however many pages follow.
+TEST_F(TextCommandsTest, APageAfterPageLoopOfOpenColoursStaysAtTheBound)
+{
+    Scenario::ColorCommand color;
+    Scenario::LetterCommand letter;
+    Scenario::PBCommand pb;
+    Objects::TextBox& window = Dialogue();
+    constexpr std::size_t Pages = Scenario::MaxOpenColors + 300;
+    for (std::size_t page = 0; page < Pages; ++page) {
+        window.ClearText();
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%06zx", page + 1);
+        Run(color, "color", {{"value", hex}});
+        Run(letter, "letter", {{"value", "赤"}});
+        Run(pb, "pb");
+        ASSERT_EQ(LetterColor(0), page + 1) << page;
+        ASSERT_LE(window.openColors.size(), Scenario::MaxOpenColors) << page;
+        ASSERT_LE(window.body.colorStack.size(), Scenario::MaxOpenColors + 1) << page;
+    }
+    EXPECT_EQ(window.body.colorStack.front(), WindowColor);
+    EXPECT_EQ(window.body.colorStack[1], Pages - Scenario::MaxOpenColors + 1);
+    const std::string forgotten = "<color>: more than " + std::to_string(Scenario::MaxOpenColors) +
+                                  " colours open; the oldest open one is forgotten";
+    EXPECT_EQ(LogCount(forgotten), 1) << "while the stack stays full the bound is not said again";
+    EXPECT_EQ(LogCount("<color> is still open at the page's end; the text after it keeps its colour until </color>"),
+              static_cast<int>(Pages));
 }
 
 TEST_F(TextCommandsTest, RubyReadingIsCentredTenPixelsAboveItsBaseInTheBodysFace)

@@ -1,7 +1,10 @@
 #include "scenario/commands/TextCommands.h"
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "debug/DebugManager.h"
 #include "drawing/DirectXGraphics.h"
@@ -64,19 +67,48 @@ void ReportPageFull(Objects::TextBox& window)
     window.lettersDropped = 1;
 }
 
+// How many colours still open at a page's end are named by their places; the rest are counted.
+constexpr std::size_t OpenColorsNamed = 3;
+
 // A colour still open at a page's end tints the pages after it until its end tag, as the colour
-// rule wants; a forgotten end tag looks the same, so each such colour is named once, by the
-// place that opened it.
+// rule wants; a forgotten end tag looks the same, so each such colour is said once: the first few
+// by the place that opened it, the rest in one count.
 void ReportOpenColors(Objects::TextBox& window)
 {
-    for (Objects::TextBox::OpenColor& open : window.openColors) {
-        if (open.reported) continue;
-        open.reported = true;
+    std::deque<Objects::TextBox::OpenColor>& open = window.openColors;
+    // Those said before are the oldest: every report says all, and colours close from the newest.
+    std::size_t first = open.size();
+    while (first > 0 && !open[first - 1].reported) --first;
+    for (std::size_t index = first; index < open.size(); ++index) {
+        Objects::TextBox::OpenColor& color = open[index];
+        color.reported = true;
+        if (index - first >= OpenColorsNamed) continue;
         std::optional<Logging::Source> source;
-        if (!open.place.name.empty()) source.emplace(open.place.name, open.place.line);
+        if (!color.place.name.empty()) source.emplace(color.place.name, color.place.line);
         Debug::DebugManager::Log("<color> is still open at the page's end; the text after it keeps its colour "
                                  "until </color>");
     }
+    if (open.size() - first > OpenColorsNamed) {
+        Debug::DebugManager::Log(std::to_string(open.size() - first - OpenColorsNamed) +
+                                 " more <color> are still open at the page's end");
+    }
+    // A stack with room again says the bound anew when it next bites.
+    if (open.size() < MaxOpenColors) window.openColorsForgotten = 0;
+}
+
+// Opening a colour past the bound forgets the oldest open one, just above the window's own.
+void ForgetOldestOpenColor(Objects::TextBox& window)
+{
+    std::deque<std::uint32_t>& stack = window.body.colorStack;
+    std::deque<Objects::TextBox::OpenColor>& open = window.openColors;
+    if (open.empty() || stack.size() < open.size()) return;
+    stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(stack.size() - open.size()));
+    open.pop_front();
+    if (window.openColorsForgotten == 0) {
+        Debug::DebugManager::Log("<color>: more than " + std::to_string(MaxOpenColors) +
+                                 " colours open; the oldest open one is forgotten");
+    }
+    window.openColorsForgotten = 1;
 }
 
 bool IsOpenOrOpening(const Objects::TextBox& window)
@@ -217,6 +249,7 @@ int ColorCommand::Execute(IScenarioScene* scene, Element& element)
     if (value.empty()) {
         Debug::DebugManager::Log("<color>：valueの指定が必要です。");
     } else if (Objects::TextBox* window = CurrentWindow(*scene)) {
+        if (window->openColors.size() >= MaxOpenColors) ForgetOldestOpenColor(*window);
         window->body.colorStack.push_back(ScanHex(value, 6));  // "%06x"
         window->openColors.push_back({Logging::CurrentPlace()});
     }

@@ -36,6 +36,10 @@ ZANDREL_SCRIPT_COMMAND(PlaceCommand);
 // What one page can hold at most, readings of ruby groups counted: a script that never ends its
 // page (a loop, a long stretch without "pb") would otherwise grow the page for good.
 inline constexpr std::size_t MaxPageLetters = 2000;
+// The colours a script may keep open above the window's own. Each open colour needs a letter of
+// its own to be seen, so a page cannot show a deeper nest; one opened past it forgets the oldest,
+// and the newest, which the text shows and the next "/color" closes, stay right (logged).
+inline constexpr std::size_t MaxOpenColors = MaxPageLetters;
 
 // Adds one letter of the page to a window's body: a line feed moves the pen to the next line and
 // ends the line in the text; inside a ruby group the letter waits for the group's end; a letter of
