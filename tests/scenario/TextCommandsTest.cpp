@@ -184,6 +184,35 @@ TEST_F(TextCommandsTest, APageAfterPageLoopOfOpenColoursStaysAtTheBound)
               static_cast<int>(Pages));
 }
 
+// A ruby group left open when the next one opens keeps the letters it collected (only its end
+// would show them): they are the page's letters too, so groups opened without an end hold no more
+// than a page, logged once a page.
+TEST_F(TextCommandsTest, LettersOfARubyGroupLeftOpenCountAsThePagesLetters)
+{
+    Scenario::RubyCommand ruby;
+    Scenario::LetterCommand letter;
+    Objects::TextBox& window = Dialogue();
+    Objects::DecorativeText& body = window.body;
+    auto held = [&] {
+        std::size_t count = body.letters.size();
+        for (const auto& group : body.rubies) {
+            count += group->readingText.letters.size() + group->readingLetters.size() + group->baseLetters.size();
+        }
+        return count;
+    };
+    for (int group = 0; group < 100; ++group) {
+        Run(ruby, "ruby", {{"value", "よ"}});
+        for (int i = 0; i < 100; ++i) Run(letter, "letter", {{"value", "字"}});
+    }
+    EXPECT_LE(held(), Scenario::MaxPageLetters);
+    EXPECT_EQ(LogCount("page full: letters past what the message window can show are dropped(dialogue)"), 1);
+    window.ClearText();
+    Run(ruby, "ruby", {{"value", "よ"}});
+    Run(letter, "letter", {{"value", "字"}});
+    ASSERT_EQ(body.rubies.size(), 1u);
+    EXPECT_EQ(body.rubies[0]->baseLetters.size(), 1u) << "the next page has room again";
+}
+
 TEST_F(TextCommandsTest, RubyReadingIsCentredTenPixelsAboveItsBaseInTheBodysFace)
 {
     Play("ruby", "＠A\n"

@@ -32,15 +32,15 @@ constexpr int WithOutline = 1;
 
 constexpr std::size_t MaxPageTextBytes = 8 * MaxPageLetters;
 
-// The letters the page holds: the body's, the base letters an open ruby group still collects,
-// and every reading, laid out or waiting to be (a reading's letters are glyphs as the body's are).
+// The letters the page holds: the body's, the base letters ruby groups still hold (the open one's,
+// and those of a group left open when the next one opened, which no end will lay out), and every
+// reading, laid out or waiting to be (a reading's letters are glyphs as the body's are).
 std::size_t PageLetters(Objects::DecorativeText& body)
 {
     std::size_t letters = body.letters.size();
-    if (body.rubyOpen == 1) {
-        if (const Objects::Ruby* ruby = body.GetLastRuby()) letters += ruby->baseLetters.size();
+    for (const auto& ruby : body.rubies) {
+        letters += ruby->readingText.letters.size() + ruby->readingLetters.size() + ruby->baseLetters.size();
     }
-    for (const auto& ruby : body.rubies) letters += ruby->readingText.letters.size() + ruby->readingLetters.size();
     return letters;
 }
 
