@@ -131,8 +131,8 @@ public:
     // Set once speaker names of the page were cut for want of room on the plate (logged once).
     int nameLettersDropped = 0;
     // Where the script opened each colour of the body's stack above the window's own, oldest
-    // first; `reported` once its running past a page's end was logged. The scenario bounds it with
-    // the stack, forgetting the oldest.
+    // first; `reported` once its running past a page's end was logged (its place is then let go).
+    // The scenario bounds it with the stack, forgetting the oldest.
     struct OpenColor {
         Logging::Place place;
         bool reported = false;

@@ -144,6 +144,7 @@ TEST_F(TextCommandsTest, APageEndNamesTheFirstFewOpenColoursThenCountsTheRest)
         return lines;
     };
     EXPECT_EQ(said(), 4);
+    for (const auto& color : Dialogue().openColors) EXPECT_TRUE(color.place.name.empty()) << "said, its place is let go";
     Advance();
     ASSERT_TRUE(RunUntil(StateTextWait));
     EXPECT_EQ(said(), 4) << "a page that opens none says nothing";

@@ -82,11 +82,13 @@ void ReportOpenColors(Objects::TextBox& window)
     for (std::size_t index = first; index < open.size(); ++index) {
         Objects::TextBox::OpenColor& color = open[index];
         color.reported = true;
-        if (index - first >= OpenColorsNamed) continue;
-        std::optional<Logging::Source> source;
-        if (!color.place.name.empty()) source.emplace(color.place.name, color.place.line);
-        Debug::DebugManager::Log("<color> is still open at the page's end; the text after it keeps its colour "
-                                 "until </color>");
+        if (index - first < OpenColorsNamed) {
+            std::optional<Logging::Source> source;
+            if (!color.place.name.empty()) source.emplace(color.place.name, color.place.line);
+            Debug::DebugManager::Log("<color> is still open at the page's end; the text after it keeps its "
+                                     "colour until </color>");
+        }
+        color.place = {};  // said: no longer needed
     }
     if (open.size() - first > OpenColorsNamed) {
         Debug::DebugManager::Log(std::to_string(open.size() - first - OpenColorsNamed) +
