@@ -154,7 +154,7 @@ int NameCommand::Execute(IScenarioScene* scene, Element& element)
         window->SetSpeakerName(speaker);
         window->scriptLine = element.line;
     }
-    SetResumeLine(element.line);
+    SetResumeLine(scene, element.line);
     return StatePlaying;
 }
 
@@ -167,7 +167,7 @@ int MonologueCommand::Execute(IScenarioScene* scene, Element& element)
         window->scriptLine = element.line;
         window->SetOpenState(Objects::TextBoxOpening);
     }
-    SetResumeLine(element.line);
+    SetResumeLine(scene, element.line);
     return StateTextBoxWait;
 }
 
