@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "audio/SoundManager.h"
@@ -135,6 +136,56 @@ bool PlayDataSerializer::Serialize(SQLite::Connection& connection, int slot, Sce
     return unit.Finish(ok);
 }
 
+bool PlayDataSerializer::Copy(SQLite::Connection& from, int fromSlot, SQLite::Connection& to, int toSlot)
+{
+    if (!from.IsOpen() || !to.IsOpen()) return false;
+    SQLite::Transaction unit(to);
+    if (!unit.IsOpen()) return false;
+    bool ok = DeleteEveryTable("@ = ?", [&](const std::string& sql) { return ExecuteForSlot(to, sql.c_str(), toSlot); });
+    std::string date;
+    Variable::PlayData::Stamp(date);
+    // The stage's objects are numbered by the database that holds them: old id to new.
+    std::map<long long, long long> objectIds;
+    for (const SaveSchema::Table& table : SaveSchema::Tables()) {
+        if (!ok) break;
+        if (!table.slot) continue;
+        const std::string slotColumn = SlotColumn(table.name);
+        const std::string toColumns = SaveSchema::ColumnsOf(to, table.name);
+        auto read = from.Prepare("SELECT " + SaveSchema::ColumnsOf(from, table.name) + " FROM " + table.name +
+                                 " WHERE " + slotColumn + " = ? ORDER BY rowid");
+        std::string values;
+        for (std::size_t i = 0; i < table.columns.size(); ++i) values += i == 0 ? "?" : ",?";
+        auto write = to.Prepare(std::string("INSERT INTO ") + table.name +
+                                (toColumns == "*" ? std::string() : " (" + toColumns + ")") + " VALUES (" + values + ")");
+        ok = read && write && read->BindInt(1, fromSlot);
+        const bool objects = std::string_view(table.name) == "objectdata";
+        while (ok && read->StepRow()) {
+            ok = write->Reset();
+            long long objectId = 0;
+            for (std::size_t i = 0; ok && i < table.columns.size(); ++i) {
+                const std::string_view column = table.columns[i].name;
+                const int index = static_cast<int>(i) + 1;
+                const int at = static_cast<int>(i);
+                if (column == slotColumn) {
+                    ok = write->BindInt(index, toSlot);
+                } else if (objects && column == "id") {
+                    objectId = read->ColumnInt64(at);
+                    ok = write->BindNull(index);
+                } else if (column == "objectdata_id" && objectIds.count(read->ColumnInt64(at)) != 0) {
+                    ok = write->BindInt64(index, objectIds[read->ColumnInt64(at)]);
+                } else if (column == "savedate") {
+                    ok = write->BindText(index, date);
+                } else {
+                    ok = write->BindColumnOf(index, *read, at);
+                }
+            }
+            ok = ok && write->StepDone();
+            if (ok && objects) objectIds[objectId] = to.LastInsertRowId();
+        }
+    }
+    return unit.Finish(ok);
+}
+
 bool PlayDataSerializer::Restorable(SQLite::Connection& connection, int slot)
 {
     const std::string why = Scenario::WhyNotRestorable(connection, slot);
@@ -182,7 +233,7 @@ bool SaveManager::Save(int slot, Scenario::IScenarioScene& scene, bool writeBack
                                  DataBaseManager::GetInstance()->SaveDbFailure());
         return false;
     }
-    if (!serializer.Serialize(*db, slot, scene)) {
+    if (!StoreSlot(*db, slot, scene)) {
         Debug::DebugManager::Log(WithSlot("save error(%d): ", slot) + DataBaseManager::GetInstance()->SaveDbFailure());
         DropKeptRows(*db);
         return false;
@@ -201,6 +252,24 @@ bool SaveManager::Save(int slot, Scenario::IScenarioScene& scene, bool writeBack
     // The scrambled file on the disk is the save as the player keeps it: it is brought up to date
     // (written beside, flushed, renamed over, folder flushed) now, not at the end of the run.
     return !writeBack || WriteBack(slot);
+}
+
+bool SaveManager::StoreSlot(SQLite::Connection& db, int slot, Scenario::IScenarioScene& scene)
+{
+    SQLite::Connection* history = HistoryDb();
+    if (pageStartKept_ && history != nullptr && history->IsOpen()) return PlayDataSerializer::Copy(*history, PageStartSlot, db, slot);
+    return serializer.Serialize(db, slot, scene);
+}
+
+bool SaveManager::KeepPageStart(Scenario::IScenarioScene& scene)
+{
+    SQLite::Connection* db = HistoryDb();
+    pageStartKept_ = db != nullptr && db->IsOpen() && serializer.Serialize(*db, PageStartSlot, scene);
+    if (!pageStartKept_) {
+        Debug::DebugManager::Log("page start not kept: a save holds the story as it stands until the next page(" +
+                                 (db != nullptr ? db->LastFailure() : std::string("no history database")) + ")");
+    }
+    return pageStartKept_;
 }
 
 SaveManager::Bookkeeping SaveManager::Keep() const
@@ -293,7 +362,7 @@ bool SaveManager::SaveBacklog(Scenario::IScenarioScene& scene)
     SQLite::Connection* db = HistoryDb();
     if (db == nullptr || !db->IsOpen()) return false;
     const int id = nextBacklogId > 0 ? nextBacklogId : FirstBacklogSlot;
-    const bool ok = serializer.Serialize(*db, id, scene);
+    const bool ok = StoreSlot(*db, id, scene);
     if (!ok) Debug::DebugManager::Log(WithSlot("backlog save error(%d): ", id) + db->LastFailure());
     // The id moves on either way: backlog record i stays paired with snapshot 500 + i.
     nextBacklogId = id + 1;

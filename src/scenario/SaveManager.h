@@ -44,6 +44,11 @@ public:
     // Every table's rows of the slot from the scene's story, as one unit with the deletion of the
     // slot's old rows; false (and the old rows kept) when any step failed.
     bool Serialize(SQLite::Connection& connection, int slot, Scenario::IScenarioScene& scene);
+    // Every table's rows of slot `fromSlot` of `from` under slot `toSlot` of `to` (the same
+    // database or another), as one unit with the deletion of `toSlot`'s old rows: the stage's
+    // objects get new row ids, which their accessories and animations follow, and the play data
+    // the date of the copy. False (and the old rows kept) when any step failed.
+    static bool Copy(SQLite::Connection& from, int fromSlot, SQLite::Connection& to, int toSlot);
     // Restores the slot into the scene: a slot that is not Restorable is refused before the story
     // is touched; otherwise the story stops where it is, the rows are read back in
     // their order and the story goes on at the stored page. False when the play data could not
@@ -57,6 +62,10 @@ public:
     static constexpr int FirstQuickSlot = FirstQuickSaveSlot;
     static constexpr int QuickSlotEnd = QuickSaveSlotEnd;
     static constexpr int FirstBacklogSlot = 500;
+    // The history database's slot that holds the story as it stood when its current page began,
+    // the page a load goes on from: saves and backlog snapshots are copied from it, so that a
+    // load plays that page's commands exactly once, whenever during the page the save was taken.
+    static constexpr int PageStartSlot = FirstBacklogSlot - 1;
 
     SaveManager() = default;
     ~SaveManager() override = default;
@@ -76,8 +85,17 @@ public:
     // none, which the file may or may not get later, and what the slot held before may be lost;
     // otherwise the slot is as it was before the save.
     bool SlotMayBeLost() const { return slotMayBeLost_; }
-    // Saves a jump-back snapshot into the history database under the next backlog id.
+    // Saves a jump-back snapshot into the history database under the next backlog id: the story
+    // as its current page began.
     bool SaveBacklog(Scenario::IScenarioScene& scene);
+    // Keeps the story as it stands now as the start of its current page (PageStartSlot); called
+    // wherever the place a load goes on from moves: a page begins, a jump, a choice taken, a
+    // story started or restored. When it fails (logged), saves hold the story as it stands until
+    // a page start is kept again.
+    bool KeepPageStart(Scenario::IScenarioScene& scene);
+    // The story is gone: no page start is kept for the next one.
+    void ForgetPageStart() { pageStartKept_ = false; }
+    bool PageStartKept() const { return pageStartKept_; }
     // Restores a slot of the save database (see PlayDataSerializer::Deserialize). A slot without
     // play data is refused before the story is touched.
     bool Load(Scenario::IScenarioScene& scene, int slot);
@@ -126,6 +144,10 @@ private:
     // The slot whose rows are kept; NoSlot when none are.
     int keptSlot_ = NoSlot;
     bool slotMayBeLost_ = false;
+    bool pageStartKept_ = false;
+    // Writes the story into slot `slot` of `db` as one unit: its page start when one is kept,
+    // otherwise the story as it stands.
+    bool StoreSlot(SQLite::Connection& db, int slot, Scenario::IScenarioScene& scene);
 };
 
 }  // namespace IO

@@ -95,7 +95,6 @@ int ScenarioExecutor::Run(std::uint32_t frameStart)
     // Past a bound the rest of the queue waits for the next frame. A heavy page takes a frame or
     // two; only a script held back frame after frame is told.
     const auto yield = [this](const std::string& what) {
-        midPage_ = true;
         if (++heldFrames_ == RunawayFrames) {
             Debug::DebugManager::Log("script " + what + " in a frame without waiting, " + std::to_string(RunawayFrames) +
                                      " frames in a row; the story goes on in the next frame");
@@ -124,7 +123,6 @@ int ScenarioExecutor::Run(std::uint32_t frameStart)
                 const int result = ExecuteElement(element.get());
                 if (result != StatePlaying) {
                     heldFrames_ = 0;
-                    midPage_ = false;
                     return result;
                 }
                 jumped = conductor_->JumpCount() != jumps;
@@ -145,7 +143,6 @@ int ScenarioExecutor::Run(std::uint32_t frameStart)
     }
     // The queue ran out without a bound: the story was not held back in this frame.
     heldFrames_ = 0;
-    if (elements > 0) midPage_ = true;
     return StatePlaying;
 }
 

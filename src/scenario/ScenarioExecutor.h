@@ -67,21 +67,12 @@ public:
     // delay (a "time" on such a tag is logged).
     int GetDelay(const Element& element) const;
     static bool IsDelayableTag(const Element& element);
-    // A new story, or one restored from a slot: a bound it meets is logged again, and no page
-    // is under way.
+    // A new story, or one restored from a slot: a bound it meets is logged again.
     void ForgetReportedLoop()
     {
         reported_ = 0;
         heldFrames_ = 0;
-        midPage_ = false;
     }
-    // Whether the story's script is between two waits: it ran part of a page and has not reached
-    // the page's wait yet (held back by the frame's bounds, or a jump's chunk away). What the
-    // stage shows is then ahead of the page the play data names, so a save waits for the wait.
-    bool MidPage() const { return midPage_; }
-    // Whether the frame's bounds have held the script back RunawayFrames frames in a row without
-    // the story waiting: a script that may never wait.
-    bool RunningAway() const { return heldFrames_ >= RunawayFrames; }
 
     // The most delayed commands kept at once: a script that delays commands in a loop without
     // a wait would otherwise pile them up, each walked every frame and written into every save.
@@ -121,8 +112,6 @@ private:
     unsigned reported_ = 0;
     // Frames in a row whose script the bounds held back since the story last waited.
     int heldFrames_ = 0;
-    // Set while a page's script is under way (see MidPage).
-    bool midPage_ = false;
     // Set once a delayed command was refused for a full list; cleared when one is taken again.
     bool fullReported_ = false;
 };

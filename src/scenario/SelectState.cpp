@@ -7,6 +7,7 @@
 #include "controls/Button.h"
 #include "debug/DebugManager.h"
 #include "log/Log.h"
+#include "scenario/SaveManager.h"
 #include "scenario/ScenarioConductor.h"
 #include "scenario/ScenarioParser.h"
 #include "variable/PlayData.h"
@@ -114,6 +115,7 @@ void SelectState::TakeChoice(IScenarioScene& scene)
         play->scriptfile = script;
         play->scriptline = line;
     }
+    if (auto* saves = IO::SaveManager::GetInstance()) saves->KeepPageStart(scene);
 }
 
 void SelectState::Draw(IScenarioScene&) { list_.Draw(); }

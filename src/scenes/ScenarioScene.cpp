@@ -141,7 +141,14 @@ void ScenarioScene::BuildTextBoxes()
 bool ScenarioScene::StartScenario(const std::string& scriptFile)
 {
     conductor.Start(scriptFile);
-    return conductor.stateId != Scenario::StateNone;
+    if (conductor.stateId == Scenario::StateNone) return false;
+    KeepPageStart();
+    return true;
+}
+
+void ScenarioScene::KeepPageStart()
+{
+    if (auto* saves = IO::SaveManager::GetInstance()) saves->KeepPageStart(*this);
 }
 
 Objects::TextBox* ScenarioScene::FindTextBox(const std::string& boxName)
@@ -242,8 +249,7 @@ void ScenarioScene::Update()
         const bool layoutRunning = eventPictureClickLayout.visible != 0 && ClickEffectRunning(eventPictureClickLayout);
         if (!boxRunning && !layoutRunning) pendingButton.clear();
     }
-    if (!pendingButton.empty() && pendingButton != Objects::PendingButtonDeciding && !SaveHeldBack(pendingButton))
-        DispatchTextBoxButton(pendingButton);
+    if (!pendingButton.empty() && pendingButton != Objects::PendingButtonDeciding) DispatchTextBoxButton(pendingButton);
     conductor.Update();
     // Jump mode left by any path (a choice, the save prompt, a scene wait that ends the reading
     // modes, a mode button): its black board and the music it stopped come back.
@@ -251,16 +257,6 @@ void ScenarioScene::Update()
     stageCamera.UpdateMove();
     stageCamera.UpdateZoom();
     if (auto* achievements = GameData::AchievementManager::GetInstance()) achievements->Update();
-}
-
-bool ScenarioScene::SaveHeldBack(const std::string& buttonName)
-{
-    if (buttonName != "tbU_QSAVE" && buttonName != "tbD_SAVE") return false;
-    if (conductor.stateId != Scenario::StatePlaying || !conductor.executor.MidPage()) return false;
-    if (!conductor.executor.RunningAway()) return true;
-    Debug::DebugManager::Log("a save is taken while the script runs without waiting; the slot holds the stage as it "
-                             "stands and the last page begun");
-    return false;
 }
 
 void ScenarioScene::Render()
@@ -405,6 +401,8 @@ void ScenarioScene::ResumeFromPlayData()
         }
     }
     conductor.JumpTo(play->scriptfile, play->scriptline);
+    // What was restored is the start of the page the story goes on from.
+    if (conductor.stateId != Scenario::StateNone) KeepPageStart();
 }
 
 // Input ------------------------------------------------------------------------------------------

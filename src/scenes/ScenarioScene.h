@@ -134,12 +134,8 @@ private:
     void SetJumpButtonFromPlayData(Objects::TextBox& box);
     // The voices and sound effects the story started, and its own effects, go.
     void ReleaseOwnMedia();
-    // Whether the button saves the story (a quick save, or the save screen) while the page's
-    // script is under way: the stage would be ahead of the page the play data names, so the
-    // button waits (it stays pending) until the script reaches its wait. A script that never
-    // waits (ScenarioExecutor::RunningAway) holds no save back: it is taken as things stand,
-    // with a log line.
-    bool SaveHeldBack(const std::string& buttonName);
+    // The story as it stands is the start of the page a save made now goes on from.
+    void KeepPageStart();
 
     std::map<std::string, std::unique_ptr<Scenario::TextBoxWindow>> windows_;
     bool initialized_ = false;

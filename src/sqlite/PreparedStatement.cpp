@@ -52,6 +52,15 @@ bool PreparedStatement::BindDouble(int index, double value)
     return stmt_ != nullptr && sqlite3_bind_double(stmt_, index, value) == SQLITE_OK;
 }
 
+bool PreparedStatement::BindNull(int index) { return stmt_ != nullptr && sqlite3_bind_null(stmt_, index) == SQLITE_OK; }
+
+bool PreparedStatement::BindColumnOf(int index, const PreparedStatement& source, int column)
+{
+    if (stmt_ == nullptr || source.stmt_ == nullptr) return false;
+    sqlite3_value* value = sqlite3_column_value(source.stmt_, column);
+    return value != nullptr && sqlite3_bind_value(stmt_, index, value) == SQLITE_OK;
+}
+
 int PreparedStatement::Step()
 {
     if (stmt_ == nullptr) return SQLITE_MISUSE;

@@ -41,6 +41,9 @@ public:
     bool BindInt(int index, int value);
     bool BindInt64(int index, std::int64_t value);
     bool BindDouble(int index, double value);
+    bool BindNull(int index);
+    // The value of `source`'s column in its current row, of whatever type it holds (NULL too).
+    bool BindColumnOf(int index, const PreparedStatement& source, int column);
 
     // SQLite's result code (SQLITE_ROW, SQLITE_DONE, ...); SQLITE_MISUSE once finalized.
     int Step();

@@ -418,6 +418,8 @@ TEST(EffectsWalk, EveryRegisteredNameRunsThroughTheStoryOnItsLayerAndEndsAsItSho
     for (const NamedEffect& row : AllNames)
         if (row.ends == Ends::Lasting) lasting.insert({row.position, row.name, row.argument});
     constexpr int Slot = 7;
+    // As a page beginning now: a save holds the stage as its page began.
+    ASSERT_TRUE(IO::SaveManager::GetInstance()->KeepPageStart(*Story()));
     ASSERT_TRUE(IO::SaveManager::GetInstance()->Save(Slot, *Story()));
     EXPECT_EQ(SavedEffectRows(Slot), lasting);
     RunTag(game, "clear", {{"target", "effect"}});
@@ -470,6 +472,8 @@ TEST(EffectsWalk, ASaveOrBacklogSnapshotTakenMidShakeKeepsTheStageWhereItRests)
     auto* saves = IO::SaveManager::GetInstance();
     auto* databases = IO::DataBaseManager::GetInstance();
     constexpr int Slot = 8;
+    // A page that begins mid-shake: what a save or a snapshot of it holds is taken now.
+    ASSERT_TRUE(saves->KeepPageStart(*Story()));
     ASSERT_TRUE(saves->Save(Slot, *Story()));
     const int snapshot = saves->nextBacklogId;
     ASSERT_TRUE(saves->SaveBacklog(*Story()));
@@ -537,6 +541,8 @@ TEST(EffectsWalk, ABackgroundFadeSavedMidWaySettlesAlikeLoadedFromTheStoryTheLoa
     auto* saves = IO::SaveManager::GetInstance();
     constexpr int Slot = 9;
     constexpr int QuickSlot = 100;
+    // A page that begins half way in: what its saves hold is taken now.
+    ASSERT_TRUE(saves->KeepPageStart(*Story()));
     ASSERT_TRUE(saves->Save(Slot, *Story()));
     ASSERT_TRUE(saves->Save(QuickSlot, *Story()));
     ASSERT_LT(StoryBackground()->alpha, 255);

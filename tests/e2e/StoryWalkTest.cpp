@@ -13,6 +13,7 @@
 #include "audio/SoundManager.h"
 #include "io/DataBaseManager.h"
 #include "objects/Character.h"
+#include "objects/ObjectManager.h"
 #include "scenario/CommandManager.h"
 #include "scenario/SaveManager.h"
 #include "scenario/ScenarioExecutor.h"
@@ -20,8 +21,10 @@
 #include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "scenes/TitleScene.h"
+#include "setting/SettingManager.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
+#include "variable/VariableManager.h"
 
 namespace {
 
@@ -127,12 +130,13 @@ TEST(StoryWalk, TitleNameEntryPagesChoiceQuickSaveAndLoadToTheEnd)
     EXPECT_EQ(Scenes::SceneManager::GetInstance()->LiveScenes().size(), 1u);
 }
 
-// A quick save asked for while a page's stage is still being made is taken once the page waits:
-// 灯's entrance on the third page takes a whole frame's script time on the engine's clock, so the
-// frame's time bound cuts that page after her "set", and the save is asked for in the next frame,
-// before the page's text is there. Loaded back, the slot shows that page's text over that page's
-// stage, not the page before's text over the new stage.
-TEST(StoryWalk, AQuickSaveAskedForInAPageCutByTheFramesTimeHoldsThatWholePage)
+// A quick save asked for at any moment is taken at once and holds the page it names as that page
+// began: 灯's entrance after the second page takes a whole frame's script time on the engine's
+// clock, so the frame's time bound cuts the story after her "set", before the third page's text is
+// there, and the save asked for then is in the database in that very frame. Loaded back, the
+// slot shows the second page's text over the second page's stage (灯 not there yet), and playing
+// on brings her in once, with the third page.
+TEST(StoryWalk, AQuickSaveAskedForWhileAPageIsUnderWayIsTakenAtOnceAndHoldsThePageAsItBegan)
 {
     E2e::GameHarness game(100000, E2e::SoundMode::Manual);
     if (!game.Started()) GTEST_SKIP() << "no GL context";
@@ -156,14 +160,21 @@ TEST(StoryWalk, AQuickSaveAskedForInAPageCutByTheFramesTimeHoldsThatWholePage)
     commands->ReleaseCommands();
     commands->AddCommand("set", std::make_unique<CostlySet>(game));
     commands->CreateCommands();
+    const auto kaedes = [] {
+        std::vector<Objects::Object*> right;
+        Story()->objectManager.GetLayerObjects(6, right);  // 立ち絵右
+        return std::count_if(right.begin(), right.end(), [](Objects::Object* object) {
+            const auto* character = dynamic_cast<Objects::Character*>(object);
+            return character != nullptr && character->name == "kaede";
+        });
+    };
 
     ASSERT_TRUE(E2e::StartStoryFromTitle(game, "Mio"));
     ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 300));
     ASSERT_TRUE(NextStoryPage(game));
     Objects::TextBox* box = Story()->CurrentTextBox();
     ASSERT_NE(box, nullptr);
-    const std::string before = box->body.text;
-    ASSERT_NE(before.find("窓の外"), std::string::npos) << before;
+    ASSERT_NE(box->body.text.find("窓の外"), std::string::npos) << box->body.text;
 
     // On to the third page: the frame that starts it ends after 灯's entrance.
     if (!box->body.IsFullyShown()) game.PressKey(E2e::Key::Enter);
@@ -173,31 +184,105 @@ TEST(StoryWalk, AQuickSaveAskedForInAPageCutByTheFramesTimeHoldsThatWholePage)
     };
     for (int frame = 0; frame < 10 && !cut(); ++frame) game.AdvanceFrames(1);
     ASSERT_TRUE(cut()) << "the frame's time bound cut the page";
+    ASSERT_EQ(kaedes(), 1);
 
     const int slot = Scenes::ScenarioScene::QuickSaveSlot(Variable::Preference::GetInstance()->lastquicksaveid);
     Story()->pendingButton = "tbU_QSAVE";
-    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 60));
-    game.AdvanceFrames(2);
-    ASSERT_EQ(CountSlot(slot), 1);
+    game.AdvanceFrames(1);
+    EXPECT_TRUE(Story()->pendingButton.empty());
+    ASSERT_EQ(CountSlot(slot), 1) << "taken in the frame it was asked for";
     EXPECT_FALSE(game.LogContains("save error"));
-    const std::string page = Story()->CurrentTextBox()->body.text;
-    ASSERT_NE(page.find("知ってた"), std::string::npos) << page;
 
     // The story moves on; the quick save comes back.
+    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 60));
+    ASSERT_NE(Story()->CurrentTextBox()->body.text.find("知ってた"), std::string::npos);
     ASSERT_TRUE(NextStoryPage(game));
     ASSERT_TRUE(IO::SaveManager::GetInstance()->Load(*Story(), slot));
     ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
     const std::string restored = Story()->CurrentTextBox()->body.text;
-    EXPECT_NE(restored.find("知ってた"), std::string::npos) << "the saved page's text: " << restored;
-    EXPECT_EQ(restored.find("窓の外"), std::string::npos) << "not the page before's: " << restored;
-    std::vector<Objects::Object*> right;
-    Story()->objectManager.GetLayerObjects(6, right);  // 立ち絵右
-    bool akari = false;
-    for (Objects::Object* object : right) {
-        const auto* character = dynamic_cast<Objects::Character*>(object);
-        akari = akari || (character != nullptr && character->name == "kaede");
-    }
-    EXPECT_TRUE(akari) << "over the saved page's stage: 灯 on the right";
+    EXPECT_NE(restored.find("窓の外"), std::string::npos) << "the page the save names: " << restored;
+    EXPECT_EQ(kaedes(), 0) << "over that page's stage as it began";
+    ASSERT_TRUE(NextStoryPage(game));
+    EXPECT_NE(Story()->CurrentTextBox()->body.text.find("知ってた"), std::string::npos);
+    EXPECT_EQ(kaedes(), 1) << "灯 comes in once";
+}
+
+// The sample's save script on the test screen: a save taken in the six-second wait after page
+// one, which counts 30 and turns to the room, holds page one as it began (over the sea, the 30
+// not counted); loaded and played on, the story counts its 30 once, and a save on page two holds
+// 30. Page three loops round a bare wait for ever: a save there is taken at once too, and the
+// message window's other buttons answer.
+TEST(StoryWalk, SavesInAWaitOrInALoopThatNeverWaitsAreTakenAtOnceAndCountEachPageOnce)
+{
+    E2e::GameHarness game(100000, E2e::SoundMode::Manual);
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    const std::string affection = "HXRTesquil好感度";
+    const auto slotValue = [&](int slot) {
+        auto statement = IO::DataBaseManager::GetInstance()->GetSaveDb().Prepare(
+            "select value from playvariable where playdata_id = ? and name = ?");
+        if (!statement || !statement->BindInt(1, slot) || !statement->BindText(2, affection) || !statement->StepRow())
+            return -1;
+        return statement->ColumnInt(0);
+    };
+    const auto value = [&] { return Variable::VariableManager::GetInstance()->GetValue(affection); };
+    const auto background = [] {
+        std::vector<Objects::Object*> objects;
+        Story()->objectManager.GetLayerObjects(Objects::ObjectManager::GetLayerIndex("背景下"), objects);
+        return objects.empty() ? std::string() : objects.back()->name;
+    };
+    const auto quickSave = [&] {
+        const int slot = Scenes::ScenarioScene::QuickSaveSlot(Variable::Preference::GetInstance()->lastquicksaveid);
+        Story()->pendingButton = "tbU_QSAVE";
+        game.AdvanceFrames(1);
+        EXPECT_EQ(CountSlot(slot), 1) << "taken in the frame it was asked for";
+        return slot;
+    };
+
+    Setting::SettingManager::GetInstance()->system.startScriptFile = "saves";
+    game.ShowScene("TestScene");
+    ASSERT_TRUE(game.AdvanceUntilScene("ScenarioScene", 10));
+    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 300));
+    const int start = value();
+    const std::string sea = background();
+
+    // Enter until the page is left (a button taken swallows the next key).
+    const auto leavePage = [&] {
+        for (int press = 0; press < 5 && Story()->conductor.stateId == Scenario::StateTextWait; ++press) {
+            game.PressKey(E2e::Key::Enter);
+            game.AdvanceFrames(5);
+        }
+    };
+    const auto intoTheWait = [&] {
+        leavePage();
+        return AdvanceUntilStoryState(game, Scenario::StateTimeWait, 60);
+    };
+    ASSERT_TRUE(intoTheWait());
+    ASSERT_EQ(value(), start + 30);
+    ASSERT_NE(background(), sea);
+    const int inWait = quickSave();
+    EXPECT_EQ(slotValue(inWait), start) << "page one as it began";
+    EXPECT_EQ(Story()->conductor.stateId, Scenario::StateTimeWait) << "the wait goes on";
+
+    ASSERT_TRUE(IO::SaveManager::GetInstance()->Load(*Story(), inWait));
+    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
+    EXPECT_NE(Story()->CurrentTextBox()->body.text.find("一ページ目"), std::string::npos);
+    EXPECT_EQ(value(), start);
+    EXPECT_EQ(background(), sea);
+    ASSERT_TRUE(intoTheWait());
+    game.AdvanceMilliseconds(6000);
+    ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
+    EXPECT_NE(Story()->CurrentTextBox()->body.text.find("二ページ目"), std::string::npos);
+    EXPECT_EQ(value(), start + 30) << "counted once";
+    EXPECT_EQ(slotValue(quickSave()), start + 30);
+
+    // Page three loops round a bare wait.
+    leavePage();
+    game.AdvanceFrames(10);
+    ASSERT_EQ(Story()->conductor.stateId, Scenario::StatePlaying) << "the loop never waits";
+    EXPECT_EQ(slotValue(quickSave()), start + 30);
+    EXPECT_FALSE(game.LogContains("save error"));
+    ASSERT_TRUE(game.ClickButton("tbD_CONFIG"));
+    EXPECT_TRUE(game.AdvanceUntilScene("ConfigScene", 60)) << "the window's other buttons answer";
 }
 
 }  // namespace

@@ -262,7 +262,6 @@ TEST_F(ExecutorTest, AFrameRunsTheQueueUpToEachBoundExactly)
         EXPECT_EQ(executor_.Run(clock_.now - static_cast<std::uint32_t>(c.spent)), Scenario::StatePlaying);
         EXPECT_EQ(ran, c.ran);
         EXPECT_EQ(conductor_.frontQueue.Count(), static_cast<std::size_t>(c.queued - c.ran));
-        EXPECT_EQ(executor_.MidPage(), c.ran > 0) << "the page's script is under way";
         conductor_.frontQueue.Clear();
     }
     EXPECT_EQ(TestSupport::CountLogged([&] { return log_.Lines(); },
@@ -305,10 +304,8 @@ TEST_F(ExecutorTest, ABoundIsLoggedWhenItHoldsTheStoryBackFrameAfterFrame)
     const std::string time = "script runs for 10 ms" + row;
     for (int frame = 1; frame < Scenario::RunawayFrames; ++frame) heldFrame();
     EXPECT_EQ(logged("script "), 0) << "one frame short of the row";
-    EXPECT_FALSE(executor_.RunningAway());
     heldFrame();
     EXPECT_EQ(logged(time), 1);
-    EXPECT_TRUE(executor_.RunningAway());
     for (int frame = 0; frame < 2 * Scenario::RunawayFrames; ++frame) heldFrame();
     EXPECT_EQ(logged("script "), 1) << "once while the story does not wait";
 
@@ -317,8 +314,6 @@ TEST_F(ExecutorTest, ABoundIsLoggedWhenItHoldsTheStoryBackFrameAfterFrame)
     wait.push_back(Make("wait", {{"time", "5"}}));
     Queue(std::move(wait));
     EXPECT_EQ(executor_.Run(), Scenario::StateTimeWait);
-    EXPECT_FALSE(executor_.RunningAway());
-    EXPECT_FALSE(executor_.MidPage());
     // A frame that ran out without a bound breaks the row.
     for (int frame = 1; frame < Scenario::RunawayFrames; ++frame) heldFrame();
     std::vector<ElementPtr> light;
@@ -327,7 +322,6 @@ TEST_F(ExecutorTest, ABoundIsLoggedWhenItHoldsTheStoryBackFrameAfterFrame)
     EXPECT_EQ(executor_.Run(), Scenario::StatePlaying);
     for (int frame = 1; frame < Scenario::RunawayFrames; ++frame) heldFrame();
     EXPECT_EQ(logged("script "), 1);
-    EXPECT_TRUE(executor_.MidPage()) << "no wait came: the page is still under way";
 
     // The line names the bound that completed the row.
     const struct {

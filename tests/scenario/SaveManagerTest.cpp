@@ -251,6 +251,88 @@ TEST_F(SaveManagerTest, ValidationKeepsASaveWithoutItsPictureAndClearsRemainsWit
     EXPECT_EQ(scene_.calls, "") << "a refused load leaves the story alone";
 }
 
+// A save holds the story as its current page began, whatever the page's commands changed since
+// (a variable, a delayed command), so that a load plays them once; so does the backlog's snapshot
+// of the page, and the slot gets the date it was saved on. Until a page start is kept, the story
+// is saved as it stands.
+TEST_F(SaveManagerTest, ASaveHoldsThePageAsItBeganWhateverRanSince)
+{
+    SQLite::Connection& historyDb = databases_->GetHistoryDb();
+    const auto slotValue = [&](SQLite::Connection& db, int slot) {
+        return CountRows(db, "select value from playvariable where playdata_id = " + std::to_string(slot) +
+                                 " and name = '" + FirstVariable() + "'");
+    };
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.Save(3, scene_));
+    EXPECT_EQ(slotValue(SaveDb(), 3), 7) << "no page start yet: as it stands";
+
+    Play("chapter1", 20, 8);
+    ASSERT_TRUE(saves_.KeepPageStart(scene_));
+    ASSERT_TRUE(historyDb.Execute("update playdata set savedate = '200001010000' where id = 499"));
+    Play("chapter1", 20, 38);
+    for (int slot : {3, 4}) ASSERT_TRUE(saves_.Save(slot, scene_));
+    ASSERT_TRUE(saves_.SaveBacklog(scene_));
+    EXPECT_EQ(slotValue(historyDb, 500), 8) << "the backlog's snapshot of the page";
+    EXPECT_EQ(CountRows(SaveDb(), "select count(*) from playdata where id = 3 and savedate = '200001010000'"), 0)
+        << "the date of the save";
+    EXPECT_EQ(SlotRows("playdata", 3), 1);
+
+    Play("elsewhere", 1, 1);
+    ASSERT_TRUE(saves_.Load(scene_, 4));
+    EXPECT_EQ(play_.scriptline, 20);
+    EXPECT_EQ(variables_.GetValue(FirstVariable()), 8);
+    ASSERT_EQ(conductor_.executor.Count(), 1);
+    EXPECT_EQ(conductor_.executor.WaitingCommands().front().element->GetAttribute("name"), "chime8");
+}
+
+// A slot copied to another keeps every row in its order, its stage's objects renumbered by the
+// database they go into with their accessories and animations following them, whether the save
+// database has the engine's own columns, a later version's (one more, in another order) or a
+// playdata read by position.
+TEST_F(SaveManagerTest, ACopiedSlotKeepsItsObjectsWithTheirAccessoriesAndAnimations)
+{
+    SQLite::Connection& historyDb = databases_->GetHistoryDb();
+    Play("chapter1", 12, 7);
+    ASSERT_TRUE(saves_.serializer.Serialize(historyDb, IO::SaveManager::PageStartSlot, scene_));
+    ASSERT_TRUE(historyDb.Execute(
+        "insert into objectdata (playdata_id, layer, type, name) values (499, 1, 'b', 'sea'), (499, 6, 'c', 'kaede');"
+        "insert into accessorydata (playdata_id, objectdata_id, jumpfile) values (499, 2, 'to-kaede');"
+        "insert into animationdata (playdata_id, layer, name, objectdata_id) values (499, 1, 'wave', 1), (499, 3, 'free', -1);"));
+    const std::string reordered =
+        "ALTER TABLE objectdata RENAME TO o_old;"
+        "CREATE TABLE objectdata (later TEXT DEFAULT 'x', name TEXT, id INTEGER PRIMARY KEY, playdata_id INTEGER, layer INTEGER,"
+        " type TEXT, alpha INTEGER, x INTEGER, y INTEGER, faceindex INTEGER, cheekindex INTEGER, cheekvisible INTEGER,"
+        " offsetx INTEGER, offsety INTEGER, colorlefttop INTEGER, colorleftbottom INTEGER, colorrighttop INTEGER,"
+        " colorrightbottom INTEGER);"
+        "DROP TABLE o_old;";
+    const std::string positional =
+        "ALTER TABLE playdata RENAME TO p_old;"
+        "CREATE TABLE playdata (id INTEGER PRIMARY KEY, r2 INTEGER, scriptfile TEXT, scriptline INTEGER, savedate TEXT,"
+        " r6 INTEGER, r7 INTEGER, f TEXT, g TEXT, r10 INTEGER, r11 INTEGER, eventgraphic TEXT, s INTEGER, i INTEGER);"
+        "DROP TABLE p_old;";
+    for (const std::string& schema : {std::string(), reordered, positional}) {
+        SCOPED_TRACE(schema.substr(0, 40));
+        if (!schema.empty()) ASSERT_TRUE(SaveDb().Execute(schema.c_str()));
+        // Another slot's objects hold the ids the copied ones had.
+        ASSERT_TRUE(IO::PlayDataSerializer::Copy(historyDb, 499, SaveDb(), 9));
+        ASSERT_TRUE(IO::PlayDataSerializer::Copy(historyDb, 499, SaveDb(), 4));
+        EXPECT_EQ(SlotRows("objectdata", 4), 2);
+        EXPECT_EQ(CountRows(SaveDb(), "select count(*) from accessorydata a join objectdata o on o.id = a.objectdata_id"
+                                      " where a.playdata_id = 4 and o.playdata_id = 4 and o.name = 'kaede'"),
+                  1);
+        EXPECT_EQ(CountRows(SaveDb(), "select count(*) from animationdata a join objectdata o on o.id = a.objectdata_id"
+                                      " where a.playdata_id = 4 and o.playdata_id = 4 and o.name = 'sea'"),
+                  1);
+        EXPECT_EQ(CountRows(SaveDb(), "select count(*) from animationdata where playdata_id = 4 and objectdata_id = -1"), 1);
+        EXPECT_EQ(CountRows(SaveDb(), "select scriptline from playdata where id = 4"), 12);
+        EXPECT_EQ(CountRows(SaveDb(), "select value from playvariable where playdata_id = 4 and name = '" +
+                                          FirstVariable() + "'"),
+                  7);
+        EXPECT_EQ(SlotRows("playvariable", 4), SlotRows("playvariable", 9));
+        EXPECT_EQ(SlotRows("waitingcommand", 4), 1);
+    }
+}
+
 class ScrambledSaveTest : public SaveManagerTest {
 protected:
     ScrambledSaveTest() { crypt_ = 1; }

@@ -291,87 +291,58 @@ TEST_F(ScenarioSceneTest, ButtonsOpenTheirScreensOverTheStoryWhenThereAreAny)
     EXPECT_NE(lines.back().find(" [story:9]"), std::string::npos) << lines.back();
 }
 
-// A save asked for while the page's script is under way (a frame's time bound cut it) waits,
-// pending, until the script has reached its wait, so that the slot never holds one page's stage
-// with the page before's text; other buttons are not held. A script that never waits holds the
-// save back only until it is known as such (RunawayFrames frames in a row), then the save is
-// taken with a log line rather than never.
-TEST_F(ScenarioSceneTest, ASaveWaitsForThePagesScriptToReachItsWait)
+// A message-window button asked for while the page's script is under way (a frame's time bound
+// cut it, or a script that never waits) is taken in the frame it was asked for, a save as any
+// other: no button waits behind the script.
+TEST_F(ScenarioSceneTest, AButtonIsTakenAtOnceWhileThePagesScriptIsUnderWay)
 {
     scenes_->registry["SaveLoadScene"] = [] { return new OpenedProbe(); };
     std::uint32_t now = 100000;
     Platform::SetClockForTesting([&now] { return now; });
-    // "cost" takes the whole of a frame's script time; "pb" waits.
+    // "cost" takes the whole of a frame's script time.
     struct Command : Scenario::ScriptCommand {
-        Command(std::uint32_t* clock, int result) : clock(clock), result(result) {}
+        explicit Command(std::uint32_t* clock) : clock(clock) {}
         int Execute(Scenario::IScenarioScene*, Scenario::Element&) override
         {
-            if (clock != nullptr) *clock += Scenario::MaxMillisecondsPerFrame;
-            return result;
+            *clock += Scenario::MaxMillisecondsPerFrame;
+            return Scenario::StatePlaying;
         }
         std::uint32_t* clock;
-        int result;
     };
     Scenario::CommandManager commands;
-    commands.AddCommand("cost", std::make_unique<Command>(&now, Scenario::StatePlaying));
-    commands.AddCommand("pb", std::make_unique<Command>(nullptr, Scenario::StateTextWait));
+    commands.AddCommand("cost", std::make_unique<Command>(&now));
     Scenario::ScenarioConductor& conductor = story_->conductor;
-    // A page whose stage takes `frames` frames, then its wait.
-    const auto startPage = [&](int frames) {
-        for (int i = 0; i < frames; ++i) conductor.frontQueue.PushBack(std::make_unique<Scenario::Element>("cost", 0));
-        conductor.frontQueue.PushBack(std::make_unique<Scenario::Element>("pb", 1));
-        conductor.stateId = Scenario::StatePlaying;
-        Frame();
-        now += 16;
-    };
     const struct {
         const char* button;
         int mode;
-        bool held;
+        int frames;  // the page's script takes that many frames
     } cases[] = {
-        {"tbU_QSAVE", Scenario::ReadNormal, true},  {"tbU_QSAVE", Scenario::ReadAuto, true},
-        {"tbU_QSAVE", Scenario::ReadSkipAll, true}, {"tbD_SAVE", Scenario::ReadNormal, true},
-        {"tbU_x", Scenario::ReadNormal, false},
+        {"tbU_QSAVE", Scenario::ReadNormal, 3},  {"tbU_QSAVE", Scenario::ReadAuto, 3},
+        {"tbU_QSAVE", Scenario::ReadSkipAll, 3}, {"tbD_SAVE", Scenario::ReadNormal, 3},
+        {"tbU_x", Scenario::ReadNormal, 3},      {"tbU_QSAVE", Scenario::ReadNormal, Scenario::RunawayFrames + 5},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.button) + " mode " + std::to_string(c.mode));
+        SCOPED_TRACE(std::string(c.button) + " mode " + std::to_string(c.mode) + " frames " + std::to_string(c.frames));
         conductor.readingMode = c.mode;
-        startPage(2);
-        ASSERT_TRUE(conductor.executor.MidPage()) << "the time bound cut the page";
+        for (int i = 0; i < c.frames; ++i) conductor.frontQueue.PushBack(std::make_unique<Scenario::Element>("cost", 0));
+        conductor.stateId = Scenario::StatePlaying;
+        Frame();
+        now += 16;
+        ASSERT_FALSE(conductor.frontQueue.Empty()) << "the time bound cut the page";
         story_->pendingButton = c.button;
         Frame();
         now += 16;
-        EXPECT_EQ(story_->pendingButton, c.held ? c.button : "") << "in the frame the page is still under way";
-        Frame();
-        now += 16;
-        EXPECT_EQ(story_->pendingButton, c.held ? c.button : "") << "the page's script goes on";
-        EXPECT_EQ(conductor.stateId, Scenario::StateTextWait);
-        Frame();
-        EXPECT_TRUE(story_->pendingButton.empty()) << "taken once the page waits";
+        EXPECT_TRUE(story_->pendingButton.empty()) << "taken in the frame it was asked for";
+        if (std::string(c.button) == "tbD_SAVE") EXPECT_NE(scenes_->current, story_) << "the save screen is open";
         if (scenes_->current != story_) {
             scenes_->ReturnToCaller(scenes_->current);
             Frame();
         }
         ASSERT_EQ(scenes_->current, story_);
+        conductor.frontQueue.Clear();
         SetState(Scenario::StateTextWait);
     }
     conductor.readingMode = Scenario::ReadNormal;
-
-    // A script that never waits: held back RunawayFrames frames, then taken and said.
-    const std::string said = "a save is taken while the script runs without waiting";
-    startPage(Scenario::RunawayFrames + 10);
-    story_->pendingButton = "tbU_QSAVE";
-    int frames = 0;
-    while (frames < Scenario::RunawayFrames + 10 && !story_->pendingButton.empty()) {
-        Frame();
-        now += 16;
-        ++frames;
-    }
-    EXPECT_EQ(frames, Scenario::RunawayFrames) << "taken in the frame after the row was complete";
-    EXPECT_EQ(conductor.stateId, Scenario::StatePlaying);
-    const std::vector<std::string> lines = log_.Lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(said, 0) == 0; }), 1);
-    conductor.frontQueue.Clear();
 }
 
 TEST_F(ScenarioSceneTest, AutoAndSkipTogglesFollowTheModeAndSkipWaitsForReadPages)

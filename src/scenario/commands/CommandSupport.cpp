@@ -1,6 +1,7 @@
 #include "scenario/commands/CommandSupport.h"
 
 #include "audio/SoundManager.h"
+#include "scenario/SaveManager.h"
 #include "variable/PlayData.h"
 #include "windows/TextBox.h"
 
@@ -37,9 +38,11 @@ void FadeOutAllSounds()
     if (auto* sounds = Audio::SoundManager::GetInstance()) sounds->FadeOutType(AllKinds, Milliseconds);
 }
 
-void SetResumeLine(int line)
+void SetResumeLine(IScenarioScene* scene, int line)
 {
     if (auto* play = Variable::PlayData::GetInstance()) play->scriptline = line;
+    if (scene == nullptr) return;
+    if (auto* saves = IO::SaveManager::GetInstance()) saves->KeepPageStart(*scene);
 }
 
 }  // namespace Scenario

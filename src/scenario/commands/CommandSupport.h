@@ -43,7 +43,8 @@ bool OpenDialogueWindow(IScenarioScene& scene);
 // Every sound of every kind fades out over 100 ms (another screen or a save prompt takes over).
 void FadeOutAllSounds();
 
-// Writes the play data's resume line (a save made now resumes there).
-void SetResumeLine(int line);
+// Writes the play data's resume line (a save made now resumes there) and keeps the story as it
+// stands as the start of that page, which such a save holds.
+void SetResumeLine(IScenarioScene* scene, int line);
 
 }  // namespace Scenario

@@ -190,7 +190,7 @@ int JumpCommand::Execute(IScenarioScene* scene, Element& element)
         Debug::DebugManager::Log("<jump>：blockが見つかりません。(" + script + ":" + block + ")");
     }
     conductor->JumpTo(script, line);
-    SetResumeLine(line);
+    SetResumeLine(scene, line);
     return StatePlaying;
 }
 
@@ -306,8 +306,9 @@ int AskSaveCommand::Execute(IScenarioScene* scene, Element& element)
         conductor->readingMode = ReadNormal;
         if (Objects::TextBox* window = CurrentWindow(*scene)) window->Hide();
     }
-    SetResumeLine(element.line + 1);
+    // The sounds fading out are not kept: a load goes on after this line without them.
     FadeOutAllSounds();
+    SetResumeLine(scene, element.line + 1);
     return StateSceneWait;
 }
 

@@ -188,7 +188,7 @@ int NameCommand::Execute(IScenarioScene* scene, Element& element)
         window->SetSpeakerName(speaker);
         window->scriptLine = element.line;
     }
-    SetResumeLine(element.line);
+    SetResumeLine(scene, element.line);
     return StatePlaying;
 }
 
@@ -201,7 +201,7 @@ int MonologueCommand::Execute(IScenarioScene* scene, Element& element)
         window->scriptLine = element.line;
         window->SetOpenState(Objects::TextBoxOpening);
     }
-    SetResumeLine(element.line);
+    SetResumeLine(scene, element.line);
     return StateTextBoxWait;
 }
 
