@@ -73,6 +73,15 @@ std::vector<TextPiece> ReadText(std::string_view text, bool withRuby)
     return pieces;
 }
 
+// A full-width form of a Latin letter or digit: one code point of "０"-"９", "Ａ"-"Ｚ", "ａ"-"ｚ".
+bool IsFullWidthLatin(std::string_view letter)
+{
+    std::size_t position = 0;
+    const char32_t cp = Utility::NextCodePoint(letter, position);
+    if (position != letter.size()) return false;
+    return (cp >= U'０' && cp <= U'９') || (cp >= U'Ａ' && cp <= U'Ｚ') || (cp >= U'ａ' && cp <= U'ｚ');
+}
+
 }  // namespace
 
 FontKey ParseFontKey(std::string_view key)
@@ -118,8 +127,10 @@ GlyphCell MeasureGlyphCell(std::string_view face, int size, std::string_view let
 {
     const Platform::TextExtent extent = Platform::MeasureTextExtent(face, size, letter);
     const bool singleByte = Utility::Cp932ByteLength(letter) == 1;
-    if (singleByte && !Platform::HasFixedPitchLatin(face)) {
-        return ProportionalLetterCell(extent.cx, extent.cy, Platform::PointSizeToPixels(size), size);
+    if ((singleByte || IsFullWidthLatin(letter)) && !Platform::HasFixedPitchLatin(face)) {
+        // Measured in points, painted in pixels: both at the capped size.
+        return ProportionalLetterCell(extent.cx, extent.cy, Platform::PointSizeToPixels(size),
+                                      Platform::CappedFontSize(size));
     }
     return GlyphCellFromExtent(extent.cx, extent.cy, singleByte);
 }

@@ -41,7 +41,11 @@ GlyphCell GlyphCellFromExtent(int cx, int cy, bool singleByte);
 // without width has no cell, as under the rule above.
 GlyphCell ProportionalLetterCell(int cx, int cy, int emPixels, int size);
 // The cell of one letter of the face at `size`: a single-byte letter of a proportional face by
-// ProportionalLetterCell, every other letter by GlyphCellFromExtent.
+// ProportionalLetterCell, and so a full-width Latin letter or digit ("Ａ", "ｉ", "１": two bytes
+// in the content's code page, but painted as one of the face's Latin letters, as narrow as "i" or
+// as wide as "W"); every other letter (kana, kanji, punctuation, every letter of a fixed-pitch
+// face) by GlyphCellFromExtent. A size above the font's cap is measured and painted at the cap,
+// and its cell is the cap's.
 GlyphCell MeasureGlyphCell(std::string_view face, int size, std::string_view letter);
 
 // Milliseconds between two revealed letters at a message speed; none: every letter at once.

@@ -310,14 +310,19 @@ TEST(SampleLooksWalk, PlayerScreensStandApartAndSayWhatTheyAre)
     EXPECT_EQ(game.CurrentScene(), "NameEntryScene");
     auto* entry = CurrentScreenAs<Scenes::NameEntryScene>();
     ASSERT_NE(entry, nullptr);
-    // Latin names show whole in the field: as many one-stroke letters as were typed, apart.
-    for (const std::string typed : {"iiiii", "lIilI"}) {
-        SCOPED_TRACE(typed);
+    // Latin names show whole in the field, typed half-width or full-width: as many one-stroke
+    // letters as were typed, apart.
+    struct Typed {
+        std::string text;
+        int letters;
+    };
+    for (const Typed& typed : {Typed{"iiiii", 5}, Typed{"lIilI", 5}, Typed{"ＩｉＩｌ１", 5}}) {
+        SCOPED_TRACE(typed.text);
         entry->OnReset(nullptr);
         EXPECT_EQ(LettersInField(game, *entry), 0);
-        entry->nameEdit.AddCharacters(typed);
-        EXPECT_EQ(LettersInField(game, *entry), static_cast<int>(typed.size()));
-        game.SaveScreenForViewing("name_entry_" + typed);
+        entry->nameEdit.AddCharacters(typed.text);
+        EXPECT_EQ(LettersInField(game, *entry), typed.letters);
+        game.SaveScreenForViewing("name_entry_" + typed.text);
     }
     entry->OnReset(nullptr);
     entry->nameEdit.AddCharacters("みお");

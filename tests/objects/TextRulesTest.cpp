@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "objects/TextRules.h"
@@ -74,13 +76,13 @@ TEST(GlyphCell, ProportionalLettersAreEachFollowedByTheSameRoom)
 
     // The sample's face is proportional here: at the sizes of the name field, the name plate and
     // the text, a letter's cell less its painted width (the room the pen leaves after it) is the
-    // same for narrow and wide letters, within the pixel each is rounded to, and the pen steps
-    // past every letter's painted width at the text's spacing of -8.
+    // same for narrow and wide letters, half-width or full-width, within the pixel each is rounded
+    // to, and the pen steps past every letter's painted width at the text's spacing of -8.
     ASSERT_FALSE(Platform::HasFixedPitchLatin("メイリオ"));
     for (const int size : {14, 20, 22}) {
         const int em = Platform::PointSizeToPixels(size);
         int least = 1000, most = -1000;
-        for (const char* letter : {"i", "l", "j", "M", "W", "k", "a", "1", "I"}) {
+        for (const char* letter : {"i", "l", "j", "M", "W", "k", "a", "1", "I", "Ｉ", "ｉ", "１", "Ｗ", "ｊ"}) {
             const int cx = Platform::MeasureTextExtent("メイリオ", size, letter).cx;
             const int painted = (cx * size * 2 + em) / (2 * em);
             const int room = Objects::MeasureGlyphCell("メイリオ", size, letter).width - painted;
@@ -89,6 +91,111 @@ TEST(GlyphCell, ProportionalLettersAreEachFollowedByTheSameRoom)
             EXPECT_GE(room - 8, 0) << "the pen steps past " << letter << " at " << size;
         }
         EXPECT_LE(most - least, 2) << "at " << size;
+    }
+}
+
+// What a letter paints, as a text paints it (shadow and outline on), on an area wider than any
+// cell whose left edge is the cell's.
+struct PaintedLetter {
+    int width = 0, height = 0;
+    int right = 0;                    // one past the last column painted at all, the shadow included
+    std::vector<bool> letter;         // the letter itself: pixels painted more than the shadow alone
+    bool At(int x, int y) const { return x >= 0 && x < width && letter[static_cast<std::size_t>(y) * width + x]; }
+};
+
+PaintedLetter PaintLetter(std::string_view face, int size, std::string_view letter)
+{
+    PaintedLetter painted;
+    const int paintedSize = std::min(size, Platform::MaxFontSize);
+    painted.width = 2 * paintedSize + 16;
+    painted.height = 2 * paintedSize;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(painted.width) * painted.height);
+    Platform::GlyphStyle style;
+    style.size = size;
+    Platform::RenderPathText(face, letter, style, pixels.data(), painted.width, painted.height, painted.width);
+    painted.letter.resize(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint32_t alpha = pixels[i] >> 24;
+        if (alpha != 0) painted.right = std::max(painted.right, static_cast<int>(i % painted.width) + 1);
+        painted.letter[i] = alpha > 0x40;
+    }
+    return painted;
+}
+
+// Whether `next`, painted `step` pixels right of `first`, paints over any of its pixels.
+bool PaintsOver(const PaintedLetter& first, const PaintedLetter& next, int step)
+{
+    for (int y = 0; y < first.height; ++y) {
+        for (int x = std::max(0, step); x < first.width; ++x) {
+            if (first.At(x, y) && next.At(x - step, y)) return true;
+        }
+    }
+    return false;
+}
+
+// Every letter of a proportional face, Latin or Japanese, single- or double-byte, holds all it
+// paints in its cell. A Latin letter, half-width or full-width ("Ｉ" as "I"), is followed by the
+// same room, so that at a text's spacing of -8 no letter after it (the same one again, or any
+// other) paints over it; Japanese letters keep the cell their extent gives, as in a fixed-pitch
+// face, and so the spacing they had.
+TEST(GlyphCell, ProportionalLettersHoldWhatTheyPaintAndStandApart)
+{
+    const std::string face = "メイリオ";
+    ASSERT_FALSE(Platform::HasFixedPitchLatin(face));
+    struct Letter {
+        const char* text;
+        bool byExtent;  // the cell the extent gives, as before
+    };
+    const Letter letters[] = {{"Ｉ", false}, {"ｉ", false}, {"ｌ", false}, {"１", false}, {"Ｊ", false},
+                              {"Ｗ", false}, {"i", false},  {"I", false},  {"1", false},  {"W", false},
+                              {"あ", true},  {"っ", true},  {"ッ", true},  {"ぅ", true},  {"一", true},
+                              {"漢", true},  {"、", true},  {"「", true},  {"」", true}};
+    constexpr int Spacing = -8;
+    for (const int size : {18, 20, 22, 24}) {
+        struct Placed {
+            const char* text;
+            bool byExtent;
+            int step;
+            PaintedLetter painted;
+        };
+        std::vector<Placed> placed;
+        for (const Letter& letter : letters) {
+            const Objects::GlyphCell cell = Objects::MeasureGlyphCell(face, size, letter.text);
+            PaintedLetter painted = PaintLetter(face, size, letter.text);
+            EXPECT_LE(painted.right, cell.width) << letter.text << " at " << size << ": cut off by its cell";
+            if (letter.byExtent) {
+                const Platform::TextExtent extent = Platform::MeasureTextExtent(face, size, letter.text);
+                EXPECT_EQ(cell.width, Objects::GlyphCellFromExtent(extent.cx, extent.cy, false).width)
+                    << letter.text << " at " << size;
+            }
+            placed.push_back({letter.text, letter.byExtent, cell.width + Spacing, std::move(painted)});
+        }
+        for (const Placed& first : placed) {
+            if (first.byExtent) continue;  // spaced as before
+            for (const Placed& next : placed) {
+                EXPECT_FALSE(PaintsOver(first.painted, next.painted, first.step))
+                    << next.text << " over " << first.text << " at " << size;
+            }
+        }
+    }
+}
+
+// Sizes above the cap are measured and painted at the cap, and so their cells are the cap's: a
+// narrow letter keeps what it paints, a wide one is not widened as though painted larger.
+TEST(GlyphCell, ASizeAboveTheCapTakesTheCapsCell)
+{
+    const std::string face = "メイリオ";
+    for (const char* letter : {"i", "W", "Ｉ", "あ"}) {
+        const Objects::GlyphCell atCap = Objects::MeasureGlyphCell(face, Platform::MaxFontSize, letter);
+        for (const int size : {Platform::MaxFontSize + 1, 9999}) {
+            const Objects::GlyphCell cell = Objects::MeasureGlyphCell(face, size, letter);
+            EXPECT_EQ(cell.width, atCap.width) << letter << " at " << size;
+            EXPECT_EQ(cell.height, atCap.height) << letter << " at " << size;
+        }
+    }
+    // The cap's cell holds what is painted there.
+    for (const char* letter : {"i", "W"}) {
+        EXPECT_LE(PaintLetter(face, 9999, letter).right, Objects::MeasureGlyphCell(face, 9999, letter).width) << letter;
     }
 }
 

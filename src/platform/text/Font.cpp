@@ -146,7 +146,6 @@ struct GlyphKeyHash {
 };
 
 constexpr std::size_t MaxGlyphCacheBytes = 16u << 20;  // rendered coverage kept for reuse
-constexpr int MaxEmPixels = 1024;  // bounds the memory one glyph may take
 
 struct CoverageTarget {
     std::uint8_t* mask;
@@ -537,7 +536,7 @@ int ScaleRounded(int units, int pixels, int unitsPerEm)
 int PointsToPixels(int pointSize)
 {
     if (pointSize <= 0) return DefaultEmPixels;
-    const long long tenths = static_cast<long long>(std::min(pointSize, MaxEmPixels)) * 10;
+    const long long tenths = static_cast<long long>(CappedFontSize(pointSize)) * 10;
     return static_cast<int>((tenths * 96 + 360) / 720);
 }
 
@@ -631,7 +630,7 @@ void RenderPathText(std::string_view face, std::string_view text, const GlyphSty
     ResolvedFont& font = library.Resolve(face, true);
     if (!font.primary) return;
 
-    const int size = std::min(style.size, MaxEmPixels);
+    const int size = CappedFontSize(style.size);
     const int shadowOffset = style.withShadow ? size / 10 : 0;
     // The fill is gathered with a margin above and to the left, so that the shadow (the fill moved
     // down and right) also covers what lies just outside the cell.
@@ -732,6 +731,17 @@ void DrawPlainText(std::string_view face, int pointSize, std::string_view text, 
         }
         pen += WholePixelAdvance(*record, glyph, em);
     }
+}
+
+int CappedFontSize(int size)
+{
+    if (size <= MaxFontSize) return size;
+    static std::once_flag logged;
+    std::call_once(logged, [size] {
+        Logging::Write("Text: font size " + std::to_string(size) + " is drawn at " + std::to_string(MaxFontSize) +
+                       ", the largest (this and any larger size)");
+    });
+    return MaxFontSize;
 }
 
 int PointSizeToPixels(int pointSize) { return PointsToPixels(pointSize); }

@@ -25,6 +25,12 @@ struct TextExtent {
 };
 TextExtent MeasureTextExtent(std::string_view face, int pointSize, std::string_view text);
 
+// The largest font size text is measured and painted at, which bounds the memory one glyph may
+// take: a larger size is measured as this many points and painted this many pixels high.
+inline constexpr int MaxFontSize = 1024;
+// `size` as text is measured and painted at: capped at MaxFontSize (logged the first time).
+int CappedFontSize(int size);
+
 // The pixel em that text of `pointSize` points is measured at (96 dpi; 0 or less: the default).
 int PointSizeToPixels(int pointSize);
 

@@ -188,6 +188,24 @@ TEST(FontLookup, FixedPitchLatinOnlyWhereEveryHalfWidthLetterTakesOneWidth)
     EXPECT_EQ(Platform::PointSizeToPixels(14), 19);
 }
 
+TEST(FontLookup, SizesAboveTheCapAreMeasuredAndPaintedAtTheCapWithOneLogLine)
+{
+    auto manager = std::make_unique<Debug::DebugManager>();
+    EXPECT_EQ(Platform::CappedFontSize(Platform::MaxFontSize), Platform::MaxFontSize);
+    EXPECT_EQ(Platform::CappedFontSize(Platform::MaxFontSize - 1), Platform::MaxFontSize - 1);
+    const auto mentions = [&] {
+        const auto lines = manager->Lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.find("font size") != std::string::npos; });
+    };
+    EXPECT_EQ(mentions(), 0);
+    for (const int size : {Platform::MaxFontSize + 1, 9999}) {
+        EXPECT_EQ(Platform::CappedFontSize(size), Platform::MaxFontSize) << size;
+        EXPECT_EQ(Platform::PointSizeToPixels(size), Platform::PointSizeToPixels(Platform::MaxFontSize)) << size;
+    }
+    EXPECT_EQ(mentions(), 1);
+}
+
 TEST(FontLookup, MissingFaceFallsBackToAJapaneseFontWithOneLogLine)
 {
     auto manager = std::make_unique<Debug::DebugManager>();
