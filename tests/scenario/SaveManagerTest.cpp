@@ -312,7 +312,9 @@ TEST_F(SaveManagerTest, ACopiedSlotKeepsItsObjectsWithTheirAccessoriesAndAnimati
         "DROP TABLE p_old;";
     for (const std::string& schema : {std::string(), reordered, positional}) {
         SCOPED_TRACE(schema.substr(0, 40));
-        if (!schema.empty()) ASSERT_TRUE(SaveDb().Execute(schema.c_str()));
+        if (!schema.empty()) {
+            ASSERT_TRUE(SaveDb().Execute(schema.c_str()));
+        }
         // Another slot's objects hold the ids the copied ones had.
         ASSERT_TRUE(IO::PlayDataSerializer::Copy(historyDb, 499, SaveDb(), 9));
         ASSERT_TRUE(IO::PlayDataSerializer::Copy(historyDb, 499, SaveDb(), 4));
