@@ -127,12 +127,19 @@ GlyphCell MeasureGlyphCell(std::string_view face, int size, std::string_view let
 {
     const Platform::TextExtent extent = Platform::MeasureTextExtent(face, size, letter);
     const bool singleByte = Utility::Cp932ByteLength(letter) == 1;
-    if ((singleByte || IsFullWidthLatin(letter)) && !Platform::HasFixedPitchLatin(face)) {
-        // Measured in points, painted in pixels: both at the capped size.
-        return ProportionalLetterCell(extent.cx, extent.cy, Platform::PointSizeToPixels(size),
-                                      Platform::CappedFontSize(size));
-    }
-    return GlyphCellFromExtent(extent.cx, extent.cy, singleByte);
+    if (Platform::HasFixedPitchLatin(face)) return GlyphCellFromExtent(extent.cx, extent.cy, singleByte);
+    // Measured in points, painted in pixels: both at the capped size.
+    const GlyphCell proportional = ProportionalLetterCell(extent.cx, extent.cy, Platform::PointSizeToPixels(size),
+                                                          Platform::CappedFontSize(size));
+    if (singleByte || IsFullWidthLatin(letter)) return proportional;
+    // Japanese letters keep the cell their extent gives, and with it the spacing they had; those the
+    // face paints narrower than three quarters of a full width (its punctuation: "！", "、", "「")
+    // are given at least the room a Latin letter has, so that the letter after them does not paint
+    // over them.
+    GlyphCell cell = GlyphCellFromExtent(extent.cx, extent.cy, false);
+    const int fullWidth = Platform::PointSizeToPixels(size);
+    if (extent.cx * 4 < fullWidth * 3) cell.width = std::max(cell.width, proportional.width);
+    return cell;
 }
 
 std::optional<std::uint32_t> RevealDelay(int messageSpeed)

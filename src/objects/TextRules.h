@@ -44,7 +44,9 @@ GlyphCell ProportionalLetterCell(int cx, int cy, int emPixels, int size);
 // ProportionalLetterCell, and so a full-width Latin letter or digit ("Ａ", "ｉ", "１": two bytes
 // in the content's code page, but painted as one of the face's Latin letters, as narrow as "i" or
 // as wide as "W"); every other letter (kana, kanji, punctuation, every letter of a fixed-pitch
-// face) by GlyphCellFromExtent. A size above the font's cap is measured and painted at the cap,
+// face) by GlyphCellFromExtent, except that a double-byte letter a proportional face paints
+// narrower than three quarters of a full width ("！", "、") is never given less room after it than
+// ProportionalLetterCell gives. A size above the font's cap is measured and painted at the cap,
 // and its cell is the cap's.
 GlyphCell MeasureGlyphCell(std::string_view face, int size, std::string_view letter);
 

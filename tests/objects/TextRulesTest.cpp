@@ -134,27 +134,29 @@ bool PaintsOver(const PaintedLetter& first, const PaintedLetter& next, int step)
 }
 
 // Every letter of a proportional face, Latin or Japanese, single- or double-byte, holds all it
-// paints in its cell. A Latin letter, half-width or full-width ("Ｉ" as "I"), is followed by the
-// same room, so that at a text's spacing of -8 no letter after it (the same one again, or any
-// other) paints over it; Japanese letters keep the cell their extent gives, as in a fixed-pitch
-// face, and so the spacing they had.
+// paints in its cell and is followed by at least the room a Latin letter has, so that at a text's
+// spacing of -8 no letter after it (the same one again, or any other) paints over it: a Latin
+// letter, half-width or full-width ("Ｉ" as "I"); Japanese letters the face paints narrow
+// (punctuation, small kana) as well as wide ones, which never get a narrower cell than their
+// extent gives, as in a fixed-pitch face.
 TEST(GlyphCell, ProportionalLettersHoldWhatTheyPaintAndStandApart)
 {
     const std::string face = "メイリオ";
     ASSERT_FALSE(Platform::HasFixedPitchLatin(face));
     struct Letter {
         const char* text;
-        bool byExtent;  // the cell the extent gives, as before
+        bool japanese;  // at least the cell the extent gives
     };
     const Letter letters[] = {{"Ｉ", false}, {"ｉ", false}, {"ｌ", false}, {"１", false}, {"Ｊ", false},
                               {"Ｗ", false}, {"i", false},  {"I", false},  {"1", false},  {"W", false},
                               {"あ", true},  {"っ", true},  {"ッ", true},  {"ぅ", true},  {"一", true},
-                              {"漢", true},  {"、", true},  {"「", true},  {"」", true}};
+                              {"漢", true},  {"、", true},  {"。", true},  {"「", true},  {"」", true},
+                              {"！", true},  {"？", true},  {"｜", true},  {"・", true},  {"：", true},
+                              {"Ι", true},   {"ι", true},   {"Ж", true}};
     constexpr int Spacing = -8;
     for (const int size : {18, 20, 22, 24}) {
         struct Placed {
             const char* text;
-            bool byExtent;
             int step;
             PaintedLetter painted;
         };
@@ -163,15 +165,14 @@ TEST(GlyphCell, ProportionalLettersHoldWhatTheyPaintAndStandApart)
             const Objects::GlyphCell cell = Objects::MeasureGlyphCell(face, size, letter.text);
             PaintedLetter painted = PaintLetter(face, size, letter.text);
             EXPECT_LE(painted.right, cell.width) << letter.text << " at " << size << ": cut off by its cell";
-            if (letter.byExtent) {
+            if (letter.japanese) {
                 const Platform::TextExtent extent = Platform::MeasureTextExtent(face, size, letter.text);
-                EXPECT_EQ(cell.width, Objects::GlyphCellFromExtent(extent.cx, extent.cy, false).width)
+                EXPECT_GE(cell.width, Objects::GlyphCellFromExtent(extent.cx, extent.cy, false).width)
                     << letter.text << " at " << size;
             }
-            placed.push_back({letter.text, letter.byExtent, cell.width + Spacing, std::move(painted)});
+            placed.push_back({letter.text, cell.width + Spacing, std::move(painted)});
         }
         for (const Placed& first : placed) {
-            if (first.byExtent) continue;  // spaced as before
             for (const Placed& next : placed) {
                 EXPECT_FALSE(PaintsOver(first.painted, next.painted, first.step))
                     << next.text << " over " << first.text << " at " << size;
