@@ -268,6 +268,7 @@ TEST(StoryWalk, SavesInAWaitOrInALoopThatNeverWaitsAreTakenAtOnceAndCountEachPag
     EXPECT_NE(Story()->CurrentTextBox()->body.text.find("一ページ目"), std::string::npos);
     EXPECT_EQ(value(), start);
     EXPECT_EQ(background(), sea);
+    EXPECT_EQ(slotValue(quickSave()), start) << "saved at once after the load: the page as loaded";
     ASSERT_TRUE(intoTheWait());
     game.AdvanceMilliseconds(6000);
     ASSERT_TRUE(AdvanceUntilStoryState(game, Scenario::StateTextWait, 600));
