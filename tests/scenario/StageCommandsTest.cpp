@@ -129,19 +129,34 @@ int OpenCount(const std::filesystem::path& path)
     return count;
 }
 
+class MovieBackgroundTest : public StageCommandsTest {
+protected:
+    void SetUp() override
+    {
+        StageCommandsTest::SetUp();
+        movie = root / "Resource" / "Movie" / "sea.dat";
+        std::filesystem::create_directories(movie.parent_path());
+        std::filesystem::create_directories(TestSupport::MovieFolder());
+        TestSupport::MakeMovie("sea.dat", 64, 36, true);
+        std::filesystem::copy_file(TestSupport::MovieFolder() / "sea.dat", movie);
+        TestSupport::RemoveMovies();
+    }
+    int Playing()
+    {
+        int playing = 0;
+        for (auto* board : OnLayer<Objects::MovieBoard>(0)) playing += board->renderer.mediaControl != nullptr;
+        return playing;
+    }
+
+    std::filesystem::path movie;
+};
+
 // A movie background replaced in the frame it was placed in gives back its decoder, its thread,
 // its sound and its pictures at once; only the stopped object waits for the queued deletion. A
 // script that replaces movie backgrounds in a loop thus keeps one movie playing, not one for each
 // replacement of the frame.
-TEST_F(StageCommandsTest, AReplacedMovieBackgroundLetsGoOfItsMovieAtOnce)
+TEST_F(MovieBackgroundTest, AReplacedMovieBackgroundLetsGoOfItsMovieAtOnce)
 {
-    const auto movie = root / "Resource" / "Movie" / "sea.dat";
-    std::filesystem::create_directories(movie.parent_path());
-    std::filesystem::create_directories(TestSupport::MovieFolder());
-    TestSupport::MakeMovie("sea.dat", 64, 36, true);
-    std::filesystem::copy_file(TestSupport::MovieFolder() / "sea.dat", movie);
-    TestSupport::RemoveMovies();
-
     constexpr int Replacements = 12;
     std::vector<std::weak_ptr<Platform::Graphics::Texture>> pictures;
     for (int i = 0; i <= Replacements; ++i) {
@@ -152,9 +167,7 @@ TEST_F(StageCommandsTest, AReplacedMovieBackgroundLetsGoOfItsMovieAtOnce)
         ASSERT_NE(movies.back()->renderer.writerFilter, nullptr);
         pictures.push_back(movies.back()->renderer.writerFilter->texture);
     }
-    int playing = 0;
-    for (auto* board : OnLayer<Objects::MovieBoard>(0)) playing += board->renderer.mediaControl != nullptr;
-    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(Playing(), 1);
     EXPECT_EQ(OpenCount(movie), 1) << "one decoder holds the movie open";
     EXPECT_EQ(std::count_if(pictures.begin(), pictures.end(), [](const auto& p) { return !p.expired(); }), 1)
         << "one frame texture";
@@ -166,6 +179,46 @@ TEST_F(StageCommandsTest, AReplacedMovieBackgroundLetsGoOfItsMovieAtOnce)
     ASSERT_NE(left[0]->renderer.mediaControl, nullptr);
     EXPECT_TRUE(left[0]->renderer.mediaControl->IsRunning()) << "the last one plays on";
     EXPECT_EQ(Count(0), 1);
+}
+
+// A movie background stands in the cell its section names, as a picture does: placed there
+// again (a loop without a wait), it replaces the movie or picture there; another cell's stays.
+TEST_F(MovieBackgroundTest, AMovieBackgroundStandsInItsCellAndReplacesWhatIsThere)
+{
+    Set({{"position", "背景下"}, {"object", "room.png"}});
+    for (int i = 0; i < 12; ++i) Set({{"position", "背景下"}, {"object", "sea"}, {"section", "right,middle"}});
+    EXPECT_EQ(Playing(), 1);
+    EXPECT_EQ(OpenCount(movie), 1);
+    Frames(1);
+    auto movies = OnLayer<Objects::MovieBoard>(0);
+    ASSERT_EQ(movies.size(), 1u);
+    EXPECT_EQ(movies[0]->offsetX, 1024.0f);
+    EXPECT_EQ(movies[0]->offsetY, 0.0f);
+    auto room = OnLayer<Objects::Background>(0);
+    ASSERT_EQ(room.size(), 1u) << "the centre's picture stays";
+
+    const struct {
+        const char* object;
+        const char* section;
+        const char* replaced;  // the name of the one that goes, or none
+    } steps[] = {
+        {"sky.png", "right,middle", "sea"},
+        {"sea", "right , middle", "sky.png"},
+        {"sea", "left,top", nullptr},
+        {"sea", "center,middle", "room.png"},
+        {"sea", "right,middle", "sea"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.object) + " at " + step.section);
+        const int before = Count(0);
+        Set({{"position", "背景下"}, {"object", step.object}, {"section", step.section}});
+        const auto& pending = scene->objects.PendingDeletions();
+        ASSERT_EQ(pending.size(), step.replaced != nullptr ? 1u : 0u);
+        if (step.replaced != nullptr) EXPECT_EQ(pending[0]->name, step.replaced);
+        Frames(1);
+        EXPECT_EQ(Count(0), step.replaced != nullptr ? before : before + 1);
+    }
+    EXPECT_EQ(Playing(), 3) << "one movie in each of three cells";
 }
 
 TEST_F(StageCommandsTest, CharactersFadeInNormalPlayAndAppearAtOnceWhenSkipping)

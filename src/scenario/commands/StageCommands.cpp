@@ -188,6 +188,10 @@ Objects::Object* SetCommand::PlaceBackground(const std::string& name, int layer,
         movie->Open(Folder(IO::FileManager::Movie) + name);
         if (movie->board == nullptr || movie->renderer.mediaControl == nullptr) return nullptr;
         movie->name = name;
+        // The movie fills the window wherever it stands, but it stands in its cell as a picture
+        // does: the next background placed there replaces it.
+        movie->offsetX = static_cast<float>(offset.x);
+        movie->offsetY = static_cast<float>(offset.y);
         movie->loop = 1;
         movie->renderer.mediaControl->Run();
         placed = movie.release();
