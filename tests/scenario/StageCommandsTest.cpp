@@ -257,6 +257,36 @@ TEST_F(StageCommandsTest, CharactersFadeInNormalPlayAndAppearAtOnceWhenSkipping)
     EXPECT_EQ(OnLayer<Objects::EventImage>(14)[0]->BoardAlpha(), 255);
 }
 
+// An event picture that cannot be loaded leaves the stage as it was, as a background or a
+// character that cannot be loaded does: the picture shown (or still fading in) stays.
+TEST_F(StageCommandsTest, AnEventPictureThatCannotBeLoadedLeavesTheShownOneAlone)
+{
+    WriteResource("Texture/Event/broken.png", "not a picture");
+    const struct {
+        const char* object;
+        int framesBefore;  // the shown picture's frames of fade-in so far
+    } cases[] = {{"missing.png", 16}, {"broken.png", 16}, {"missing.png", 5}, {"broken.png", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.object) + " after " + std::to_string(c.framesBefore) + " frames");
+        scene->objects.DeleteAllObjects();
+        Set({{"position", "イベント下"}, {"object", "ev01.png"}});
+        Frames(c.framesBefore);
+        auto* shown = OnLayer<Objects::EventImage>(14).at(0);
+        const int alpha = shown->BoardAlpha();
+        const int state = shown->fadeState;
+        ClearLog();
+        Set({{"position", "イベント下"}, {"object", c.object}});
+        EXPECT_EQ(OnLayer<Objects::EventImage>(14), std::vector<Objects::EventImage*>{shown});
+        EXPECT_EQ(shown->fadeState, state);
+        EXPECT_EQ(shown->BoardAlpha(), alpha);
+        const auto lines = NewLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("<set>：読み込みに失敗しました。(") + c.object + ")"), 1);
+        Frames(40);
+        ASSERT_EQ(OnLayer<Objects::EventImage>(14), std::vector<Objects::EventImage*>{shown});
+        EXPECT_EQ(shown->BoardAlpha(), 255);
+    }
+}
+
 TEST_F(StageCommandsTest, StageTagsActOnlyWhereJumpModeAndTheSelectItemAgree)
 {
     const struct {

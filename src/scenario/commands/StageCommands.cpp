@@ -301,11 +301,15 @@ Objects::EventImage* SetCommand::PlaceEventImage(const std::string& name, int la
     if (objects == nullptr && scene != nullptr) objects = scene->GetObjectManager();
     if (objects == nullptr || layer < 0 || layer >= LayerCount) return nullptr;
     if (!RoomOnStage(*objects, "event picture " + name, OfLayer<Objects::EventImage>(layer))) return nullptr;
-    objects->FadeOutEventImages(layer);
     auto picture = std::make_unique<Objects::EventImage>();
     picture->Load(Folder(IO::FileManager::Texture) + "Event\\" + name);
     picture->name = name;
-    if (picture->board == nullptr) return nullptr;
+    if (picture->board == nullptr) {
+        // The picture shown stays, as with a background or character that cannot be loaded.
+        Debug::DebugManager::Log("<set>：読み込みに失敗しました。(" + name + ")");
+        return nullptr;
+    }
+    objects->FadeOutEventImages(layer);
     if (scene != nullptr && FinishesAtOnce(ReadingModeOf(scene))) {
         picture->SetBoardAlpha(255);
         picture->fadeState = Objects::EventImageNoFade;
