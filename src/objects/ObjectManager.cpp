@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/SoundManager.h"
+#include "debug/DebugManager.h"
 #include "objects/Character.h"
 #include "objects/EventImage.h"
 #include "setting/SettingManager.h"
@@ -193,24 +194,46 @@ void ObjectManager::AttachLayerToVoice(std::string_view layerName, const std::st
     }
 }
 
-void ObjectManager::SendOffLeavingWhere(int layer, const std::function<bool(const Object&)>& ofKind)
+std::size_t ObjectManager::SendOffOldestLeaving(int layer, const std::function<bool(const Object&)>& ofKind,
+                                                std::size_t keep)
+{
+    if (!ValidLayer(layer) || layers_.empty()) return 0;
+    std::vector<Object*> leaving;
+    for (Object* object : layers_[layer]) {
+        if (object->Leaving() && (!ofKind || ofKind(*object))) leaving.push_back(object);
+    }
+    if (leaving.size() <= keep) return 0;
+    leaving.resize(leaving.size() - keep);
+    // Only these go now; whatever else is queued waits for the end of the update as before.
+    auto& list = layers_[layer];
+    for (Object* object : leaving) {
+        list.erase(std::remove(list.begin(), list.end(), object), list.end());
+        pending_.erase(std::remove(pending_.begin(), pending_.end(), object), pending_.end());
+        delete object;
+    }
+    return leaving.size();
+}
+
+void ObjectManager::BoundLeavingWhere(int layer, const std::function<bool(const Object&)>& ofKind)
 {
     if (!ValidLayer(layer) || layers_.empty()) return;
-    bool any = false;
-    for (Object* object : layers_[layer]) {
-        if (object->Leaving() && (!ofKind || ofKind(*object))) {
-            MarkForDelete(object);
-            any = true;
-        }
+    const std::size_t sentOff = SendOffOldestLeaving(layer, ofKind, MaxLeavingPerLayer);
+    if (sentOff == 0) {
+        leavingBoundReported_[layer] = false;
+        return;
     }
-    // As at the end of their fade: queued, then deleted by the manager that holds them.
-    if (any) RunPendingDeletions();
+    if (leavingBoundReported_[layer]) return;
+    leavingBoundReported_[layer] = true;
+    Debug::DebugManager::Log("layer " + std::to_string(layer) + ": " + std::to_string(MaxLeavingPerLayer) +
+                             " objects fade out to leave it already; the oldest " + std::to_string(sentOff) +
+                             " went at once");
 }
 
 void ObjectManager::HideCharacters(int layer, int immediately)
 {
     if (!ValidLayer(layer) || layers_.empty()) return;
-    SendOffLeaving<Character>(layer);
+    // Skipping, what was leaving goes at once with the rest.
+    if (immediately != 0) SendOffOldestLeaving(layer, OfKind<Character>(), 0);
     // Hiding at once ends in a deletion request; take a copy so the walk is unaffected.
     const std::vector<Object*> objects = layers_[layer];
     for (Object* object : objects) {
@@ -219,18 +242,20 @@ void ObjectManager::HideCharacters(int layer, int immediately)
         character->Hide(immediately == 0 ? 1 : 0, 10);
     }
     RunPendingDeletions();
+    BoundLeaving<Character>(layer);
 }
 
 void ObjectManager::FadeOutEventImages(int layer)
 {
     if (!ValidLayer(layer) || layers_.empty()) return;
-    SendOffLeaving<EventImage>(layer);
     for (Object* object : layers_[layer]) {
-        if (auto* picture = dynamic_cast<EventImage*>(object)) {
-            picture->fadeStep = 16;
-            picture->fadeState = EventImageFadingOutDelete;
-        }
+        auto* picture = dynamic_cast<EventImage*>(object);
+        // One already leaving (a clear's fade) keeps its own pace.
+        if (picture == nullptr || picture->fadeState == EventImageFadingOutDelete) continue;
+        picture->fadeStep = 16;
+        picture->fadeState = EventImageFadingOutDelete;
     }
+    BoundLeaving<EventImage>(layer);
 }
 
 void ObjectManager::OnLeftButtonDown(Input::Point& point)

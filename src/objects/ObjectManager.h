@@ -50,21 +50,28 @@ public:
     static LayerPoint GetLayerPosition(int layer);
 
     void AttachLayerToVoice(std::string_view layerName, const std::string& soundName);
-    // Both first send off the layer's characters (pictures) already on their way out.
+    // The layer's characters (pictures) that are not leaving yet start to leave; those already
+    // leaving fade on as they were, within MaxLeavingPerLayer. Characters hidden at once take
+    // those already leaving with them.
     void HideCharacters(int layer, int immediately);
     void FadeOutEventImages(int layer);
 
-    // The objects of kind T on the layer that are fading out to leave (Object::Leaving) are
-    // deleted now. Called wherever more of a layer's objects start to leave (a replacement, a
-    // clear, a transparent move): a layer then has one set of objects on its way out at most,
-    // however fast a script replaces what stands, instead of one set per replacement, each
-    // drawn every frame until its fade ends.
+    // The most objects of one kind fading out to leave one layer together. Each is drawn every
+    // frame until its fade ends, so a script that takes objects off faster than they fade (a
+    // replacement or a clear in a loop without a wait) would pile them up; a story's own overlaps
+    // (a clear's slow fade under the next picture, a few quick replacements) stay within it.
+    static constexpr std::size_t MaxLeavingPerLayer = 4;
+
+    // Called wherever more of a layer's objects of kind T start to leave (a replacement, a clear,
+    // a transparent move): of those fading out to leave (Object::Leaving), the oldest beyond
+    // MaxLeavingPerLayer (first in the layer's order, drawn beneath the others) are deleted now.
+    // Logged once until the layer is within the bound again.
     template <class T = Object>
-    void SendOffLeaving(int layer)
+    void BoundLeaving(int layer)
     {
-        SendOffLeavingWhere(layer, [](const Object& object) { return dynamic_cast<const T*>(&object) != nullptr; });
+        BoundLeavingWhere(layer, OfKind<T>());
     }
-    void SendOffLeavingWhere(int layer, const std::function<bool(const Object&)>& ofKind);
+    void BoundLeavingWhere(int layer, const std::function<bool(const Object&)>& ofKind);
 
     void OnLeftButtonDown(Input::Point& point) override;
 
@@ -85,12 +92,22 @@ public:
     static inline std::function<void(ObjectManager&)> beforeDeleteAll;
 
 private:
+    template <class T>
+    static std::function<bool(const Object&)> OfKind()
+    {
+        return [](const Object& object) { return dynamic_cast<const T*>(&object) != nullptr; };
+    }
     void RunPendingDeletions();
+    // Deletes the oldest objects of the layer for which `ofKind` holds that are leaving, all but
+    // the newest `keep` of them; how many it deleted.
+    std::size_t SendOffOldestLeaving(int layer, const std::function<bool(const Object&)>& ofKind, std::size_t keep);
     void DrawLayers(int count);
 
     std::vector<std::vector<Object*>> layers_;
     std::vector<Object*> pending_;
     bool listening_ = false;
+    // Per layer: the bound on leaving objects bit and was logged, and has not been met since.
+    std::vector<bool> leavingBoundReported_ = std::vector<bool>(LayerCount, false);
 };
 
 }  // namespace Objects

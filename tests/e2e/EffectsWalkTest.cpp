@@ -110,14 +110,21 @@ void HaltScript(Scenes::ScenarioScene& story)
     story.conductor.stateId = Scenario::StatePlaying;
 }
 
-// One tag for the story, run in the next frame (after the objects' update, as a script's tags).
-void RunTag(E2e::GameHarness& game, const std::string& tag,
-            std::initializer_list<std::pair<const char*, std::string>> attributes)
+using Attributes = std::initializer_list<std::pair<const char*, std::string>>;
+
+// A tag queued for the story: the next frame runs it.
+void QueueTag(const std::string& tag, Attributes attributes)
 {
     auto element = std::make_unique<Scenario::Element>(tag, 0);
     for (const auto& [name, value] : attributes)
         if (!value.empty()) element->SetAttribute(name, value);
     Story()->conductor.frontQueue.PushBack(std::move(element));
+}
+
+// One tag for the story, run in the next frame (after the objects' update, as a script's tags).
+void RunTag(E2e::GameHarness& game, const std::string& tag, Attributes attributes)
+{
+    QueueTag(tag, attributes);
     game.AdvanceFrames(1);
 }
 
@@ -289,6 +296,53 @@ TEST(EffectsWalk, TheSampleScriptShowsAMaskRevealLampsAndATouchGameThatBranches)
     game.AdvanceFrames(2);
     ASSERT_NE(Story(), nullptr);
     EXPECT_NE(Story()->objectManager.FindObject(0, "sky.png"), nullptr);
+}
+
+// A picture cleared with a fade and another set on its layer in the same frame, as a player sees
+// them at 30 frames a second: the cleared one fades out over its time under the new one fading
+// in, so the room behind shows through a little at most, never flashes.
+TEST(EffectsWalk, APictureClearedWithAFadeAndReplacedAtOnceKeepsTheRoomBehindCovered)
+{
+    E2e::GameHarness game;
+    if (!game.Started()) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(StartStory(game, "effects"));
+    HaltScript(*Story());
+    RunTag(game, "clear", {{"target", "all"}});
+    RunTag(game, "set", {{"position", "背景下"}, {"object", "room.png"}});
+    RunTag(game, "set", {{"position", "イベント下"}, {"object", "pro02_1.png"}});
+    game.AdvanceFrames(30);
+
+    // A patch where the room is bright and both pictures dark in every channel.
+    const E2e::Rect patch{608, 64, 32, 32};
+    const E2e::Picture room = E2e::SamplePicture("Texture/Background/room.png");
+    const E2e::Picture first = E2e::SamplePicture("Texture/Event/pro02_1.png");
+    const E2e::Picture second = E2e::SamplePicture("Texture/Event/pro03.png");
+    ASSERT_LT(E2e::MeanDifference(game.Screen(), first, patch), 4.0);
+    // The room's share of a pixel is at least how far the screen stands above the brighter
+    // picture, measured against how far the room does.
+    auto roomShare = [&](const E2e::Picture& screen) {
+        double most = 0;
+        for (int y = patch.y; y < patch.y + patch.height; ++y) {
+            for (int x = patch.x; x < patch.x + patch.width; ++x) {
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int pictures = std::max(Channel(first.At(x, y), shift), Channel(second.At(x, y), shift));
+                    const int above = Channel(room.At(x, y), shift) - pictures;
+                    if (above > 60) most = std::max(most, double(Channel(screen.At(x, y), shift) - pictures) / above);
+                }
+            }
+        }
+        return most;
+    };
+
+    QueueTag("clear", {{"target", "object"}, {"argument", "イベント下"}, {"fadetime", "1500"}});
+    QueueTag("set", {{"position", "イベント下"}, {"object", "pro03.png"}});
+    double most = 0;
+    for (int frame = 0; frame < 40; frame += 2) {
+        game.AdvanceFrames(2);
+        most = std::max(most, roomShare(game.Screen()));
+    }
+    EXPECT_LT(most, 0.3) << "the room flashed through";
+    EXPECT_LT(E2e::MeanDifference(game.Screen(), second, patch), 4.0) << "the new picture shows whole";
 }
 
 // How an effect started by the script ends.

@@ -319,6 +319,66 @@ TEST_F(ObjectManagerWithSettings, LayerAnchorsFromThePositionGroup)
     EXPECT_EQ(Objects::ObjectManager::GetLayerPosition(22), (Objects::LayerPoint{0, 0}));
 }
 
+// Objects that fade out to leave, as characters and pictures do; another kind of them beside.
+struct Leaver : Probe {
+    using Probe::Probe;
+    bool Leaving() const override { return leaving; }
+    bool leaving = true;
+};
+struct OtherLeaver : Probe {
+    using Probe::Probe;
+    bool Leaving() const override { return true; }
+};
+
+// A layer keeps MaxLeavingPerLayer objects of a kind leaving together; beyond it the oldest go at
+// once, logged once until the layer is within the bound again.
+TEST_F(ObjectManagerWithSettings, LeavingObjectsOfALayerStopAtTheBoundTheOldestGoing)
+{
+    const int bound = static_cast<int>(Objects::ObjectManager::MaxLeavingPerLayer);
+    const std::string bit = "layer 5: " + std::to_string(bound) + " objects fade out to leave it already; the oldest ";
+    std::vector<std::string> log;
+    Objects::ObjectManager manager;
+    int made = 0;
+    auto leave = [&](int layer, bool leaving = true) {
+        auto* object = new Leaver("l" + std::to_string(made++), &log);
+        object->leaving = leaving;
+        manager.AddObject(object, layer);
+    };
+    auto names = [&](int layer) {
+        std::vector<Objects::Object*> objects;
+        manager.GetLayerObjects(layer, objects);
+        std::vector<std::string> out;
+        for (auto* o : objects) out.push_back(o->name);
+        return out;
+    };
+    leave(5, false);                                          // l0 stands
+    for (int i = 0; i < bound; ++i) leave(5);                 // l1 .. l4 leave
+    manager.AddObject(new OtherLeaver("other", &log), 5);    // another kind, leaving
+    for (int i = 0; i < bound + 2; ++i) leave(6);             // another layer
+    manager.BoundLeaving<Leaver>(5);
+    EXPECT_TRUE(log.empty()) << "at the bound: nothing goes";
+    EXPECT_EQ(LogCount(bit + "1 went at once"), 0);
+
+    leave(5);  // l11: one beyond
+    manager.BoundLeaving<Leaver>(5);
+    EXPECT_EQ(log, std::vector<std::string>{"delete l1"}) << "the oldest leaving one";
+    EXPECT_EQ(names(5), (std::vector<std::string>{"l0", "l2", "l3", "l4", "other", "l11"}));
+    EXPECT_EQ(LogCount(bit + "1 went at once"), 1);
+    EXPECT_EQ(names(6).size(), static_cast<std::size_t>(bound + 2)) << "each layer on its own";
+
+    leave(5);
+    leave(5);
+    manager.BoundLeaving<Leaver>(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"delete l1", "delete l2", "delete l3"}));
+    EXPECT_EQ(LogCount(bit + "2 went at once"), 0) << "logged once while it keeps biting";
+
+    manager.BoundLeaving<Leaver>(5);  // within the bound again
+    leave(5);
+    manager.BoundLeaving<Leaver>(5);
+    EXPECT_EQ(log.back(), "delete l4");
+    EXPECT_EQ(LogCount(bit + "1 went at once"), 2);
+}
+
 TEST_F(ObjectManagerWithSettings, EventPicturesFadeOutAndLeave)
 {
     WriteSolidPng("Texture/Event/pro03.png", 16, 16, 0xFF00FF00u);

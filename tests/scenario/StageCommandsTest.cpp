@@ -129,19 +129,34 @@ int OpenCount(const std::filesystem::path& path)
     return count;
 }
 
+class MovieBackgroundTest : public StageCommandsTest {
+protected:
+    void SetUp() override
+    {
+        StageCommandsTest::SetUp();
+        movie = root / "Resource" / "Movie" / "sea.dat";
+        std::filesystem::create_directories(movie.parent_path());
+        std::filesystem::create_directories(TestSupport::MovieFolder());
+        TestSupport::MakeMovie("sea.dat", 64, 36, true);
+        std::filesystem::copy_file(TestSupport::MovieFolder() / "sea.dat", movie);
+        TestSupport::RemoveMovies();
+    }
+    int Playing()
+    {
+        int playing = 0;
+        for (auto* board : OnLayer<Objects::MovieBoard>(0)) playing += board->renderer.mediaControl != nullptr;
+        return playing;
+    }
+
+    std::filesystem::path movie;
+};
+
 // A movie background replaced in the frame it was placed in gives back its decoder, its thread,
 // its sound and its pictures at once; only the stopped object waits for the queued deletion. A
 // script that replaces movie backgrounds in a loop thus keeps one movie playing, not one for each
 // replacement of the frame.
-TEST_F(StageCommandsTest, AReplacedMovieBackgroundLetsGoOfItsMovieAtOnce)
+TEST_F(MovieBackgroundTest, AReplacedMovieBackgroundLetsGoOfItsMovieAtOnce)
 {
-    const auto movie = root / "Resource" / "Movie" / "sea.dat";
-    std::filesystem::create_directories(movie.parent_path());
-    std::filesystem::create_directories(TestSupport::MovieFolder());
-    TestSupport::MakeMovie("sea.dat", 64, 36, true);
-    std::filesystem::copy_file(TestSupport::MovieFolder() / "sea.dat", movie);
-    TestSupport::RemoveMovies();
-
     constexpr int Replacements = 12;
     std::vector<std::weak_ptr<Platform::Graphics::Texture>> pictures;
     for (int i = 0; i <= Replacements; ++i) {
@@ -152,9 +167,7 @@ TEST_F(StageCommandsTest, AReplacedMovieBackgroundLetsGoOfItsMovieAtOnce)
         ASSERT_NE(movies.back()->renderer.writerFilter, nullptr);
         pictures.push_back(movies.back()->renderer.writerFilter->texture);
     }
-    int playing = 0;
-    for (auto* board : OnLayer<Objects::MovieBoard>(0)) playing += board->renderer.mediaControl != nullptr;
-    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(Playing(), 1);
     EXPECT_EQ(OpenCount(movie), 1) << "one decoder holds the movie open";
     EXPECT_EQ(std::count_if(pictures.begin(), pictures.end(), [](const auto& p) { return !p.expired(); }), 1)
         << "one frame texture";
@@ -166,6 +179,46 @@ TEST_F(StageCommandsTest, AReplacedMovieBackgroundLetsGoOfItsMovieAtOnce)
     ASSERT_NE(left[0]->renderer.mediaControl, nullptr);
     EXPECT_TRUE(left[0]->renderer.mediaControl->IsRunning()) << "the last one plays on";
     EXPECT_EQ(Count(0), 1);
+}
+
+// A movie background stands in the cell its section names, as a picture does: placed there
+// again (a loop without a wait), it replaces the movie or picture there; another cell's stays.
+TEST_F(MovieBackgroundTest, AMovieBackgroundStandsInItsCellAndReplacesWhatIsThere)
+{
+    Set({{"position", "背景下"}, {"object", "room.png"}});
+    for (int i = 0; i < 12; ++i) Set({{"position", "背景下"}, {"object", "sea"}, {"section", "right,middle"}});
+    EXPECT_EQ(Playing(), 1);
+    EXPECT_EQ(OpenCount(movie), 1);
+    Frames(1);
+    auto movies = OnLayer<Objects::MovieBoard>(0);
+    ASSERT_EQ(movies.size(), 1u);
+    EXPECT_EQ(movies[0]->offsetX, 1024.0f);
+    EXPECT_EQ(movies[0]->offsetY, 0.0f);
+    auto room = OnLayer<Objects::Background>(0);
+    ASSERT_EQ(room.size(), 1u) << "the centre's picture stays";
+
+    const struct {
+        const char* object;
+        const char* section;
+        const char* replaced;  // the name of the one that goes, or none
+    } steps[] = {
+        {"sky.png", "right,middle", "sea"},
+        {"sea", "right , middle", "sky.png"},
+        {"sea", "left,top", nullptr},
+        {"sea", "center,middle", "room.png"},
+        {"sea", "right,middle", "sea"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.object) + " at " + step.section);
+        const int before = Count(0);
+        Set({{"position", "背景下"}, {"object", step.object}, {"section", step.section}});
+        const auto& pending = scene->objects.PendingDeletions();
+        ASSERT_EQ(pending.size(), step.replaced != nullptr ? 1u : 0u);
+        if (step.replaced != nullptr) EXPECT_EQ(pending[0]->name, step.replaced);
+        Frames(1);
+        EXPECT_EQ(Count(0), step.replaced != nullptr ? before : before + 1);
+    }
+    EXPECT_EQ(Playing(), 3) << "one movie in each of three cells";
 }
 
 TEST_F(StageCommandsTest, CharactersFadeInNormalPlayAndAppearAtOnceWhenSkipping)
@@ -202,6 +255,36 @@ TEST_F(StageCommandsTest, CharactersFadeInNormalPlayAndAppearAtOnceWhenSkipping)
     conductor->readingMode = Scenario::ReadSkipAll;
     Set({{"position", "イベント下"}, {"object", "ev01.png"}});
     EXPECT_EQ(OnLayer<Objects::EventImage>(14)[0]->BoardAlpha(), 255);
+}
+
+// An event picture that cannot be loaded leaves the stage as it was, as a background or a
+// character that cannot be loaded does: the picture shown (or still fading in) stays.
+TEST_F(StageCommandsTest, AnEventPictureThatCannotBeLoadedLeavesTheShownOneAlone)
+{
+    WriteResource("Texture/Event/broken.png", "not a picture");
+    const struct {
+        const char* object;
+        int framesBefore;  // the shown picture's frames of fade-in so far
+    } cases[] = {{"missing.png", 16}, {"broken.png", 16}, {"missing.png", 5}, {"broken.png", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.object) + " after " + std::to_string(c.framesBefore) + " frames");
+        scene->objects.DeleteAllObjects();
+        Set({{"position", "イベント下"}, {"object", "ev01.png"}});
+        Frames(c.framesBefore);
+        auto* shown = OnLayer<Objects::EventImage>(14).at(0);
+        const int alpha = shown->BoardAlpha();
+        const int state = shown->fadeState;
+        ClearLog();
+        Set({{"position", "イベント下"}, {"object", c.object}});
+        EXPECT_EQ(OnLayer<Objects::EventImage>(14), std::vector<Objects::EventImage*>{shown});
+        EXPECT_EQ(shown->fadeState, state);
+        EXPECT_EQ(shown->BoardAlpha(), alpha);
+        const auto lines = NewLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("<set>：読み込みに失敗しました。(") + c.object + ")"), 1);
+        Frames(40);
+        ASSERT_EQ(OnLayer<Objects::EventImage>(14), std::vector<Objects::EventImage*>{shown});
+        EXPECT_EQ(shown->BoardAlpha(), 255);
+    }
 }
 
 TEST_F(StageCommandsTest, StageTagsActOnlyWhereJumpModeAndTheSelectItemAgree)
@@ -456,10 +539,11 @@ TEST_F(StageCommandsTest, TheSameAccessoryAtTheSamePlaceStopsAtItsLimit)
 }
 
 // A script that takes objects off faster than they fade (a replacement, a clear, a transparent
-// move, in a loop without a wait) keeps one set of them on its way out per layer: those already
-// leaving go at once when more start to leave. Ten passes a frame on the engine's frames.
-TEST_F(StageCommandsTest, ObjectsTakenOffAgainWhileTheyFadeOutGoAtOnce)
+// move, in a loop without a wait) keeps at most MaxLeavingPerLayer of them on their way out per
+// layer: beyond it the oldest go at once. Ten passes a frame on the engine's frames.
+TEST_F(StageCommandsTest, ObjectsTakenOffFasterThanTheyFadeLeaveAFewAtATime)
 {
+    const int bound = static_cast<int>(Objects::ObjectManager::MaxLeavingPerLayer);
     Scenario::ObjectColorCommand color;
     Scenario::ClearCommand clear;
     Scenario::MoveCommand move;
@@ -471,61 +555,75 @@ TEST_F(StageCommandsTest, ObjectsTakenOffAgainWhileTheyFadeOutGoAtOnce)
         const char* what;
         std::vector<Tag> pass;
         int layer;
-        int most;  // objects on the layer after any pass
+        int leaving;  // the most leaving the layer together
+        int shown;    // what stands there besides after a pass
     } cases[] = {
-        {"character replaced after an alpha", {{&set, {{"position", "立ち絵右"}, {"object", "alice"}}}, opaque}, 6, 2},
+        {"character replaced after an alpha", {{&set, {{"position", "立ち絵右"}, {"object", "alice"}}}, opaque}, 6, bound, 1},
         {"face replaced after an alpha",
          {{&set, {{"position", "フェイス上"}, {"object", "alice_face"}}},
           {&color, {{"object", "alice_face"}, {"alpha", "255"}}}},
          18,
-         2},
-        {"event picture replaced", {{&set, {{"position", "イベント下"}, {"object", "ev01.png"}}}}, 14, 2},
+         bound,
+         1},
+        {"event picture replaced", {{&set, {{"position", "イベント下"}, {"object", "ev01.png"}}}}, 14, bound, 1},
         {"character cleared",
          {{&set, {{"position", "立ち絵右"}, {"object", "alice"}}},
           opaque,
           {&clear, {{"target", "object"}, {"argument", "立ち絵右"}}}},
          6,
-         1},
+         bound,
+         0},
         {"event picture cleared",
          {{&set, {{"position", "イベント上"}, {"object", "ev01.png"}}},
           {&clear, {{"target", "object"}, {"argument", "イベント上"}}}},
          15,
-         1},
+         bound,
+         0},
         {"accessory cleared",
          {{&accessory, {{"object", "leaf"}, {"position", "エフェクト上"}}},
           {&clear, {{"target", "accessory"}, {"argument", "エフェクト上"}}}},
          16,
-         1},
+         bound,
+         0},
         {"character moved away transparent",
          {{&set, {{"position", "立ち絵左"}, {"object", "alice"}}},
           opaque,
           {&move, {{"source", "立ち絵左"}, {"destination", "立ち絵右"}, {"transparent", "on"}}}},
          6,
-         1},
+         bound,
+         0},
         {"background moved away transparent",
          {{&set, {{"position", "背景下"}, {"object", "room.png"}}},
           {&move, {{"source", "背景下"}, {"destination", "100,0"}, {"transparent", "on"}}}},
          0,
-         1},
+         1,  // the next background set in the cell replaces the one leaving it
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         scene->objects.DeleteAllObjects();
         int most = 0;
+        int leaving = 0;
         for (int frame = 0; frame < 40; ++frame) {
             for (int pass = 0; pass < 10; ++pass) {
                 for (const auto& [command, attributes] : c.pass) Run(*command, attributes);
                 most = std::max(most, Count(c.layer));
+                std::vector<Objects::Object*> all;
+                scene->objects.GetLayerObjects(c.layer, all);
+                leaving = std::max(leaving, static_cast<int>(std::count_if(all.begin(), all.end(), [](auto* o) {
+                                                                  return o->Leaving();
+                                                              })));
             }
             Frames(1);
         }
-        EXPECT_EQ(most, c.most);
-        Frames(100);
-        EXPECT_EQ(Count(c.layer), c.most - 1) << "the last set leaving fades out to the end";
+        EXPECT_EQ(leaving, c.leaving);
+        EXPECT_EQ(most, c.leaving + c.shown);
+        Frames(300);
+        EXPECT_EQ(Count(c.layer), c.shown) << "those leaving fade out to the end";
     }
 
     // What starts to leave is not cut: two characters on a layer (after a move) fade out
-    // together on a replacement and go only when the layer is replaced again.
+    // together on a replacement and fade on when the layer is replaced again.
     scene->objects.DeleteAllObjects();
     conductor->readingMode = Scenario::ReadSkipAll;
     Set({{"position", "立ち絵左"}, {"object", "alice"}});
@@ -536,31 +634,91 @@ TEST_F(StageCommandsTest, ObjectsTakenOffAgainWhileTheyFadeOutGoAtOnce)
     ASSERT_EQ(pair.size(), 2u);
     Set({{"position", "立ち絵左"}, {"object", "alice"}});
     Frames(3);
+    Set({{"position", "立ち絵左"}, {"object", "alice"}});
     auto now = OnLayer<Character>(5);
-    ASSERT_EQ(now.size(), 3u);
+    ASSERT_EQ(now.size(), 4u);
     for (int i : {0, 1}) {
         EXPECT_EQ(now[i], pair[i]);
         EXPECT_EQ(now[i]->state, Objects::CharacterFadingOutDelete);
         EXPECT_EQ(now[i]->alpha, 225) << "fading on from where it was";
     }
-    Set({{"position", "立ち絵左"}, {"object", "alice"}});
-    now = OnLayer<Character>(5);
-    ASSERT_EQ(now.size(), 2u) << "the pair goes at once";
-    EXPECT_EQ(now[0]->state, Objects::CharacterFadingOutDelete);
-    EXPECT_EQ(now[0]->alpha, 102) << "the one that faded in three frames fades out from there";
+    EXPECT_EQ(now[2]->state, Objects::CharacterFadingOutDelete);
+    EXPECT_EQ(now[2]->alpha, 102) << "the one that faded in three frames fades out from there";
     conductor->readingMode = Scenario::ReadSkipRead;
     Set({{"position", "立ち絵左"}, {"object", "alice"}});
     EXPECT_EQ(OnLayer<Character>(5).size(), 1u) << "skipping, what was leaving goes at once too";
     conductor->readingMode = Scenario::ReadNormal;
 
-    // A slot with three pictures on one layer comes back whole: the third sends off the first,
-    // and is still counted as placed.
+    // A slot with three pictures on one layer comes back whole, each counted as placed.
     scene->objects.DeleteAllObjects();
     Scenario::ObjectRow row;
     row.layer = 14;
     row.name = "ev01.png";
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Scenario::LoadEventImage(scene.get(), row)) << i;
-    EXPECT_EQ(Count(14), 2);
+    EXPECT_EQ(Count(14), 3);
+}
+
+// A clear with a fade and a set on the same layer, either way round: what leaves fades out over
+// its own time beside the new one's fade-in, and goes when its fade ends, not before.
+TEST_F(StageCommandsTest, WhatAClearOrASetTakesOffFadesOutOverItsOwnTime)
+{
+    settings->system.gameFps = 60;  // a fade of t ms takes t / 60 frames
+    Scenario::ClearCommand clear;
+    using Attributes = std::map<std::string, std::string>;
+    const Attributes picture{{"position", "イベント下"}, {"object", "ev01.png"}};
+    const Attributes character{{"position", "立ち絵左"}, {"object", "alice"}};
+    const Attributes clearPicture{{"target", "object"}, {"argument", "イベント下"}, {"fadetime", "1500"}};
+    const Attributes clearCharacter{{"target", "object"}, {"argument", "立ち絵左"}, {"fadetime", "3000"}};
+    const struct {
+        const char* what;
+        int layer;
+        const Attributes& place;
+        int shownAfter;  // frames from placing to the full alpha
+        Scenario::ScriptCommand* first;
+        const Attributes& firstAttributes;
+        int gap;  // frames between the two
+        Scenario::ScriptCommand* second;
+        const Attributes& secondAttributes;
+        int mid, midAlpha, end;  // frames after the second, the first one's alpha then, its last frame
+    } cases[] = {
+        // 25 frames: 255 / 25 = 10 a frame, gone in 26.
+        {"picture cleared, then replaced", 14, picture, 16, &clear, clearPicture, 0, &set, picture, 12, 135, 26},
+        // 50 frames: 5 a frame, gone in 51.
+        {"character cleared, then replaced", 5, character, 8, &clear, clearCharacter, 0, &set, character, 25, 130, 51},
+        // Fading out by 16 for 4 frames, then the clear's 191 / 25 = 7 a frame: gone in 28.
+        {"picture replaced, then cleared", 14, picture, 16, &set, picture, 4, &clear, clearPicture, 12, 107, 28},
+        // Fading out by 10 for 4 frames, then the clear's 215 / 50 = 4 a frame: gone in 54.
+        {"character replaced, then cleared", 5, character, 8, &set, character, 4, &clear, clearCharacter, 25, 115, 54},
+    };
+    auto alphaOf = [](Objects::Object* o) {
+        auto* picture = dynamic_cast<Objects::EventImage*>(o);
+        return picture != nullptr ? picture->BoardAlpha() : o->alpha;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->objects.DeleteAllObjects();
+        Run(set, c.place);
+        Frames(c.shownAfter);
+        std::vector<Objects::Object*> placed;
+        scene->objects.GetLayerObjects(c.layer, placed);
+        ASSERT_EQ(placed.size(), 1u);
+        Objects::Object* first = placed[0];
+        ASSERT_EQ(alphaOf(first), 255);
+        Run(*c.first, c.firstAttributes);
+        Frames(c.gap);
+        Run(*c.second, c.secondAttributes);
+        auto present = [&] { return OnLayer<Objects::Object>(c.layer).front() == first; };
+        ASSERT_TRUE(present()) << "still there after the second";
+        EXPECT_TRUE(first->Leaving());
+        Frames(c.mid);
+        ASSERT_TRUE(present()) << "mid-way through its fade";
+        EXPECT_EQ(alphaOf(first), c.midAlpha);
+        Frames(c.end - 1 - c.mid);
+        ASSERT_TRUE(present()) << "to the last frame of its fade";
+        EXPECT_GT(alphaOf(first), 0);
+        Frames(1);
+        EXPECT_TRUE(OnLayer<Objects::Object>(c.layer).empty() || !present()) << "gone at the end of its fade";
+    }
 }
 
 TEST_F(StageCommandsTest, MoveFramesAndCurves)

@@ -4,7 +4,8 @@
 # build/game, started by TestScene; under its own Xvfb the program plays it for WARM seconds, then
 # VmRSS and the frames drawn are sampled over SPAN seconds, then SIGTERM and the time to the end.
 #   bench/scenario/loops/measure.sh [build dir] [script.qv ...]
-# Prints one line per script: name, growth over SPAN s (MiB), frames/s, seconds to end on SIGTERM.
+# Prints one line per script: name, growth over SPAN s (MiB), frames/s, seconds to end on SIGTERM,
+# and the program's threads at the end of the span.
 # DEBUG_WINDOW=1 opens the debug window beside the game (its log is part of what is measured); a
 # script whose first line is "// measure: DebugWindow 1" always opens it.
 # XVFB_DISPLAY=N runs every Xvfb on display :N (by default xvfb-run takes a free one from :99 up).
@@ -23,7 +24,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 gcc -shared -fPIC -O2 -o "$work/frame_count.so" "$here/frame_count.c" -ldl || exit 2
 
-printf '%-28s %12s %9s %10s\n' script "growth_MiB" "frames/s" "term_s"
+printf '%-28s %12s %9s %10s %8s\n' script "growth_MiB" "frames/s" "term_s" threads
 for script in "${scripts[@]}"; do
   name=$(basename "$script" .qv)
   run="$work/$name"
@@ -41,6 +42,7 @@ for script in "${scripts[@]}"; do
   cat > "$run/inner.sh" <<INNER
 #!/bin/bash
 rss() { awk '/^VmRSS/ {print \$2}' /proc/\$1/status 2>/dev/null || echo 0; }
+threads() { awk '/^Threads/ {print \$2}' /proc/\$1/status 2>/dev/null || echo 0; }
 frames() { cat "$run/frames" 2>/dev/null | tr -d ' \n' | sed 's/^0*//;s/^\$/0/'; }
 cd "$run/game/System"
 XDG_DATA_HOME="$run/data" XDG_RUNTIME_DIR="$run/runtime" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy FRAME_COUNT_FILE="$run/frames" \
@@ -49,18 +51,18 @@ pid=\$!
 sleep $WARM
 r0=\$(rss \$pid); f0=\$(frames); t0=\$(date +%s.%N)
 sleep $SPAN
-r1=\$(rss \$pid); f1=\$(frames); t1=\$(date +%s.%N)
+r1=\$(rss \$pid); f1=\$(frames); t1=\$(date +%s.%N); n1=\$(threads \$pid)
 kill -TERM \$pid; k0=\$(date +%s.%N)
 for i in \$(seq 1 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.02; done
 k1=\$(date +%s.%N)
 if kill -0 \$pid 2>/dev/null; then kill -KILL \$pid; term=">2"; else term=\$(echo "\$k1 - \$k0" | bc); fi
 wait \$pid 2>/dev/null
-echo "\$r0 \$r1 \$f0 \$f1 \$t0 \$t1 \$term"
+echo "\$r0 \$r1 \$f0 \$f1 \$t0 \$t1 \$term \$n1"
 INNER
   chmod +x "$run/inner.sh"
-  read -r r0 r1 f0 f1 t0 t1 term < <(xvfb-run "${xvfb_display[@]}" -s '-screen 0 1280x800x24 -noreset' "$run/inner.sh")
+  read -r r0 r1 f0 f1 t0 t1 term n1 < <(xvfb-run "${xvfb_display[@]}" -s '-screen 0 1280x800x24 -noreset' "$run/inner.sh")
   growth=$(echo "scale=2; ($r1 - $r0) / 1024" | bc)
   fps=$(echo "scale=1; ($f1 - $f0) / ($t1 - $t0)" | bc)
-  printf '%-28s %12s %9s %10s\n' "$name" "$growth" "$fps" "$term"
+  printf '%-28s %12s %9s %10s %8s\n' "$name" "$growth" "$fps" "$term" "$n1"
   rm -rf "$run/game"
 done

@@ -112,13 +112,6 @@ void ClearCommand::ClearObjects(Objects::ObjectManager& objects, const std::vect
 {
     const bool atOnce = FinishesAtOnce(mode);
     for (int layer : layers) {
-        // What a clear before this one left fading out goes now; a clear in a loop would
-        // otherwise keep a set fading per pass.
-        if (layer <= 1) objects.SendOffLeaving<Objects::Background>(layer);
-        else if ((layer >= 3 && layer <= 13) || layer == 17 || layer == 18)
-            objects.SendOffLeaving<Objects::Character>(layer);
-        else if (layer == 14 || layer == 15)
-            objects.SendOffLeaving<Objects::EventImage>(layer);
         std::vector<Objects::Object*> list;
         objects.GetLayerObjects(layer, list);
         for (Objects::Object* object : list) {
@@ -156,6 +149,12 @@ void ClearCommand::ClearObjects(Objects::ObjectManager& objects, const std::vect
                 }
             }
         }
+        // A clear in a loop would otherwise keep one more set fading per pass.
+        if (layer <= 1) objects.BoundLeaving<Objects::Background>(layer);
+        else if ((layer >= 3 && layer <= 13) || layer == 17 || layer == 18)
+            objects.BoundLeaving<Objects::Character>(layer);
+        else if (layer == 14 || layer == 15)
+            objects.BoundLeaving<Objects::EventImage>(layer);
     }
 }
 
@@ -163,7 +162,6 @@ void ClearCommand::ClearAccessories(Objects::ObjectManager& objects, const std::
                                     int fadeFrames)
 {
     for (int layer : layers) {
-        objects.SendOffLeaving<Controls::Accessory>(layer);
         std::vector<Objects::Object*> list;
         objects.GetLayerObjects(layer, list);
         for (Objects::Object* object : list) {
@@ -178,6 +176,7 @@ void ClearCommand::ClearAccessories(Objects::ObjectManager& objects, const std::
                 accessory->fadeStep = fadeFrames < 1 || step == 255 ? 16 : step;
             }
         }
+        objects.BoundLeaving<Controls::Accessory>(layer);
     }
 }
 

@@ -106,11 +106,6 @@ int MoveCommand::Execute(IScenarioScene* scene, Element& element)
 void MoveCommand::MoveCharacters(Objects::ObjectManager& objects, int sourceLayer, int destinationLayer, int targetX,
                                  int mode, int frames, bool transparent, int curve)
 {
-    if (transparent) {
-        // The characters start to leave: those of both layers already leaving go now.
-        objects.SendOffLeaving<Objects::Character>(sourceLayer);
-        objects.SendOffLeaving<Objects::Character>(destinationLayer);
-    }
     std::vector<Objects::Object*> standing;
     objects.GetLayerObjects(sourceLayer, standing);
     std::vector<Objects::Character*> moved;
@@ -138,12 +133,16 @@ void MoveCommand::MoveCharacters(Objects::ObjectManager& objects, int sourceLaye
         objects.RemoveObject(character, sourceLayer);
         objects.AddObject(character, destinationLayer);
     }
+    if (transparent) {
+        // The characters left: within the bound of those leaving on both layers.
+        objects.BoundLeaving<Objects::Character>(sourceLayer);
+        objects.BoundLeaving<Objects::Character>(destinationLayer);
+    }
 }
 
 void MoveCommand::MoveBackgrounds(Objects::ObjectManager& objects, int sourceLayer, int targetX, int targetY, int mode,
                                   int frames, bool transparent, int curve)
 {
-    if (transparent) objects.SendOffLeaving<Objects::Background>(sourceLayer);
     std::vector<Objects::Object*> standing;
     objects.GetLayerObjects(sourceLayer, standing);
     for (Objects::Object* object : standing) {
@@ -170,6 +169,7 @@ void MoveCommand::MoveBackgrounds(Objects::ObjectManager& objects, int sourceLay
         background->StartMove(targetX, targetY, curve, frames);
     }
     objects.DeleteMarkedObjects();
+    if (transparent) objects.BoundLeaving<Objects::Background>(sourceLayer);
 }
 
 }  // namespace Scenario

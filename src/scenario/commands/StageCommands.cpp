@@ -188,6 +188,10 @@ Objects::Object* SetCommand::PlaceBackground(const std::string& name, int layer,
         movie->Open(Folder(IO::FileManager::Movie) + name);
         if (movie->board == nullptr || movie->renderer.mediaControl == nullptr) return nullptr;
         movie->name = name;
+        // The movie fills the window wherever it stands, but it stands in its cell as a picture
+        // does: the next background placed there replaces it.
+        movie->offsetX = static_cast<float>(offset.x);
+        movie->offsetY = static_cast<float>(offset.y);
         movie->loop = 1;
         movie->renderer.mediaControl->Run();
         placed = movie.release();
@@ -297,11 +301,15 @@ Objects::EventImage* SetCommand::PlaceEventImage(const std::string& name, int la
     if (objects == nullptr && scene != nullptr) objects = scene->GetObjectManager();
     if (objects == nullptr || layer < 0 || layer >= LayerCount) return nullptr;
     if (!RoomOnStage(*objects, "event picture " + name, OfLayer<Objects::EventImage>(layer))) return nullptr;
-    objects->FadeOutEventImages(layer);
     auto picture = std::make_unique<Objects::EventImage>();
     picture->Load(Folder(IO::FileManager::Texture) + "Event\\" + name);
     picture->name = name;
-    if (picture->board == nullptr) return nullptr;
+    if (picture->board == nullptr) {
+        // The picture shown stays, as with a background or character that cannot be loaded.
+        Debug::DebugManager::Log("<set>：読み込みに失敗しました。(" + name + ")");
+        return nullptr;
+    }
+    objects->FadeOutEventImages(layer);
     if (scene != nullptr && FinishesAtOnce(ReadingModeOf(scene))) {
         picture->SetBoardAlpha(255);
         picture->fadeState = Objects::EventImageNoFade;

@@ -51,7 +51,8 @@ public:
     // A face picture (a character from the face folder) on any layer.
     Objects::Character* PlaceFace(Objects::ObjectManager* objects, const std::string& name, int layer,
                                   IScenarioScene* scene);
-    // An event picture; the pictures already on the layer fade out. The picture placed, or null.
+    // An event picture; the pictures already on the layer fade out. The picture placed, or null
+    // when it cannot be loaded (logged; the layer is left as it was).
     Objects::EventImage* PlaceEventImage(const std::string& name, int layer, IScenarioScene* scene,
                                          Objects::ObjectManager* objects);
     // The last step of placing a character or face: the layer's anchor, the old characters of the
