@@ -275,6 +275,7 @@ bool DataBaseManager::CopyShippedSaveDb(const std::string& destination, const St
     // later runs take for the player's saves.
     if (!Platform::Fs::ReadWholeFile(source, bytes) || bytes.empty()) {
         const bool empty = bytes.empty() && Platform::Fs::FileExists(source);
+        copyFailure_ = Platform::Fs::ToPosixPath(source) + ": " + (empty ? std::string("the file is empty") : Platform::Fs::LastErrorText());
         Debug::DebugManager::Log("copy save db error: " + source + ": " +
                                  (empty ? std::string("the file is empty") : Platform::Fs::LastErrorText()));
         return false;
@@ -322,6 +323,7 @@ bool DataBaseManager::CopyShippedSaveDb(const std::string& destination, const St
         Platform::Fs::RemoveFile(staging + "-journal");
     }
     if (!ok) {
+        copyFailure_ = failure;
         Debug::DebugManager::Log("copy save db error: " + destination + ": " + failure);
         return false;
     }
@@ -521,6 +523,8 @@ bool DataBaseManager::MakeSaveDbIfMissing(const std::string& userFile, const Sta
     if (Platform::Fs::FileExists(userFile)) return true;
     if (CopyShippedSaveDb(userFile, writeStartSet)) return true;
     // Opening now would create an empty database that the next run takes for the player's.
+    // Nothing of this run can be kept: the player is told.
+    unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": no save database could be made: " + copyFailure_;
     Debug::DebugManager::Log("open save db error: " + userFile + ": no save database could be made");
     return false;
 }
@@ -572,7 +576,11 @@ bool DataBaseManager::OpenSaveFile(const std::string& userFile)
         if (path.empty()) failure = Platform::Fs::LastErrorText();
     }
     if (path.empty() || !saveDb_.OpenAsData(path)) {
-        Debug::DebugManager::Log("open save db error: " + userFile + ": " + (path.empty() ? failure : saveDb_.OpenError()));
+        // Nothing of this run can be kept (no temporary folder for a working copy, a file that
+        // cannot be opened): the player is told.
+        const std::string why = path.empty() ? failure : saveDb_.OpenError();
+        unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": " + why;
+        Debug::DebugManager::Log("open save db error: " + userFile + ": " + why);
         CloseSaveFile();
         return false;
     }

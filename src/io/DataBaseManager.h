@@ -103,7 +103,8 @@ public:
 private:
     bool WriteBackSaveDb();
     bool MakeSaveDbIfMissing(const std::string& userFile, const StartSetWriter& writeStartSet);
-    // Opens the per-user file (through a working copy when scrambled); logged on failure.
+    // Opens the per-user file (through a working copy when scrambled); logged, and the player
+    // told, on failure.
     bool OpenSaveFile(const std::string& userFile);
     // Opens a copy of the per-user file, whole and without side files beside it, in memory;
     // logged on failure.
@@ -149,6 +150,8 @@ private:
     std::string damagedSaveDbKeptAs_;
     std::string shippedSaveDbFault_;
     std::string unusableSaveDb_;
+    // Why the last CopyShippedSaveDb failed.
+    std::string copyFailure_;
     // TotalChanges of the save database when the per-user file last matched it.
     long long storedChanges_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/GameFolder.h"
+#include "support/ScopedVariable.h"
 #include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
 #include "gamedata/TipsManager.h"
@@ -486,6 +487,54 @@ TEST_P(SaveStartTest, AFirstRunThatMayWriteNothingMakesNoSaveFile)
     Run([] { EXPECT_FALSE(IO::DataBaseManager::GetInstance()->GetSaveDb().IsOpen()); }, "the folder: no lock");
     EXPECT_EQ(Occurrences(told, Scenes::SceneManager::SaveFolderUnlockedMessage), 1u) << told;
     EXPECT_TRUE(std::filesystem::is_empty(game.UserFolder()));
+}
+
+// The scrambled save file is worked on through a copy in the temporary folder: without a usable
+// one (missing, or something else in its place) nothing of the run can be kept, whether the file
+// is there or still to be made, and the player is told, with the file and the reason. It stays as
+// it was. The plain file needs none: its saves are kept.
+TEST_P(SaveStartTest, WithoutAUsableTemporaryFolderThePlayerIsToldWhenNothingIsKept)
+{
+    const struct {
+        const char* name;
+        std::function<std::string()> place;  // the folder TMPDIR names
+        std::string reason;
+    } cases[] = {
+        {"missing", [&] { return (game.Temp() / "gone").string(); }, "No such file or directory"},
+        {"a file in its place",
+         [&] {
+             std::ofstream(game.Temp() / "file") << "not a folder";
+             return (game.Temp() / "file").string();
+         },
+         "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        for (const bool firstRun : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (firstRun ? ", first run" : ", later run"));
+            std::filesystem::remove_all(game.UserFolder());
+            if (!firstRun) Run([] {});
+            const std::string bytes = firstRun ? std::string() : TestSupport::GameFolder::ReadBytes(UserFile());
+            {
+                const TestSupport::ScopedVariable tmp("TMPDIR", c.place());
+                Run([] {
+                    Variable::PlayData& play = *Variable::PlayData::GetInstance();
+                    play.scriptline = 4;
+                    play.Serialize(IO::DataBaseManager::GetInstance()->GetSaveDb(), 6);
+                    IO::DataBaseManager::GetInstance()->CommitSaveDb();
+                });
+            }
+            if (GetParam() != 0) {
+                EXPECT_NE(told.find("セーブデータのファイルを開けないため"), std::string::npos) << told;
+                EXPECT_NE(told.find(UserFile().string() + ": "), std::string::npos) << told;
+                EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+                EXPECT_EQ(std::filesystem::exists(UserFile()), !firstRun);
+                if (!firstRun) EXPECT_EQ(TestSupport::GameFolder::ReadBytes(UserFile()), bytes) << "left as it was";
+            } else {
+                EXPECT_EQ(told.find("セーブデータのファイルを開けないため"), std::string::npos) << told;
+                EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id = 6"), 1);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, SaveStartTest, ::testing::Values(0, 1));
