@@ -267,6 +267,7 @@ bool DataBaseManager::CopyShippedSaveDb(const std::string& destination, const St
     const auto step = [](const char* name) {
         if (firstRunStepForTesting) firstRunStepForTesting(name);
     };
+    copyFailure_.clear();
     if (Platform::Fs::FileExists(destination)) return false;
     const bool scrambled = System().saveDataCrypt != 0;
     const std::string source = Folder(FileManager::Executable) + (scrambled ? ScrambledSaveDbFileName : SaveDbFileName);
@@ -275,7 +276,6 @@ bool DataBaseManager::CopyShippedSaveDb(const std::string& destination, const St
     // later runs take for the player's saves.
     if (!Platform::Fs::ReadWholeFile(source, bytes) || bytes.empty()) {
         const bool empty = bytes.empty() && Platform::Fs::FileExists(source);
-        copyFailure_ = Platform::Fs::ToPosixPath(source) + ": " + (empty ? std::string("the file is empty") : Platform::Fs::LastErrorText());
         Debug::DebugManager::Log("copy save db error: " + source + ": " +
                                  (empty ? std::string("the file is empty") : Platform::Fs::LastErrorText()));
         return false;
@@ -523,8 +523,10 @@ bool DataBaseManager::MakeSaveDbIfMissing(const std::string& userFile, const Sta
     if (Platform::Fs::FileExists(userFile)) return true;
     if (CopyShippedSaveDb(userFile, writeStartSet)) return true;
     // Opening now would create an empty database that the next run takes for the player's.
-    // Nothing of this run can be kept: the player is told.
-    unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": no save database could be made: " + copyFailure_;
+    // Nothing of this run can be kept: the player is told why the file could not be made (a game
+    // shipped without its save database is only logged, as before).
+    if (!copyFailure_.empty())
+        unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": no save database could be made: " + copyFailure_;
     Debug::DebugManager::Log("open save db error: " + userFile + ": no save database could be made");
     return false;
 }

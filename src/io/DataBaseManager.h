@@ -150,7 +150,8 @@ private:
     std::string damagedSaveDbKeptAs_;
     std::string shippedSaveDbFault_;
     std::string unusableSaveDb_;
-    // Why the last CopyShippedSaveDb failed.
+    // Why the last CopyShippedSaveDb failed to make the file from a shipped file it could read;
+    // empty otherwise.
     std::string copyFailure_;
     // TotalChanges of the save database when the per-user file last matched it.
     long long storedChanges_ = 0;
