@@ -145,27 +145,37 @@ std::string CChildView::SaveFolderLockPath()
 }
 
 // The one-copy lock of the runtime folder does not reach a copy started in another session (or
-// with another runtime folder) over the same per-user folder; two copies there would each write
-// their whole save database over the other's. So the per-user folder has a lock of its own.
-// A lock that cannot be taken (something else in the lock file's place) cannot tell whether
-// another copy runs: this copy writes nothing there and ends. Where no lock can be had at all (a
-// file system without locks, a folder no file may be made in, where no save can be written
-// either) the copy runs, as it does with a save file it may not write, and says so.
+// with another runtime folder, or on another host over a network home) over the same per-user
+// folder; two copies there would each write their whole save database over the other's. So the
+// per-user folder has a lock of its own: flock where the file system keeps locks, and a holder's
+// mark beside it that needs none. A lock that cannot be taken (something else in its place)
+// cannot tell whether another copy runs: this copy writes nothing there and ends. Where no lock of
+// any kind can be had (a folder nothing may be made in, a file system without locks where no mark
+// may be made either) the copy runs, but writes nothing in the folder, and the player is told.
 bool CChildView::LockSaveFolder()
 {
     const std::string path = SaveFolderLockPath();
     if (path.empty()) return true;
+    const std::string folder = path.substr(0, path.rfind('/'));
     switch (saveFolderLock_.AcquireFile(path)) {
     case Platform::SingleInstance::Outcome::Held:
         return true;
-    case Platform::SingleInstance::Outcome::HeldByAnother:
-        std::fprintf(stderr, "%s: %s (%s); this copy ends.\n", CZandrelApp::NoWindowTitle, SaveFolderInUseMessage,
-                     path.substr(0, path.rfind('/')).c_str());
+    case Platform::SingleInstance::Outcome::HeldByAnother: {
+        const std::string& holder = saveFolderLock_.Failure();
+        std::fprintf(stderr, "%s: %s (%s%s%s); this copy ends.\n", CZandrelApp::NoWindowTitle, SaveFolderInUseMessage,
+                     folder.c_str(), holder.empty() ? "" : ": ", holder.c_str());
+        // The copy that holds it is not on this screen: the player learns where it runs, and
+        // which file to remove once it runs there no more.
+        if (!saveFolderLock_.HolderHost().empty())
+            Platform::ShowMessageBox(settings_.title.empty() ? CZandrelApp::NoWindowTitle : settings_.title,
+                                     std::string(SaveFolderOnAnotherHostMessage) + "\n(" + holder + ")");
         if (frame_ != nullptr) frame_->saveFolderInUse = true;
         return false;
+    }
     case Platform::SingleInstance::Outcome::Unavailable:
-        std::fprintf(stderr, "%s: %s (%s: %s)\n", CZandrelApp::NoWindowTitle, SaveFolderUnlockedMessage, path.c_str(),
-                     saveFolderLock_.Failure().c_str());
+        // The start-up tells the player.
+        if (IO::FileManager* files = IO::FileManager::GetInstance())
+            files->MakeUserDataReadOnly(folder + ": " + saveFolderLock_.Failure());
         return true;
     case Platform::SingleInstance::Outcome::Failed:
         break;

@@ -70,10 +70,11 @@ public:
     // ends because the save folder's lock file cannot be taken at all.
     static constexpr const char* SaveFolderLockFailedMessage =
         "セーブフォルダーのロックファイルを使えないため、ゲームを起動できません。";
-    // Written to the error output (with the lock file and the reason) by a copy that runs
-    // without the save folder's lock because none can be had there.
-    static constexpr const char* SaveFolderUnlockedMessage =
-        "the save folder cannot be locked; another copy of the game using it would not be noticed";
+    // Said (with the holder's host, its process and its mark) by a copy that ends because a copy
+    // on another host holds its save folder.
+    static constexpr const char* SaveFolderOnAnotherHostMessage =
+        "別のコンピューターで動いているゲームがセーブフォルダーを使っているため、ゲームを起動できません。"
+        "そのコンピューターでゲームが動いていなければ、下のファイルを削除してから起動してください。";
     // The lock file in the per-user folder that the running copy holds.
     static std::string SaveFolderLockPath();
 

@@ -20,6 +20,14 @@ std::string Folder(int kind)
     const IO::FileManager* files = IO::FileManager::GetInstance();
     return files != nullptr ? files->GetPath(kind) : std::string();
 }
+
+// A run that may write nothing in the per-user folder leaves every picture there as it is: they
+// may be another running copy's.
+bool MayWrite()
+{
+    const IO::FileManager* files = IO::FileManager::GetInstance();
+    return files == nullptr || files->UserDataReadOnly().empty();
+}
 }  // namespace
 
 std::string GetThumbnailPath() { return Folder(IO::FileManager::UserData) + "thumbnail.qve"; }
@@ -34,7 +42,7 @@ std::string GetSlotThumbnailPath(int slot)
 void CaptureThumbnail()
 {
     DirectXGraphics* graphics = DirectXGraphics::GetInstance();
-    if (graphics == nullptr) return;
+    if (graphics == nullptr || !MayWrite()) return;
     const Setting::SettingManager* settings = Setting::SettingManager::GetInstance();
     const int width = settings != nullptr ? settings->system.save.thumnailSize.width : 0;
     const int height = settings != nullptr ? settings->system.save.thumnailSize.height : 0;
@@ -85,11 +93,16 @@ void CaptureThumbnail()
 bool CopyThumbnailToSlot(int slot)
 {
     // No capture was made (no usable thumbnail size): the slot simply has no picture.
-    if (!Platform::Fs::FileExists(GetThumbnailPath())) return false;
+    if (!MayWrite() || !Platform::Fs::FileExists(GetThumbnailPath())) return false;
     if (Platform::Fs::CopyFile(GetThumbnailPath(), GetSlotThumbnailPath(slot))) return true;
     Debug::DebugManager::Log("SaveThumbnail: the slot's picture could not be written.(" + GetSlotThumbnailPath(slot) +
                              ": " + Platform::Fs::LastErrorText() + ")\n");
     return false;
+}
+
+void RemoveSlotPicture(int slot)
+{
+    if (MayWrite()) Platform::Fs::RemoveFile(GetSlotThumbnailPath(slot));
 }
 
 bool SlotPictureFits(const std::string& path, int shownWidth, int shownHeight)

@@ -34,6 +34,13 @@ std::string Folder(int kind)
     return files != nullptr ? files->GetPath(kind) : std::string();
 }
 
+// Why this run writes nothing in the per-user folder; empty when it may.
+std::string UserDataReadOnly()
+{
+    const FileManager* files = FileManager::GetInstance();
+    return files != nullptr ? files->UserDataReadOnly() : std::string();
+}
+
 // SQLite's reason for the last failure on `db`, without the file name (the caller names the
 // player's file, not a working copy).
 std::string SQLiteReason(const SQLite::Connection& db)
@@ -260,6 +267,7 @@ bool DataBaseManager::CopyShippedSaveDb(const std::string& destination, const St
     const auto step = [](const char* name) {
         if (firstRunStepForTesting) firstRunStepForTesting(name);
     };
+    copyFailure_.clear();
     if (Platform::Fs::FileExists(destination)) return false;
     const bool scrambled = System().saveDataCrypt != 0;
     const std::string source = Folder(FileManager::Executable) + (scrambled ? ScrambledSaveDbFileName : SaveDbFileName);
@@ -315,6 +323,7 @@ bool DataBaseManager::CopyShippedSaveDb(const std::string& destination, const St
         Platform::Fs::RemoveFile(staging + "-journal");
     }
     if (!ok) {
+        copyFailure_ = failure;
         Debug::DebugManager::Log("copy save db error: " + destination + ": " + failure);
         return false;
     }
@@ -384,10 +393,13 @@ bool DataBaseManager::OpenGameDb()
 bool DataBaseManager::OpenSaveDb(const StartSetWriter& writeStartSet)
 {
     const std::string userFile = GetSaveDbPath();
-    RemoveStagingLeftovers(userFile);
     damagedSaveDbKeptAs_.clear();
     shippedSaveDbFault_.clear();
     unusableSaveDb_.clear();
+    // Another copy may be writing the folder unnoticed: nothing there is changed, not even what
+    // looks left over, and the saves are read into memory.
+    if (!UserDataReadOnly().empty()) return OpenSaveImage(userFile);
+    RemoveStagingLeftovers(userFile);
     // Something in the save file's place that is no file is never opened (a named pipe would
     // hold the start for good) and never replaced: the player is told why nothing is kept.
     if (const std::string why = Platform::Fs::WhyNoFileAt(userFile); !why.empty()) {
@@ -511,8 +523,42 @@ bool DataBaseManager::MakeSaveDbIfMissing(const std::string& userFile, const Sta
     if (Platform::Fs::FileExists(userFile)) return true;
     if (CopyShippedSaveDb(userFile, writeStartSet)) return true;
     // Opening now would create an empty database that the next run takes for the player's.
+    // Nothing of this run can be kept: the player is told why the file could not be made (a game
+    // shipped without its save database is only logged, as before).
+    if (!copyFailure_.empty())
+        unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": no save database could be made: " + copyFailure_;
     Debug::DebugManager::Log("open save db error: " + userFile + ": no save database could be made");
     return false;
+}
+
+bool DataBaseManager::OpenSaveImage(const std::string& userFile)
+{
+    // The file as it stands, without what lies beside it: a hot journal is a write under way (or
+    // cut off) that only a writer may play, and a log is played only by one.
+    const std::string file = FileOnDisk(userFile);
+    std::vector<std::uint8_t> bytes;
+    std::string why = Platform::Fs::WhyNoFileAt(userFile);
+    if (why.empty() && !Platform::Fs::FileExists(userFile)) why = "there is none, and none is made";
+    if (why.empty()) why = OversizedSaveDb(userFile);
+    if (why.empty() && (HotJournalBeside(file) || Taken(file + "-wal"))) why = "a write of it is under way or was cut off";
+    if (why.empty() && (!Platform::Fs::ReadWholeFile(userFile, bytes) || bytes.empty()))
+        why = bytes.empty() && Platform::Fs::FileExists(userFile) ? std::string("the file is empty") : Platform::Fs::LastErrorText();
+    if (why.empty()) {
+        if (System().saveDataCrypt != 0) InvertBytes(bytes.data(), bytes.size());
+        if (!saveDb_.OpenImage(bytes)) {
+            why = saveDb_.OpenError();
+        } else {
+            const Verdict verdict = Judge(saveDb_);
+            why = verdict.damage.empty() ? verdict.unreadable : verdict.damage;
+        }
+    }
+    if (!why.empty()) {
+        Debug::DebugManager::Log("open save db error: " + userFile + ": " + why + "; this run reads no saves");
+        saveDb_.Close();
+        return false;
+    }
+    storedChanges_ = saveDb_.TotalChanges();
+    return true;
 }
 
 bool DataBaseManager::OpenSaveFile(const std::string& userFile)
@@ -532,7 +578,11 @@ bool DataBaseManager::OpenSaveFile(const std::string& userFile)
         if (path.empty()) failure = Platform::Fs::LastErrorText();
     }
     if (path.empty() || !saveDb_.OpenAsData(path)) {
-        Debug::DebugManager::Log("open save db error: " + userFile + ": " + (path.empty() ? failure : saveDb_.OpenError()));
+        // Nothing of this run can be kept (no temporary folder for a working copy, a file that
+        // cannot be opened): the player is told.
+        const std::string why = path.empty() ? failure : saveDb_.OpenError();
+        unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": " + why;
+        Debug::DebugManager::Log("open save db error: " + userFile + ": " + why);
         CloseSaveFile();
         return false;
     }
@@ -627,8 +677,8 @@ std::string DataBaseManager::Untried(const std::string& file, const char* what, 
 std::string DataBaseManager::OversizedSaveDb(const std::string& userFile) const
 {
     Platform::Fs::FileStamp stamp;
-    if (System().saveDataCrypt == 0 || !Platform::Fs::StampOf(userFile, stamp) || stamp.size <= MaxScrambledSaveBytes)
-        return {};
+    const bool readWhole = System().saveDataCrypt != 0 || !UserDataReadOnly().empty();
+    if (!readWhole || !Platform::Fs::StampOf(userFile, stamp) || stamp.size <= MaxScrambledSaveBytes) return {};
     return "the file is larger than any save (" + std::to_string(stamp.size) + " bytes, at most " +
            std::to_string(MaxScrambledSaveBytes) + ")";
 }
@@ -688,6 +738,8 @@ bool DataBaseManager::WriteBackSaveDb()
 
 bool DataBaseManager::CommitSaveDb()
 {
+    // Saves read into memory stay there.
+    if (!UserDataReadOnly().empty()) return false;
     if (System().saveDataCrypt == 0) return true;
     // The file holds the database as it stands: written again, it would only be worn.
     if (!SaveFileBehind() && !saveDbPath_.empty()) return true;

@@ -24,8 +24,8 @@ public:
     static constexpr const char* ScrambledSaveDbFileName = "sd.dat";
     static constexpr const char* GameDbFileName = "gamedata.qved";
     static constexpr const char* ScrambledGameDbFileName = "gd.dat";
-    // The largest scrambled save file taken: it is read whole into memory to make its working
-    // copy. Every slot full, the longest story's variables and a read mark for every line of
+    // The largest save file read whole into memory: a scrambled one, to make its working copy,
+    // and any in a run that may write nothing in the per-user folder. Every slot full, the longest story's variables and a read mark for every line of
     // its scripts stay under a few megabytes, and no value SQLite loads from a save is larger
     // (SQLite::MaxDataValueBytes): a file past this is no save, and is damage.
     static constexpr std::uint64_t MaxScrambledSaveBytes = 128ull << 20;
@@ -47,7 +47,10 @@ public:
     bool CopyShippedSaveDb(const std::string& destination, const StartSetWriter& writeStartSet = {});
 
     // Start-up, once each, in this order. On the first run OpenSaveDb makes the per-user file
-    // (CopyShippedSaveDb with `writeStartSet`) before opening it. A save file without a table or
+    // (CopyShippedSaveDb with `writeStartSet`) before opening it. In a run that may write nothing
+    // in the per-user folder (FileManager::UserDataReadOnly) it makes, removes and sets aside
+    // nothing there: the save database is a copy of the file in memory, and CommitSaveDb refuses
+    // (the saves of the run are not kept). A save file without a table or
     // column the engine uses is damaged (SaveSchema); it goes aside and is made anew only when
     // the shipped file it would be made from has no such fault.
     bool OpenGameDb();
@@ -55,7 +58,8 @@ public:
     bool OpenHistoryDb();
 
     // Brings the per-user scrambled save file up to date (only with saveDataCrypt on), when the
-    // save database changed since the file was last written.
+    // save database changed since the file was last written. False when the file does not hold
+    // the database now.
     bool CommitSaveDb();
     // Closes the three databases and writes the save database back when anything changed since
     // it was last written; a second call does nothing.
@@ -99,8 +103,12 @@ public:
 private:
     bool WriteBackSaveDb();
     bool MakeSaveDbIfMissing(const std::string& userFile, const StartSetWriter& writeStartSet);
-    // Opens the per-user file (through a working copy when scrambled); logged on failure.
+    // Opens the per-user file (through a working copy when scrambled); logged, and the player
+    // told, on failure.
     bool OpenSaveFile(const std::string& userFile);
+    // Opens a copy of the per-user file, whole and without side files beside it, in memory;
+    // logged on failure.
+    bool OpenSaveImage(const std::string& userFile);
     void CloseSaveFile();
     // Why the open save database cannot serve as one (not a database, damaged, without a table
     // or column the engine uses); empty when it can. A file that cannot be read now is not
@@ -118,8 +126,8 @@ private:
     // What (a journal, a log) beside `file` could not be judged, and why: logged, UnusableSaveDb
     // set, and nothing is played or moved. Gives no damage.
     std::string Untried(const std::string& file, const char* what, const std::string& failure);
-    // Why a scrambled save file is too large to be read (past MaxScrambledSaveBytes); empty when
-    // it is not, or the file is plain.
+    // Why a save file read whole is too large (past MaxScrambledSaveBytes); empty when it is not,
+    // or the file is not read whole.
     std::string OversizedSaveDb(const std::string& userFile) const;
     // Puts the damaged file aside under a dated name (the file a link leads to, when it is one),
     // with what SQLite keeps beside it; the file to make anew in its place, or empty (logged)
@@ -142,6 +150,9 @@ private:
     std::string damagedSaveDbKeptAs_;
     std::string shippedSaveDbFault_;
     std::string unusableSaveDb_;
+    // Why the last CopyShippedSaveDb failed to make the file from a shipped file it could read;
+    // empty otherwise.
+    std::string copyFailure_;
     // TotalChanges of the save database when the per-user file last matched it.
     long long storedChanges_ = 0;
 };

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "utility/Singleton.h"
@@ -57,11 +58,18 @@ public:
     // created when missing. Computed anew on every call: ask only after the settings are loaded.
     std::string GetUserDataFolder() const;
 
+    // Why this run may write nothing in the per-user folder (no lock keeps another copy of the
+    // game from writing there too, and none would be noticed): the folder and the reason. Empty
+    // while it may; set at start-up, before anything of the folder is read.
+    const std::string& UserDataReadOnly() const { return userDataReadOnly_; }
+    void MakeUserDataReadOnly(std::string why) { userDataReadOnly_ = std::move(why); }
+
 private:
     std::string baseFolder_;
     std::string executableFolder_;
     std::string tempFolder_;
     std::string userDataRoot_;
+    std::string userDataReadOnly_;
 };
 
 // A POSIX path written the engine's way (every '/' a backslash).

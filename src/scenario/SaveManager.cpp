@@ -350,7 +350,7 @@ bool SaveManager::WriteBack(int slot)
             slotMayBeLost_ = true;
             Debug::DebugManager::Log(WithSlot("save error(%d): the slot's previous save could not be put back: ", slot) +
                                      databases->SaveDbFailure());
-            if (slot < FirstBacklogSlot && !CopyThumbnailToSlot(slot)) Platform::Fs::RemoveFile(GetSlotThumbnailPath(slot));
+            if (slot < FirstBacklogSlot && !CopyThumbnailToSlot(slot)) Drawing::SaveThumbnail::RemoveSlotPicture(slot);
         }
     }
     DropKeptRows(db);

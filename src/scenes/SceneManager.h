@@ -39,6 +39,10 @@ public:
 
     // The rest of the engine start-up, once, after the files, settings, device and input exist.
     void Initialize();
+    // Told at a start that may write nothing in the per-user folder (no lock keeps another copy
+    // of the game out of it), with the folder and the reason.
+    static constexpr const char* SaveFolderUnlockedMessage =
+        "セーブフォルダーをロックできないため、このプレイの内容は保存されません。";
     // One frame.
     void Update();
     int Draw();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "app/ChildView.h"
 #include "app/ZandrelApp.h"
 #include "platform/system/SingleInstance.h"
+#include "scenes/SceneManager.h"
 #include "support/ProgramProcess.h"
 
 namespace {
@@ -123,6 +125,32 @@ protected:
             std::this_thread::sleep_for(10ms);
         }
         return false;
+    }
+
+    // The holder's mark beside the per-user folder's lock file.
+    std::string Mark() const { return SaveFolderLock() + ".holder"; }
+
+    // Waits until `done` says so; false when it never did.
+    static bool WaitUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    // Waits until the mark names process `pid` (the copy holds the per-user folder) while it runs.
+    bool WaitUntilMarkedBy(pid_t pid)
+    {
+        const std::string id = ":" + std::to_string(pid) + ":";
+        return WaitUntil([&] {
+            std::error_code error;
+            const std::string lock = SaveFolderLock();
+            return (!lock.empty() && fs::read_symlink(lock + ".holder", error).string().find(id) != std::string::npos) ||
+                   ::waitpid(pid, nullptr, WNOHANG) != 0;
+        }) && ::waitpid(pid, nullptr, WNOHANG) == 0;
     }
 
     // The names of the temporary folder's "QVe" files.
@@ -269,8 +297,9 @@ TEST_F(ProgramTest, ACopyThatCannotTakeTheSaveFolderLockSaysWhyAndWritesNothing)
 
 // A lock file its account may only read (restored from a backup, copied from read-only media)
 // is locked read-only: the game runs, the file stays as it was, and a second copy over the same
-// folder still ends. In a save folder nothing may be made in, without a lock file, no copy can
-// write anything a lock would keep apart: the game runs, says so, and writes nothing there.
+// folder still ends. In a save folder nothing may be made in, without a lock file, no lock of any
+// kind can be had: the game runs, tells the player that nothing of the run is kept, and writes
+// nothing there.
 TEST_F(ProgramTest, ALockFileThatMayOnlyBeReadStillKeepsASecondCopyOut)
 {
     const fs::path otherRun = home / "run-other";
@@ -307,11 +336,13 @@ TEST_F(ProgramTest, ALockFileThatMayOnlyBeReadStillKeepsASecondCopyOut)
     std::sort(before.begin(), before.end());
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     const pid_t unlocked = Start(errors.string(), true);
-    const std::string said = WaitForText(errors, CChildView::SaveFolderUnlockedMessage);
-    EXPECT_NE(said.find(std::string(CChildView::SaveFolderUnlockedMessage) + " (" + lock.string() + ": the file cannot be made: "),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(said.find(CChildView::SaveFolderUnlockedMessage, said.find(CChildView::SaveFolderUnlockedMessage) + 1),
+    const std::string notice = std::string(Scenes::SceneManager::SaveFolderUnlockedMessage) + "\n" + folder.string() +
+                               ": the file cannot be made: Permission denied; no mark can be made beside it either: " +
+                               "Permission denied";
+    const std::string said = WaitForText(errors, notice);
+    EXPECT_NE(said.find(notice), std::string::npos) << said;
+    EXPECT_EQ(said.find(Scenes::SceneManager::SaveFolderUnlockedMessage,
+                        said.find(Scenes::SceneManager::SaveFolderUnlockedMessage) + 1),
               std::string::npos)
         << "said once: " << said;
     EXPECT_EQ(said.find(CChildView::SaveFolderLockFailedMessage), std::string::npos) << said;
@@ -323,6 +354,105 @@ TEST_F(ProgramTest, ALockFileThatMayOnlyBeReadStillKeepsASecondCopyOut)
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before) << "nothing written in the folder";
     ::chmod(folder.c_str(), 0755);
+}
+
+// A copy of the sample game's program folder (its files linked, not copied) whose settings keep
+// the save file scrambled or not, over the same resources.
+fs::path GameWithSaveMode(const fs::path& at, int scrambled)
+{
+    const fs::path system = fs::path(ZANDREL_PROGRAM).parent_path();
+    fs::create_directories(at);
+    fs::copy(system, at / "System", fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    fs::create_directory_symlink(fs::canonical(system.parent_path() / "Resource"), at / "Resource");
+    std::ifstream in(system / "Preference.xml", std::ios::binary);
+    std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string plain = "<SaveDataCrypt>0</SaveDataCrypt>";
+    const std::size_t at0 = settings.find(plain);
+    if (at0 == std::string::npos) return {};
+    settings.replace(at0, plain.size(), "<SaveDataCrypt>" + std::to_string(scrambled) + "</SaveDataCrypt>");
+    // The linked file is the sample game's own: a new one takes its place.
+    fs::remove(at / "System" / "Preference.xml");
+    std::ofstream(at / "System" / "Preference.xml", std::ios::binary) << settings;
+    return at / "System" / "zandrel";
+}
+
+// Where the save folder keeps no locks (flock refused there, as on a network home whose lock
+// service is down), in both save modes: a copy of another session (two desktop logins) finds the
+// first's mark beside the lock file and ends at once, having removed nothing of the first copy's
+// (a write of its save file under way, a quick slot's picture); the first runs on. A termination
+// request ends the first copy in order and its mark goes; a copy killed outright leaves its mark,
+// which keeps no later copy out. A mark of another host keeps a copy out, which says where.
+TEST_F(ProgramTest, WhereTheSaveFolderKeepsNoLocksItsMarkKeepsASecondCopyOut)
+{
+    SetEnv("LD_PRELOAD", NO_LOCKS_PRELOAD);
+    // A sanitizer's runtime would refuse to come after the preloaded library.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    SetEnv("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+    for (const int scrambled : {0, 1}) {
+        SCOPED_TRACE(scrambled != 0 ? "scrambled saves" : "plain saves");
+        const fs::path program = GameWithSaveMode(home / ("game" + std::to_string(scrambled)), scrambled);
+        ASSERT_FALSE(program.empty());
+        fs::remove_all(home / "data");
+        fs::create_directories(home / "data");
+        const auto session = [&](const std::string& name) {
+            const fs::path run = home / ("run-" + name);
+            fs::create_directories(run);
+            fs::permissions(run, fs::perms::owner_all);
+            SetEnv("XDG_RUNTIME_DIR", run.string());
+        };
+        const auto start = [&](const fs::path& errors = {}) {
+            const pid_t pid = TestSupport::SpawnProgram(program, env, errors.string());
+            EXPECT_NE(pid, -1);
+            if (pid != -1) running.push_back(pid);
+            return pid;
+        };
+
+        session("a");
+        const pid_t first = start();
+        ASSERT_TRUE(WaitUntilMarkedBy(first));
+        EXPECT_FALSE(HeldByAnother(SaveFolderLock())) << "no flock there: the mark alone holds the folder";
+        const fs::path folder = fs::path(SaveFolderLock()).parent_path();
+        const fs::path saveFile = folder / (scrambled != 0 ? "sd.dat" : "savedata.qved");
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(saveFile); })) << "the first copy's start-up made its save file";
+        const std::vector<fs::path> itsFiles = {saveFile.string() + ".QVe4xY9zQ", folder / "64.qvei"};
+        for (const fs::path& file : itsFiles) std::ofstream(file) << "the first copy's";
+
+        session("b");
+        const fs::path errors = home / "second.txt";
+        const pid_t second = start(errors);
+        EXPECT_EQ(WaitForExit(second), 0) << "the second copy ends by itself with status 0";
+        EXPECT_NE(ReadText(errors).find(CChildView::SaveFolderInUseMessage), std::string::npos) << ReadText(errors);
+        EXPECT_NE(ReadText(errors).find("held by process " + std::to_string(first)), std::string::npos) << ReadText(errors);
+        for (const fs::path& file : itsFiles) EXPECT_TRUE(fs::exists(file)) << file << " was left alone";
+        EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first copy is unaffected";
+
+        ::kill(first, SIGTERM);
+        EXPECT_EQ(WaitForExit(first), 0);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Mark()))) << "the mark goes at the end of the run";
+
+        session("c");
+        const pid_t killed = start();
+        ASSERT_TRUE(WaitUntilMarkedBy(killed));
+        ::kill(killed, SIGKILL);
+        EXPECT_EQ(WaitForExit(killed), 128 + SIGKILL);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Mark()))) << "a killed copy leaves its mark";
+        session("d");
+        const pid_t next = start();
+        EXPECT_TRUE(WaitUntilMarkedBy(next)) << "the killed copy's mark keeps no later copy out";
+        ::kill(next, SIGTERM);
+        EXPECT_EQ(WaitForExit(next), 0);
+
+        fs::create_symlink("elsewhere.example:4242:another-boot:1", Mark());
+        const pid_t refused = start(errors);
+        EXPECT_EQ(WaitForExit(refused), 0);
+        const std::string said = ReadText(errors);
+        EXPECT_NE(said.find(std::string(CChildView::SaveFolderOnAnotherHostMessage) + "\n(held by process 4242 on elsewhere.example (" +
+                            Mark() + "))"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(fs::read_symlink(Mark()).string(), "elsewhere.example:4242:another-boot:1") << "never taken as stale";
+        fs::remove(Mark());
+    }
 }
 
 // The copy that holds the lock removes the working copies a killed run left in the temporary

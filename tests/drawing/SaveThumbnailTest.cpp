@@ -192,3 +192,27 @@ TEST_F(SaveThumbnailTest, AThumbnailSizeBeyondATextureIsRefused)
     SaveThumbnail::CaptureThumbnail();
     EXPECT_EQ(Read(user / "thumbnail.qve").width, 8192);
 }
+
+// A run that may write nothing in the per-user folder (another copy of the game may be saving
+// there, its pictures in use): the current thumbnail, the slots' pictures stay as they are.
+TEST_F(SaveThumbnailTest, ARunThatMayWriteNothingThereLeavesEveryPicture)
+{
+    PaintScreen(0xFF40C080);
+    SaveThumbnail::CaptureThumbnail();
+    SaveThumbnail::CopyThumbnailToSlot(10);
+    SaveThumbnail::CopyThumbnailToSlot(11);
+    const auto before = Read(user / "thumbnail.qve").pixels;
+
+    files->MakeUserDataReadOnly("the folder: no lock");
+    PaintScreen(0xFF102030);
+    SaveThumbnail::CaptureThumbnail();
+    EXPECT_EQ(Read(user / "thumbnail.qve").pixels, before);
+    EXPECT_FALSE(SaveThumbnail::CopyThumbnailToSlot(12));
+    EXPECT_FALSE(std::filesystem::exists(user / "0c.qvei"));
+    SaveThumbnail::RemoveSlotPicture(10);
+    EXPECT_TRUE(std::filesystem::exists(user / "0a.qvei"));
+
+    files->MakeUserDataReadOnly("");
+    SaveThumbnail::RemoveSlotPicture(11);
+    EXPECT_FALSE(std::filesystem::exists(user / "0b.qvei"));
+}

@@ -3,17 +3,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/GameFolder.h"
+#include "support/ScopedVariable.h"
 #include "audio/SoundManager.h"
 #include "debug/DebugManager.h"
 #include "gamedata/TipsManager.h"
 #include "io/DataBaseManager.h"
+#include "io/FileManager.h"
 #include "scenario/AlreadyReadTextManager.h"
 #include "scenes/SceneManager.h"
 #include "variable/PlayData.h"
@@ -228,11 +232,56 @@ TEST(StartUpStorageWriteTest, ARunThatChangesNothingWritesNoSaveFile)
     run([] { EXPECT_TRUE(Scenario::AlreadyReadTextManager::GetInstance()->IsRead("marks", 2)); });
 }
 
+// Starts and shutdowns over the player's save file, plain or scrambled, with what the start-up
+// told the player and what the file holds on the disk.
+class SaveStartTest : public ::testing::TestWithParam<int> {
+protected:
+    std::filesystem::path UserFile() const { return game.UserFolder() / (GetParam() != 0 ? "sd.dat" : "savedata.qved"); }
+    // The player's file as it is on the disk now, plain, opened for a look.
+    int RowsOnDisk(const std::string& sql)
+    {
+        const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
+        const auto look = game.Temp() / "look.qved";
+        std::ofstream(look, std::ios::binary | std::ios::trunc) << (GetParam() != 0 ? TestSupport::GameFolder::Inverted(bytes) : bytes);
+        SQLite::Connection db;
+        if (!db.OpenReadOnly(look.string())) return -1;
+        auto statement = db.Prepare(sql);
+        const int rows = statement && statement->StepRow() ? statement->ColumnInt(0) : -1;
+        statement.reset();
+        db.Close();
+        std::filesystem::remove(look);
+        return rows;
+    }
+    // A start and a shutdown with `during` between; SQL on the save database that runs away
+    // (a million steps of SQLite's machine, far beyond any of the engine's statements) is ended
+    // and counted instead of hanging the test. With `userDataReadOnly` the run may write nothing
+    // in the per-user folder, for that reason.
+    void Run(const std::function<void()>& during, const std::string& userDataReadOnly = {})
+    {
+        game.StartManagers(GetParam(), GetParam());
+        game.Settings().system.debugWindow = 1;
+        if (!userDataReadOnly.empty()) IO::FileManager::GetInstance()->MakeUserDataReadOnly(userDataReadOnly);
+        Scenes::SceneManager scenes;
+        testing::internal::CaptureStderr();
+        scenes.Initialize();
+        told = testing::internal::GetCapturedStderr();
+        if (sqlite3* saveDb = IO::DataBaseManager::GetInstance()->GetSaveDb().Handle())
+            sqlite3_progress_handler(saveDb, 1000, [](void* steps) { return ++*static_cast<int*>(steps) > 1000 ? 1 : 0; },
+                                     &thousandSteps);
+        during();
+        scenes.Shutdown();
+    }
+
+    TestSupport::GameFolder game;
+    std::string told;  // what the start-up told the player (no display here: on stderr)
+    int thousandSteps = 0;
+};
+
 // Crafted save files (tests/fuzz/crafted-saves/, SQL run on a copy of the shipped save database)
 // in place of the player's: each start either keeps a damaged file aside and tells the player,
 // or opens the file as data, so that none of its triggers and views runs; every start, save and
 // shutdown ends, and what is saved reaches the player's file.
-class CraftedSaveStartTest : public ::testing::TestWithParam<int> {
+class CraftedSaveStartTest : public SaveStartTest {
 protected:
     // The shipped save database changed by the crafted file's SQL, stored as the player's.
     void PlaceCrafted(const std::string& name)
@@ -252,43 +301,6 @@ protected:
         std::ofstream(UserFile(), std::ios::binary | std::ios::trunc)
             << (GetParam() != 0 ? TestSupport::GameFolder::Inverted(bytes) : bytes);
     }
-    std::filesystem::path UserFile() const { return game.UserFolder() / (GetParam() != 0 ? "sd.dat" : "savedata.qved"); }
-    // The player's file as it is on the disk now, plain, opened for a look.
-    int RowsOnDisk(const std::string& sql)
-    {
-        const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
-        const auto look = game.Temp() / "look.qved";
-        std::ofstream(look, std::ios::binary | std::ios::trunc) << (GetParam() != 0 ? TestSupport::GameFolder::Inverted(bytes) : bytes);
-        SQLite::Connection db;
-        if (!db.OpenReadOnly(look.string())) return -1;
-        auto statement = db.Prepare(sql);
-        const int rows = statement && statement->StepRow() ? statement->ColumnInt(0) : -1;
-        statement.reset();
-        db.Close();
-        std::filesystem::remove(look);
-        return rows;
-    }
-    // A start and a shutdown with `during` between; SQL on the save database that runs away
-    // (a million steps of SQLite's machine, far beyond any of the engine's statements) is ended
-    // and counted instead of hanging the test.
-    void Run(const std::function<void()>& during)
-    {
-        game.StartManagers(GetParam(), GetParam());
-        game.Settings().system.debugWindow = 1;
-        Scenes::SceneManager scenes;
-        testing::internal::CaptureStderr();
-        scenes.Initialize();
-        told = testing::internal::GetCapturedStderr();
-        if (sqlite3* saveDb = IO::DataBaseManager::GetInstance()->GetSaveDb().Handle())
-            sqlite3_progress_handler(saveDb, 1000, [](void* steps) { return ++*static_cast<int*>(steps) > 1000 ? 1 : 0; },
-                                     &thousandSteps);
-        during();
-        scenes.Shutdown();
-    }
-
-    TestSupport::GameFolder game;
-    std::string told;  // what the start-up told the player (no display here: on stderr)
-    int thousandSteps = 0;
 };
 
 TEST_P(CraftedSaveStartTest, DamagedFilesAreKeptAsideAndTheSavesStartAnew)
@@ -388,5 +400,143 @@ TEST_P(CraftedSaveStartTest, NoFileInTheSaveFilesPlaceIsToldWithTheTrueReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, CraftedSaveStartTest, ::testing::Values(0, 1));
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// Each file of a folder with its size and the time it was last written.
+std::vector<std::tuple<std::string, std::uintmax_t, std::filesystem::file_time_type>> Listing(const std::filesystem::path& folder)
+{
+    std::vector<std::tuple<std::string, std::uintmax_t, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.emplace_back(entry.path().filename().string(), entry.file_size(), entry.last_write_time());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A run that may write nothing in the per-user folder (no lock keeps another copy of the game out
+// of it) reads the saves there and plays on, but changes nothing of the folder: neither the save
+// file (however the run saves, sets options or ends), nor what looks left over by a killed write
+// (it may be the other copy's write under way), nor the quick saves (the other copy's). The
+// player is told once, with the reason; a later run that may write finds nothing of it.
+TEST_P(SaveStartTest, ARunThatMayWriteNothingReadsTheSavesAndLeavesTheFolderAsItIs)
+{
+    Run([] {
+        auto* databases = IO::DataBaseManager::GetInstance();
+        Variable::PlayData& play = *Variable::PlayData::GetInstance();
+        play.scriptline = 7;
+        EXPECT_TRUE(play.Serialize(databases->GetSaveDb(), 3));
+        EXPECT_TRUE(databases->CommitSaveDb());
+    });
+    // Another copy's quick save, and its writes under way, stand beside the file.
+    {
+        const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
+        const auto plain = game.Temp() / "other.qved";
+        std::ofstream(plain, std::ios::binary | std::ios::trunc) << (GetParam() != 0 ? TestSupport::GameFolder::Inverted(bytes) : bytes);
+        SQLite::Connection db;
+        ASSERT_TRUE(db.Open(plain.string()));
+        ASSERT_TRUE(db.Execute("CREATE TEMP TABLE quick AS SELECT * FROM playdata WHERE id = 3; UPDATE quick SET id = 100; "
+                               "INSERT INTO playdata SELECT * FROM quick;"));
+        db.Close();
+        const std::string changed = TestSupport::GameFolder::ReadBytes(plain);
+        std::ofstream(UserFile(), std::ios::binary | std::ios::trunc)
+            << (GetParam() != 0 ? TestSupport::GameFolder::Inverted(changed) : changed);
+        std::filesystem::remove(plain);
+    }
+    for (const std::string name : {UserFile().filename().string() + ".QVe4xY9zQ", std::string("64.qvei"), std::string("thumbnail.qve")})
+        std::ofstream(game.UserFolder() / name) << "another copy's";
+    const auto before = Listing(game.UserFolder());
+    const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
+
+    const std::string why = game.UserFolder().string() + ": the file system keeps no locks on it";
+    Run(
+        [] {
+            auto* databases = IO::DataBaseManager::GetInstance();
+            SQLite::Connection& saveDb = databases->GetSaveDb();
+            ASSERT_TRUE(saveDb.IsOpen());
+            auto slots = saveDb.Prepare("SELECT count(*) FROM playdata WHERE id IN (3, 100)");
+            ASSERT_TRUE(slots && slots->StepRow());
+            EXPECT_EQ(slots->ColumnInt(0), 2) << "the saves are read";
+            slots.reset();
+            Variable::PlayData& play = *Variable::PlayData::GetInstance();
+            play.scriptline = 9;
+            EXPECT_TRUE(play.Serialize(saveDb, 5)) << "a save goes into memory";
+            EXPECT_FALSE(databases->CommitSaveDb()) << "and no further";
+            Variable::Preference::GetInstance()->messagespeed = 0;
+        },
+        why);
+    EXPECT_EQ(Occurrences(told, std::string(Scenes::SceneManager::SaveFolderUnlockedMessage) + "\n" + why), 1u) << told;
+    EXPECT_EQ(told.find("セーブデータのファイルを開けないため"), std::string::npos) << told;
+    EXPECT_EQ(Listing(game.UserFolder()), before) << "nothing of the folder changed";
+    EXPECT_EQ(TestSupport::GameFolder::ReadBytes(UserFile()), bytes);
+
+    Run([] { EXPECT_EQ(Variable::Preference::GetInstance()->messagespeed, 2) << "the option was not kept"; });
+    EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id = 5"), 0);
+    EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id = 3"), 1);
+}
+
+// On a first run that may write nothing there no save file is made: the run plays from the game's
+// start values, and is told.
+TEST_P(SaveStartTest, AFirstRunThatMayWriteNothingMakesNoSaveFile)
+{
+    std::filesystem::create_directories(game.UserFolder());
+    Run([] { EXPECT_FALSE(IO::DataBaseManager::GetInstance()->GetSaveDb().IsOpen()); }, "the folder: no lock");
+    EXPECT_EQ(Occurrences(told, Scenes::SceneManager::SaveFolderUnlockedMessage), 1u) << told;
+    EXPECT_TRUE(std::filesystem::is_empty(game.UserFolder()));
+}
+
+// The scrambled save file is worked on through a copy in the temporary folder: without a usable
+// one (missing, or something else in its place) nothing of the run can be kept, whether the file
+// is there or still to be made, and the player is told, with the file and the reason. It stays as
+// it was. The plain file needs none: its saves are kept.
+TEST_P(SaveStartTest, WithoutAUsableTemporaryFolderThePlayerIsToldWhenNothingIsKept)
+{
+    const struct {
+        const char* name;
+        std::function<std::string()> place;  // the folder TMPDIR names
+        std::string reason;
+    } cases[] = {
+        {"missing", [&] { return (game.Temp() / "gone").string(); }, "No such file or directory"},
+        {"a file in its place",
+         [&] {
+             std::ofstream(game.Temp() / "file") << "not a folder";
+             return (game.Temp() / "file").string();
+         },
+         "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        for (const bool firstRun : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (firstRun ? ", first run" : ", later run"));
+            std::filesystem::remove_all(game.UserFolder());
+            if (!firstRun) Run([] {});
+            const std::string bytes = firstRun ? std::string() : TestSupport::GameFolder::ReadBytes(UserFile());
+            {
+                const TestSupport::ScopedVariable tmp("TMPDIR", c.place());
+                Run([] {
+                    Variable::PlayData& play = *Variable::PlayData::GetInstance();
+                    play.scriptline = 4;
+                    play.Serialize(IO::DataBaseManager::GetInstance()->GetSaveDb(), 6);
+                    IO::DataBaseManager::GetInstance()->CommitSaveDb();
+                });
+            }
+            if (GetParam() != 0) {
+                EXPECT_NE(told.find("セーブデータのファイルを開けないため"), std::string::npos) << told;
+                EXPECT_NE(told.find(UserFile().string() + ": "), std::string::npos) << told;
+                EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+                EXPECT_EQ(std::filesystem::exists(UserFile()), !firstRun);
+                if (!firstRun) EXPECT_EQ(TestSupport::GameFolder::ReadBytes(UserFile()), bytes) << "left as it was";
+            } else {
+                EXPECT_EQ(told.find("セーブデータのファイルを開けないため"), std::string::npos) << told;
+                EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id = 6"), 1);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndScrambled, SaveStartTest, ::testing::Values(0, 1));
 
 }  // namespace

@@ -1,18 +1,106 @@
 #include "platform/system/SingleInstance.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
+#include "log/Log.h"
+
 namespace Platform {
+namespace {
+
+std::string FirstLine(const char* file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Names this boot of the system: a process of another boot is gone, whatever its id is now.
+std::string BootId() { return FirstLine("/proc/sys/kernel/random/boot_id"); }
+
+// When process `pid` started, in clock ticks since the boot (the 22nd field of its stat line);
+// empty when it cannot be read. An id the system gave again to a later process has another.
+std::string StartTicks(long pid)
+{
+    const std::string stat = FirstLine(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    // The command name (field 2) may hold spaces and parentheses: the fields after it are counted
+    // from its last ')'.
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) return {};
+    std::istringstream fields(stat.substr(end + 1));
+    std::string field;
+    for (int n = 3; n <= 22 && fields >> field; ++n)
+        if (n == 22) return field;
+    return {};
+}
+
+std::string HostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    return name;
+}
+
+// What a mark says: written by OwnMark as host:pid:boot:start (the host itself could hold ':').
+struct Holder {
+    std::string host;
+    long pid = 0;
+    std::string boot;
+    std::string start;
+};
+
+bool ReadMark(const std::string& text, Holder& holder)
+{
+    const std::size_t startAt = text.rfind(':');
+    const std::size_t bootAt = startAt == std::string::npos || startAt == 0 ? std::string::npos : text.rfind(':', startAt - 1);
+    const std::size_t pidAt = bootAt == std::string::npos || bootAt == 0 ? std::string::npos : text.rfind(':', bootAt - 1);
+    if (pidAt == std::string::npos || pidAt == 0) return false;
+    const std::string pid = text.substr(pidAt + 1, bootAt - pidAt - 1);
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) return false;
+    holder.host = text.substr(0, pidAt);
+    holder.pid = std::stol(pid);
+    holder.boot = text.substr(bootAt + 1, startAt - bootAt - 1);
+    holder.start = text.substr(startAt + 1);
+    return holder.pid > 0;
+}
+
+// Whether the process a mark of this host names still runs. A boot or a start that cannot be
+// read on either side is not held against it: the process id alone then decides.
+bool Alive(const Holder& holder)
+{
+    const std::string boot = BootId();
+    if (!holder.boot.empty() && !boot.empty() && holder.boot != boot) return false;
+    // EPERM: a process of another account runs under that id.
+    if (::kill(static_cast<pid_t>(holder.pid), 0) != 0 && errno == ESRCH) return false;
+    const std::string start = StartTicks(holder.pid);
+    return holder.start.empty() || start.empty() || holder.start == start;
+}
+
+// The text of the link at `path`; false (errno set) when there is none.
+bool ReadLinkText(const std::string& path, std::string& text)
+{
+    char buffer[1024];
+    const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+    if (n < 0) return false;
+    text.assign(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+}  // namespace
 
 SingleInstance::~SingleInstance() { Release(); }
 
@@ -33,16 +121,88 @@ std::string SingleInstance::LockFilePath(std::string_view name)
 bool SingleInstance::Acquire(std::string_view name)
 {
     const std::string path = LockFilePath(name);
-    const Outcome outcome = AcquireFile(path);
+    // The runtime folder is this session's own and keeps locks: no mark there.
+    const Outcome outcome = Lock(path, false);
     if (outcome == Outcome::Failed || outcome == Outcome::Unavailable)
         std::fprintf(stderr, "Single instance: cannot lock %s: %s\n", path.c_str(), failure_.c_str());
     return outcome != Outcome::HeldByAnother;
 }
 
-SingleInstance::Outcome SingleInstance::AcquireFile(const std::string& path)
+std::string SingleInstance::OwnMark()
 {
-    if (fd_ >= 0) return Outcome::Held;
+    const long pid = static_cast<long>(::getpid());
+    return HostName() + ":" + std::to_string(pid) + ":" + BootId() + ":" + StartTicks(pid);
+}
+
+SingleInstance::Mark SingleInstance::TakeMark(const std::string& path, std::string& reason)
+{
+    const std::string mine = OwnMark();
+    const std::string here = HostName();
+    for (int attempt = 0; attempt < MarkAttempts; ++attempt) {
+        if (::symlink(mine.c_str(), path.c_str()) == 0) {
+            mark_ = path;
+            markText_ = mine;
+            return Mark::Taken;
+        }
+        if (errno != EEXIST) {
+            reason = std::strerror(errno);
+            return Mark::Unmade;
+        }
+        std::string text;
+        struct stat there {};
+        if (::lstat(path.c_str(), &there) != 0 || (S_ISLNK(there.st_mode) && !ReadLinkText(path, text))) {
+            // Given up meanwhile: the next try makes it.
+            if (errno == ENOENT) continue;
+            reason = std::strerror(errno);
+            return Mark::Unmade;
+        }
+        Holder holder;
+        if (!S_ISLNK(there.st_mode) || !ReadMark(text, holder)) {
+            reason = (S_ISLNK(there.st_mode) ? "a link that names no holder stands in the place of "
+                                             : "something other than a link stands in the place of ") + path;
+            return Mark::Foreign;
+        }
+        if (holder.host != here) {
+            holderHost_ = holder.host;
+            reason = "held by process " + std::to_string(holder.pid) + " on " + holder.host + " (" + path + ")";
+            return Mark::Live;
+        }
+        if (Alive(holder)) {
+            reason = "held by process " + std::to_string(holder.pid) + " (" + path + ")";
+            return Mark::Live;
+        }
+        if (staleMarkJudgedForTesting) staleMarkJudgedForTesting();
+        // A killed copy's mark. Another copy may be taking it over at this moment: it is moved
+        // under a name of this process's own first, and only what is then found to be that stale
+        // mark is removed. What another copy put there meanwhile goes back in its place (unless a
+        // third copy made a mark in between: that one then holds it).
+        std::string aside = path + ".taking-over." + std::to_string(static_cast<long>(::getpid())) + "." + here;
+        std::replace(aside.begin() + static_cast<std::ptrdiff_t>(path.size()), aside.end(), '/', '_');
+        if (::rename(path.c_str(), aside.c_str()) != 0) {
+            if (errno == ENOENT) continue;
+            reason = std::string("a stale mark cannot be taken over: ") + std::strerror(errno);
+            return Mark::Unmade;
+        }
+        std::string moved;
+        if (!(ReadLinkText(aside, moved) && moved == text) &&
+            ::linkat(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), 0) != 0 && errno != EEXIST &&
+            ::rename(aside.c_str(), path.c_str()) == 0)  // no hard links there: renamed back
+            continue;
+        ::unlink(aside.c_str());
+    }
+    Logging::Write("SingleInstance: " + path + " changed hands " + std::to_string(MarkAttempts) +
+                   " times while this copy tried to take it; it counts as held\n");
+    reason = "other copies keep taking " + path + " over";
+    return Mark::Live;
+}
+
+SingleInstance::Outcome SingleInstance::AcquireFile(const std::string& path) { return Lock(path, true); }
+
+SingleInstance::Outcome SingleInstance::Lock(const std::string& path, bool marked)
+{
+    if (Held()) return Outcome::Held;
     failure_.clear();
+    holderHost_.clear();
     // No link is followed; O_NONBLOCK keeps a FIFO in the file's place from holding up the open.
     constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | Flags, 0600);
@@ -54,10 +214,8 @@ SingleInstance::Outcome SingleInstance::AcquireFile(const std::string& path)
         fd = ::open(path.c_str(), O_RDONLY | Flags);
         readOnly = true;
         if (fd < 0 && errno == ENOENT) {
-            // No file, and none may be made: nothing can be written in this folder, by this copy
-            // or by another of this account, so there is nothing for a lock to keep apart.
-            failure_ = std::string("the file cannot be made: ") + std::strerror(refused);
-            return Outcome::Unavailable;
+            // No file, and none may be made: only a mark could still tell of another copy.
+            return TakeMarkAlone(path, std::string("the file cannot be made: ") + std::strerror(refused), marked);
         }
     }
     if (fd < 0) {
@@ -89,21 +247,62 @@ SingleInstance::Outcome SingleInstance::AcquireFile(const std::string& path)
         if (error == EINTR) continue;
         ::close(fd);
         if (error == EWOULDBLOCK) return Outcome::HeldByAnother;
-        failure_ = std::strerror(error);
         // The file system keeps no locks (EOPNOTSUPP is ENOTSUP here); one that makes flock of
         // byte-range locks (NFS) locks only a file opened for writing.
-        if (error == ENOLCK || error == EOPNOTSUPP || (readOnly && error == EBADF)) {
-            failure_ = "the file system keeps no locks on it: " + failure_;
-            return Outcome::Unavailable;
-        }
+        if (error == ENOLCK || error == EOPNOTSUPP || (readOnly && error == EBADF))
+            return TakeMarkAlone(path, std::string("the file system keeps no locks on it: ") + std::strerror(error), marked);
+        failure_ = std::strerror(error);
         return Outcome::Failed;
     }
-    fd_ = fd;
-    return Outcome::Held;
+    // Held: the mark tells copies without flock (on another host, or once the locks are gone).
+    std::string reason;
+    switch (marked ? TakeMark(MarkPath(path), reason) : Mark::Unmade) {
+    case Mark::Taken:
+    case Mark::Unmade:  // a folder that may only be read: the flock alone
+        fd_ = fd;
+        return Outcome::Held;
+    case Mark::Live:
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+        failure_ = reason;
+        return Outcome::HeldByAnother;
+    case Mark::Foreign:
+        break;
+    }
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    failure_ = reason;
+    return Outcome::Failed;
+}
+
+SingleInstance::Outcome SingleInstance::TakeMarkAlone(const std::string& path, const std::string& noFlock, bool marked)
+{
+    std::string reason;
+    switch (marked ? TakeMark(MarkPath(path), reason) : Mark::Unmade) {
+    case Mark::Taken:
+        return Outcome::Held;
+    case Mark::Live:
+        failure_ = reason;
+        return Outcome::HeldByAnother;
+    case Mark::Unmade:
+        failure_ = marked ? noFlock + "; no mark can be made beside it either: " + reason : noFlock;
+        return Outcome::Unavailable;
+    case Mark::Foreign:
+        break;
+    }
+    failure_ = reason;
+    return Outcome::Failed;
 }
 
 void SingleInstance::Release()
 {
+    if (!mark_.empty()) {
+        // Only this holder's own: a mark found otherwise was taken over by another copy.
+        std::string text;
+        if (ReadLinkText(mark_, text) && text == markText_) ::unlink(mark_.c_str());
+        mark_.clear();
+        markText_.clear();
+    }
     if (fd_ < 0) return;
     ::flock(fd_, LOCK_UN);
     ::close(fd_);

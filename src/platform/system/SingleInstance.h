@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -7,15 +8,25 @@ namespace Platform {
 
 // Keeps a second copy of the program from running: the first copy holds an exclusive lock on a
 // file named after a fixed id; the lock goes with the process, however it ends.
+//
+// A lock file of the caller's (AcquireFile) also gets a holder's mark beside it: a symbolic link
+// whose text names this host, this process, the system's boot and the process's start. Where the
+// file system keeps no locks (a network home whose lock service is down, some FUSE file systems)
+// the mark alone keeps a second copy out, and a copy that still has flock sees the mark of one
+// that had none. A mark is made in one step (a link comes with its text), and is left behind only
+// by a copy that was killed: it is stale once it names this host and a process that is gone (or a
+// boot that is over, or another process under a reused id), and is then taken over. A mark naming
+// another host is never taken as stale: nothing here can tell whether that copy still runs.
 class SingleInstance {
 public:
     // What a try for the lock came to.
     enum class Outcome {
         Held,           // this process now holds the lock
-        HeldByAnother,  // another process holds it
-        // No lock can be had there: the file system keeps no locks, or the file is missing in a
-        // folder this account may not make it in (nor anything else). Nothing tells whether
-        // another process runs; Failure says why.
+        HeldByAnother,  // another process holds it (HolderHost names its host when not this one)
+        // No lock of any kind can be had there: neither flock (the file system keeps no locks, or
+        // the file is missing in a folder this account may not make it in) nor a holder's mark
+        // (nothing may be made in the folder). Nothing tells whether another process runs;
+        // Failure says why.
         Unavailable,
         Failed,         // the file cannot serve as a lock (Failure says why)
     };
@@ -34,21 +45,52 @@ public:
     // a read-only file system) is locked read-only: a lock needs no write access. Only a regular
     // file in the path's own place serves: a link is never followed (in a folder others may
     // write, it could lead anywhere), and a folder, a FIFO or a device there fails, as does a
-    // file that cannot be opened.
+    // file that cannot be opened. The holder's mark (MarkPath) is taken as well where it can be
+    // made; where flock is refused it is the lock, and where something other than a mark stands
+    // in its place that fails too.
     Outcome AcquireFile(const std::string& path);
     // Why the last AcquireFile failed or found no lock to take (the system's reason, or what
-    // stands in the file's place).
+    // stands in the file's place), or what refused it when that was not a plain flock.
     const std::string& Failure() const { return failure_; }
+    // The host the holder's mark named when the last AcquireFile was refused by a copy on
+    // another host; empty otherwise.
+    const std::string& HolderHost() const { return holderHost_; }
+    // Gives the lock up: the mark goes (only while it is still this holder's), then the flock.
     void Release();
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_ >= 0 || !mark_.empty(); }
+
+    // The holder's mark beside a lock file.
+    static std::string MarkPath(const std::string& lockPath) { return lockPath + ".holder"; }
+    // This process's mark: host, process id, boot and start, separated by ':'.
+    static std::string OwnMark();
+    // How many times a try for the mark finds it gone or stale before it gives up and counts it
+    // as held: only copies that keep making and breaking marks at once come this far (one killed
+    // copy's mark takes one more try).
+    static constexpr int MarkAttempts = 8;
+    // Tests act between the judging of a stale mark and its taking over (another copy breaking
+    // the same mark meanwhile); null in the program.
+    static inline std::function<void()> staleMarkJudgedForTesting;
 
     // The lock file for a name: in XDG_RUNTIME_DIR, else in the temporary folder (there with the
     // user id added, as that folder is shared by every user).
     static std::string LockFilePath(std::string_view name);
 
 private:
+    enum class Mark { Taken, Live, Unmade, Foreign };
+    // Makes this process's mark at `path`, taking a stale one over; Unmade (why in `reason`) when
+    // none may be made there, Foreign when something else stands in its place.
+    Mark TakeMark(const std::string& path, std::string& reason);
+    // The lock file at `path`, with its mark when `marked`.
+    Outcome Lock(const std::string& path, bool marked);
+    // Where flock cannot serve (`noFlock` says why): the mark alone, when `marked`.
+    Outcome TakeMarkAlone(const std::string& path, const std::string& noFlock, bool marked);
+
     int fd_ = -1;
+    // The mark this holder made and its text; empty while it holds none.
+    std::string mark_;
+    std::string markText_;
     std::string failure_;
+    std::string holderHost_;
 };
 
 }  // namespace Platform
