@@ -450,7 +450,7 @@ TEST_F(ProgramTest, WhereTheSaveFolderKeepsNoLocksItsMarkKeepsASecondCopyOut)
                             Mark() + "))"),
                   std::string::npos)
             << said;
-        EXPECT_EQ(fs::read_symlink(Mark()).string(), "elsewhere.example:4242:another-boot:1") << "never taken as stale";
+        EXPECT_EQ(fs::read_symlink(Mark()).string(), "elsewhere.example:4242:another-boot:1") << "never taken as stale where the folder keeps no locks";
         fs::remove(Mark());
     }
 }

@@ -134,7 +134,7 @@ std::string SingleInstance::OwnMark()
     return HostName() + ":" + std::to_string(pid) + ":" + BootId() + ":" + StartTicks(pid);
 }
 
-SingleInstance::Mark SingleInstance::TakeMark(const std::string& path, std::string& reason)
+SingleInstance::Mark SingleInstance::TakeMark(const std::string& path, bool lockHeld, std::string& reason)
 {
     const std::string mine = OwnMark();
     const std::string here = HostName();
@@ -162,12 +162,18 @@ SingleInstance::Mark SingleInstance::TakeMark(const std::string& path, std::stri
                                              : "something other than a link stands in the place of ") + path;
             return Mark::Foreign;
         }
-        if (holder.host != here) {
+        if (holder.host != here && !lockHeld) {
             holderHost_ = holder.host;
             reason = "held by process " + std::to_string(holder.pid) + " on " + holder.host + " (" + path + ")";
             return Mark::Live;
         }
-        if (Alive(holder)) {
+        if (holder.host != here) {
+            // The lock file is ours: a copy running there while the file system keeps locks would
+            // hold it. What is left is a copy gone there (a crash, a host renamed, the folder
+            // copied from another machine), which must not keep the game out for good.
+            Logging::Write("SingleInstance: " + path + " names process " + std::to_string(holder.pid) + " on " +
+                           holder.host + ", but this copy holds the lock file: the mark is taken over\n");
+        } else if (Alive(holder)) {
             reason = "held by process " + std::to_string(holder.pid) + " (" + path + ")";
             return Mark::Live;
         }
@@ -256,7 +262,7 @@ SingleInstance::Outcome SingleInstance::Lock(const std::string& path, bool marke
     }
     // Held: the mark tells copies without flock (on another host, or once the locks are gone).
     std::string reason;
-    switch (marked ? TakeMark(MarkPath(path), reason) : Mark::Unmade) {
+    switch (marked ? TakeMark(MarkPath(path), true, reason) : Mark::Unmade) {
     case Mark::Taken:
     case Mark::Unmade:  // a folder that may only be read: the flock alone
         fd_ = fd;
@@ -278,7 +284,7 @@ SingleInstance::Outcome SingleInstance::Lock(const std::string& path, bool marke
 SingleInstance::Outcome SingleInstance::TakeMarkAlone(const std::string& path, const std::string& noFlock, bool marked)
 {
     std::string reason;
-    switch (marked ? TakeMark(MarkPath(path), reason) : Mark::Unmade) {
+    switch (marked ? TakeMark(MarkPath(path), false, reason) : Mark::Unmade) {
     case Mark::Taken:
         return Outcome::Held;
     case Mark::Live:

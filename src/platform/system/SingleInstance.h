@@ -78,8 +78,9 @@ public:
 private:
     enum class Mark { Taken, Live, Unmade, Foreign };
     // Makes this process's mark at `path`, taking a stale one over; Unmade (why in `reason`) when
-    // none may be made there, Foreign when something else stands in its place.
-    Mark TakeMark(const std::string& path, std::string& reason);
+    // none may be made there, Foreign when something else stands in its place. With `lockHeld`
+    // (this copy holds the lock file by flock) another host's mark is stale too.
+    Mark TakeMark(const std::string& path, bool lockHeld, std::string& reason);
     // The lock file at `path`, with its mark when `marked`.
     Outcome Lock(const std::string& path, bool marked);
     // Where flock cannot serve (`noFlock` says why): the mark alone, when `marked`.

@@ -321,10 +321,11 @@ std::string MarkOf(const std::string& host, long pid, const std::string& boot, c
 
 // A mark names its holder. Left by a killed copy (its process gone, the system booted since, or
 // its id given to another process since) it is taken over; one of a live copy keeps this one out,
-// as does one of another host whatever its process: that copy may run there. Something else in
+// as does one of another host whatever its process (that copy may run there), unless this copy
+// holds the lock file, which a copy running there with locks would hold. Something else in
 // the mark's place is no lock to take. The lock file of an older version (no mark beside it) is
 // only the lock file.
-TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostNever)
+TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostOnlyWithTheLockFile)
 {
     TestSupport::TempFolder folder;
     const fs::path lock = folder.Path() / "folder.lock";
@@ -373,11 +374,14 @@ TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostNever)
             else if (!c.mark.empty()) fs::create_symlink(c.mark, mark);
             flockFails = withFlock ? 0 : ENOLCK;
             Platform::SingleInstance instance;
-            EXPECT_EQ(instance.AcquireFile(lock.string()), c.outcome);
-            EXPECT_EQ(instance.Failure(), c.reason);
-            EXPECT_EQ(instance.HolderHost(), c.holderHost);
+            // Holding the lock file, this copy knows another host's copy is gone: one running
+            // there with locks would hold it.
+            const bool otherHostGone = withFlock && !c.holderHost.empty();
+            EXPECT_EQ(instance.AcquireFile(lock.string()), otherHostGone ? Outcome::Held : c.outcome);
+            EXPECT_EQ(instance.Failure(), otherHostGone ? "" : c.reason);
+            EXPECT_EQ(instance.HolderHost(), otherHostGone ? "" : c.holderHost);
             flockFails = 0;
-            if (c.outcome == Outcome::Held) {
+            if (c.outcome == Outcome::Held || otherHostGone) {
                 EXPECT_EQ(LinkText(mark), own) << "taken over";
             } else if (c.mark != "file") {
                 EXPECT_EQ(LinkText(mark), c.mark) << "left as it was";
@@ -388,7 +392,7 @@ TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostNever)
             std::sort(left.begin(), left.end());
             // The mark goes with the lock; another's stays.
             std::vector<std::string> expected{"folder.lock"};
-            if (c.outcome != Outcome::Held && !c.mark.empty()) expected.push_back("folder.lock.holder");
+            if (c.outcome != Outcome::Held && !otherHostGone && !c.mark.empty()) expected.push_back("folder.lock.holder");
             EXPECT_EQ(left, expected) << "nothing else left beside it";
             fs::remove_all(folder.Path());
             fs::create_directories(folder.Path());
