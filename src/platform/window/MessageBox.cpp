@@ -164,7 +164,11 @@ void PaintButton(MessageBoxPicture& picture, const MessageBoxGlyphs& glyphs, boo
 // Video for the box: the game window's when it exists, else started here for the box alone.
 class VideoInUse {
 public:
-    VideoInUse() : started_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    VideoInUse()
+    {
+        Internal::InstallXErrorHandler();
+        started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     ~VideoInUse()
     {
         if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -174,7 +178,7 @@ public:
     bool Started() const { return started_; }
 
 private:
-    bool started_;
+    bool started_ = false;
 };
 
 bool IsInput(const SDL_Event& e)
