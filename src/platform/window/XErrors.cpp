@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -13,7 +14,8 @@ namespace Platform::Internal {
 
 namespace {
 
-XErrorHandler previous = nullptr;
+// Read on whichever thread Xlib reports an error on.
+std::atomic<XErrorHandler> previous{nullptr};
 
 // SDL wakes a loop that waits for events with a notice it sends, over a connection of its own, to
 // one of the program's windows (a message box while one is open). The server may take that
@@ -30,7 +32,8 @@ int OnXError(Display* display, XErrorEvent* error)
         Logging::Write(line);
         return 0;
     }
-    return previous != nullptr ? previous(display, error) : 0;
+    const XErrorHandler next = previous.load();
+    return next != nullptr ? next(display, error) : 0;
 }
 
 }  // namespace
