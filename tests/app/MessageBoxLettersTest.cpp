@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,17 @@ TEST(MessageBoxLetters, EveryLetterOfTheProgramsMessagesHasAGlyphOfItsOwn)
             EXPECT_GT(glyphs.width(letter), 0) << letter;
         }
     }
+}
+
+// The most letters a line holds meet only letters that take no room: a line of that many of the
+// narrowest printable letter, the space among them, is wider than a box's line.
+TEST(MessageBoxLetters, ALineOfTheMostLettersThatTakeRoomIsFullByWidth)
+{
+    const Platform::MessageBoxGlyphs glyphs = App::MessageBoxGlyphs();
+    int narrowest = Platform::MessageBoxTextWidth;
+    for (char c = ' '; c <= '~'; ++c) narrowest = std::min(narrowest, glyphs.width(std::string(1, c)));
+    EXPECT_GT(narrowest * Platform::MessageBoxMaxLineLetters, Platform::MessageBoxTextWidth) << narrowest << " px";
+    for (const char* none : {"\u200B", "\u200D", "\u2060", "\uFE0F", "\uFEFF", "\u034F"}) EXPECT_EQ(glyphs.width(none), 0) << none;
 }
 
 // The picture of a box with the program's glyphs: the title and each line of the text are a band

@@ -278,7 +278,7 @@ TEST_F(BoxProgram, ANoticeThePlayerClosesIsOnStderrOnce)
         way.close(x, box);
         ASSERT_TRUE(WaitForOutput("MessageBox: closed by the player")) << ReadText(Errors());
         ::kill(pid, SIGTERM);
-        EXPECT_EQ(WaitForExit(), 0);
+        EXPECT_EQ(WaitForExit(), 0) << ReadText(Errors());
         const std::string said = ReadText(Errors());
         EXPECT_EQ(Occurrences(said, "セーブデータが壊れていたため"), 1u) << said;
     }

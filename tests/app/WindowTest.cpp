@@ -14,6 +14,10 @@
 #include "platform/window/ToolWindow.h"
 #include "platform/window/Window.h"
 #include "scenes/SceneManager.h"
+#include "support/ScopedVariable.h"
+
+// Last: Xlib's names (Window, None, Status) stand in the way of everything else.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -146,6 +150,51 @@ TEST(RealWindow, ToolWindowSitsBesideTheGameAndKeepsItsEventsToItself)
     Platform::MainWindow::PumpMessages(dispatch);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), Platform::WM_KEYDOWN), 1);
     tool.reset();
+}
+
+// SDL wakes a loop that waits for events with a notice to one of the program's windows, sent over
+// a connection of its own; the server may take it after the window went (a message box closed
+// just then) and answers BadWindow when that connection is next read, at the latest as video
+// stops. Such an answer does not end the program; any other error still ends it as Xlib's
+// default does. Each case in a process of its own, video started as the program starts it.
+TEST(RealWindow, ANoticeToAWindowThatWentDoesNotEndTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const TestSupport::ScopedVariable log("ZANDREL_LOG", "1");
+    const struct {
+        const char* what;
+        bool notice;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"a notice sent to it", true, 0, "a notice for window 0x[0-9a-f]+, gone meanwhile, was dropped"},
+        {"a request on it", false, 1, "X Error of failed request"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                if (!Platform::MainWindow::Create("errors", 64, 64)) std::_Exit(2);
+                Display* other = XOpenDisplay(nullptr);
+                if (other == nullptr) std::_Exit(3);
+                const ::Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+                XDestroyWindow(other, gone);
+                if (c.notice) {
+                    XEvent e{};
+                    e.xclient.type = ClientMessage;
+                    e.xclient.window = gone;
+                    e.xclient.message_type = XInternAtom(other, "ZANDREL_WAKE", False);
+                    e.xclient.format = 8;
+                    XSendEvent(other, gone, False, NoEventMask, &e);
+                } else {
+                    XMapWindow(other, gone);
+                }
+                // Closing reads the server's answers, as SDL's closing of its connections does.
+                XCloseDisplay(other);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(c.status), c.said);
+    }
 }
 
 }  // namespace

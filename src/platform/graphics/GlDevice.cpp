@@ -1688,6 +1688,7 @@ private:
 bool StartVideo(std::string* error)
 {
     Platform::Internal::PrepareGlDriver();
+    Platform::Internal::InstallXErrorHandler();
     if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     *error = std::string("SDL video: ") + SDL_GetError();
     return false;

@@ -164,7 +164,11 @@ void PaintButton(MessageBoxPicture& picture, const MessageBoxGlyphs& glyphs, boo
 // Video for the box: the game window's when it exists, else started here for the box alone.
 class VideoInUse {
 public:
-    VideoInUse() : started_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    VideoInUse()
+    {
+        Internal::InstallXErrorHandler();
+        started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     ~VideoInUse()
     {
         if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -174,7 +178,7 @@ public:
     bool Started() const { return started_; }
 
 private:
-    bool started_;
+    bool started_ = false;
 };
 
 bool IsInput(const SDL_Event& e)
@@ -273,11 +277,25 @@ std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, in
     if (maxLines <= 0 || !glyphs.width) return lines;
     // A long text repeats its letters: each is measured once.
     std::unordered_map<std::string, int> advances;
-    std::vector<Letter> letters;  // the paragraph's, read as far as its lines need them
+    // The paragraph's letters, read as far as its lines need them, with the width and the count
+    // of letters (closing marks and spaces aside) of all before each: a run's in one step.
+    std::vector<Letter> letters;
+    std::vector<int> widthBefore, countBefore;
     std::size_t pos = 0;
+    int read = 0;  // letters of the text read, line ends included
     bool paragraphRead = false;
+    bool textCut = false;     // the text goes on past the letters a box reads
+    bool lineBroken = false;  // a line ended at the most letters a line holds
     auto readLetter = [&] {
         while (!paragraphRead && pos < text.size()) {
+            if (read == MessageBoxMaxTextLetters) {
+                // A line end after the last letter read leaves nothing out.
+                const std::size_t at = text.find_first_not_of('\r', pos);
+                textCut = at != std::string_view::npos && (text[at] != '\n' || at + 1 < text.size());
+                if (!textCut) pos = text.size();
+                break;
+            }
+            ++read;
             const std::size_t start = pos;
             char32_t c = NextCodePoint(text, pos);
             if (c == '\r') continue;
@@ -290,6 +308,8 @@ std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, in
             auto [known, added] = advances.try_emplace(letter, 0);
             if (added) known->second = glyphs.width(letter);
             letters.push_back({std::move(letter), c, known->second});
+            widthBefore.push_back(widthBefore.back() + known->second);
+            countBefore.push_back(countBefore.back() + (c != ' ' && !ClosesLine(c)));
             return true;
         }
         paragraphRead = true;
@@ -300,16 +320,8 @@ std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, in
         while (letters.size() <= k && readLetter()) {}
         return k < letters.size();
     };
-    auto widthOf = [&](std::size_t begin, std::size_t end) {
-        int width = 0;
-        for (std::size_t i = begin; i < end; ++i) width += letters[i].advance;
-        return width;
-    };
-    auto lettersIn = [&](std::size_t begin, std::size_t end) {
-        int n = 0;
-        for (std::size_t i = begin; i < end; ++i) n += letters[i].c != ' ' && !ClosesLine(letters[i].c);
-        return n;
-    };
+    auto widthOf = [&](std::size_t begin, std::size_t end) { return widthBefore[end] - widthBefore[begin]; };
+    auto lettersIn = [&](std::size_t begin, std::size_t end) { return countBefore[end] - countBefore[begin]; };
     auto skipSpaces = [&](std::size_t i) {
         while (has(i) && letters[i].c == ' ') ++i;
         return i;
@@ -318,9 +330,12 @@ std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, in
         while (end > begin && letters[end - 1].c == ' ') --end;
         return end;
     };
+    constexpr auto MaxLineLetters = static_cast<std::size_t>(MessageBoxMaxLineLetters);
     bool cut = false;
     while (!cut) {
         letters.clear();
+        widthBefore.assign(1, 0);
+        countBefore.assign(1, 0);
         paragraphRead = false;
         // Each line's letters [first, second); a line that ends at a break leaves its spaces out.
         std::vector<std::pair<std::size_t, std::size_t>> ranges;
@@ -328,22 +343,22 @@ std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, in
         while (true) {
             int width = 0;
             std::size_t k = start;
-            while (has(k) && width + letters[k].advance <= maxWidth) width += letters[k++].advance;
+            while (has(k) && k - start < MaxLineLetters && width + letters[k].advance <= maxWidth) width += letters[k++].advance;
             if (!has(k)) {
                 ranges.emplace_back(start, k);
                 break;
             }
+            // Letters that take no room never fill a line: the most letters a line holds do.
+            if (k - start == MaxLineLetters && width + letters[k].advance <= maxWidth) lineBroken = true;
             // A letter wider than the line stands alone on it.
             if (k == start) ++k;
             // The line is full before letter k: it ends at its last break, after a clause's end
             // when the line is well filled there, and where it is full when it has no break.
             std::size_t last = 0, phrase = 0;
-            int upTo = 0;
             for (std::size_t j = start + 1; j <= k && has(j); ++j) {
-                upTo += letters[j - 1].advance;
                 if (!MayBreakBefore(letters, start, j)) continue;
                 last = j;
-                if (EndsPhrase(letters[j - 1].c) && upTo * 3 >= maxWidth * PhraseBreakThirds) phrase = j;
+                if (EndsPhrase(letters[j - 1].c) && widthOf(start, j) * 3 >= maxWidth * PhraseBreakThirds) phrase = j;
             }
             const std::size_t end = phrase != 0 ? phrase : last != 0 ? last : k;
             ranges.emplace_back(start, trimmed(start, end));
@@ -359,12 +374,21 @@ std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, in
         // both lines then fit, else at the latest break that gives it enough.
         if (paragraphRead && ranges.size() >= 2 && lettersIn(ranges.back().first, ranges.back().second) < MinLastLineLetters) {
             auto& before = ranges[ranges.size() - 2];
+            const std::size_t first = before.first;
             const std::size_t end = ranges.back().second;
+            // For each place j in the two lines: where the line before would end (its spaces
+            // left out) and where the last line would begin (the spaces after j skipped).
+            std::vector<std::size_t> headEnd(end - first + 1), tailStart(end - first + 1);
+            headEnd[0] = first;
+            for (std::size_t j = first + 1; j <= end; ++j)
+                headEnd[j - first] = letters[j - 1].c == ' ' ? headEnd[j - 1 - first] : j;
+            tailStart[end - first] = end;
+            for (std::size_t j = end; j-- > first;) tailStart[j - first] = letters[j].c == ' ' ? tailStart[j + 1 - first] : j;
             std::size_t best = 0, bestPhrase = 0, bestTail = 0, bestPhraseTail = 0;
-            for (std::size_t j = before.first + 1; j < end; ++j) {
-                if (!MayBreakBefore(letters, before.first, j)) continue;
-                const std::size_t tail = skipSpaces(j);
-                const int head = widthOf(before.first, trimmed(before.first, j));
+            for (std::size_t j = first + 1; j < end; ++j) {
+                if (!MayBreakBefore(letters, first, j)) continue;
+                const std::size_t tail = tailStart[j - first];
+                const int head = widthOf(first, headEnd[j - first]);
                 if (head > maxWidth || widthOf(tail, end) > maxWidth || lettersIn(tail, end) < MinLastLineLetters) continue;
                 best = j;
                 bestTail = tail;
@@ -375,7 +399,7 @@ std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, in
             }
             if (bestPhrase != 0) best = bestPhrase, bestTail = bestPhraseTail;
             if (best != 0) {
-                before.second = trimmed(before.first, best);
+                before.second = trimmed(first, best);
                 ranges.back() = {bestTail, end};
             }
         }
@@ -389,19 +413,31 @@ std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, in
             lines.push_back(std::move(line));
         }
         // A text that ends with a line feed has no empty line after it.
-        if (pos >= text.size()) break;
+        if (pos >= text.size() || textCut) break;
         if (!cut && static_cast<int>(lines.size()) == maxLines) cut = true;
     }
-    if (cut) {
-        // The "…" fits in the line it ends.
+    if (lineBroken)
+        Logging::Write("MessageBox: a line holds " + std::to_string(MessageBoxMaxLineLetters) +
+                       " letters at most; a longer one is broken there\n");
+    if (cut || textCut) {
+        // The "…" fits in the line it ends: as many of its letters as leave room for it.
         std::string& end = lines.back();
-        while (!end.empty() && glyphs.width(end + Ellipsis) > maxWidth) {
-            std::size_t back = end.size() - 1;
-            while (back > 0 && (static_cast<unsigned char>(end[back]) & 0xC0) == 0x80) --back;
-            end.erase(back);
+        std::vector<std::size_t> starts;  // where each letter of the line begins
+        for (std::size_t at = 0; at < end.size(); NextCodePoint(end, at)) starts.push_back(at);
+        starts.push_back(end.size());
+        auto fits = [&](std::size_t kept) { return glyphs.width(end.substr(0, starts[kept]) + Ellipsis) <= maxWidth; };
+        std::size_t low = 0, high = starts.size() - 1;  // the letters kept: low fits (or none do), above high none
+        if (fits(high)) low = high;
+        while (high - low > 1) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (fits(middle)) low = middle;
+            else high = middle;
         }
+        end.erase(starts[low]);
         end += Ellipsis;
-        Logging::Write("MessageBox: the text is longer than " + std::to_string(maxLines) + " lines; the rest is cut\n");
+        Logging::Write(cut ? "MessageBox: the text is longer than " + std::to_string(maxLines) + " lines; the rest is cut\n"
+                           : "MessageBox: the text is longer than " + std::to_string(MessageBoxMaxTextLetters) +
+                                 " letters; the rest is cut\n");
     }
     return lines;
 }

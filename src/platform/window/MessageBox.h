@@ -39,6 +39,16 @@ void SetMessageBoxGlyphs(MessageBoxGlyphs glyphs);
 // The most lines a box shows, title and text together, so that it stays on the screen; the rest of
 // a longer text is cut (with one log line) and "…" ends the last line shown.
 inline constexpr int MessageBoxMaxLines = 30;
+// The most letters a line of a box holds, whatever their widths: letters that take no room (the
+// zero-width space and joiners, variation selectors) never fill a line by width. A line of the
+// box's narrowest letters holds fewer, so only such letters meet the bound; the line then ends
+// there as a full line does, with one log line. (The box's narrowest letters, 3 px wide, fill a
+// line at 160.)
+inline constexpr int MessageBoxMaxLineLetters = 256;
+// The most letters of a text that a box reads: what its most lines hold, each with its line end
+// (CR LF). A text that goes on is cut as one of too many lines is ("…" and one log line); the
+// whole text is still on stderr.
+inline constexpr int MessageBoxMaxTextLetters = MessageBoxMaxLines * (MessageBoxMaxLineLetters + 2);
 // Text lines are wrapped at this width in pixels, and no line of the box is wider: with its
 // margins it bounds the box's width.
 inline constexpr int MessageBoxTextWidth = 480;
@@ -46,8 +56,11 @@ inline constexpr int MessageBoxTextWidth = 480;
 // Breaks a text into the lines a box shows: at its line feeds, and where the next letter would
 // pass `maxWidth`. A line ends at its last break: at a space, after a slash, beside a kana or
 // kanji; never before a closing mark or after an opening one; after a clause's end ("、", "。")
-// rather than later when the line is two thirds full there. A line with no break ends where it is
-// full, whatever comes. A paragraph's last line of a few letters takes more from the line before. At most `maxLines` lines, none wider than `maxWidth` (but for a letter wider alone).
+// rather than later when the line is two thirds full there. A line is full at `maxWidth` or at
+// MessageBoxMaxLineLetters letters; one with no break ends where it is full, whatever comes. A
+// paragraph's last line of a few letters takes more from the line before. At most `maxLines`
+// lines, none wider than `maxWidth` (but for a letter wider alone), of the first
+// MessageBoxMaxTextLetters letters of the text. Linear in the letters read.
 std::vector<std::string> WrapMessageText(std::string_view text, int maxWidth, int maxLines, const MessageBoxGlyphs& glyphs);
 
 // A box's picture: the title, the wrapped text and the OK button below them.

@@ -14,6 +14,12 @@ namespace Platform::Internal {
 // loads). A setting the player gave in the environment stands.
 void PrepareGlDriver();
 
+// How the process answers the X server's errors: a notice SDL sent to a window that was gone by
+// the time the server took it is logged and dropped; any other error is answered as Xlib's
+// default answers it. Installed before video starts, so that SDL's own handler passes errors on
+// to it. Once per process; harmless without X.
+void InstallXErrorHandler();
+
 // The main window, null while it does not exist. Created with SDL_WINDOW_OPENGL, so a GL
 // context can be made on it.
 SDL_Window* MainSDLWindow();

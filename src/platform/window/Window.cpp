@@ -409,6 +409,7 @@ bool MainWindow::Create(std::string_view title, int clientWidth, int clientHeigh
     WindowState& s = State();
     if (s.window != nullptr) return true;
     Internal::PrepareGlDriver();
+    Internal::InstallXErrorHandler();
     // The program decides itself when to end: a window close goes to the game first.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A click on the game in the background is a click on the game: SDL would drop the press that

@@ -10,15 +10,36 @@
 
 namespace {
 
-// Letters of a fixed size: every letter 10 pixels wide and 12 high, drawn as a solid block.
+// Letters of a fixed size: every letter 10 pixels wide and 12 high, drawn as a solid block; but
+// the letters that take no room in the program's faces, 0 pixels wide.
 constexpr int Letter = 10;
 constexpr int LetterHeight = 12;
+constexpr const char* NoRoom[] = {"\u200B", "\u200D", "\u2060", "\uFE0F", "\uFEFF", "\u034F"};
 
-int Count(std::string_view text)
+int Letters(std::string_view text)
 {
     int n = 0;
     for (std::size_t pos = 0; pos < text.size(); ++n) Platform::NextCodePoint(text, pos);
     return n;
+}
+
+// The letters that take room.
+int Count(std::string_view text)
+{
+    int n = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        Platform::NextCodePoint(text, pos);
+        n += std::none_of(std::begin(NoRoom), std::end(NoRoom), [&](const char* z) { return text.substr(start, pos - start) == z; });
+    }
+    return n;
+}
+
+std::string Repeat(std::string_view part, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i) text += part;
+    return text;
 }
 
 Platform::MessageBoxGlyphs BlockGlyphs()
@@ -131,6 +152,115 @@ TEST(MessageBoxText, TextBeyondTheMostLinesIsCutOnceWithALogLine)
         EXPECT_EQ(log.lines[0], "MessageBox: the text is longer than " + std::to_string(Platform::MessageBoxMaxLines) +
                                     " lines; the rest is cut\n");
     }
+}
+
+// Letters that take no room never fill a line by width: a line holds MessageBoxMaxLineLetters
+// letters at most, then ends as a full line does (with no break beside a zero-width space, where
+// it is full), logged once a text. Each such letter, one past the bound, makes a second line.
+TEST(MessageBoxText, ALineHoldsTheMostLettersEvenOfLettersThatTakeNoRoom)
+{
+    const Platform::MessageBoxGlyphs glyphs = BlockGlyphs();
+    constexpr int Most = Platform::MessageBoxMaxLineLetters;
+    const std::vector<std::string> broken{"MessageBox: a line holds " + std::to_string(Most) +
+                                          " letters at most; a longer one is broken there\n"};
+    const struct {
+        int letters;
+        std::vector<int> lines;  // the letters of each line
+    } cases[] = {
+        {Most, {Most}},
+        {Most + 1, {Most, 1}},
+        {3 * Most + 1, {Most, Most, Most, 1}},
+    };
+    LogLines log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letters);
+        Logging::Flush();
+        log.lines.clear();
+        std::vector<int> letters;
+        for (const std::string& line : Platform::WrapMessageText("a" + Repeat("\u200B", c.letters - 1), 5 * Letter, 30, glyphs))
+            letters.push_back(Letters(line));
+        EXPECT_EQ(letters, c.lines);
+        EXPECT_EQ(log.lines, c.lines.size() > 1 ? broken : std::vector<std::string>{});
+    }
+    for (const char* z : NoRoom) {
+        SCOPED_TRACE(z);
+        const std::vector<std::string> lines = Platform::WrapMessageText("あ" + Repeat(z, Most), 5 * Letter, 30, glyphs);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_LE(Letters(lines[0]), Most);
+        EXPECT_EQ(Letters(lines[0]) + Letters(lines[1]), Most + 1);
+    }
+}
+
+// A box reads at most MessageBoxMaxTextLetters letters of a text, line ends and the spaces
+// skipped at breaks among them: a text of as many shows whole (line ends after them leave nothing
+// out), one letter more is cut there with "…" and one log line; the whole text is still on
+// stderr. The "…" takes the place of as many letters as it needs.
+TEST(MessageBoxText, ABoxReadsTheMostLettersOfAText)
+{
+    const Platform::MessageBoxGlyphs glyphs = BlockGlyphs();
+    const std::string edge = "a" + std::string(Platform::MessageBoxMaxTextLetters - 2, ' ') + "b";
+    const std::string past = "a" + std::string(Platform::MessageBoxMaxTextLetters - 1, ' ') + "b";
+    const std::string cut = "MessageBox: the text is longer than " + std::to_string(Platform::MessageBoxMaxTextLetters) +
+                            " letters; the rest is cut\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"at the bound", edge, {"a", "b"}, {}},
+        {"at the bound, then a line end", edge + "\r\n", {"a", "b"}, {}},
+        {"at the bound, then an empty line", edge + "\n\n", {"a", "b…"}, {cut}},
+        {"one letter past it", past, {"a…"}, {cut}},
+    };
+    LogLines log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Logging::Flush();
+        log.lines.clear();
+        EXPECT_EQ(Platform::WrapMessageText(c.text, 5 * Letter, 30, glyphs), c.lines);
+        EXPECT_EQ(log.lines, c.said);
+    }
+    const std::vector<std::string> full = Platform::WrapMessageText(Repeat("abcde\n", 31), 5 * Letter, 30, glyphs);
+    ASSERT_EQ(full.size(), 30u);
+    EXPECT_EQ(full.back(), "abcd…");
+
+    testing::internal::CaptureStderr();
+    Platform::ShowMessageBox("Zandrel", past);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Zandrel: " + past + "\n");
+}
+
+// Laying out and painting a box measures no more letters for a longer text once the text is past
+// what the box reads: a fatal box quoting a save database's broken entry, 32 lines of 34 "あ"
+// and thousands of zero-width letters, costs the same with 8,000 of them a line as with 16,000.
+TEST(MessageBoxPicture, ItsCostStopsGrowingWithItsTextPastTheBounds)
+{
+    std::size_t measured = 0;
+    Platform::MessageBoxGlyphs glyphs = BlockGlyphs();
+    glyphs.width = [&](std::string_view text) {
+        measured += static_cast<std::size_t>(Letters(text));
+        return Count(text) * Letter;
+    };
+    std::vector<std::size_t> costs;
+    std::vector<std::vector<std::uint32_t>> pictures;
+    LogLines log;
+    for (const int zeroWidth : {8000, 16000}) {
+        const std::string text = "ゲームを起動できません。\n(savedata.qved: malformed database schema (" +
+                                 Repeat(Repeat("あ", 34) + Repeat("\uFE0F", zeroWidth) + "\n", 32) + "))";
+        measured = 0;
+        Logging::Flush();
+        log.lines.clear();
+        pictures.push_back(Platform::PaintMessageBox("Zandrel", text, glyphs).pixels);
+        costs.push_back(measured);
+        EXPECT_EQ(log.lines, (std::vector<std::string>{
+                                 "MessageBox: a line holds " + std::to_string(Platform::MessageBoxMaxLineLetters) +
+                                     " letters at most; a longer one is broken there\n",
+                                 "MessageBox: the text is longer than " + std::to_string(Platform::MessageBoxMaxLines - 1) +
+                                     " lines; the rest is cut\n"}));
+    }
+    EXPECT_EQ(costs[0], costs[1]);
+    EXPECT_LE(costs[1], static_cast<std::size_t>(4 * Platform::MessageBoxMaxTextLetters));
+    EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 // The picture: the title over the text in a white body, the OK button in the band below them,
