@@ -23,11 +23,7 @@ std::string Folder(int kind)
 
 // A run that may write nothing in the per-user folder leaves every picture there as it is: they
 // may be another running copy's.
-bool MayWrite()
-{
-    const IO::FileManager* files = IO::FileManager::GetInstance();
-    return files == nullptr || files->UserDataReadOnly().empty();
-}
+bool MayWrite() { return IO::FileManager::UserDataReadOnlyOfRun().empty(); }
 }  // namespace
 
 std::string GetThumbnailPath() { return Folder(IO::FileManager::UserData) + "thumbnail.qve"; }

@@ -34,13 +34,6 @@ std::string Folder(int kind)
     return files != nullptr ? files->GetPath(kind) : std::string();
 }
 
-// Why this run writes nothing in the per-user folder; empty when it may.
-std::string UserDataReadOnly()
-{
-    const FileManager* files = FileManager::GetInstance();
-    return files != nullptr ? files->UserDataReadOnly() : std::string();
-}
-
 // SQLite's reason for the last failure on `db`, without the file name (the caller names the
 // player's file, not a working copy).
 std::string SQLiteReason(const SQLite::Connection& db)
@@ -398,7 +391,7 @@ bool DataBaseManager::OpenSaveDb(const StartSetWriter& writeStartSet)
     unusableSaveDb_.clear();
     // Another copy may be writing the folder unnoticed: nothing there is changed, not even what
     // looks left over, and the saves are read into memory.
-    if (!UserDataReadOnly().empty()) return OpenSaveImage(userFile);
+    if (!FileManager::UserDataReadOnlyOfRun().empty()) return OpenSaveImage(userFile);
     RemoveStagingLeftovers(userFile);
     // Something in the save file's place that is no file is never opened (a named pipe would
     // hold the start for good) and never replaced: the player is told why nothing is kept.
@@ -677,7 +670,7 @@ std::string DataBaseManager::Untried(const std::string& file, const char* what, 
 std::string DataBaseManager::OversizedSaveDb(const std::string& userFile) const
 {
     Platform::Fs::FileStamp stamp;
-    const bool readWhole = System().saveDataCrypt != 0 || !UserDataReadOnly().empty();
+    const bool readWhole = System().saveDataCrypt != 0 || !FileManager::UserDataReadOnlyOfRun().empty();
     if (!readWhole || !Platform::Fs::StampOf(userFile, stamp) || stamp.size <= MaxScrambledSaveBytes) return {};
     return "the file is larger than any save (" + std::to_string(stamp.size) + " bytes, at most " +
            std::to_string(MaxScrambledSaveBytes) + ")";
@@ -739,7 +732,7 @@ bool DataBaseManager::WriteBackSaveDb()
 bool DataBaseManager::CommitSaveDb()
 {
     // Saves read into memory stay there.
-    if (!UserDataReadOnly().empty()) return false;
+    if (!FileManager::UserDataReadOnlyOfRun().empty()) return false;
     if (System().saveDataCrypt == 0) return true;
     // The file holds the database as it stands: written again, it would only be worn.
     if (!SaveFileBehind() && !saveDbPath_.empty()) return true;

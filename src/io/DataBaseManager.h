@@ -25,9 +25,10 @@ public:
     static constexpr const char* GameDbFileName = "gamedata.qved";
     static constexpr const char* ScrambledGameDbFileName = "gd.dat";
     // The largest save file read whole into memory: a scrambled one, to make its working copy,
-    // and any in a run that may write nothing in the per-user folder. Every slot full, the longest story's variables and a read mark for every line of
-    // its scripts stay under a few megabytes, and no value SQLite loads from a save is larger
-    // (SQLite::MaxDataValueBytes): a file past this is no save, and is damage.
+    // and any in a run that may write nothing in the per-user folder. Every slot full, the
+    // longest story's variables and a read mark for every line of its scripts stay under a few
+    // megabytes, and no value SQLite loads from a save is larger (SQLite::MaxDataValueBytes): a
+    // file past this is no save, and is damage.
     static constexpr std::uint64_t MaxScrambledSaveBytes = 128ull << 20;
 
     // The per-user save file; the run on which it does not exist yet is the first run.

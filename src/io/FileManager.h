@@ -63,6 +63,12 @@ public:
     // while it may; set at start-up, before anything of the folder is read.
     const std::string& UserDataReadOnly() const { return userDataReadOnly_; }
     void MakeUserDataReadOnly(std::string why) { userDataReadOnly_ = std::move(why); }
+    // The same of the running file manager; empty without one.
+    static std::string UserDataReadOnlyOfRun()
+    {
+        const FileManager* files = GetInstance();
+        return files != nullptr ? files->userDataReadOnly_ : std::string();
+    }
 
 private:
     std::string baseFolder_;

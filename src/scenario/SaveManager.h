@@ -93,9 +93,6 @@ public:
     // story started or restored. When it fails (logged), saves hold the story as it stands until
     // a page start is kept again.
     bool KeepPageStart(Scenario::IScenarioScene& scene);
-    // The story is gone: no page start is kept for the next one.
-    void ForgetPageStart() { pageStartKept_ = false; }
-    bool PageStartKept() const { return pageStartKept_; }
     // Restores a slot of the save database (see PlayDataSerializer::Deserialize). A slot without
     // play data is refused before the story is touched.
     bool Load(Scenario::IScenarioScene& scene, int slot);

@@ -70,8 +70,8 @@ void SceneManager::Initialize()
         Platform::ShowMessageBox(title, std::string(DamagedSavesMessage) + "\n" + databases->DamagedSaveDbKeptAs());
     if (!databases->UnusableSaveDb().empty())
         Platform::ShowMessageBox(title, std::string(UnusableSavesMessage) + "\n" + databases->UnusableSaveDb());
-    if (const IO::FileManager* files = IO::FileManager::GetInstance(); files != nullptr && !files->UserDataReadOnly().empty())
-        Platform::ShowMessageBox(title, std::string(SaveFolderUnlockedMessage) + "\n" + files->UserDataReadOnly());
+    if (const std::string why = IO::FileManager::UserDataReadOnlyOfRun(); !why.empty())
+        Platform::ShowMessageBox(title, std::string(SaveFolderUnlockedMessage) + "\n" + why);
 
     new IO::SaveManager();
     auto* preference = new Variable::Preference();

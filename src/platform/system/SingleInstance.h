@@ -16,7 +16,8 @@ namespace Platform {
 // that had none. A mark is made in one step (a link comes with its text), and is left behind only
 // by a copy that was killed: it is stale once it names this host and a process that is gone (or a
 // boot that is over, or another process under a reused id), and is then taken over. A mark naming
-// another host is never taken as stale: nothing here can tell whether that copy still runs.
+// another host is taken over only by a copy that holds the lock file by flock (a copy running
+// there with locks would hold it); without flock nothing here can tell whether that copy runs.
 class SingleInstance {
 public:
     // What a try for the lock came to.
