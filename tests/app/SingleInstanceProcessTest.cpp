@@ -381,7 +381,8 @@ fs::path GameWithSaveMode(const fs::path& at, int scrambled)
 // first's mark beside the lock file and ends at once, having removed nothing of the first copy's
 // (a write of its save file under way, a quick slot's picture); the first runs on. A termination
 // request ends the first copy in order and its mark goes; a copy killed outright leaves its mark,
-// which keeps no later copy out. A mark of another host keeps a copy out, which says where.
+// which keeps no later copy out. A mark of another host keeps a copy out, which says where, even
+// one that has flock.
 TEST_F(ProgramTest, WhereTheSaveFolderKeepsNoLocksItsMarkKeepsASecondCopyOut)
 {
     SetEnv("LD_PRELOAD", NO_LOCKS_PRELOAD);
@@ -442,16 +443,50 @@ TEST_F(ProgramTest, WhereTheSaveFolderKeepsNoLocksItsMarkKeepsASecondCopyOut)
         ::kill(next, SIGTERM);
         EXPECT_EQ(WaitForExit(next), 0);
 
+        // Another host's mark, whether this copy has flock or not: flock held here says nothing of
+        // a copy there, whose flock may fail or be its host's own.
         fs::create_symlink("elsewhere.example:4242:another-boot:1", Mark());
-        const pid_t refused = start(errors);
-        EXPECT_EQ(WaitForExit(refused), 0);
-        const std::string said = ReadText(errors);
-        EXPECT_NE(said.find(std::string(CChildView::SaveFolderOnAnotherHostMessage) + "\n(held by process 4242 on elsewhere.example (" +
-                            Mark() + "))"),
-                  std::string::npos)
-            << said;
-        EXPECT_EQ(fs::read_symlink(Mark()).string(), "elsewhere.example:4242:another-boot:1") << "never taken as stale where the folder keeps no locks";
+        const std::string saves = ReadText(saveFile);
+        for (const bool withFlock : {false, true}) {
+            SCOPED_TRACE(withFlock ? "this copy with flock" : "this copy without flock either");
+            if (withFlock) std::erase_if(env, [](const std::string& v) { return v.rfind("LD_PRELOAD=", 0) == 0; });
+            const pid_t refused = start(errors);
+            EXPECT_EQ(WaitForExit(refused), 0);
+            const std::string said = ReadText(errors);
+            EXPECT_NE(said.find(std::string(CChildView::SaveFolderOnAnotherHostMessage) + "\n(held by process 4242 on elsewhere.example (" +
+                                Mark() + "))"),
+                      std::string::npos)
+                << said;
+            EXPECT_EQ(fs::read_symlink(Mark()).string(), "elsewhere.example:4242:another-boot:1") << "never taken as stale";
+        }
+        EXPECT_EQ(ReadText(saveFile), saves) << "the saves of the copy there are as they were";
+        SetEnv("LD_PRELOAD", NO_LOCKS_PRELOAD);
         fs::remove(Mark());
+    }
+}
+
+// A copy killed outright and not reaped yet (its launcher has not waited for it) holds nothing:
+// its id still answers, but it has no memory and no files left. The next copy runs, whether the
+// save folder keeps locks or not.
+TEST_F(ProgramTest, ACopyKilledAndNotYetReapedKeepsNoLaterCopyOut)
+{
+    for (const bool withFlock : {true, false}) {
+        SCOPED_TRACE(withFlock ? "with flock" : "where the save folder keeps no locks");
+        if (!withFlock) {
+            SetEnv("LD_PRELOAD", NO_LOCKS_PRELOAD);
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            SetEnv("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+        }
+        const pid_t killed = Start();
+        ASSERT_TRUE(WaitUntilMarkedBy(killed));
+        ::kill(killed, SIGKILL);
+        ASSERT_TRUE(WaitUntil([&] { return ReadText("/proc/" + std::to_string(killed) + "/stat").find(") Z ") != std::string::npos; }));
+        const fs::path errors = home / "next.txt";
+        const pid_t next = Start(errors.string());
+        EXPECT_TRUE(WaitUntilMarkedBy(next)) << ReadText(errors);
+        EXPECT_EQ(WaitForExit(killed), 128 + SIGKILL);
+        ::kill(next, SIGTERM);
+        EXPECT_EQ(WaitForExit(next), 0);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "log/Log.h"
 
@@ -32,9 +33,15 @@ std::string FirstLine(const char* file)
 // Names this boot of the system: a process of another boot is gone, whatever its id is now.
 std::string BootId() { return FirstLine("/proc/sys/kernel/random/boot_id"); }
 
-// When process `pid` started, in clock ticks since the boot (the 22nd field of its stat line);
-// empty when it cannot be read. An id the system gave again to a later process has another.
-std::string StartTicks(long pid)
+// What /proc says of process `pid`: its state (the 3rd field of its stat line) and when it
+// started, in clock ticks since the boot (the 22nd); empty when it cannot be read. An id the
+// system gave again to a later process has another start.
+struct ProcessStat {
+    std::string state;
+    std::string start;
+};
+
+ProcessStat ReadStat(long pid)
 {
     const std::string stat = FirstLine(("/proc/" + std::to_string(pid) + "/stat").c_str());
     // The command name (field 2) may hold spaces and parentheses: the fields after it are counted
@@ -42,10 +49,13 @@ std::string StartTicks(long pid)
     const std::size_t end = stat.rfind(')');
     if (end == std::string::npos) return {};
     std::istringstream fields(stat.substr(end + 1));
+    ProcessStat read;
     std::string field;
-    for (int n = 3; n <= 22 && fields >> field; ++n)
-        if (n == 22) return field;
-    return {};
+    for (int n = 3; n <= 22 && fields >> field; ++n) {
+        if (n == 3) read.state = field;
+        if (n == 22) read.start = field;
+    }
+    return read;
 }
 
 std::string HostName()
@@ -79,15 +89,18 @@ bool ReadMark(const std::string& text, Holder& holder)
 }
 
 // Whether the process a mark of this host names still runs. A boot or a start that cannot be
-// read on either side is not held against it: the process id alone then decides.
+// read on either side is not held against it: the process id alone then decides. A process that
+// was killed but not yet reaped (a zombie, or one being reaped) still answers kill() and keeps
+// its start, but has no memory and no files left: it writes nothing more, and is gone.
 bool Alive(const Holder& holder)
 {
     const std::string boot = BootId();
     if (!holder.boot.empty() && !boot.empty() && holder.boot != boot) return false;
     // EPERM: a process of another account runs under that id.
     if (::kill(static_cast<pid_t>(holder.pid), 0) != 0 && errno == ESRCH) return false;
-    const std::string start = StartTicks(holder.pid);
-    return holder.start.empty() || start.empty() || holder.start == start;
+    const ProcessStat stat = ReadStat(holder.pid);
+    if (stat.state == "Z" || stat.state == "X" || stat.state == "x") return false;
+    return holder.start.empty() || stat.start.empty() || holder.start == stat.start;
 }
 
 // The text of the link at `path`; false (errno set) when there is none.
@@ -98,6 +111,85 @@ bool ReadLinkText(const std::string& path, std::string& text)
     if (n < 0) return false;
     text.assign(buffer, static_cast<std::size_t>(n));
     return true;
+}
+
+// What stands in a mark's place, read into `text` and `holder`.
+enum class Standing {
+    None,        // nothing (any more)
+    Live,        // the mark of a copy that may run: of this host and alive, or of another host
+    Stale,       // the mark of a copy of this host that is gone
+    Foreign,     // something other than a mark (`reason` names it)
+    Unreadable,  // it cannot be read (`reason` says why)
+};
+
+Standing JudgeMark(const std::string& at, const std::string& here, std::string& text, Holder& holder, std::string& reason)
+{
+    struct stat there {};
+    if (::lstat(at.c_str(), &there) != 0 || (S_ISLNK(there.st_mode) && !ReadLinkText(at, text))) {
+        if (errno == ENOENT) return Standing::None;
+        reason = std::strerror(errno);
+        return Standing::Unreadable;
+    }
+    if (!S_ISLNK(there.st_mode) || !ReadMark(text, holder)) {
+        reason = (S_ISLNK(there.st_mode) ? "a link that names no holder stands in the place of "
+                                         : "something other than a link stands in the place of ") + at;
+        return Standing::Foreign;
+    }
+    // Nothing here tells whether a copy on another host runs, not even the lock file held here:
+    // flock may be kept apart on each host (NFS's local_lock), and the mark is there for exactly
+    // the host whose flock fails.
+    if (holder.host != here || Alive(holder)) return Standing::Live;
+    return Standing::Stale;
+}
+
+// Where a copy that takes over what stands at `at` leaves its own mark while it does.
+std::string TakeOverPath(const std::string& at) { return at + ".taking-over"; }
+
+enum class Removal {
+    Again,    // the stale mark is gone, or was not there any more: try again
+    Busy,     // another copy is taking it over this moment
+    Unmade,   // no take-over can be made there (`reason` says why)
+    Foreign,  // something other than a mark stands at the take-over place (`reason` names it)
+};
+
+// Removes the stale mark `text` from `at`, one copy at a time. A mark is made only in an empty
+// place, removed by its own holder, or removed here by the one copy whose mark stands at the
+// take-over place; and a gone copy's mark never comes back. So the copy that holds the take-over
+// place and reads the stale mark at `at` knows nothing else can change it before it is removed:
+// a mark another copy made meanwhile is never touched. A copy killed while it held the take-over
+// place left a stale mark there in turn, removed the same way one level on (at most `MarkAttempts`
+// levels: each needs another copy killed in that instant).
+Removal RemoveStale(const std::string& at, const std::string& text, const std::string& mine, const std::string& here,
+                    int depth, std::string& reason)
+{
+    const std::string takeOver = TakeOverPath(at);
+    if (::symlink(mine.c_str(), takeOver.c_str()) == 0) {
+        std::string now;
+        if (ReadLinkText(at, now) && now == text) ::unlink(at.c_str());
+        if (ReadLinkText(takeOver, now) && now == mine) ::unlink(takeOver.c_str());
+        return Removal::Again;
+    }
+    if (errno != EEXIST) {
+        reason = std::string("a stale mark cannot be taken over: ") + std::strerror(errno);
+        return Removal::Unmade;
+    }
+    std::string taker;
+    Holder holder;
+    switch (JudgeMark(takeOver, here, taker, holder, reason)) {
+    case Standing::None:
+        return Removal::Again;
+    case Standing::Live:
+        return Removal::Busy;
+    case Standing::Unreadable:
+        reason = "a stale mark cannot be taken over: " + reason;
+        return Removal::Unmade;
+    case Standing::Foreign:
+        return Removal::Foreign;
+    case Standing::Stale:
+        break;
+    }
+    if (depth + 1 >= SingleInstance::MarkAttempts) return Removal::Busy;
+    return RemoveStale(takeOver, taker, mine, here, depth + 1, reason);
 }
 
 }  // namespace
@@ -131,10 +223,10 @@ bool SingleInstance::Acquire(std::string_view name)
 std::string SingleInstance::OwnMark()
 {
     const long pid = static_cast<long>(::getpid());
-    return HostName() + ":" + std::to_string(pid) + ":" + BootId() + ":" + StartTicks(pid);
+    return HostName() + ":" + std::to_string(pid) + ":" + BootId() + ":" + ReadStat(pid).start;
 }
 
-SingleInstance::Mark SingleInstance::TakeMark(const std::string& path, bool lockHeld, std::string& reason)
+SingleInstance::Mark SingleInstance::TakeMark(const std::string& path, std::string& reason)
 {
     const std::string mine = OwnMark();
     const std::string here = HostName();
@@ -149,52 +241,38 @@ SingleInstance::Mark SingleInstance::TakeMark(const std::string& path, bool lock
             return Mark::Unmade;
         }
         std::string text;
-        struct stat there {};
-        if (::lstat(path.c_str(), &there) != 0 || (S_ISLNK(there.st_mode) && !ReadLinkText(path, text))) {
-            // Given up meanwhile: the next try makes it.
-            if (errno == ENOENT) continue;
-            reason = std::strerror(errno);
-            return Mark::Unmade;
-        }
         Holder holder;
-        if (!S_ISLNK(there.st_mode) || !ReadMark(text, holder)) {
-            reason = (S_ISLNK(there.st_mode) ? "a link that names no holder stands in the place of "
-                                             : "something other than a link stands in the place of ") + path;
+        switch (JudgeMark(path, here, text, holder, reason)) {
+        case Standing::None:  // given up meanwhile: the next try makes it
+            continue;
+        case Standing::Unreadable:
+            return Mark::Unmade;
+        case Standing::Foreign:
             return Mark::Foreign;
-        }
-        if (holder.host != here && !lockHeld) {
-            holderHost_ = holder.host;
-            reason = "held by process " + std::to_string(holder.pid) + " on " + holder.host + " (" + path + ")";
+        case Standing::Live:
+            reason = "held by process " + std::to_string(holder.pid);
+            if (holder.host != here) {
+                holderHost_ = holder.host;
+                reason += " on " + holder.host;
+            }
+            reason += " (" + path + ")";
             return Mark::Live;
-        }
-        if (holder.host != here) {
-            // The lock file is ours: a copy running there while the file system keeps locks would
-            // hold it. What is left is a copy gone there (a crash, a host renamed, the folder
-            // copied from another machine), which must not keep the game out for good.
-            Logging::Write("SingleInstance: " + path + " names process " + std::to_string(holder.pid) + " on " +
-                           holder.host + ", but this copy holds the lock file: the mark is taken over\n");
-        } else if (Alive(holder)) {
-            reason = "held by process " + std::to_string(holder.pid) + " (" + path + ")";
-            return Mark::Live;
+        case Standing::Stale:
+            break;
         }
         if (staleMarkJudgedForTesting) staleMarkJudgedForTesting();
-        // A killed copy's mark. Another copy may be taking it over at this moment: it is moved
-        // under a name of this process's own first, and only what is then found to be that stale
-        // mark is removed. What another copy put there meanwhile goes back in its place (unless a
-        // third copy made a mark in between: that one then holds it).
-        std::string aside = path + ".taking-over." + std::to_string(static_cast<long>(::getpid())) + "." + here;
-        std::replace(aside.begin() + static_cast<std::ptrdiff_t>(path.size()), aside.end(), '/', '_');
-        if (::rename(path.c_str(), aside.c_str()) != 0) {
-            if (errno == ENOENT) continue;
-            reason = std::string("a stale mark cannot be taken over: ") + std::strerror(errno);
-            return Mark::Unmade;
-        }
-        std::string moved;
-        if (!(ReadLinkText(aside, moved) && moved == text) &&
-            ::linkat(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), 0) != 0 && errno != EEXIST &&
-            ::rename(aside.c_str(), path.c_str()) == 0)  // no hard links there: renamed back
+        switch (RemoveStale(path, text, mine, here, 0, reason)) {
+        case Removal::Again:
             continue;
-        ::unlink(aside.c_str());
+        case Removal::Busy:
+            // Another copy is taking it over this moment: its mark stands there once it is done.
+            std::this_thread::sleep_for(TakeOverPause);
+            continue;
+        case Removal::Unmade:
+            return Mark::Unmade;
+        case Removal::Foreign:
+            return Mark::Foreign;
+        }
     }
     Logging::Write("SingleInstance: " + path + " changed hands " + std::to_string(MarkAttempts) +
                    " times while this copy tried to take it; it counts as held\n");
@@ -262,7 +340,7 @@ SingleInstance::Outcome SingleInstance::Lock(const std::string& path, bool marke
     }
     // Held: the mark tells copies without flock (on another host, or once the locks are gone).
     std::string reason;
-    switch (marked ? TakeMark(MarkPath(path), true, reason) : Mark::Unmade) {
+    switch (marked ? TakeMark(MarkPath(path), reason) : Mark::Unmade) {
     case Mark::Taken:
     case Mark::Unmade:  // a folder that may only be read: the flock alone
         fd_ = fd;
@@ -284,7 +362,7 @@ SingleInstance::Outcome SingleInstance::Lock(const std::string& path, bool marke
 SingleInstance::Outcome SingleInstance::TakeMarkAlone(const std::string& path, const std::string& noFlock, bool marked)
 {
     std::string reason;
-    switch (marked ? TakeMark(MarkPath(path), false, reason) : Mark::Unmade) {
+    switch (marked ? TakeMark(MarkPath(path), reason) : Mark::Unmade) {
     case Mark::Taken:
         return Outcome::Held;
     case Mark::Live:

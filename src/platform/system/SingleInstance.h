@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,10 +15,10 @@ namespace Platform {
 // file system keeps no locks (a network home whose lock service is down, some FUSE file systems)
 // the mark alone keeps a second copy out, and a copy that still has flock sees the mark of one
 // that had none. A mark is made in one step (a link comes with its text), and is left behind only
-// by a copy that was killed: it is stale once it names this host and a process that is gone (or a
-// boot that is over, or another process under a reused id), and is then taken over. A mark naming
-// another host is taken over only by a copy that holds the lock file by flock (a copy running
-// there with locks would hold it); without flock nothing here can tell whether that copy runs.
+// by a copy that was killed: it is stale once it names this host and a process that is gone (or
+// reaped no more, or of a boot that is over, or another process under a reused id), and is then
+// taken over, by one copy at a time. A mark naming another host is never taken over: nothing here
+// can tell whether that copy runs.
 class SingleInstance {
 public:
     // What a try for the lock came to.
@@ -68,6 +69,9 @@ public:
     // as held: only copies that keep making and breaking marks at once come this far (one killed
     // copy's mark takes one more try).
     static constexpr int MarkAttempts = 8;
+    // How long a copy waits before it looks again when another copy is taking a stale mark over
+    // (which takes it no longer than a few calls), so that it then finds that copy's mark.
+    static constexpr std::chrono::milliseconds TakeOverPause{2};
     // Tests act between the judging of a stale mark and its taking over (another copy breaking
     // the same mark meanwhile); null in the program.
     static inline std::function<void()> staleMarkJudgedForTesting;
@@ -79,9 +83,8 @@ public:
 private:
     enum class Mark { Taken, Live, Unmade, Foreign };
     // Makes this process's mark at `path`, taking a stale one over; Unmade (why in `reason`) when
-    // none may be made there, Foreign when something else stands in its place. With `lockHeld`
-    // (this copy holds the lock file by flock) another host's mark is stale too.
-    Mark TakeMark(const std::string& path, bool lockHeld, std::string& reason);
+    // none may be made there, Foreign when something else stands in its place.
+    Mark TakeMark(const std::string& path, std::string& reason);
     // The lock file at `path`, with its mark when `marked`.
     Outcome Lock(const std::string& path, bool marked);
     // Where flock cannot serve (`noFlock` says why): the mark alone, when `marked`.

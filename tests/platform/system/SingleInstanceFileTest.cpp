@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "log/Log.h"
@@ -319,13 +321,51 @@ std::string MarkOf(const std::string& host, long pid, const std::string& boot, c
     return host + ":" + std::to_string(pid) + ":" + boot + ":" + start;
 }
 
-// A mark names its holder. Left by a killed copy (its process gone, the system booted since, or
-// its id given to another process since) it is taken over; one of a live copy keeps this one out,
-// as does one of another host whatever its process (that copy may run there), unless this copy
-// holds the lock file, which a copy running there with locks would hold. Something else in
-// the mark's place is no lock to take. The lock file of an older version (no mark beside it) is
-// only the lock file.
-TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostOnlyWithTheLockFile)
+// The id of a process that ran and is gone.
+pid_t GoneProcess()
+{
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    return gone;
+}
+
+// The mark a child process made before it ended; the child is left unreaped (a zombie) until
+// `Reap`.
+struct Unreaped {
+    pid_t pid = -1;
+    std::string mark;
+    Unreaped()
+    {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            const std::string own = Platform::SingleInstance::OwnMark();
+            (void)!::write(out[1], own.data(), own.size());
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        char buffer[512];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) mark.append(buffer, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        // Ended once its state says so.
+        for (std::string stat; pid > 0 && stat.find(") Z ") == std::string::npos;)
+            stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    }
+    ~Unreaped()
+    {
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
+    }
+};
+
+// A mark names its holder. Left by a killed copy (its process gone, or killed and not reaped yet,
+// the system booted since, or its id given to another process since) it is taken over; one of a
+// live copy keeps this one out, as does one of another host whatever its process (that copy may
+// run there) and whatever this copy holds: flock may be kept apart on each host, and the mark is
+// there for exactly the host without it. Something else in the mark's place is no lock to take.
+// The lock file of an older version (no mark beside it) is only the lock file.
+TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostNever)
 {
     TestSupport::TempFolder folder;
     const fs::path lock = folder.Path() / "folder.lock";
@@ -340,11 +380,10 @@ TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostOnlyWithTheLock
     const std::string start = own.substr(startAt + 1);
     ASSERT_FALSE(boot.empty());
     ASSERT_FALSE(start.empty());
-    // A process that ran and is gone.
-    const pid_t gone = ::fork();
-    if (gone == 0) ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
+    const pid_t gone = GoneProcess();
     const long live = ::getpid();
+    const Unreaped zombie;
+    ASSERT_EQ(zombie.mark, MarkOf(host, zombie.pid, boot, zombie.mark.substr(zombie.mark.rfind(':') + 1)));
 
     struct Case {
         const char* name;
@@ -355,6 +394,7 @@ TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostOnlyWithTheLock
     } cases[] = {
         {"a lock file of an older version, no mark", "", Outcome::Held, "", ""},
         {"a killed copy's", MarkOf(host, gone, boot, start), Outcome::Held, "", ""},
+        {"a killed copy's not reaped yet", zombie.mark, Outcome::Held, "", ""},
         {"one of an earlier boot", MarkOf(host, live, "an-earlier-boot", start), Outcome::Held, "", ""},
         {"one whose process id is another process's now", MarkOf(host, live, boot, start + "0"), Outcome::Held, "", ""},
         {"a live copy's", MarkOf(host, live, boot, start), Outcome::HeldByAnother,
@@ -374,14 +414,11 @@ TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostOnlyWithTheLock
             else if (!c.mark.empty()) fs::create_symlink(c.mark, mark);
             flockFails = withFlock ? 0 : ENOLCK;
             Platform::SingleInstance instance;
-            // Holding the lock file, this copy knows another host's copy is gone: one running
-            // there with locks would hold it.
-            const bool otherHostGone = withFlock && !c.holderHost.empty();
-            EXPECT_EQ(instance.AcquireFile(lock.string()), otherHostGone ? Outcome::Held : c.outcome);
-            EXPECT_EQ(instance.Failure(), otherHostGone ? "" : c.reason);
-            EXPECT_EQ(instance.HolderHost(), otherHostGone ? "" : c.holderHost);
+            EXPECT_EQ(instance.AcquireFile(lock.string()), c.outcome);
+            EXPECT_EQ(instance.Failure(), c.reason);
+            EXPECT_EQ(instance.HolderHost(), c.holderHost);
             flockFails = 0;
-            if (c.outcome == Outcome::Held || otherHostGone) {
+            if (c.outcome == Outcome::Held) {
                 EXPECT_EQ(LinkText(mark), own) << "taken over";
             } else if (c.mark != "file") {
                 EXPECT_EQ(LinkText(mark), c.mark) << "left as it was";
@@ -392,7 +429,7 @@ TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostOnlyWithTheLock
             std::sort(left.begin(), left.end());
             // The mark goes with the lock; another's stays.
             std::vector<std::string> expected{"folder.lock"};
-            if (c.outcome != Outcome::Held && !otherHostGone && !c.mark.empty()) expected.push_back("folder.lock.holder");
+            if (c.outcome != Outcome::Held && !c.mark.empty()) expected.push_back("folder.lock.holder");
             EXPECT_EQ(left, expected) << "nothing else left beside it";
             fs::remove_all(folder.Path());
             fs::create_directories(folder.Path());
@@ -400,24 +437,31 @@ TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostOnlyWithTheLock
     }
 }
 
-// Two copies may take the same stale mark over at once: each moves it aside under a name of its
-// own and removes it only when it is still that stale mark. A mark the other made meanwhile goes
-// back in its place, and keeps this copy out. Copies that keep taking it over meanwhile make a
-// try give up after MarkAttempts, the mark counted as held, and said in the log.
-TEST(SingleInstanceFile, AMarkTakenOverMeanwhileIsPutBackAndKeepsThisCopyOut)
+// Two copies may take the same stale mark over at once: one at a time, each through the take-over
+// place beside it, and only while the stale mark still stands there. A mark the other made
+// meanwhile is left in place and keeps this copy out. Copies that keep taking it over meanwhile
+// make a try give up after MarkAttempts, the mark counted as held, and said in the log. A copy
+// killed while it took the mark over left its mark at the take-over place, stale in turn: it goes
+// the same way. A live copy's there is waited for, and counts as held at the bound.
+TEST(SingleInstanceFile, AMarkMadeMeanwhileIsLeftInPlaceAndKeepsThisCopyOut)
 {
     TestSupport::TempFolder folder;
     const fs::path lock = folder.Path() / "folder.lock";
     const fs::path mark = lock.string() + ".holder";
+    const fs::path takeOver = mark.string() + ".taking-over";
     const std::string own = Platform::SingleInstance::OwnMark();
     const std::string host = own.substr(0, own.rfind(':', own.rfind(':', own.rfind(':') - 1) - 1));
-    const pid_t gone = ::fork();
-    if (gone == 0) ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
+    const pid_t gone = GoneProcess();
     flockFails = ENOLCK;
+    const auto left = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.Path())) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
 
     // Another copy (this process stands for it) takes the stale mark over between this copy's
-    // judging it and its moving it aside.
+    // judging it and its taking it over.
     fs::create_symlink(MarkOf(host, gone, "", ""), mark);
     Platform::SingleInstance::staleMarkJudgedForTesting = [&] {
         fs::remove(mark);
@@ -425,10 +469,8 @@ TEST(SingleInstanceFile, AMarkTakenOverMeanwhileIsPutBackAndKeepsThisCopyOut)
     };
     Platform::SingleInstance late;
     EXPECT_EQ(late.AcquireFile(lock.string()), Outcome::HeldByAnother);
-    EXPECT_EQ(LinkText(mark), own) << "the other copy's mark is back in its place";
-    std::vector<fs::path> left;
-    for (const auto& entry : fs::directory_iterator(folder.Path())) left.push_back(entry.path().filename());
-    EXPECT_EQ(left.size(), 2u) << "nothing set aside is left";
+    EXPECT_EQ(LinkText(mark), own) << "the other copy's mark is left in place";
+    EXPECT_EQ(left(), (std::vector<std::string>{"folder.lock", "folder.lock.holder"})) << "nothing of the take-over is left";
     fs::remove(mark);
 
     // Ever another stale mark in its place: given up at the bound.
@@ -445,24 +487,123 @@ TEST(SingleInstanceFile, AMarkTakenOverMeanwhileIsPutBackAndKeepsThisCopyOut)
         void Receive(std::string_view text) override { lines += text; }
         std::string lines;
     } logged;
+    const std::string givenUp = "changed hands " + std::to_string(Platform::SingleInstance::MarkAttempts) + " times";
     Platform::SingleInstance churned;
     EXPECT_EQ(churned.AcquireFile(lock.string()), Outcome::HeldByAnother);
     EXPECT_EQ(judged, Platform::SingleInstance::MarkAttempts);
     EXPECT_EQ(churned.Failure(), "other copies keep taking " + mark.string() + " over");
-    EXPECT_NE(logged.lines.find("changed hands " + std::to_string(Platform::SingleInstance::MarkAttempts) + " times"),
-              std::string::npos)
-        << logged.lines;
+    EXPECT_NE(logged.lines.find(givenUp), std::string::npos) << logged.lines;
     Platform::SingleInstance::staleMarkJudgedForTesting = nullptr;
 
-    // One stale mark, no other copy: taken at the first try.
+    // A live copy taking it over this moment: waited for, and counted as held at the bound; its
+    // take-over and the stale mark are left to it.
+    const std::string stale = LinkText(mark);
+    fs::create_symlink(own, takeOver);
+    Logging::Flush();  // the same line again is written, not only counted
+    logged.lines.clear();
+    Platform::SingleInstance waiting;
+    EXPECT_EQ(waiting.AcquireFile(lock.string()), Outcome::HeldByAnother);
+    EXPECT_EQ(waiting.Failure(), "other copies keep taking " + mark.string() + " over");
+    EXPECT_NE(logged.lines.find(givenUp), std::string::npos) << logged.lines;
+    EXPECT_EQ(LinkText(mark), stale);
+    EXPECT_EQ(LinkText(takeOver), own);
+
+    // Copies killed while they took it over, one after the other: their marks there go too, and
+    // the stale mark is taken.
+    fs::remove(takeOver);
+    fs::create_symlink(MarkOf(host, gone, "", "taking over"), takeOver);
+    fs::create_symlink(MarkOf(host, gone, "", "taking that over"), takeOver.string() + ".taking-over");
     Platform::SingleInstance once;
     EXPECT_EQ(once.AcquireFile(lock.string()), Outcome::Held);
     EXPECT_EQ(LinkText(mark), own);
+    EXPECT_EQ(left(), (std::vector<std::string>{"folder.lock", "folder.lock.holder"})) << "nothing of the take-overs is left";
     // A mark another copy took over from this holder meanwhile is that copy's: release leaves it.
     fs::remove(mark);
     fs::create_symlink(MarkOf(host, gone, "", "elsewhere"), mark);
     once.Release();
     EXPECT_EQ(LinkText(mark), MarkOf(host, gone, "", "elsewhere"));
+    flockFails = 0;
+}
+
+// Copies started together over one stale mark (the judging widened, so that they take it over
+// in every order): exactly one of them holds the folder in the end, its mark stands there, and
+// nothing of the take-over is left. No trial ever leaves two holders, nor none.
+TEST(SingleInstanceFile, CopiesTakingOneStaleMarkOverTogetherLeaveOneHolder)
+{
+    TestSupport::TempFolder folder;
+    const fs::path lock = folder.Path() / "folder.lock";
+    const fs::path mark = lock.string() + ".holder";
+    const std::string own = Platform::SingleInstance::OwnMark();
+    const std::string host = own.substr(0, own.rfind(':', own.rfind(':', own.rfind(':') - 1) - 1));
+    const pid_t gone = GoneProcess();
+    constexpr int Copies = 4;
+    constexpr int Trials = 100;
+    // What a copy tells: its id and whether it holds the folder.
+    struct Told {
+        pid_t pid;
+        Outcome outcome;
+    };
+    // Without flock: with it, one copy would hold the lock file and the others never try the mark.
+    flockFails = ENOLCK;
+    {
+        for (int trial = 0; trial < Trials; ++trial) {
+            SCOPED_TRACE("trial " + std::to_string(trial));
+            fs::create_symlink(MarkOf(host, gone, "", ""), mark);
+            int go[2], told[2], done[2];
+            ASSERT_EQ(::pipe(go), 0);
+            ASSERT_EQ(::pipe(told), 0);
+            ASSERT_EQ(::pipe(done), 0);
+            std::fflush(nullptr);
+            std::vector<pid_t> copies;
+            for (int copy = 0; copy < Copies; ++copy) {
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    ::close(go[1]);
+                    ::close(done[1]);
+                    char byte;
+                    (void)!::read(go[0], &byte, 1);
+                    // 20 ms between judging the mark and taking it over: every copy comes to it at once.
+                    const int widened = 20;
+                    Platform::SingleInstance::staleMarkJudgedForTesting = [widened] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(widened));
+                    };
+                    Platform::SingleInstance instance;
+                    const Told said{::getpid(), instance.AcquireFile(lock.string())};
+                    (void)!::write(told[1], &said, sizeof said);
+                    // Held until every copy has told.
+                    (void)!::read(done[0], &byte, 1);
+                    instance.Release();
+                    ::_exit(0);
+                }
+                copies.push_back(pid);
+            }
+            ::close(go[0]);
+            ::close(go[1]);
+            ::close(told[1]);
+            ::close(done[0]);
+            std::vector<pid_t> holders;
+            int others = 0;
+            Told said{};
+            for (int copy = 0; copy < Copies && ::read(told[0], &said, sizeof said) == sizeof said; ++copy) {
+                if (said.outcome == Outcome::Held) holders.push_back(said.pid);
+                else if (said.outcome == Outcome::HeldByAnother) ++others;
+            }
+            EXPECT_EQ(holders.size(), 1u);
+            EXPECT_EQ(others, Copies - 1);
+            if (holders.size() == 1) {
+                EXPECT_NE(LinkText(mark).find(":" + std::to_string(holders[0]) + ":"), std::string::npos) << LinkText(mark);
+            }
+            ::close(done[1]);
+            ::close(told[0]);
+            for (const pid_t pid : copies) ::waitpid(pid, nullptr, 0);
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(folder.Path())) left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"folder.lock"}) << "the holder's mark went with it, and nothing else is left";
+            if (HasFailure()) break;
+            std::error_code ignored;
+            fs::remove(mark, ignored);
+        }
+    }
     flockFails = 0;
 }
 
