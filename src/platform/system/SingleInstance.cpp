@@ -157,39 +157,44 @@ enum class Removal {
 // take-over place; and a gone copy's mark never comes back. So the copy that holds the take-over
 // place and reads the stale mark at `at` knows nothing else can change it before it is removed:
 // a mark another copy made meanwhile is never touched. A copy killed while it held the take-over
-// place left a stale mark there in turn, removed the same way one level on (at most `MarkAttempts`
-// levels: each needs another copy killed in that instant).
+// place left a stale mark there in turn, removed the same way one level on. Each place found gone
+// meanwhile or stale counts in `tries`; Busy once they reach MarkAttempts.
 Removal RemoveStale(const std::string& at, const std::string& text, const std::string& mine, const std::string& here,
-                    int depth, std::string& reason)
+                    int& tries, std::string& reason)
 {
     const std::string takeOver = TakeOverPath(at);
-    if (::symlink(mine.c_str(), takeOver.c_str()) == 0) {
-        std::string now;
-        if (ReadLinkText(at, now) && now == text) ::unlink(at.c_str());
-        if (ReadLinkText(takeOver, now) && now == mine) ::unlink(takeOver.c_str());
-        return Removal::Again;
+    for (;;) {
+        if (::symlink(mine.c_str(), takeOver.c_str()) == 0) {
+            std::string now;
+            if (ReadLinkText(at, now) && now == text) ::unlink(at.c_str());
+            if (ReadLinkText(takeOver, now) && now == mine) ::unlink(takeOver.c_str());
+            return Removal::Again;
+        }
+        if (errno != EEXIST) {
+            reason = std::string("a stale mark cannot be taken over: ") + std::strerror(errno);
+            return Removal::Unmade;
+        }
+        std::string taker;
+        Holder holder;
+        const Standing standing = JudgeMark(takeOver, here, taker, holder, reason);
+        switch (standing) {
+        case Standing::Live:
+            return Removal::Busy;
+        case Standing::Unreadable:
+            reason = "a stale mark cannot be taken over: " + reason;
+            return Removal::Unmade;
+        case Standing::Foreign:
+            return Removal::Foreign;
+        case Standing::None:
+        case Standing::Stale:
+            break;
+        }
+        if (++tries >= SingleInstance::MarkAttempts) return Removal::Busy;
+        if (standing == Standing::Stale) {
+            const Removal removal = RemoveStale(takeOver, taker, mine, here, tries, reason);
+            if (removal != Removal::Again) return removal;
+        }
     }
-    if (errno != EEXIST) {
-        reason = std::string("a stale mark cannot be taken over: ") + std::strerror(errno);
-        return Removal::Unmade;
-    }
-    std::string taker;
-    Holder holder;
-    switch (JudgeMark(takeOver, here, taker, holder, reason)) {
-    case Standing::None:
-        return Removal::Again;
-    case Standing::Live:
-        return Removal::Busy;
-    case Standing::Unreadable:
-        reason = "a stale mark cannot be taken over: " + reason;
-        return Removal::Unmade;
-    case Standing::Foreign:
-        return Removal::Foreign;
-    case Standing::Stale:
-        break;
-    }
-    if (depth + 1 >= SingleInstance::MarkAttempts) return Removal::Busy;
-    return RemoveStale(takeOver, taker, mine, here, depth + 1, reason);
 }
 
 }  // namespace
@@ -230,7 +235,7 @@ SingleInstance::Mark SingleInstance::TakeMark(const std::string& path, std::stri
 {
     const std::string mine = OwnMark();
     const std::string here = HostName();
-    for (int attempt = 0; attempt < MarkAttempts; ++attempt) {
+    for (int tries = 0; tries++ < MarkAttempts;) {
         if (::symlink(mine.c_str(), path.c_str()) == 0) {
             mark_ = path;
             markText_ = mine;
@@ -261,12 +266,12 @@ SingleInstance::Mark SingleInstance::TakeMark(const std::string& path, std::stri
             break;
         }
         if (staleMarkJudgedForTesting) staleMarkJudgedForTesting();
-        switch (RemoveStale(path, text, mine, here, 0, reason)) {
+        switch (RemoveStale(path, text, mine, here, tries, reason)) {
         case Removal::Again:
             continue;
         case Removal::Busy:
             // Another copy is taking it over this moment: its mark stands there once it is done.
-            std::this_thread::sleep_for(TakeOverPause);
+            if (tries < MarkAttempts) std::this_thread::sleep_for(TakeOverPause);
             continue;
         case Removal::Unmade:
             return Mark::Unmade;

@@ -65,9 +65,10 @@ public:
     static std::string MarkPath(const std::string& lockPath) { return lockPath + ".holder"; }
     // This process's mark: host, process id, boot and start, separated by ':'.
     static std::string OwnMark();
-    // How many times a try for the mark finds it gone or stale before it gives up and counts it
-    // as held: only copies that keep making and breaking marks at once come this far (one killed
-    // copy's mark takes one more try).
+    // How many times a try for the mark finds it (or the place of a copy taking it over) gone,
+    // stale or being taken over before it gives up and counts it as held: only copies that keep
+    // making and breaking marks at once come this far (one killed copy's mark takes one more
+    // try, and each copy killed while it took a mark over one more).
     static constexpr int MarkAttempts = 8;
     // How long a copy waits before it looks again when another copy is taking a stale mark over
     // (which takes it no longer than a few calls), so that it then finds that copy's mark.

@@ -442,7 +442,8 @@ TEST(SingleInstanceFile, AStaleMarkIsTakenOverAndOneOfAnotherHostNever)
 // meanwhile is left in place and keeps this copy out. Copies that keep taking it over meanwhile
 // make a try give up after MarkAttempts, the mark counted as held, and said in the log. A copy
 // killed while it took the mark over left its mark at the take-over place, stale in turn: it goes
-// the same way. A live copy's there is waited for, and counts as held at the bound.
+// the same way, each such copy costing a try. A live copy's there is waited for, and counts as
+// held at the bound.
 TEST(SingleInstanceFile, AMarkMadeMeanwhileIsLeftInPlaceAndKeepsThisCopyOut)
 {
     TestSupport::TempFolder folder;
@@ -508,11 +509,25 @@ TEST(SingleInstanceFile, AMarkMadeMeanwhileIsLeftInPlaceAndKeepsThisCopyOut)
     EXPECT_EQ(LinkText(mark), stale);
     EXPECT_EQ(LinkText(takeOver), own);
 
-    // Copies killed while they took it over, one after the other: their marks there go too, and
-    // the stale mark is taken.
+    // Copies killed while they took it over, each over the one before: their marks there go too,
+    // and the stale mark is taken; one more than the tries allow counts as held.
     fs::remove(takeOver);
-    fs::create_symlink(MarkOf(host, gone, "", "taking over"), takeOver);
-    fs::create_symlink(MarkOf(host, gone, "", "taking that over"), takeOver.string() + ".taking-over");
+    constexpr int Attempts = Platform::SingleInstance::MarkAttempts;
+    const auto killedTakingOver = [&](int killed) {
+        std::string place = takeOver.string();
+        for (int level = 0; level < killed; ++level, place += ".taking-over")
+            fs::create_symlink(MarkOf(host, gone, "", "level " + std::to_string(level)), place);
+    };
+    killedTakingOver(Attempts - 1);
+    Logging::Flush();
+    logged.lines.clear();
+    Platform::SingleInstance tooMany;
+    EXPECT_EQ(tooMany.AcquireFile(lock.string()), Outcome::HeldByAnother);
+    EXPECT_NE(logged.lines.find(givenUp), std::string::npos) << logged.lines;
+    EXPECT_EQ(left().size(), 2u + Attempts - 1) << "all left as they were";
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        if (entry.path().filename().string().find(".taking-over") != std::string::npos) fs::remove(entry.path());
+    killedTakingOver(Attempts - 2);
     Platform::SingleInstance once;
     EXPECT_EQ(once.AcquireFile(lock.string()), Outcome::Held);
     EXPECT_EQ(LinkText(mark), own);
