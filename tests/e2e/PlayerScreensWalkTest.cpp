@@ -80,6 +80,18 @@ void ClickCentre(E2e::GameHarness& game, Objects::Object& object, float x, float
     game.Click(static_cast<int>(x) + object.GetWidth() / 2, static_cast<int>(y) + object.GetHeight() / 2);
 }
 
+// Plays sound until the title's voice has ended and the music has come back up from under it, so
+// that only the options set the music's volume; false after 10 s of sound.
+bool PlayOutTitleVoice(E2e::GameHarness& game)
+{
+    const Audio::SoundManager* sound = Audio::SoundManager::GetInstance();
+    for (int tick = 0; tick < 200; ++tick) {
+        game.AdvanceSound(Audio::SoundManager::TickMilliseconds);
+        if (!sound->IsDucked() && sound->FadeEntryCount() == 0) return true;
+    }
+    return false;
+}
+
 // From the title through the name entry into the story, its first page shown.
 bool IntoTheStory(E2e::GameHarness& game)
 {
@@ -99,7 +111,9 @@ bool IntoTheStory(E2e::GameHarness& game)
 
 TEST(PlayerScreensWalk, ConfigurationFromTheTitle)
 {
-    E2e::GameHarness game;
+    // Sound moves only with the walk: no voice of the title lowers or lifts the music while the
+    // slider is checked.
+    E2e::GameHarness game(100000, E2e::SoundMode::Manual);
     if (!game.Started()) GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(game.ShowScene("TitleScene"));
     game.AdvanceFrames(40);
@@ -120,11 +134,13 @@ TEST(PlayerScreensWalk, ConfigurationFromTheTitle)
               2.0)
         << "the configuration picture";
 
-    // The message speed is kept for the close; the music slider is heard at once.
+    // The message speed is kept for the close; the music slider is heard at once, before the
+    // sound's next tick.
     ASSERT_TRUE(game.ClickButton("config_message_fast"));
     game.AdvanceFrames(2);
     EXPECT_EQ(preference->messagespeed, 2);
     ASSERT_TRUE(sound->IsBufferPlaying("BGM06"));
+    ASSERT_TRUE(PlayOutTitleVoice(game));
     const int loud = sound->GetBufferVolume("BGM06");
     ASSERT_TRUE(game.ClickButton("config_BGM_2"));
     game.AdvanceFrames(2);
