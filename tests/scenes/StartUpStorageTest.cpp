@@ -19,11 +19,14 @@
 #include "io/DataBaseManager.h"
 #include "io/FileManager.h"
 #include "scenario/AlreadyReadTextManager.h"
+#include "scenes/SaveLoadScene.h"
+#include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
 #include "variable/SystemVariableManager.h"
 #include "variable/VariableManager.h"
+#include "windows/Dialog.h"
 
 namespace {
 
@@ -272,6 +275,19 @@ protected:
         scenes.Shutdown();
     }
 
+    // A run that saves slot 3 (going on from line 7) as the last save.
+    void RunSavingSlot3()
+    {
+        Run([] {
+            auto* databases = IO::DataBaseManager::GetInstance();
+            Variable::PlayData& play = *Variable::PlayData::GetInstance();
+            play.scriptline = 7;
+            EXPECT_TRUE(play.Serialize(databases->GetSaveDb(), 3));
+            Variable::Preference::GetInstance()->lastsaveid = 3;
+            EXPECT_TRUE(databases->CommitSaveDb());
+        });
+    }
+
     TestSupport::GameFolder game;
     std::string told;  // what the start-up told the player (no display here: on stderr)
     int thousandSteps = 0;
@@ -425,13 +441,7 @@ std::vector<std::tuple<std::string, std::uintmax_t, std::filesystem::file_time_t
 // player is told once, with the reason; a later run that may write finds nothing of it.
 TEST_P(SaveStartTest, ARunThatMayWriteNothingReadsTheSavesAndLeavesTheFolderAsItIs)
 {
-    Run([] {
-        auto* databases = IO::DataBaseManager::GetInstance();
-        Variable::PlayData& play = *Variable::PlayData::GetInstance();
-        play.scriptline = 7;
-        EXPECT_TRUE(play.Serialize(databases->GetSaveDb(), 3));
-        EXPECT_TRUE(databases->CommitSaveDb());
-    });
+    RunSavingSlot3();
     // Another copy's quick save, and its writes under way, stand beside the file.
     {
         const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
@@ -477,6 +487,67 @@ TEST_P(SaveStartTest, ARunThatMayWriteNothingReadsTheSavesAndLeavesTheFolderAsIt
     Run([] { EXPECT_EQ(Variable::Preference::GetInstance()->messagespeed, 2) << "the option was not kept"; });
     EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id = 5"), 0);
     EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id = 3"), 1);
+}
+
+// The saves the run's lists show (each slot with the line it goes on from), and the ids of the
+// last save and the next quick save.
+std::string SlotLists()
+{
+    std::string lists;
+    auto slots = IO::DataBaseManager::GetInstance()->GetSaveDb().Prepare("SELECT id, scriptline FROM playdata ORDER BY id");
+    while (slots && slots->StepRow()) lists += std::to_string(slots->ColumnInt(0)) + "@" + std::to_string(slots->ColumnInt(1)) + " ";
+    const Variable::Preference& preference = *Variable::Preference::GetInstance();
+    return lists + "last " + std::to_string(preference.lastsaveid) + ", quick " + std::to_string(preference.lastquicksaveid);
+}
+
+// Every save asked for in a run that may write nothing (the quick save, the save screen, which the
+// script's save point opens too) is refused before anything is stored: the player is told that
+// nothing of this run is kept, never that a slot may be lost; the lists show what the file holds,
+// and the file is not touched.
+TEST_P(SaveStartTest, ARunThatMayWriteNothingRefusesEverySaveAndSaysSo)
+{
+    RunSavingSlot3();
+    const auto before = Listing(game.UserFolder());
+    const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
+
+    Run(
+        [&] {
+            Scenes::SceneManager& scenes = *Scenes::SceneManager::GetInstance();
+            auto* story = dynamic_cast<Scenes::ScenarioScene*>(scenes.CreateScene("ScenarioScene"));
+            auto* screen = dynamic_cast<Scenes::SaveLoadScene*>(scenes.CreateScene("SaveLoadScene"));
+            ASSERT_TRUE(story != nullptr && screen != nullptr);
+            scenes.current = story;
+            screen->caller = story;
+            const std::string lists = SlotLists();
+            EXPECT_EQ(lists, "3@7 last 3, quick 0");
+            const struct {
+                const char* name;
+                int slot;
+                std::function<void()> save;
+            } saves[] = {
+                {"a quick save", 100, [&] { story->DispatchTextBoxButton("tbU_QSAVE"); }},
+                {"a save in an empty slot", 5, [&] { EXPECT_FALSE(screen->SaveToSlot(5)); }},
+                {"a save over the slot the file holds", 3, [&] { EXPECT_FALSE(screen->SaveToSlot(3)); }},
+            };
+            for (const auto& s : saves) {
+                SCOPED_TRACE(s.name);
+                scenes.OpenNotice("Earlier", "");
+                s.save();
+                const std::vector<std::string> lines = Debug::DebugManager::GetInstance()->Lines();
+                EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                                     "save refused(" + std::to_string(s.slot) + "): nothing of this run is kept: the folder: no lock"),
+                          1);
+                ASSERT_NE(scenes.dialog, nullptr) << "the player is told";
+                EXPECT_EQ(scenes.dialog->dialogName, Scenes::SceneManager::SaveFailedDialog);
+                EXPECT_EQ(scenes.dialog->messageText.text, "セーブできませんでした。<br>このプレイの内容は保存されません。");
+                EXPECT_EQ(SlotLists(), lists) << "as the file has them";
+                EXPECT_EQ(TestSupport::GameFolder::ReadBytes(UserFile()), bytes);
+            }
+            EXPECT_EQ(Occurrences(told, "このプレイの内容は保存されません"), 1u) << "the start said so once";
+        },
+        "the folder: no lock");
+    EXPECT_EQ(Listing(game.UserFolder()), before) << "nothing of the folder changed";
+    EXPECT_EQ(TestSupport::GameFolder::ReadBytes(UserFile()), bytes);
 }
 
 // On a first run that may write nothing there no save file is made: the run plays from the game's
