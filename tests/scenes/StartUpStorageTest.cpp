@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/GameFolder.h"
 #include "support/ScopedVariable.h"
 #include "audio/SoundManager.h"
@@ -541,13 +543,76 @@ TEST_P(SaveStartTest, ARunThatMayWriteNothingRefusesEverySaveAndSaysSo)
                 EXPECT_EQ(scenes.dialog->dialogName, Scenes::SceneManager::SaveFailedDialog);
                 EXPECT_EQ(scenes.dialog->messageText.text, "セーブできませんでした。<br>このプレイの内容は保存されません。");
                 EXPECT_EQ(SlotLists(), lists) << "as the file has them";
-                EXPECT_EQ(TestSupport::GameFolder::ReadBytes(UserFile()), bytes);
+                EXPECT_TRUE(TestSupport::GameFolder::ReadBytes(UserFile()) == bytes) << "the file as it was";
             }
             EXPECT_EQ(Occurrences(told, "このプレイの内容は保存されません"), 1u) << "the start said so once";
         },
         "the folder: no lock");
     EXPECT_EQ(Listing(game.UserFolder()), before) << "nothing of the folder changed";
     EXPECT_EQ(TestSupport::GameFolder::ReadBytes(UserFile()), bytes);
+}
+
+// A save file that cannot be written where it lies (a read-only file system; here a file or a
+// folder the player may only read, the lock of the folder held): the run reads the saves, writes
+// nothing, and the player is told once, at start, with the file and the reason. A first run in
+// such a folder makes no file, and is told once too.
+TEST_P(SaveStartTest, ASaveFileThatCannotBeWrittenIsToldOnceAtStartAndLeftAsItIs)
+{
+    using std::filesystem::perms;
+    const perms readable = perms::owner_read | perms::group_read | perms::others_read;
+    const perms writable = readable | perms::owner_write | perms::group_write | perms::others_write;
+    const perms enterable = readable | perms::owner_exec | perms::group_exec | perms::others_exec;
+    const struct {
+        const char* name;
+        bool firstRun;
+        perms file;
+        perms folder;
+        std::string reason;
+    } cases[] = {
+        {"the file read-only", false, readable, perms::all, "the file cannot be written: Permission denied"},
+        {"the folder read-only", false, writable, enterable,
+         "the folder " + game.UserFolder().string() + " cannot be written: Permission denied"},
+        {"a first run in a read-only folder", true, perms::none, enterable, "no save database could be made: Permission denied"},
+    };
+    // Every account may use the temporary folder, as the system's own.
+    std::filesystem::permissions(game.Temp(), perms::all);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(game.UserFolder());
+        if (!c.firstRun) {
+            RunSavingSlot3();
+            std::filesystem::permissions(UserFile(), c.file);
+        }
+        std::filesystem::permissions(game.UserFolder(), c.folder);
+        const auto before = Listing(game.UserFolder());
+        const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
+        const int status = TestSupport::InChild(
+            [&] {
+                int read = -1;
+                Run([&] {
+                    SQLite::Connection& saveDb = IO::DataBaseManager::GetInstance()->GetSaveDb();
+                    auto slot = saveDb.Prepare("SELECT count(*) FROM playdata WHERE id = 3");
+                    read = slot && slot->StepRow() ? slot->ColumnInt(0) : -1;
+                    slot.reset();
+                    Variable::PlayData::GetInstance()->Serialize(saveDb, 5);
+                    IO::DataBaseManager::GetInstance()->CommitSaveDb();
+                });
+                int fault = 0;
+                if (Occurrences(told, "このプレイの内容は保存されません") != 1) fault = 1;
+                else if (Occurrences(told, "セーブデータのファイルを開けないため") != 1) fault = 2;
+                else if (told.find(UserFile().string() + ": " + c.reason) == std::string::npos) fault = 3;
+                else if (read != (c.firstRun ? -1 : 1)) fault = 4;
+                if (fault != 0) std::fprintf(stderr, "  told: %s\n", told.c_str());
+                return fault;
+            },
+            true);
+        if (status == 90) GTEST_SKIP() << "no account without rights to run as";
+        EXPECT_EQ(status, 0) << "1, 2: not told once; 3: not with the file and the reason; 4: the saves not read";
+        EXPECT_EQ(Listing(game.UserFolder()), before) << "nothing of the folder changed";
+        EXPECT_TRUE(TestSupport::GameFolder::ReadBytes(UserFile()) == bytes) << "the file as it was";
+        std::filesystem::permissions(game.UserFolder(), perms::all);
+        std::filesystem::remove_all(game.UserFolder());
+    }
 }
 
 // On a first run that may write nothing there no save file is made: the run plays from the game's
