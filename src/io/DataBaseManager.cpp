@@ -462,7 +462,7 @@ bool DataBaseManager::Opened(const std::string& userFile)
     if (why.empty() && saveDb_.IsReadOnly()) why = "SQLite opens it only for reading";
     if (!why.empty()) {
         unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": " + why;
-        Debug::DebugManager::Log("save db is read only, nothing of this run will be kept: " + userFile + ": " + why);
+        Debug::DebugManager::Log("save db cannot be written, nothing of this run will be kept: " + userFile + ": " + why);
     }
     return true;
 }
