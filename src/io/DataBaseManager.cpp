@@ -144,6 +144,19 @@ std::string FileOnDisk(const std::string& userFile)
     return disk.string();
 }
 
+// Why the save file cannot be written where it lies: the file, or its folder, where a plain
+// file's journal and a scrambled file's replacement are made (a read-only file system, a file or
+// folder the player may only read); empty when both can.
+std::string WhyUnwritable(const std::string& userFile)
+{
+    const std::string file = FileOnDisk(userFile);
+    if (!Platform::Fs::CanWrite(file)) return "the file cannot be written: " + Platform::Fs::LastErrorText();
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    if (!Platform::Fs::CanWrite(folder)) return "the folder " + folder + " cannot be written: " + Platform::Fs::LastErrorText();
+    return {};
+}
+
 // Whether the database file's header says that it keeps a write-ahead log.
 bool HeaderSaysLog(const std::string& file)
 {
@@ -412,10 +425,7 @@ bool DataBaseManager::OpenSaveDb(const StartSetWriter& writeStartSet)
         CloseSaveFile();
         return false;
     }
-    if (damage.empty()) {
-        UseRollbackJournal(userFile);
-        return true;
-    }
+    if (damage.empty()) return Opened(userFile);
 
     // A damaged file would refuse every save for good: it goes aside, under a dated name, and the
     // saves start anew as on a first run. Not while the shipped file it would be made from has a
@@ -440,7 +450,20 @@ bool DataBaseManager::OpenSaveDb(const StartSetWriter& writeStartSet)
         CloseSaveFile();
         return false;
     }
+    return Opened(userFile);
+}
+
+bool DataBaseManager::Opened(const std::string& userFile)
+{
     UseRollbackJournal(userFile);
+    // A file that cannot be written back would take the run's saves and keep none of them: the
+    // saves are read, nothing is written, and the player is told now, not at each save.
+    std::string why = WhyUnwritable(userFile);
+    if (why.empty() && saveDb_.IsReadOnly()) why = "SQLite opens it only for reading";
+    if (!why.empty()) {
+        unusableSaveDb_ = Platform::Fs::ToPosixPath(userFile) + ": " + why;
+        Debug::DebugManager::Log("save db cannot be written, nothing of this run will be kept: " + userFile + ": " + why);
+    }
     return true;
 }
 
@@ -579,12 +602,6 @@ bool DataBaseManager::OpenSaveFile(const std::string& userFile)
         CloseSaveFile();
         return false;
     }
-    // SQLite falls back to reading a file it may not write: say so now, not at shutdown.
-    if (saveDb_.IsReadOnly()) {
-        Platform::Fs::CanWrite(path);
-        Debug::DebugManager::Log("save db is read only, nothing of this run will be kept: " + userFile + ": " +
-                                 Platform::Fs::LastErrorText());
-    }
     storedChanges_ = saveDb_.TotalChanges();
     return true;
 }
@@ -706,7 +723,8 @@ bool DataBaseManager::OpenHistoryDb()
 
 bool DataBaseManager::WriteBackSaveDb()
 {
-    if (saveWorkingCopy_.Path().empty() || saveDbPath_.empty()) return false;
+    // The player was told that nothing of this run is kept.
+    if (saveWorkingCopy_.Path().empty() || saveDbPath_.empty() || !unusableSaveDb_.empty()) return false;
     const long long changes = saveDb_.TotalChanges();
     std::vector<std::uint8_t> bytes;
     if (!Platform::Fs::ReadWholeFile(saveWorkingCopy_.Path(), bytes) || bytes.empty()) {
@@ -731,8 +749,8 @@ bool DataBaseManager::WriteBackSaveDb()
 
 bool DataBaseManager::CommitSaveDb()
 {
-    // Saves read into memory stay there.
-    if (!FileManager::UserDataReadOnlyOfRun().empty()) return false;
+    // Saves read into memory stay there, and a file that cannot be written is not tried.
+    if (!FileManager::UserDataReadOnlyOfRun().empty() || !unusableSaveDb_.empty()) return false;
     if (System().saveDataCrypt == 0) return true;
     // The file holds the database as it stands: written again, it would only be worn.
     if (!SaveFileBehind() && !saveDbPath_.empty()) return true;

@@ -60,7 +60,7 @@ public:
 
     // Brings the per-user scrambled save file up to date (only with saveDataCrypt on), when the
     // save database changed since the file was last written. False when the file does not hold
-    // the database now.
+    // the database now; always in a run that keeps nothing (UnusableSaveDb), which writes no file.
     bool CommitSaveDb();
     // Closes the three databases and writes the save database back when anything changed since
     // it was last written; a second call does nothing.
@@ -78,8 +78,9 @@ public:
     // Why nothing of this run can be kept: what stands in the save file's place is no file (a
     // folder, a named pipe, a loop of links, a link to a missing file), a log or a journal beside
     // it that is not its own could not be set aside (or not be judged), or the file is damaged
-    // and could not be kept aside (or no new one made in its place). The file's name (with "/")
-    // and the reason; empty otherwise. The start-up tells the player.
+    // and could not be kept aside (or no new one made in its place), or the file or its folder
+    // cannot be written (the saves are then read, and nothing is written). The file's name (with
+    // "/") and the reason; empty otherwise. The start-up tells the player.
     const std::string& UnusableSaveDb() const { return unusableSaveDb_; }
 
     SQLite::Connection& GetSaveDb() { return saveDb_; }
@@ -136,6 +137,9 @@ private:
     std::string KeepDamagedAside(const std::string& userFile, const std::string& damage);
     // The rollback journal the writers' transactions rely on, whatever mode the file was left in.
     void UseRollbackJournal(const std::string& userFile);
+    // The last step of a start that opened the save file: the rollback journal, and whether the
+    // file can be written where it lies (UnusableSaveDb says why not). True.
+    bool Opened(const std::string& userFile);
     // Whether the save database changed since the per-user file last matched it (or is closed).
     bool SaveFileBehind() const;
     // Removes what earlier interrupted writes of the save file left beside it.

@@ -11,6 +11,7 @@
 #include "effects/EffectManager.h"
 #include "io/BacklogSnapshots.h"
 #include "io/DataBaseManager.h"
+#include "io/FileManager.h"
 #include "io/SaveSchema.h"
 #include "objects/ObjectManager.h"
 #include "platform/fs/FileSystem.h"
@@ -217,9 +218,18 @@ bool PlayDataSerializer::Deserialize(int slot, SQLite::Connection& connection, S
 
 // Save manager ----------------------------------------------------------------------------------
 
+bool SaveManager::KeepsNothing(int slot)
+{
+    const std::string why = FileManager::UserDataReadOnlyOfRun();
+    if (why.empty()) return false;
+    Debug::DebugManager::Log(WithSlot("save refused(%d): nothing of this run is kept: ", slot) + why);
+    return true;
+}
+
 bool SaveManager::Save(int slot, Scenario::IScenarioScene& scene, bool writeBack)
 {
     slotMayBeLost_ = false;
+    if (KeepsNothing(slot)) return false;
     SQLite::Connection* db = SaveDb();
     if (db == nullptr || !db->IsOpen()) {
         Debug::DebugManager::Log(WithSlot("save error(%d): no save database", slot));

@@ -73,8 +73,13 @@ public:
     // Saves into the save database; false (logged, and the slot's previous save kept) on failure.
     // With `writeBack` the scrambled save file is brought up to date too; a caller that writes
     // more rows with the save passes false and calls WriteBack itself, once. The slot's picture
-    // is copied only once the save is stored.
+    // is copied only once the save is stored. Refused (KeepsNothing) in a run that keeps nothing.
     bool Save(int slot, Scenario::IScenarioScene& scene, bool writeBack = true);
+    // Whether this run keeps no save: it may write nothing in the per-user folder
+    // (FileManager::UserDataReadOnly), so its save database is a copy in memory that never
+    // reaches the file. A save to `slot` is then refused before anything is stored, and logged,
+    // so that no list shows a save the file does not hold.
+    static bool KeepsNothing(int slot);
     // Brings the scrambled save file up to date after slot `slot` was saved (then the slot gets
     // its picture); on failure (logged) the slot's rows from before the save come back from
     // memory and the save ids go back to what they were, so the slot does not show as saved.

@@ -357,6 +357,11 @@ bool SaveLoadScene::SaveToSlot(int slot)
     IO::SaveManager* saves = IO::SaveManager::GetInstance();
     SQLite::Connection* saveDb = SaveDatabase();
     if (story == nullptr || saves == nullptr || saveDb == nullptr) return false;
+    // Nothing of the save is written, not even the preferences and read marks that go with it.
+    if (IO::SaveManager::KeepsNothing(slot)) {
+        if (SceneManager* manager = SceneManager::GetInstance()) manager->TellSaveFailed(false);
+        return false;
+    }
     // The rows, the preferences and the read marks reach the scrambled save file in one write.
     bool saved = saves->Save(slot, *story, false);
     if (Variable::Preference* preference = Variable::Preference::GetInstance()) {

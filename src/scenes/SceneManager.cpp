@@ -10,6 +10,7 @@
 #include "effects/EffectManager.h"
 #include "input/InputManager.h"
 #include "input/MouseDecorater.h"
+#include "io/FileManager.h"
 #include "objects/BoardObject.h"
 #include "scenario/ScenarioScene.h"
 #include "scenes/Scene.h"
@@ -382,7 +383,9 @@ void SceneManager::OpenModal(const std::string& dialogName, const std::string& m
 void SceneManager::TellSaveFailed(bool slotMayBeLost)
 {
     // The game's own words (the settings hold questions only), and nothing to choose.
-    OpenNotice(SaveFailedDialog, slotMayBeLost ? SaveFailedSlotMayBeLostMessage : SaveFailedUnchangedMessage);
+    const char* message = slotMayBeLost ? SaveFailedSlotMayBeLostMessage : SaveFailedUnchangedMessage;
+    if (!IO::FileManager::UserDataReadOnlyOfRun().empty()) message = SaveFailedNothingKeptMessage;
+    OpenNotice(SaveFailedDialog, message);
 }
 
 void SceneManager::CloseDialog()

@@ -90,11 +90,13 @@ public:
     // Tells the player that a save did not reach the disk, in the notice named SaveFailedDialog;
     // its button only closes it. The words say the slot is as it was, or, with
     // `slotMayBeLost` (the save manager could not put the slot back as it was), that what the
-    // slot holds may be lost.
+    // slot holds may be lost; in a run that keeps nothing (told at start), that nothing of it is
+    // kept.
     static constexpr const char* SaveFailedDialog = "SaveFailed";
     static constexpr const char* SaveFailedUnchangedMessage = "セーブできませんでした。\\nスロットの内容は変わっていません。";
     static constexpr const char* SaveFailedSlotMayBeLostMessage =
         "セーブできませんでした。\\nこのスロットのセーブデータは失われたおそれがあります。";
+    static constexpr const char* SaveFailedNothingKeptMessage = "セーブできませんでした。\\nこのプレイの内容は保存されません。";
     void TellSaveFailed(bool slotMayBeLost);
     // The player confirmed quitting: the program is told through `onQuit`.
     void RequestQuit();

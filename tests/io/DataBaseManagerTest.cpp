@@ -848,7 +848,8 @@ TEST(DataBaseManagerTest, StorageFailuresSayWhatAndWhere)
              std::filesystem::copy_file(game.Program() / "savedata.qved", userFile);
              std::filesystem::permissions(userFile, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
          },
-         true, 0, "save db is read only, nothing of this run will be kept: ", "Permission denied", false},
+         true, 0, "save db cannot be written, nothing of this run will be kept: ", "the file cannot be written: Permission denied", false,
+         0, true},
         {"a folder in the save file's place",
          [](const std::filesystem::path& userFile) { std::filesystem::create_directories(userFile); }, false, 0,
          "open save db error: ", "Is a directory", false},

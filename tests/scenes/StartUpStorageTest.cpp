@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/GameFolder.h"
 #include "support/ScopedVariable.h"
 #include "audio/SoundManager.h"
@@ -19,11 +21,14 @@
 #include "io/DataBaseManager.h"
 #include "io/FileManager.h"
 #include "scenario/AlreadyReadTextManager.h"
+#include "scenes/SaveLoadScene.h"
+#include "scenes/ScenarioScene.h"
 #include "scenes/SceneManager.h"
 #include "variable/PlayData.h"
 #include "variable/Preference.h"
 #include "variable/SystemVariableManager.h"
 #include "variable/VariableManager.h"
+#include "windows/Dialog.h"
 
 namespace {
 
@@ -272,6 +277,19 @@ protected:
         scenes.Shutdown();
     }
 
+    // A run that saves slot 3 (going on from line 7) as the last save.
+    void RunSavingSlot3()
+    {
+        Run([] {
+            auto* databases = IO::DataBaseManager::GetInstance();
+            Variable::PlayData& play = *Variable::PlayData::GetInstance();
+            play.scriptline = 7;
+            EXPECT_TRUE(play.Serialize(databases->GetSaveDb(), 3));
+            Variable::Preference::GetInstance()->lastsaveid = 3;
+            EXPECT_TRUE(databases->CommitSaveDb());
+        });
+    }
+
     TestSupport::GameFolder game;
     std::string told;  // what the start-up told the player (no display here: on stderr)
     int thousandSteps = 0;
@@ -425,13 +443,7 @@ std::vector<std::tuple<std::string, std::uintmax_t, std::filesystem::file_time_t
 // player is told once, with the reason; a later run that may write finds nothing of it.
 TEST_P(SaveStartTest, ARunThatMayWriteNothingReadsTheSavesAndLeavesTheFolderAsItIs)
 {
-    Run([] {
-        auto* databases = IO::DataBaseManager::GetInstance();
-        Variable::PlayData& play = *Variable::PlayData::GetInstance();
-        play.scriptline = 7;
-        EXPECT_TRUE(play.Serialize(databases->GetSaveDb(), 3));
-        EXPECT_TRUE(databases->CommitSaveDb());
-    });
+    RunSavingSlot3();
     // Another copy's quick save, and its writes under way, stand beside the file.
     {
         const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
@@ -477,6 +489,130 @@ TEST_P(SaveStartTest, ARunThatMayWriteNothingReadsTheSavesAndLeavesTheFolderAsIt
     Run([] { EXPECT_EQ(Variable::Preference::GetInstance()->messagespeed, 2) << "the option was not kept"; });
     EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id = 5"), 0);
     EXPECT_EQ(RowsOnDisk("SELECT count(*) FROM playdata WHERE id = 3"), 1);
+}
+
+// The saves the run's lists show (each slot with the line it goes on from), and the ids of the
+// last save and the next quick save.
+std::string SlotLists()
+{
+    std::string lists;
+    auto slots = IO::DataBaseManager::GetInstance()->GetSaveDb().Prepare("SELECT id, scriptline FROM playdata ORDER BY id");
+    while (slots && slots->StepRow()) lists += std::to_string(slots->ColumnInt(0)) + "@" + std::to_string(slots->ColumnInt(1)) + " ";
+    const Variable::Preference& preference = *Variable::Preference::GetInstance();
+    return lists + "last " + std::to_string(preference.lastsaveid) + ", quick " + std::to_string(preference.lastquicksaveid);
+}
+
+// Every save asked for in a run that may write nothing (the quick save, the save screen, which the
+// script's save point opens too) is refused before anything is stored: the player is told that
+// nothing of this run is kept, never that a slot may be lost; the lists show what the file holds,
+// and the file is not touched.
+TEST_P(SaveStartTest, ARunThatMayWriteNothingRefusesEverySaveAndSaysSo)
+{
+    RunSavingSlot3();
+    const auto before = Listing(game.UserFolder());
+    const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
+
+    Run(
+        [&] {
+            Scenes::SceneManager& scenes = *Scenes::SceneManager::GetInstance();
+            auto* story = dynamic_cast<Scenes::ScenarioScene*>(scenes.CreateScene("ScenarioScene"));
+            auto* screen = dynamic_cast<Scenes::SaveLoadScene*>(scenes.CreateScene("SaveLoadScene"));
+            ASSERT_TRUE(story != nullptr && screen != nullptr);
+            scenes.current = story;
+            screen->caller = story;
+            const std::string lists = SlotLists();
+            EXPECT_EQ(lists, "3@7 last 3, quick 0");
+            const struct {
+                const char* name;
+                int slot;
+                std::function<void()> save;
+            } saves[] = {
+                {"a quick save", 100, [&] { story->DispatchTextBoxButton("tbU_QSAVE"); }},
+                {"a save in an empty slot", 5, [&] { EXPECT_FALSE(screen->SaveToSlot(5)); }},
+                {"a save over the slot the file holds", 3, [&] { EXPECT_FALSE(screen->SaveToSlot(3)); }},
+            };
+            for (const auto& s : saves) {
+                SCOPED_TRACE(s.name);
+                scenes.OpenNotice("Earlier", "");
+                s.save();
+                const std::vector<std::string> lines = Debug::DebugManager::GetInstance()->Lines();
+                EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                                     "save refused(" + std::to_string(s.slot) + "): nothing of this run is kept: the folder: no lock"),
+                          1);
+                ASSERT_NE(scenes.dialog, nullptr) << "the player is told";
+                EXPECT_EQ(scenes.dialog->dialogName, Scenes::SceneManager::SaveFailedDialog);
+                EXPECT_EQ(scenes.dialog->messageText.text, "セーブできませんでした。<br>このプレイの内容は保存されません。");
+                EXPECT_EQ(SlotLists(), lists) << "as the file has them";
+                EXPECT_TRUE(TestSupport::GameFolder::ReadBytes(UserFile()) == bytes) << "the file as it was";
+            }
+            EXPECT_EQ(Occurrences(told, "このプレイの内容は保存されません"), 1u) << "the start said so once";
+        },
+        "the folder: no lock");
+    EXPECT_EQ(Listing(game.UserFolder()), before) << "nothing of the folder changed";
+    EXPECT_EQ(TestSupport::GameFolder::ReadBytes(UserFile()), bytes);
+}
+
+// A save file that cannot be written where it lies (a read-only file system; here a file or a
+// folder the player may only read, the lock of the folder held): the run reads the saves, writes
+// nothing, and the player is told once, at start, with the file and the reason. A first run in
+// such a folder makes no file, and is told once too.
+TEST_P(SaveStartTest, ASaveFileThatCannotBeWrittenIsToldOnceAtStartAndLeftAsItIs)
+{
+    using std::filesystem::perms;
+    const perms readable = perms::owner_read | perms::group_read | perms::others_read;
+    const perms writable = readable | perms::owner_write | perms::group_write | perms::others_write;
+    const perms enterable = readable | perms::owner_exec | perms::group_exec | perms::others_exec;
+    const struct {
+        const char* name;
+        bool firstRun;
+        perms file;
+        perms folder;
+        std::string reason;
+    } cases[] = {
+        {"the file read-only", false, readable, perms::all, "the file cannot be written: Permission denied"},
+        {"the folder read-only", false, writable, enterable,
+         "the folder " + game.UserFolder().string() + " cannot be written: Permission denied"},
+        {"a first run in a read-only folder", true, perms::none, enterable, "no save database could be made: Permission denied"},
+    };
+    // Every account may use the temporary folder, as the system's own.
+    std::filesystem::permissions(game.Temp(), perms::all);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(game.UserFolder());
+        if (!c.firstRun) {
+            RunSavingSlot3();
+            std::filesystem::permissions(UserFile(), c.file);
+        }
+        std::filesystem::permissions(game.UserFolder(), c.folder);
+        const auto before = Listing(game.UserFolder());
+        const std::string bytes = TestSupport::GameFolder::ReadBytes(UserFile());
+        const int status = TestSupport::InChild(
+            [&] {
+                int read = -1;
+                Run([&] {
+                    SQLite::Connection& saveDb = IO::DataBaseManager::GetInstance()->GetSaveDb();
+                    auto slot = saveDb.Prepare("SELECT count(*) FROM playdata WHERE id = 3");
+                    read = slot && slot->StepRow() ? slot->ColumnInt(0) : -1;
+                    slot.reset();
+                    Variable::PlayData::GetInstance()->Serialize(saveDb, 5);
+                    IO::DataBaseManager::GetInstance()->CommitSaveDb();
+                });
+                int fault = 0;
+                if (Occurrences(told, "このプレイの内容は保存されません") != 1) fault = 1;
+                else if (Occurrences(told, "セーブデータのファイルを開けないため") != 1) fault = 2;
+                else if (told.find(UserFile().string() + ": " + c.reason) == std::string::npos) fault = 3;
+                else if (read != (c.firstRun ? -1 : 1)) fault = 4;
+                if (fault != 0) std::fprintf(stderr, "  told: %s\n", told.c_str());
+                return fault;
+            },
+            true);
+        if (status == 90) GTEST_SKIP() << "no account without rights to run as";
+        EXPECT_EQ(status, 0) << "1, 2: not told once; 3: not with the file and the reason; 4: the saves not read";
+        EXPECT_EQ(Listing(game.UserFolder()), before) << "nothing of the folder changed";
+        EXPECT_TRUE(TestSupport::GameFolder::ReadBytes(UserFile()) == bytes) << "the file as it was";
+        std::filesystem::permissions(game.UserFolder(), perms::all);
+        std::filesystem::remove_all(game.UserFolder());
+    }
 }
 
 // On a first run that may write nothing there no save file is made: the run plays from the game's
