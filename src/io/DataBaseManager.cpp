@@ -149,10 +149,9 @@ std::string FileOnDisk(const std::string& userFile)
 // folder the player may only read); empty when both can.
 std::string WhyUnwritable(const std::string& userFile)
 {
-    const std::string file = FileOnDisk(userFile);
-    if (!Platform::Fs::CanWrite(file)) return "the file cannot be written: " + Platform::Fs::LastErrorText();
-    const std::size_t slash = file.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    const std::filesystem::path file = FileOnDisk(userFile);
+    if (!Platform::Fs::CanWrite(file.string())) return "the file cannot be written: " + Platform::Fs::LastErrorText();
+    const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
     if (!Platform::Fs::CanWrite(folder)) return "the folder " + folder + " cannot be written: " + Platform::Fs::LastErrorText();
     return {};
 }

@@ -145,54 +145,66 @@ Standing JudgeMark(const std::string& at, const std::string& here, std::string& 
 // Where a copy that takes over what stands at `at` leaves its own mark while it does.
 std::string TakeOverPath(const std::string& at) { return at + ".taking-over"; }
 
-enum class Removal {
-    Again,    // the stale mark is gone, or was not there any more: try again
-    Busy,     // another copy is taking it over this moment
-    Unmade,   // no take-over can be made there (`reason` says why)
-    Foreign,  // something other than a mark stands at the take-over place (`reason` names it)
+enum class Claim {
+    Taken,    // this copy's mark stands there now
+    Live,     // a copy that may run holds it (`holder` names it)
+    Unmade,   // no mark can be made there (`reason` says why)
+    Foreign,  // something other than a mark stands there (`reason` names it)
+    GaveUp,   // `tries` reached MarkAttempts
 };
 
-// Removes the stale mark `text` from `at`, one copy at a time. A mark is made only in an empty
-// place, removed by its own holder, or removed here by the one copy whose mark stands at the
-// take-over place; and a gone copy's mark never comes back. So the copy that holds the take-over
-// place and reads the stale mark at `at` knows nothing else can change it before it is removed:
-// a mark another copy made meanwhile is never touched. A copy killed while it held the take-over
-// place left a stale mark there in turn, removed the same way one level on. Each place found gone
-// meanwhile or stale counts in `tries`; Busy once they reach MarkAttempts.
-Removal RemoveStale(const std::string& at, const std::string& text, const std::string& mine, const std::string& here,
-                    int& tries, std::string& reason)
+// Makes this copy's mark `mine` at `at`. A stale mark there is removed first, one copy at a time:
+// only by the copy whose own mark stands at the take-over place beside it (claimed the same way,
+// one level on: a copy killed while it took a mark over left a stale mark there in turn), and only
+// while `at` still holds that stale text. A mark is made only in an empty place, removed by its
+// own holder or thus, and a gone copy's mark never comes back: nothing can change it between that
+// read and its removal, and a mark another copy made meanwhile is never touched. Each place found
+// gone meanwhile, stale or being taken over costs a try.
+Claim ClaimPlace(const std::string& at, const std::string& mine, const std::string& here, int depth, int& tries,
+                 Holder& holder, std::string& reason)
 {
-    const std::string takeOver = TakeOverPath(at);
     for (;;) {
-        if (::symlink(mine.c_str(), takeOver.c_str()) == 0) {
-            std::string now;
-            if (ReadLinkText(at, now) && now == text) ::unlink(at.c_str());
-            if (ReadLinkText(takeOver, now) && now == mine) ::unlink(takeOver.c_str());
-            return Removal::Again;
-        }
+        if (::symlink(mine.c_str(), at.c_str()) == 0) return Claim::Taken;
         if (errno != EEXIST) {
-            reason = std::string("a stale mark cannot be taken over: ") + std::strerror(errno);
-            return Removal::Unmade;
+            reason = std::strerror(errno);
+            return Claim::Unmade;
         }
-        std::string taker;
-        Holder holder;
-        const Standing standing = JudgeMark(takeOver, here, taker, holder, reason);
+        std::string text;
+        const Standing standing = JudgeMark(at, here, text, holder, reason);
         switch (standing) {
         case Standing::Live:
-            return Removal::Busy;
+            return Claim::Live;
         case Standing::Unreadable:
-            reason = "a stale mark cannot be taken over: " + reason;
-            return Removal::Unmade;
+            return Claim::Unmade;
         case Standing::Foreign:
-            return Removal::Foreign;
+            return Claim::Foreign;
         case Standing::None:
         case Standing::Stale:
             break;
         }
-        if (++tries >= SingleInstance::MarkAttempts) return Removal::Busy;
-        if (standing == Standing::Stale) {
-            const Removal removal = RemoveStale(takeOver, taker, mine, here, tries, reason);
-            if (removal != Removal::Again) return removal;
+        if (standing == Standing::Stale && SingleInstance::staleMarkJudgedForTesting) SingleInstance::staleMarkJudgedForTesting();
+        if (++tries >= SingleInstance::MarkAttempts) return Claim::GaveUp;
+        if (standing == Standing::None) continue;  // given up meanwhile: the next try makes it
+        const std::string takeOver = TakeOverPath(at);
+        Holder taker;
+        const Claim outcome = ClaimPlace(takeOver, mine, here, depth + 1, tries, taker, reason);
+        switch (outcome) {
+        case Claim::Taken: {
+            std::string now;
+            if (ReadLinkText(at, now) && now == text) ::unlink(at.c_str());
+            if (ReadLinkText(takeOver, now) && now == mine) ::unlink(takeOver.c_str());
+            continue;
+        }
+        case Claim::Live:
+            // Another copy is taking it over this moment: its mark stands here once it is done.
+            std::this_thread::sleep_for(SingleInstance::TakeOverPause);
+            continue;
+        case Claim::Unmade:
+            if (depth == 0) reason = "a stale mark cannot be taken over: " + reason;
+            return Claim::Unmade;
+        case Claim::Foreign:
+        case Claim::GaveUp:
+            return outcome;
         }
     }
 }
@@ -235,49 +247,27 @@ SingleInstance::Mark SingleInstance::TakeMark(const std::string& path, std::stri
 {
     const std::string mine = OwnMark();
     const std::string here = HostName();
-    for (int tries = 0; tries++ < MarkAttempts;) {
-        if (::symlink(mine.c_str(), path.c_str()) == 0) {
-            mark_ = path;
-            markText_ = mine;
-            return Mark::Taken;
+    int tries = 0;
+    Holder holder;
+    switch (ClaimPlace(path, mine, here, 0, tries, holder, reason)) {
+    case Claim::Taken:
+        mark_ = path;
+        markText_ = mine;
+        return Mark::Taken;
+    case Claim::Unmade:
+        return Mark::Unmade;
+    case Claim::Foreign:
+        return Mark::Foreign;
+    case Claim::Live:
+        reason = "held by process " + std::to_string(holder.pid);
+        if (holder.host != here) {
+            holderHost_ = holder.host;
+            reason += " on " + holder.host;
         }
-        if (errno != EEXIST) {
-            reason = std::strerror(errno);
-            return Mark::Unmade;
-        }
-        std::string text;
-        Holder holder;
-        switch (JudgeMark(path, here, text, holder, reason)) {
-        case Standing::None:  // given up meanwhile: the next try makes it
-            continue;
-        case Standing::Unreadable:
-            return Mark::Unmade;
-        case Standing::Foreign:
-            return Mark::Foreign;
-        case Standing::Live:
-            reason = "held by process " + std::to_string(holder.pid);
-            if (holder.host != here) {
-                holderHost_ = holder.host;
-                reason += " on " + holder.host;
-            }
-            reason += " (" + path + ")";
-            return Mark::Live;
-        case Standing::Stale:
-            break;
-        }
-        if (staleMarkJudgedForTesting) staleMarkJudgedForTesting();
-        switch (RemoveStale(path, text, mine, here, tries, reason)) {
-        case Removal::Again:
-            continue;
-        case Removal::Busy:
-            // Another copy is taking it over this moment: its mark stands there once it is done.
-            if (tries < MarkAttempts) std::this_thread::sleep_for(TakeOverPause);
-            continue;
-        case Removal::Unmade:
-            return Mark::Unmade;
-        case Removal::Foreign:
-            return Mark::Foreign;
-        }
+        reason += " (" + path + ")";
+        return Mark::Live;
+    case Claim::GaveUp:
+        break;
     }
     Logging::Write("SingleInstance: " + path + " changed hands " + std::to_string(MarkAttempts) +
                    " times while this copy tried to take it; it counts as held\n");
